@@ -1,0 +1,76 @@
+// The one allocator of the system, and the memory fill and copy routines.
+//
+// Blocks come from the system allocator behind a 16-byte header, so every block is 16-byte
+// aligned and one Free serves every kind. The global operator new and delete go through it.
+// With QR_MEMMGR_DIRECT (sanitizer builds) calls go straight to malloc: no header, no fill
+// patterns, no repeated-free check; failures still set the last error and throw.
+#pragma once
+
+#include "QRTypes.h"
+
+namespace QRMemMgr {
+
+// New blocks from New are filled with this; quarantined freed blocks with the other.
+constexpr uint32 kNewPattern = 0xAC1DCAFE;
+constexpr uint32 kFreedPattern = 0xDECEA5ED;
+
+#if defined(QR_MEMMGR_DIRECT)
+constexpr bool kDirect = true;
+#else
+constexpr bool kDirect = false;
+#endif
+
+// 0 bytes answers null and leaves the last error alone. A failure sets the last error to
+// 0x80010002 and throws TQRException 0x80010002 (no path, line 0); it never answers null.
+void* Allocate(size_t size);
+// Allocate, with the whole requested size filled with kNewPattern.
+void* New(size_t size);
+// count * size bytes, all zero; a product that overflows fails like any allocation.
+void* AllocateCleared(size_t count, size_t size);
+// Keeps min(old size, size) bytes. Size 0 frees and answers null; a null block allocates.
+// On failure the block is left as it was. A block that is not live throws 0x80010002.
+void* Reallocate(void* block, size_t size);
+
+// Null does nothing. A block already freed that still sits in the quarantine sets the last
+// error to 0x80010009; a pointer that is not a live block sets 0x80010002; neither frees.
+void Free(void* block) noexcept;
+inline void Delete(void* block) noexcept { Free(block); }
+
+int32 GetLastError() noexcept;
+
+// The quarantine keeps the most recently freed blocks of 4096 bytes or less, filled with
+// kFreedPattern, so that a repeated Free of one of them is reliably recognised. Its size is a
+// count of blocks, 0 switching it off; the oldest block leaves first.
+constexpr size_t kQuarantineLimit = 4096;
+constexpr uint32 kMaxQuarantineBlocks = 1024;
+constexpr uint32 kDefaultQuarantineBlocks = 64;
+void SetQuarantineSize(uint32 blocks) noexcept;
+uint32 GetQuarantineSize() noexcept;
+
+// No low-memory reserve or callback exists; these keep the calls of higher layers meaningful.
+void AllocateReserve() noexcept;
+void HoldOffLowMemoryCallback() noexcept;
+void ResumeLowMemoryCallback() noexcept;
+bool IsLowMemoryCallbackHeldOff() noexcept;
+
+// Test hook: the nth allocation from now fails (1 the next one; 0 switches it off), or with
+// every set, that one and all after it.
+void FailAllocation(uint32 nth, bool every = false) noexcept;
+
+} // namespace QRMemMgr
+
+// Always false: hot loops are plain C++ that the compiler vectorises.
+inline constexpr bool QRCpuHasMMX = false;
+
+// Destination first; counts are of the element named.
+// Whole 32-bit words get the value, the last 1 to 3 bytes its low byte.
+void QRFillMemory(uint32 value, void* destination, size_t bytes) noexcept;
+// Exact repetitions of the value's little-endian bytes, at any alignment.
+void QRFillMemory32(uint32 value, void* destination, size_t words) noexcept;
+void QRFillMemory16(uint16 value, void* destination, size_t count) noexcept;
+void QRFillMemory8(uint8 value, void* destination, size_t bytes) noexcept;
+// Forward copy of ranges that do not overlap.
+void QRCopyMemory(void* destination, const void* source, size_t bytes) noexcept;
+void QRCopyMemory32(void* destination, const void* source, size_t words) noexcept;
+// Correct for overlapping ranges.
+void QRMoveMemory(void* destination, const void* source, size_t bytes) noexcept;

@@ -1,0 +1,386 @@
+#include "QRMemMgr.h"
+
+#include "QRException.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// All state is constant-initialised: operator new runs before any static constructor.
+namespace {
+
+// The tag and the kind are wide magic values, so that a header that the system allocator
+// overwrote after a free is never taken for a live block.
+constexpr uint32 kTagLive = 0xA11CB10Cu;
+constexpr uint32 kTagFreed = 0xF4EEB10Cu;
+constexpr uint32 kKindPlain = 0x51526D70u;        // malloc block, header at its start
+constexpr uint32 kKindAlignedBase = 0x51526100u;  // low byte: log2 of the alignment
+
+struct alignas(16) THeader {
+    uint32 tag;
+    uint32 kind;
+    uint64 size;
+};
+static_assert(sizeof(THeader) == 16);
+
+constexpr size_t kHeaderAlignment = alignof(THeader);
+
+constinit int32 gLastError = kQRNoError;
+constinit uint32 gFailCountdown = 0;
+constinit bool gFailEvery = false;
+constinit uint32 gHoldOff = 0;
+
+// Ring of quarantined headers, oldest at gQuarantineOldest.
+constinit THeader* gQuarantine[QRMemMgr::kMaxQuarantineBlocks] = {};
+constinit uint32 gQuarantineSize = QRMemMgr::kDefaultQuarantineBlocks;
+constinit uint32 gQuarantineCount = 0;
+constinit uint32 gQuarantineOldest = 0;
+
+bool InjectedFailure() noexcept
+{
+    if (gFailCountdown == 0)
+        return false;
+    if (gFailCountdown > 1) {
+        --gFailCountdown;
+        return false;
+    }
+    if (!gFailEvery)
+        gFailCountdown = 0;
+    return true;
+}
+
+void* Refuse() noexcept
+{
+    gLastError = kQRErrNoMemory;
+    return nullptr;
+}
+
+void* OrThrow(void* block)
+{
+    if (!block)
+        throw TQRException(kQRErrNoMemory);
+    return block;
+}
+
+bool IsKindValid(uint32 kind) noexcept
+{
+    if (kind == kKindPlain)
+        return true;
+    uint32 shift = kind & 0xFF;
+    return (kind & ~0xFFu) == kKindAlignedBase && shift > 4 && shift < 32;
+}
+
+size_t AlignmentOf(const THeader* header) noexcept
+{
+    return header->kind == kKindPlain ? kHeaderAlignment : size_t(1) << (header->kind & 0xFF);
+}
+
+THeader* HeaderOf(void* block) noexcept
+{
+    return static_cast<THeader*>(block) - 1;
+}
+
+bool IsLive(const THeader* header) noexcept
+{
+    return header->tag == kTagLive && IsKindValid(header->kind);
+}
+
+// An aligned block's header sits just below the data, one alignment into the system block.
+void* SystemBlockOf(THeader* header) noexcept
+{
+    if (header->kind == kKindPlain)
+        return header;
+    return reinterpret_cast<char*>(header + 1) - AlignmentOf(header);
+}
+
+void Release(THeader* header) noexcept
+{
+    header->tag = 0;
+    std::free(SystemBlockOf(header));
+}
+
+void EvictOldest() noexcept
+{
+    Release(gQuarantine[gQuarantineOldest]);
+    gQuarantineOldest = (gQuarantineOldest + 1) % QRMemMgr::kMaxQuarantineBlocks;
+    --gQuarantineCount;
+}
+
+void Quarantine(THeader* header) noexcept
+{
+    if (gQuarantineCount == gQuarantineSize)
+        EvictOldest();
+    gQuarantine[(gQuarantineOldest + gQuarantineCount) % QRMemMgr::kMaxQuarantineBlocks] = header;
+    ++gQuarantineCount;
+}
+
+// Answers null on failure, with the last error set. size is not 0.
+void* TryAllocate(size_t size, size_t alignment, bool cleared) noexcept
+{
+    if (InjectedFailure())
+        return Refuse();
+    if (alignment <= kHeaderAlignment) {
+        if constexpr (QRMemMgr::kDirect) {
+            void* block = cleared ? std::calloc(1, size) : std::malloc(size);
+            return block ? block : Refuse();
+        }
+        if (size > SIZE_MAX - sizeof(THeader))
+            return Refuse();
+        size_t total = size + sizeof(THeader);
+        auto* header = static_cast<THeader*>(cleared ? std::calloc(1, total) : std::malloc(total));
+        if (!header)
+            return Refuse();
+        *header = {kTagLive, kKindPlain, size};
+        return header + 1;
+    }
+    size_t padding = QRMemMgr::kDirect ? 0 : alignment;
+    if (size > SIZE_MAX - padding - alignment)
+        return Refuse();
+    size_t total = (size + padding + alignment - 1) / alignment * alignment;
+    auto* systemBlock = static_cast<char*>(std::aligned_alloc(alignment, total));
+    if (!systemBlock)
+        return Refuse();
+    if (cleared)
+        std::memset(systemBlock, 0, total);
+    if constexpr (QRMemMgr::kDirect)
+        return systemBlock;
+    THeader* header = reinterpret_cast<THeader*>(systemBlock + alignment) - 1;
+    *header = {kTagLive, kKindAlignedBase | uint32(std::countr_zero(alignment)), size};
+    return header + 1;
+}
+
+void* FillNew(void* block, size_t size) noexcept
+{
+    if (block && !QRMemMgr::kDirect)
+        QRFillMemory(QRMemMgr::kNewPattern, block, size);
+    return block;
+}
+
+// What operator new hands out: never null for 0 bytes, as C++ requires.
+void* TryNewObject(size_t size, size_t alignment) noexcept
+{
+    size = std::max<size_t>(size, 1);
+    return FillNew(TryAllocate(size, alignment, false), size);
+}
+
+} // namespace
+
+namespace QRMemMgr {
+
+void* Allocate(size_t size)
+{
+    return size ? OrThrow(TryAllocate(size, kHeaderAlignment, false)) : nullptr;
+}
+
+void* New(size_t size)
+{
+    return FillNew(Allocate(size), size);
+}
+
+void* AllocateCleared(size_t count, size_t size)
+{
+    if (count && size > SIZE_MAX / count)
+        OrThrow(Refuse());
+    size_t total = count * size;
+    return total ? OrThrow(TryAllocate(total, kHeaderAlignment, true)) : nullptr;
+}
+
+void* Reallocate(void* block, size_t size)
+{
+    if (size == 0) {
+        Free(block);
+        return nullptr;
+    }
+    if (!block)
+        return Allocate(size);
+    if constexpr (kDirect) {
+        void* moved = InjectedFailure() ? nullptr : std::realloc(block, size);
+        return OrThrow(moved ? moved : Refuse());
+    }
+    THeader* header = HeaderOf(block);
+    if (!IsLive(header))
+        OrThrow(Refuse());
+    if (header->kind == kKindPlain) {
+        if (InjectedFailure() || size > SIZE_MAX - sizeof(THeader))
+            OrThrow(Refuse());
+        auto* moved = static_cast<THeader*>(std::realloc(header, size + sizeof(THeader)));
+        if (!moved)
+            OrThrow(Refuse());
+        moved->size = size;
+        return moved + 1;
+    }
+    void* fresh = OrThrow(TryAllocate(size, AlignmentOf(header), false));
+    std::memcpy(fresh, block, std::min<size_t>(header->size, size));
+    Free(block);
+    return fresh;
+}
+
+void Free(void* block) noexcept
+{
+    if (!block)
+        return;
+    if constexpr (kDirect) {
+        std::free(block);
+        return;
+    }
+    THeader* header = HeaderOf(block);
+    if (IsLive(header)) {
+        if (header->size > kQuarantineLimit || gQuarantineSize == 0) {
+            Release(header);
+            return;
+        }
+        QRFillMemory(kFreedPattern, block, header->size);
+        header->tag = kTagFreed;
+        Quarantine(header);
+    } else if (header->tag == kTagFreed && IsKindValid(header->kind)) {
+        gLastError = kQRErrAlreadyFree;
+    } else {
+        gLastError = kQRErrNoMemory;
+    }
+}
+
+int32 GetLastError() noexcept
+{
+    return gLastError;
+}
+
+void SetQuarantineSize(uint32 blocks) noexcept
+{
+    blocks = std::min(blocks, kMaxQuarantineBlocks);
+    while (gQuarantineCount > blocks)
+        EvictOldest();
+    gQuarantineSize = blocks;
+}
+
+uint32 GetQuarantineSize() noexcept
+{
+    return gQuarantineSize;
+}
+
+void AllocateReserve() noexcept {}
+
+void HoldOffLowMemoryCallback() noexcept
+{
+    ++gHoldOff;
+}
+
+void ResumeLowMemoryCallback() noexcept
+{
+    if (gHoldOff)
+        --gHoldOff;
+}
+
+bool IsLowMemoryCallbackHeldOff() noexcept
+{
+    return gHoldOff != 0;
+}
+
+void FailAllocation(uint32 nth, bool every) noexcept
+{
+    gFailCountdown = nth;
+    gFailEvery = every;
+}
+
+} // namespace QRMemMgr
+
+void QRFillMemory(uint32 value, void* destination, size_t bytes) noexcept
+{
+    QRFillMemory32(value, destination, bytes / 4);
+    QRFillMemory8(uint8(value), static_cast<uint8*>(destination) + bytes / 4 * 4, bytes % 4);
+}
+
+void QRFillMemory32(uint32 value, void* destination, size_t words) noexcept
+{
+    const uint8 pattern[4] = {uint8(value), uint8(value >> 8), uint8(value >> 16), uint8(value >> 24)};
+    auto* out = static_cast<uint8*>(destination);
+    for (size_t i = 0; i < words; ++i, out += 4)
+        std::memcpy(out, pattern, 4);
+}
+
+void QRFillMemory16(uint16 value, void* destination, size_t count) noexcept
+{
+    const uint8 pattern[2] = {uint8(value), uint8(value >> 8)};
+    auto* out = static_cast<uint8*>(destination);
+    for (size_t i = 0; i < count; ++i, out += 2)
+        std::memcpy(out, pattern, 2);
+}
+
+void QRFillMemory8(uint8 value, void* destination, size_t bytes) noexcept
+{
+    if (bytes)
+        std::memset(destination, value, bytes);
+}
+
+void QRCopyMemory(void* destination, const void* source, size_t bytes) noexcept
+{
+    if (bytes)
+        std::memcpy(destination, source, bytes);
+}
+
+void QRCopyMemory32(void* destination, const void* source, size_t words) noexcept
+{
+    QRCopyMemory(destination, source, words * 4);
+}
+
+void QRMoveMemory(void* destination, const void* source, size_t bytes) noexcept
+{
+    if (bytes && destination != source)
+        std::memmove(destination, source, bytes);
+}
+
+// The global allocation functions, every variant, through the manager.
+void* operator new(size_t size)
+{
+    return OrThrow(TryNewObject(size, kHeaderAlignment));
+}
+
+void* operator new[](size_t size)
+{
+    return OrThrow(TryNewObject(size, kHeaderAlignment));
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return TryNewObject(size, kHeaderAlignment);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return TryNewObject(size, kHeaderAlignment);
+}
+
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return OrThrow(TryNewObject(size, size_t(alignment)));
+}
+
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return OrThrow(TryNewObject(size, size_t(alignment)));
+}
+
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return TryNewObject(size, size_t(alignment));
+}
+
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return TryNewObject(size, size_t(alignment));
+}
+
+void operator delete(void* block) noexcept { QRMemMgr::Free(block); }
+void operator delete[](void* block) noexcept { QRMemMgr::Free(block); }
+void operator delete(void* block, size_t) noexcept { QRMemMgr::Free(block); }
+void operator delete[](void* block, size_t) noexcept { QRMemMgr::Free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { QRMemMgr::Free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { QRMemMgr::Free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { QRMemMgr::Free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { QRMemMgr::Free(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { QRMemMgr::Free(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { QRMemMgr::Free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { QRMemMgr::Free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { QRMemMgr::Free(block); }
