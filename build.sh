@@ -4,6 +4,8 @@
 #   ./build.sh test       set up, build and run every test
 #   ./build.sh sanitize   the unit tests again under AddressSanitizer and UBSan
 #   ./build.sh bench      build and run the benchmarks
+#   ./build.sh fuzz       build the fuzz programs with clang and run each one (FUZZ_SECONDS, 60)
+#                         from the seed corpus that `./build.sh test` writes
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -41,8 +43,45 @@ case "$cmd" in
     cmake --build build -j "$jobs"
     for b in build/bench/*; do [ -x "$b" ] && "$b" "$@"; done
     ;;
+  fuzz)
+    scripts/setup
+    configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQR_FUZZ=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    cmake --build build-fuzz -j "$jobs"
+    seconds=${FUZZ_SECONDS:-60}
+    pids=() names=()
+    for src in tests/fuzz/*.cpp; do
+      [ -e "$src" ] || continue
+      name=$(basename "$src" .cpp)
+      seeds=build/fuzz-corpus/$name
+      if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+        echo "fuzz: no seed corpus in $seeds; run ./build.sh test first" >&2
+        exit 1
+      fi
+      # New inputs go to the work corpus; the seeds stay as the tests wrote them.
+      work=build-fuzz/corpus/$name
+      mkdir -p "$work" build-fuzz/artifacts
+      echo "fuzz: $name for ${seconds}s"
+      build-fuzz/fuzz/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$name"- \
+        "$work" "$seeds" >build-fuzz/"$name".log 2>&1 &
+      pids+=($!) names+=("$name")
+    done
+    status=0
+    for i in "${!pids[@]}"; do
+      if wait "${pids[$i]}"; then
+        echo "fuzz: ${names[$i]} passed ($(grep -o 'stat::number_of_executed_units: *[0-9]*' \
+          build-fuzz/"${names[$i]}".log | grep -o '[0-9]*$') runs)"
+      else
+        echo "fuzz: ${names[$i]} FAILED; end of build-fuzz/${names[$i]}.log:" >&2
+        tail -n 60 build-fuzz/"${names[$i]}".log >&2
+        status=1
+      fi
+    done
+    exit $status
+    ;;
   *)
-    echo "usage: $0 start|test|sanitize|bench [arguments]" >&2
+    echo "usage: $0 start|test|sanitize|bench|fuzz [arguments]" >&2
     exit 2
     ;;
 esac

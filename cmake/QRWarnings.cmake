@@ -1,7 +1,8 @@
 # Warnings for our own targets only; third-party headers come in as SYSTEM.
 function(qr_target_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Werror -Wno-multichar -Wshadow=local -Wnon-virtual-dtor)
+    -Wall -Wextra -Werror -Wno-multichar -Wnon-virtual-dtor
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 endfunction()
 
 # One static library from every source file in the given folders.
