@@ -152,6 +152,20 @@ void* TryAllocate(size_t size, size_t alignment, bool cleared) noexcept
     return header + 1;
 }
 
+// Kept out of Free's common path: quarantining, and blocks that are not live.
+[[gnu::noinline]] void FreeWithChecks(THeader* header) noexcept
+{
+    if (IsLive(header)) {
+        QRFillMemory(QRMemMgr::kFreedPattern, header + 1, header->size);
+        header->tag = kTagFreed;
+        Quarantine(header);
+    } else if (header->tag == kTagFreed && IsKindValid(header->kind)) {
+        gLastError = kQRErrAlreadyFree;
+    } else {
+        gLastError = kQRErrNoMemory;
+    }
+}
+
 void* FillNew(void* block, size_t size) noexcept
 {
     if (block && !QRMemMgr::kDirect)
@@ -227,19 +241,10 @@ void Free(void* block) noexcept
         return;
     }
     THeader* header = HeaderOf(block);
-    if (IsLive(header)) {
-        if (header->size > kQuarantineLimit || gQuarantineSize == 0) {
-            Release(header);
-            return;
-        }
-        QRFillMemory(kFreedPattern, block, header->size);
-        header->tag = kTagFreed;
-        Quarantine(header);
-    } else if (header->tag == kTagFreed && IsKindValid(header->kind)) {
-        gLastError = kQRErrAlreadyFree;
-    } else {
-        gLastError = kQRErrNoMemory;
-    }
+    if (IsLive(header) && (header->size > kQuarantineLimit || gQuarantineSize == 0))
+        Release(header);
+    else
+        FreeWithChecks(header);
 }
 
 int32 GetLastError() noexcept
