@@ -1,0 +1,568 @@
+// Region operations by the band method: both operands are walked band by band from the top,
+// the part of a band that only one operand covers goes to that side's non-overlapping
+// routine, the part both cover to the overlapping routine, and every new band is merged
+// into the band above it when they touch and have the same x spans. The result is built
+// in a fresh box array, so the result may be either operand.
+#include "QRRegion.h"
+
+#include "QRException.h"
+#include "QRMemMgr.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+// The result under construction; its boxes are freed unless a region adopts them.
+class TQRRegionBuffer {
+public:
+    TQRRegionBuffer() = default;
+    TQRRegionBuffer(const TQRRegionBuffer&) = delete;
+    TQRRegionBuffer& operator=(const TQRRegionBuffer&) = delete;
+    ~TQRRegionBuffer() { QRMemMgr::Free(fBoxes); }
+
+    int32 Count() const { return fCount; }
+    TQRRect& operator[](int32 i) { return fBoxes[i]; }
+    void Truncate(int32 count) { fCount = count; }
+    void Append(int32 left, int32 top, int32 right, int32 bottom)
+    {
+        if (fCount == fCapacity)
+            Reserve(fCapacity > 0 ? int64(fCapacity) * 2 : 1);
+        fBoxes[fCount++] = {left, top, right, bottom};
+    }
+    // Compacts a result that uses less than half its array. Failing to shrink only costs
+    // memory, so the larger array is kept then.
+    void Shrink() noexcept
+    {
+        if (fCount >= fCapacity / 2)
+            return;
+        if (fCount == 0) {
+            QRMemMgr::Free(fBoxes);
+            fBoxes = nullptr;
+            fCapacity = 0;
+            return;
+        }
+        try {
+            Resize(fCount);
+        } catch (const TQRException&) {
+        }
+    }
+    TQRRect* Release(int32& capacity)
+    {
+        capacity = fCapacity;
+        fCapacity = 0;
+        return std::exchange(fBoxes, nullptr);
+    }
+
+    void Reserve(int64 capacity)
+    {
+        if (capacity > fCapacity)
+            Resize(capacity);
+    }
+
+private:
+    void Resize(int64 capacity)
+    {
+        if (capacity > INT32_MAX / int64(sizeof(TQRRect)))
+            throw TQRException(kQRErrNoMemory);
+        fBoxes = static_cast<TQRRect*>(QRMemMgr::Reallocate(fBoxes, size_t(capacity) * sizeof(TQRRect)));
+        fCapacity = int32(capacity);
+    }
+
+    TQRRect* fBoxes = nullptr;
+    int32 fCount = 0;
+    int32 fCapacity = 0;
+};
+
+namespace {
+
+using TBoxBuffer = TQRRegionBuffer;
+
+// One operand: a region's boxes, or a single rect on the stack.
+struct TBoxList {
+    const TQRRect* boxes;
+    int32 count;
+    TQRRect extents;
+};
+
+TBoxList ListOf(const TQRRegion& region)
+{
+    TBoxList list = {region.Boxes(), region.BoxCount(), kQRZeroRect};
+    region.GetBounds(list.extents);
+    return list;
+}
+
+// Boxes of one band run from band to the returned end.
+const TQRRect* BandEnd(const TQRRect* band, const TQRRect* end)
+{
+    const TQRRect* r = band;
+    while (r != end && r->top == band->top)
+        ++r;
+    return r;
+}
+
+bool Covers(const TQRRect& box, const TQRRect& r)
+{
+    return box.left <= r.left && box.top <= r.top && box.right >= r.right && box.bottom >= r.bottom;
+}
+
+// Merges the band starting at curStart (the last one) into the band starting at prevStart
+// when they touch and have the same x spans; answers where the last band now starts.
+int32 Coalesce(TBoxBuffer& out, int32 prevStart, int32 curStart)
+{
+    const int32 count = out.Count() - curStart;
+    if (count != curStart - prevStart || out[prevStart].bottom != out[curStart].top)
+        return curStart;
+    for (int32 i = 0; i < count; ++i) {
+        if (out[prevStart + i].left != out[curStart + i].left || out[prevStart + i].right != out[curStart + i].right)
+            return curStart;
+    }
+    const int32 bottom = out[curStart].bottom;
+    for (int32 i = 0; i < count; ++i)
+        out[prevStart + i].bottom = bottom;
+    out.Truncate(curStart);
+    return prevStart;
+}
+
+void CopyBand(TBoxBuffer& out, const TQRRect* r, const TQRRect* end, int32 top, int32 bottom)
+{
+    for (; r != end; ++r)
+        out.Append(r->left, top, r->right, bottom);
+}
+
+// Adds a span to the band being built, extending its last box when they overlap or touch.
+void MergeSpan(TBoxBuffer& out, int32 bandStart, const TQRRect& span, int32 top, int32 bottom)
+{
+    if (out.Count() > bandStart && out[out.Count() - 1].right >= span.left) {
+        TQRRect& last = out[out.Count() - 1];
+        last.right = std::max(last.right, span.right);
+    } else {
+        out.Append(span.left, top, span.right, bottom);
+    }
+}
+
+void UnionBands(TBoxBuffer& out, const TQRRect* r1, const TQRRect* r1End, const TQRRect* r2,
+                const TQRRect* r2End, int32 top, int32 bottom)
+{
+    const int32 bandStart = out.Count();
+    while (r1 != r1End || r2 != r2End) {
+        const bool takeFirst = r2 == r2End || (r1 != r1End && r1->left < r2->left);
+        MergeSpan(out, bandStart, takeFirst ? *r1++ : *r2++, top, bottom);
+    }
+}
+
+void IntersectBands(TBoxBuffer& out, const TQRRect* r1, const TQRRect* r1End, const TQRRect* r2,
+                    const TQRRect* r2End, int32 top, int32 bottom)
+{
+    while (r1 != r1End && r2 != r2End) {
+        const int32 left = std::max(r1->left, r2->left);
+        const int32 right = std::min(r1->right, r2->right);
+        if (left < right)
+            out.Append(left, top, right, bottom);
+        // Advance the box that ends first; it can meet nothing further right.
+        const int32 r1Right = r1->right;
+        const int32 r2Right = r2->right;
+        if (r1Right <= r2Right)
+            ++r1;
+        if (r2Right <= r1Right)
+            ++r2;
+    }
+}
+
+// The spans of the minuend band r1 minus those of the subtrahend band r2; left is where the
+// part of the current minuend box still to be decided begins.
+void SubtractBands(TBoxBuffer& out, const TQRRect* r1, const TQRRect* r1End, const TQRRect* r2,
+                   const TQRRect* r2End, int32 top, int32 bottom)
+{
+    int32 left = r1->left;
+    const auto nextMinuend = [&] {
+        if (++r1 != r1End)
+            left = r1->left;
+    };
+    while (r1 != r1End && r2 != r2End) {
+        if (r2->right <= left) {
+            ++r2; // wholly to the left of what remains
+        } else if (r2->left <= left) {
+            // Covers the left end of what remains.
+            left = r2->right;
+            if (left >= r1->right)
+                nextMinuend();
+            else
+                ++r2;
+        } else if (r2->left < r1->right) {
+            // Cuts into the minuend: the part before it survives.
+            out.Append(left, top, r2->left, bottom);
+            left = r2->right;
+            if (left >= r1->right)
+                nextMinuend();
+            else
+                ++r2;
+        } else {
+            // Starts beyond the minuend: the rest of it survives.
+            out.Append(left, top, r1->right, bottom);
+            nextMinuend();
+        }
+    }
+    while (r1 != r1End) {
+        out.Append(left, top, r1->right, bottom);
+        nextMinuend();
+    }
+}
+
+using TOverlapFn = void (*)(TBoxBuffer&, const TQRRect*, const TQRRect*, const TQRRect*, const TQRRect*, int32, int32);
+using TNonOverlapFn = void (*)(TBoxBuffer&, const TQRRect*, const TQRRect*, int32, int32);
+
+struct TBandOp {
+    TOverlapFn overlap;
+    TNonOverlapFn onlyFirst; // null: bands of one side alone are dropped
+    TNonOverlapFn onlySecond;
+};
+
+constexpr TBandOp kUnionOp = {UnionBands, CopyBand, CopyBand};
+constexpr TBandOp kIntersectOp = {IntersectBands, nullptr, nullptr};
+constexpr TBandOp kSubtractOp = {SubtractBands, CopyBand, nullptr};
+
+int32 ClampToInt32(int64 v) { return int32(std::clamp<int64>(v, INT32_MIN, INT32_MAX)); }
+
+// first op second into out; both operands are not empty.
+void Combine(TBoxBuffer& out, const TBandOp& op, const TBoxList& first, const TBoxList& second)
+{
+    out.Reserve(2 * int64(std::max(first.count, second.count)));
+    const TQRRect* r1 = first.boxes;
+    const TQRRect* const r1End = first.boxes + first.count;
+    const TQRRect* r2 = second.boxes;
+    const TQRRect* const r2End = second.boxes + second.count;
+    int32 prevBand = 0;
+    // Adds what fn puts out as a new band and merges it into the band above.
+    const auto emit = [&](auto fn, auto... args) {
+        const int32 curBand = out.Count();
+        fn(out, args...);
+        if (out.Count() != curBand)
+            prevBand = Coalesce(out, prevBand, curBand);
+    };
+
+    // Bottom of the last band handled: the top of what is still to come.
+    int32 ybot = std::min(first.extents.top, second.extents.top);
+    do {
+        const TQRRect* const r1BandEnd = BandEnd(r1, r1End);
+        const TQRRect* const r2BandEnd = BandEnd(r2, r2End);
+        int32 ytop;
+        if (r1->top < r2->top) {
+            const int32 top = std::max(r1->top, ybot);
+            const int32 bottom = std::min(r1->bottom, r2->top);
+            if (top < bottom && op.onlyFirst)
+                emit(op.onlyFirst, r1, r1BandEnd, top, bottom);
+            ytop = r2->top;
+        } else if (r2->top < r1->top) {
+            const int32 top = std::max(r2->top, ybot);
+            const int32 bottom = std::min(r2->bottom, r1->top);
+            if (top < bottom && op.onlySecond)
+                emit(op.onlySecond, r2, r2BandEnd, top, bottom);
+            ytop = r1->top;
+        } else {
+            ytop = r1->top;
+        }
+        ybot = std::min(r1->bottom, r2->bottom);
+        if (ybot > ytop)
+            emit(op.overlap, r1, r1BandEnd, r2, r2BandEnd, ytop, ybot);
+        if (r1->bottom == ybot)
+            r1 = r1BandEnd;
+        if (r2->bottom == ybot)
+            r2 = r2BandEnd;
+    } while (r1 != r1End && r2 != r2End);
+
+    const bool firstLeft = r1 != r1End;
+    const TNonOverlapFn rest = firstLeft ? op.onlyFirst : op.onlySecond;
+    const TQRRect* r = firstLeft ? r1 : r2;
+    const TQRRect* const rEnd = firstLeft ? r1End : r2End;
+    while (rest && r != rEnd) {
+        const TQRRect* const bandEnd = BandEnd(r, rEnd);
+        emit(rest, r, bandEnd, std::max(r->top, ybot), r->bottom);
+        r = bandEnd;
+    }
+}
+
+} // namespace
+
+void TQRRegion::Adopt(TBoxBuffer& boxes) noexcept
+{
+    boxes.Shrink();
+    QRMemMgr::Free(fBoxes);
+    fCount = boxes.Count();
+    fBoxes = boxes.Release(fCapacity);
+    if (fCount == 0) {
+        fExtents = kQRZeroRect;
+        return;
+    }
+    fExtents = {fBoxes[0].left, fBoxes[0].top, fBoxes[0].right, fBoxes[fCount - 1].bottom};
+    for (int32 i = 1; i < fCount; ++i) {
+        fExtents.left = std::min(fExtents.left, fBoxes[i].left);
+        fExtents.right = std::max(fExtents.right, fBoxes[i].right);
+    }
+}
+
+void TQRRegion::CopyFrom(const TQRRect* boxes, int32 count, const TQRRect& extents)
+{
+    if (boxes == fBoxes)
+        return;
+    if (count == 0) {
+        SetEmpty();
+        return;
+    }
+    if (count > fCapacity) {
+        void* storage = QRMemMgr::Allocate(size_t(count) * sizeof(TQRRect));
+        QRMemMgr::Free(fBoxes);
+        fBoxes = static_cast<TQRRect*>(storage);
+        fCapacity = count;
+    }
+    std::memcpy(fBoxes, boxes, size_t(count) * sizeof(TQRRect));
+    fCount = count;
+    fExtents = extents;
+}
+
+// The shortcuts spare the band walk when one side is empty or one box holds the other.
+void TQRRegion::UnionWith(const TQRRect* boxes, int32 count, const TQRRect& extents)
+{
+    if (count == 0 || boxes == fBoxes || (fCount == 1 && Covers(fBoxes[0], extents)))
+        return;
+    if (fCount == 0 || (count == 1 && Covers(boxes[0], fExtents))) {
+        CopyFrom(boxes, count, extents);
+        return;
+    }
+    TBoxBuffer out;
+    Combine(out, kUnionOp, ListOf(*this), {boxes, count, extents});
+    Adopt(out);
+}
+
+TQRRegion::TQRRegion(const TQRRegion& other) { CopyFrom(other.fBoxes, other.fCount, other.fExtents); }
+
+TQRRegion::TQRRegion(TQRRegion&& other) noexcept { SwapWith(other); }
+
+TQRRegion& TQRRegion::operator=(const TQRRegion& other)
+{
+    CopyFrom(other.fBoxes, other.fCount, other.fExtents);
+    return *this;
+}
+
+TQRRegion& TQRRegion::operator=(TQRRegion&& other) noexcept
+{
+    if (&other != this) {
+        SetEmpty();
+        SwapWith(other);
+    }
+    return *this;
+}
+
+void TQRRegion::SwapWith(TQRRegion& other) noexcept
+{
+    std::swap(fCapacity, other.fCapacity);
+    std::swap(fCount, other.fCount);
+    std::swap(fBoxes, other.fBoxes);
+    std::swap(fExtents, other.fExtents);
+}
+
+TQRRegion::~TQRRegion() { QRMemMgr::Free(fBoxes); }
+
+void TQRRegion::SetEmpty() noexcept
+{
+    QRMemMgr::Free(fBoxes);
+    fBoxes = nullptr;
+    fCapacity = 0;
+    fCount = 0;
+    fExtents = kQRZeroRect;
+}
+
+void TQRRegion::SetRect(const TQRRect& rect)
+{
+    if (rect.IsEmpty())
+        SetEmpty();
+    else
+        CopyFrom(&rect, 1, rect);
+}
+
+void TQRRegion::UnionRect(const TQRRect& rect)
+{
+    if (!rect.IsEmpty())
+        UnionWith(&rect, 1, rect);
+}
+
+void TQRRegion::Union(const TQRRegion& other) { UnionWith(other.fBoxes, other.fCount, other.fExtents); }
+
+void TQRRegion::Subtract(const TQRRegion& other)
+{
+    if (&other == this) {
+        SetEmpty();
+        return;
+    }
+    if (fCount == 0 || other.fCount == 0 || !fExtents.Overlaps(other.fExtents))
+        return;
+    TBoxBuffer out;
+    Combine(out, kSubtractOp, ListOf(*this), ListOf(other));
+    Adopt(out);
+}
+
+void TQRRegion::IntersectRect(const TQRRect& rect)
+{
+    if (fCount == 0)
+        return;
+    if (rect.IsEmpty() || !fExtents.Overlaps(rect)) {
+        SetEmpty();
+        return;
+    }
+    TBoxBuffer out;
+    Combine(out, kIntersectOp, ListOf(*this), {&rect, 1, rect});
+    Adopt(out);
+}
+
+void TQRRegion::Offset(int32 dx, int32 dy)
+{
+    if (fCount == 0)
+        return;
+    const bool fits = int64(fExtents.left) + dx >= INT32_MIN && int64(fExtents.right) + dx <= INT32_MAX
+                      && int64(fExtents.top) + dy >= INT32_MIN && int64(fExtents.bottom) + dy <= INT32_MAX;
+    if (fits) {
+        for (int32 i = 0; i < fCount; ++i)
+            fBoxes[i].Offset(dx, dy);
+        fExtents.Offset(dx, dy);
+        return;
+    }
+    // Boxes pushed past the limits are cut there; bands that lose different boxes may then
+    // match their neighbours, so the result is rebuilt band by band.
+    TBoxBuffer out;
+    out.Reserve(fCount);
+    int32 prevBand = 0;
+    const TQRRect* const end = fBoxes + fCount;
+    for (const TQRRect* band = fBoxes; band != end;) {
+        const TQRRect* const bandEnd = BandEnd(band, end);
+        const int32 top = ClampToInt32(int64(band->top) + dy);
+        const int32 bottom = ClampToInt32(int64(band->bottom) + dy);
+        const int32 curBand = out.Count();
+        for (const TQRRect* r = band; top < bottom && r != bandEnd; ++r) {
+            const int32 left = ClampToInt32(int64(r->left) + dx);
+            const int32 right = ClampToInt32(int64(r->right) + dx);
+            if (left < right)
+                out.Append(left, top, right, bottom);
+        }
+        if (out.Count() != curBand)
+            prevBand = Coalesce(out, prevBand, curBand);
+        band = bandEnd;
+    }
+    Adopt(out);
+}
+
+int32 TQRRegion::RectInRegion(const TQRRect& rect) const noexcept
+{
+    if (fCount == 0 || !fExtents.Overlaps(rect))
+        return kQRRectOutside;
+    // Walk the boxes with (x, y) at the first point of the rect not yet known to be covered.
+    bool partIn = false;
+    bool partOut = false;
+    int32 x = rect.left;
+    int32 y = rect.top;
+    for (const TQRRect* box = fBoxes; box != fBoxes + fCount; ++box) {
+        if (box->bottom <= y)
+            continue; // above the part still to be decided
+        if (box->top > y) {
+            partOut = true; // a strip above this band is uncovered
+            if (partIn || box->top >= rect.bottom)
+                break;
+            y = box->top;
+        }
+        if (box->right <= x)
+            continue;
+        if (box->left > x) {
+            partOut = true; // a gap on the left
+            if (partIn)
+                break;
+        }
+        if (box->left < rect.right) {
+            partIn = true;
+            if (partOut)
+                break;
+        }
+        if (box->right < rect.right)
+            break; // boxes of a band never touch, so the rest of this row is uncovered
+        y = box->bottom;
+        if (y >= rect.bottom)
+            break;
+        x = rect.left;
+    }
+    if (!partIn)
+        return kQRRectOutside;
+    return y < rect.bottom ? kQRRectPartlyInside : kQRRectInside;
+}
+
+std::unique_ptr<TQRRegion> TQRRegion::Clone() const { return std::make_unique<TQRRegion>(*this); }
+
+TQRRegionIterator::TQRRegionIterator(const TQRRegion* region, const TQRRect* fallback)
+    : fRegion(region), fFallback(fallback ? *fallback : kQRZeroRect), fHasFallback(fallback != nullptr)
+{
+    Reset();
+}
+
+TQRRegionIterator::~TQRRegionIterator() { QRMemMgr::Free(fMerged); }
+
+void TQRRegionIterator::Reset()
+{
+    fIndex = 0;
+    fUsed = 1;
+    fFallbackPending = fRegion == nullptr && fHasFallback;
+    const int32 count = fRegion ? fRegion->BoxCount() : 0;
+    if (count > fFlagCount) {
+        void* flags = QRMemMgr::Allocate(size_t(count));
+        QRMemMgr::Free(fMerged);
+        fMerged = static_cast<bool*>(flags);
+        fFlagCount = count;
+    }
+    std::fill_n(fMerged, count, false);
+}
+
+const TQRRect* TQRRegionIterator::First()
+{
+    Reset();
+    if (!fRegion)
+        return fHasFallback ? &fFallback : nullptr;
+    if (fRegion->IsEmpty())
+        return nullptr;
+    MergeDownward();
+    return &fCurrent;
+}
+
+const TQRRect* TQRRegionIterator::Next()
+{
+    if (!fRegion)
+        return nullptr;
+    const int32 count = fRegion->BoxCount();
+    if (++fUsed > count)
+        return nullptr;
+    do
+        ++fIndex;
+    while (fIndex < count && fMerged[fIndex]);
+    if (fIndex >= count)
+        return nullptr;
+    MergeDownward();
+    return &fCurrent;
+}
+
+bool TQRRegionIterator::More()
+{
+    if (!fRegion)
+        return std::exchange(fFallbackPending, false);
+    return fUsed <= fRegion->BoxCount();
+}
+
+// Absorbs the boxes stacked exactly under the current one, band after band.
+void TQRRegionIterator::MergeDownward()
+{
+    const TQRRect* const boxes = fRegion->Boxes();
+    const int32 count = fRegion->BoxCount();
+    fCurrent = boxes[fIndex];
+    for (int32 i = fIndex + 1; i < count && boxes[i].top <= fCurrent.bottom; ++i) {
+        const TQRRect& box = boxes[i];
+        if (!fMerged[i] && box.top == fCurrent.bottom && box.left == fCurrent.left && box.right == fCurrent.right) {
+            fCurrent.bottom = box.bottom;
+            fMerged[i] = true;
+            ++fUsed;
+        }
+    }
+}

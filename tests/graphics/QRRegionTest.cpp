@@ -1,0 +1,387 @@
+#include "GeometryPrinters.h"
+#include "QRException.h"
+#include "QRMemMgr.h"
+#include "QRRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <climits>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<TQRRect> BoxesOf(const TQRRegion& region)
+{
+    return {region.Boxes(), region.Boxes() + region.BoxCount()};
+}
+
+TQRRegion RegionOf(std::initializer_list<TQRRect> rects)
+{
+    TQRRegion region;
+    for (const TQRRect& r : rects)
+        region.UnionRect(r);
+    return region;
+}
+
+std::vector<TQRRect> IteratedRects(const TQRRegion* region, const TQRRect* fallback)
+{
+    std::vector<TQRRect> rects;
+    TQRRegionIterator it(region, fallback);
+    for (const TQRRect* r = it.First(); it.More(); r = it.Next())
+        rects.push_back(*r);
+    return rects;
+}
+
+// The bitmap model: a 64 x 64 window of pixels whose top-left corner may lie anywhere.
+constexpr int kSize = 64;
+
+struct TModel {
+    TQRPoint origin;
+    std::bitset<kSize * kSize> bits;
+
+    bool At(int x, int y) const { return bits[size_t(y * kSize + x)]; }
+    void Fill(const TQRRect& r, bool on)
+    {
+        for (int y = r.top - origin.y; y < r.bottom - origin.y; ++y)
+            for (int x = r.left - origin.x; x < r.right - origin.x; ++x)
+                bits[size_t(y * kSize + x)] = on;
+    }
+    // The part of r inside the window, window-relative.
+    TQRRect Clip(const TQRRect& r) const
+    {
+        const auto rel = [](int64 v, int32 o) { return int32(std::clamp<int64>(v - o, 0, kSize)); };
+        return {rel(r.left, origin.x), rel(r.top, origin.y), rel(r.right, origin.x), rel(r.bottom, origin.y)};
+    }
+};
+
+// The one canonical box list of a pixel set: each row's runs, rows with equal runs that
+// follow each other merged into one band.
+std::vector<TQRRect> CanonicalBoxes(const TModel& m)
+{
+    std::vector<TQRRect> boxes;
+    std::vector<std::pair<int, int>> previous;
+    size_t bandStart = 0;
+    for (int y = 0; y < kSize; ++y) {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < kSize; ++x) {
+            if (!m.At(x, y))
+                continue;
+            int end = x;
+            while (end < kSize && m.At(end, y))
+                ++end;
+            runs.emplace_back(x, end);
+            x = end;
+        }
+        if (!runs.empty() && runs == previous) {
+            for (size_t i = bandStart; i < boxes.size(); ++i)
+                ++boxes[i].bottom;
+        } else {
+            bandStart = boxes.size();
+            for (const auto& [x1, x2] : runs)
+                boxes.push_back({m.origin.x + x1, m.origin.y + y, m.origin.x + x2, m.origin.y + y + 1});
+        }
+        previous = std::move(runs);
+    }
+    return boxes;
+}
+
+int32 BruteRectInRegion(const TModel& m, const TQRRect& r)
+{
+    const TQRRect c = m.Clip(r);
+    int64 in = 0;
+    for (int y = c.top; y < c.bottom; ++y)
+        for (int x = c.left; x < c.right; ++x)
+            in += m.At(x, y);
+    const int64 area = (int64(r.right) - r.left) * (int64(r.bottom) - r.top);
+    return in == 0 ? kQRRectOutside : in == area ? kQRRectInside : kQRRectPartlyInside;
+}
+
+void ExpectMatchesModel(const TQRRegion& region, const TModel& m, std::mt19937& rng)
+{
+    const std::vector<TQRRect> expected = CanonicalBoxes(m);
+    ASSERT_EQ(BoxesOf(region), expected);
+
+    TQRRect extents = kQRZeroRect;
+    if (!expected.empty()) {
+        extents = kQRInvertedRect;
+        for (const TQRRect& box : expected)
+            extents.Union(box);
+    }
+    TQRRect bounds;
+    region.GetBounds(bounds);
+    ASSERT_EQ(bounds, extents);
+    ASSERT_EQ(region.IsEmpty(), expected.empty());
+
+    // The iterator tiles the set exactly, with no rect left stacked on an equal one.
+    const std::vector<TQRRect> rects = IteratedRects(&region, nullptr);
+    TModel tiled = {m.origin, {}};
+    for (const TQRRect& r : rects) {
+        const TQRRect c = m.Clip(r);
+        TQRRect relative = r;
+        relative.OffsetByNegative(m.origin);
+        ASSERT_EQ(c, relative);
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x) {
+                ASSERT_FALSE(tiled.At(x, y));
+                tiled.bits[size_t(y * kSize + x)] = true;
+            }
+        for (const TQRRect& s : rects)
+            ASSERT_FALSE(s.top == r.bottom && s.left == r.left && s.right == r.right);
+    }
+    ASSERT_EQ(tiled.bits, m.bits);
+
+    std::uniform_int_distribution<int32> coord(-8, kSize + 8);
+    for (int i = 0; i < 12; ++i) {
+        TQRRect r = {coord(rng), coord(rng), coord(rng), coord(rng)};
+        if (r.left > r.right)
+            std::swap(r.left, r.right);
+        if (r.top > r.bottom)
+            std::swap(r.top, r.bottom);
+        if (r.IsEmpty())
+            continue;
+        r.OffsetBy(m.origin);
+        ASSERT_EQ(region.RectInRegion(r), BruteRectInRegion(m, r)) << testing::PrintToString(r);
+    }
+}
+
+// A rect inside the window, empty now and then.
+TQRRect RandomRect(std::mt19937& rng, const TQRPoint& origin)
+{
+    std::uniform_int_distribution<int32> coord(0, kSize);
+    std::uniform_int_distribution<int32> extent(0, 24);
+    TQRRect r;
+    r.left = coord(rng);
+    r.top = coord(rng);
+    r.right = std::min(kSize, r.left + extent(rng));
+    r.bottom = std::min(kSize, r.top + extent(rng));
+    r.OffsetBy(origin);
+    return r;
+}
+
+struct TRegionAndModel {
+    TQRRegion region;
+    TModel model;
+};
+
+TRegionAndModel RandomRegion(std::mt19937& rng, const TQRPoint& origin)
+{
+    TRegionAndModel out = {{}, {origin, {}}};
+    const int n = std::uniform_int_distribution<int>(0, 6)(rng);
+    for (int i = 0; i < n; ++i) {
+        const TQRRect r = RandomRect(rng, origin);
+        out.region.UnionRect(r);
+        out.model.Fill(r, true);
+    }
+    return out;
+}
+
+class QRRegionModel : public testing::TestWithParam<TQRPoint> {};
+
+TEST_P(QRRegionModel, RandomSequencesMatchTheBitmap)
+{
+    std::mt19937 rng(uint32(GetParam().x) ^ uint32(GetParam().y));
+    for (int sequence = 0; sequence < 40; ++sequence) {
+        TQRRegion region;
+        TModel m = {GetParam(), {}};
+        for (int step = 0; step < 40; ++step) {
+            const int op = std::uniform_int_distribution<int>(0, 10)(rng);
+            SCOPED_TRACE(testing::Message() << "sequence " << sequence << " step " << step << " op " << op);
+            switch (op) {
+            case 0: {
+                const TQRRect r = RandomRect(rng, m.origin);
+                region.SetRect(r);
+                m.bits.reset();
+                m.Fill(r, true);
+                break;
+            }
+            case 1:
+            case 2: {
+                const TQRRect r = RandomRect(rng, m.origin);
+                region.UnionRect(r);
+                m.Fill(r, true);
+                break;
+            }
+            case 3:
+            case 4: {
+                const TRegionAndModel other = RandomRegion(rng, m.origin);
+                region.Union(other.region);
+                m.bits |= other.model.bits;
+                break;
+            }
+            case 5:
+            case 6: {
+                const TRegionAndModel other = RandomRegion(rng, m.origin);
+                region.Subtract(other.region);
+                m.bits &= ~other.model.bits;
+                break;
+            }
+            case 7: {
+                // Reaching beyond the window on any side, or not at all.
+                std::uniform_int_distribution<int32> coord(-20, kSize + 20);
+                TQRRect r = {coord(rng), coord(rng), coord(rng), coord(rng)};
+                if (step % 5 == 0)
+                    r = kQRHugeRect;
+                else
+                    r.OffsetBy(m.origin);
+                region.IntersectRect(r);
+                TModel clip = {m.origin, {}};
+                if (!r.IsEmpty()) {
+                    TQRRect inside = m.Clip(r);
+                    inside.OffsetBy(m.origin);
+                    clip.Fill(inside, true);
+                }
+                m.bits &= clip.bits;
+                break;
+            }
+            case 8: {
+                std::uniform_int_distribution<int32> d(-16, 16);
+                const TQRPoint delta = {d(rng), d(rng)};
+                region.Offset(delta.x, delta.y);
+                m.origin = {m.origin.x + delta.x, m.origin.y + delta.y};
+                break;
+            }
+            case 9:
+                if (step % 2)
+                    region.Union(region);
+                else
+                    region = *region.Clone();
+                break;
+            case 10:
+                if (step % 7 == 0) {
+                    region.Subtract(region);
+                    m.bits.reset();
+                } else {
+                    TQRRegion copy(region);
+                    region = std::move(copy);
+                }
+                break;
+            }
+            ExpectMatchesModel(region, m, rng);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Origins, QRRegionModel,
+                         testing::Values(TQRPoint{0, 0}, TQRPoint{-40, -100}, TQRPoint{40000, -70000},
+                                         TQRPoint{INT32_MAX - 10000, INT32_MIN + 10000}));
+
+TEST(QRRegion, WorkedCases)
+{
+    EXPECT_EQ(BoxesOf(RegionOf({{0, 0, 10, 10}, {10, 0, 20, 10}})), (std::vector<TQRRect>{{0, 0, 20, 10}}));
+    EXPECT_EQ(BoxesOf(RegionOf({{0, 0, 10, 10}, {0, 10, 10, 20}})), (std::vector<TQRRect>{{0, 0, 10, 20}}));
+
+    TQRRegion holed = RegionOf({{0, 0, 20, 20}});
+    holed.Subtract(RegionOf({{5, 5, 10, 10}}));
+    const std::vector<TQRRect> fourBoxes = {{0, 0, 20, 5}, {0, 5, 5, 10}, {10, 5, 20, 10}, {0, 10, 20, 20}};
+    EXPECT_EQ(BoxesOf(holed), fourBoxes);
+    EXPECT_EQ(holed.RectInRegion({0, 0, 5, 5}), kQRRectInside);
+    EXPECT_EQ(holed.RectInRegion({4, 4, 6, 6}), kQRRectPartlyInside);
+    EXPECT_EQ(holed.RectInRegion({6, 6, 9, 9}), kQRRectOutside);
+    EXPECT_EQ(IteratedRects(&holed, nullptr), fourBoxes);
+
+    const TQRRegion tall = RegionOf({{0, 0, 10, 10}, {20, 0, 30, 20}});
+    EXPECT_EQ(tall.BoxCount(), 3);
+    EXPECT_EQ(IteratedRects(&tall, nullptr), (std::vector<TQRRect>{{0, 0, 10, 10}, {20, 0, 30, 20}}));
+
+    TQRRegion unchanged = tall;
+    unchanged.UnionRect({5, 5, 5, 50});
+    EXPECT_EQ(BoxesOf(unchanged), BoxesOf(tall));
+    unchanged.SetRect({5, 5, 5, 50});
+    EXPECT_TRUE(unchanged.IsEmpty());
+    TQRRect bounds;
+    unchanged.GetBounds(bounds);
+    EXPECT_EQ(bounds, kQRZeroRect);
+}
+
+TEST(QRRegion, IteratorWithoutARegion)
+{
+    const TQRRect fallback = {1, 2, 3, 4};
+    EXPECT_EQ(IteratedRects(nullptr, &fallback), (std::vector<TQRRect>{fallback}));
+    EXPECT_TRUE(IteratedRects(nullptr, nullptr).empty());
+    const TQRRegion empty;
+    EXPECT_TRUE(IteratedRects(&empty, &fallback).empty());
+
+    TQRRegionIterator it(nullptr, &fallback);
+    EXPECT_TRUE(it.More());
+    EXPECT_FALSE(it.More());
+    EXPECT_EQ(it.Next(), nullptr);
+    it.Reset();
+    EXPECT_TRUE(it.More());
+}
+
+TEST(QRRegion, ExtremeCoordinates)
+{
+    TQRRegion huge;
+    huge.SetRect(kQRHugeRect);
+    huge.Subtract(RegionOf({{-5, -5, 5, 5}}));
+    EXPECT_EQ(BoxesOf(huge), (std::vector<TQRRect>{{INT32_MIN, INT32_MIN, INT32_MAX, -5},
+                                                   {INT32_MIN, -5, -5, 5},
+                                                   {5, -5, INT32_MAX, 5},
+                                                   {INT32_MIN, 5, INT32_MAX, INT32_MAX}}));
+    EXPECT_EQ(huge.RectInRegion({100000, 100000, 200000, 200000}), kQRRectInside);
+    EXPECT_EQ(huge.RectInRegion({-6, -6, 0, 0}), kQRRectPartlyInside);
+
+    // The software port's clip without a target meets an ordinary rect.
+    TQRRegion clip;
+    clip.SetRect({INT32_MIN + 1, INT32_MIN + 1, INT32_MAX, INT32_MAX});
+    clip.IntersectRect({-70000, 40000, 70000, 90000});
+    EXPECT_EQ(BoxesOf(clip), (std::vector<TQRRect>{{-70000, 40000, 70000, 90000}}));
+}
+
+TEST(QRRegion, OffsetCutsWhatLeavesTheRange)
+{
+    TQRRegion region = RegionOf({{0, 0, 10, 10}, {20, 5, 30, 15}});
+    region.Offset(INT32_MAX - 25, 0);
+    EXPECT_EQ(BoxesOf(region), (std::vector<TQRRect>{{INT32_MAX - 25, 0, INT32_MAX - 15, 5},
+                                                     {INT32_MAX - 25, 5, INT32_MAX - 15, 10},
+                                                     {INT32_MAX - 5, 5, INT32_MAX, 10},
+                                                     {INT32_MAX - 5, 10, INT32_MAX, 15}}));
+    // The second box leaves, and the two bands of what is left become one.
+    region.Offset(20, 0);
+    EXPECT_EQ(BoxesOf(region), (std::vector<TQRRect>{{INT32_MAX - 5, 0, INT32_MAX, 10}}));
+    TQRRect bounds;
+    region.GetBounds(bounds);
+    EXPECT_EQ(bounds, (TQRRect{INT32_MAX - 5, 0, INT32_MAX, 10}));
+
+    region.Offset(0, INT32_MIN);
+    EXPECT_EQ(BoxesOf(region), (std::vector<TQRRect>{{INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 10}}));
+    region.Offset(0, -20);
+    EXPECT_TRUE(region.IsEmpty());
+}
+
+TEST(QRRegion, FailedAllocationLeavesTheRegionAsItWas)
+{
+    // Each box of the subtrahend sits in its own band and splits the minuend in two, so
+    // the result outgrows its first array.
+    TQRRegion holes;
+    for (int32 i = 0; i < 8; ++i)
+        holes.UnionRect({10, i * 4, 12, i * 4 + 2});
+    const TQRRegion original = RegionOf({{0, 0, 20, 40}});
+    for (uint32 nth : {1u, 2u}) {
+        TQRRegion region = original;
+        QRMemMgr::FailAllocation(nth);
+        try {
+            region.Subtract(holes);
+            ADD_FAILURE() << "no exception at allocation " << nth;
+        } catch (const TQRException& e) {
+            EXPECT_EQ(e.GetCode(), kQRErrNoMemory);
+        }
+        QRMemMgr::FailAllocation(0);
+        EXPECT_EQ(BoxesOf(region), BoxesOf(original));
+        region.Subtract(holes);
+        EXPECT_EQ(region.BoxCount(), 1 + 8 * 2 + 7);
+    }
+
+    // A copy into a region whose array is too small.
+    TQRRegion small = original;
+    QRMemMgr::FailAllocation(1);
+    EXPECT_THROW(small = holes, TQRException);
+    QRMemMgr::FailAllocation(0);
+    EXPECT_EQ(BoxesOf(small), BoxesOf(original));
+}
+
+} // namespace
