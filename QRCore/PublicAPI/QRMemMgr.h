@@ -8,6 +8,8 @@
 
 #include "QRTypes.h"
 
+#include <cstdlib>
+
 namespace QRMemMgr {
 
 // New blocks from New are filled with this; quarantined freed blocks with the other.
@@ -22,7 +24,7 @@ constexpr bool kDirect = false;
 
 // 0 bytes answers null and leaves the last error alone. A failure sets the last error to
 // 0x80010002 and throws TQRException 0x80010002 (no path, line 0); it never answers null.
-void* Allocate(size_t size);
+inline void* Allocate(size_t size);
 // Allocate, with the whole requested size filled with kNewPattern.
 void* New(size_t size);
 // count * size bytes, all zero; a product that overflows fails like any allocation.
@@ -33,7 +35,7 @@ void* Reallocate(void* block, size_t size);
 
 // Null does nothing. A block already freed that still sits in the quarantine sets the last
 // error to 0x80010009; a pointer that is not a live block sets 0x80010002; neither frees.
-void Free(void* block) noexcept;
+inline void Free(void* block) noexcept;
 inline void Delete(void* block) noexcept { Free(block); }
 
 int32 GetLastError() noexcept;
@@ -56,6 +58,61 @@ bool IsLowMemoryCallbackHeldOff() noexcept;
 // Test hook: the nth allocation from now fails (1 the next one; 0 switches it off), or with
 // every set, that one and all after it.
 void FailAllocation(uint32 nth, bool every = false) noexcept;
+
+// The common paths of Allocate and Free are inline: beside malloc the manager must cost next
+// to nothing. Everything else lives in the manager's source.
+namespace Internal {
+
+struct alignas(16) THeader {
+    uint32 tag;
+    uint32 kind;
+    uint64 size;
+};
+
+// Wide magic values, so that a header that the system allocator overwrote after a free is
+// never taken for a live block.
+constexpr uint32 kTagLive = 0xA11CB10Cu;
+constexpr uint32 kTagFreed = 0xF4EEB10Cu;
+constexpr uint32 kKindPlain = 0x51526D70u;  // a malloc block with the header at its start
+
+extern uint32 gFailCountdown;
+extern uint32 gQuarantineSize;
+
+inline void* StartPlainBlock(void* systemBlock, size_t size) noexcept
+{
+    auto* header = static_cast<THeader*>(systemBlock);
+    *header = {kTagLive, kKindPlain, size};
+    return header + 1;
+}
+
+void* AllocateChecked(size_t size);
+void FreeChecked(void* block) noexcept;
+
+} // namespace Internal
+
+inline void* Allocate(size_t size)
+{
+    // size - 1 wraps for 0, so one comparison refuses both 0 and sizes near the limit.
+    if (!kDirect && size - 1 < SIZE_MAX / 2 && Internal::gFailCountdown == 0) {
+        if (void* systemBlock = std::malloc(size + sizeof(Internal::THeader)))
+            return Internal::StartPlainBlock(systemBlock, size);
+    }
+    return Internal::AllocateChecked(size);
+}
+
+inline void Free(void* block) noexcept
+{
+    if (!kDirect && block) {
+        Internal::THeader* header = static_cast<Internal::THeader*>(block) - 1;
+        if (header->tag == Internal::kTagLive && header->kind == Internal::kKindPlain &&
+            (header->size > kQuarantineLimit || Internal::gQuarantineSize == 0)) {
+            header->tag = 0;
+            std::free(header);
+            return;
+        }
+    }
+    Internal::FreeChecked(block);
+}
 
 } // namespace QRMemMgr
 

@@ -12,30 +12,23 @@
 // All state is constant-initialised: operator new runs before any static constructor.
 namespace {
 
-// The tag and the kind are wide magic values, so that a header that the system allocator
-// overwrote after a free is never taken for a live block.
-constexpr uint32 kTagLive = 0xA11CB10Cu;
-constexpr uint32 kTagFreed = 0xF4EEB10Cu;
-constexpr uint32 kKindPlain = 0x51526D70u;        // malloc block, header at its start
-constexpr uint32 kKindAlignedBase = 0x51526100u;  // low byte: log2 of the alignment
+using QRMemMgr::Internal::gFailCountdown;
+using QRMemMgr::Internal::gQuarantineSize;
+using QRMemMgr::Internal::kKindPlain;
+using QRMemMgr::Internal::kTagFreed;
+using QRMemMgr::Internal::kTagLive;
+using QRMemMgr::Internal::THeader;
 
-struct alignas(16) THeader {
-    uint32 tag;
-    uint32 kind;
-    uint64 size;
-};
-static_assert(sizeof(THeader) == 16);
+constexpr uint32 kKindAlignedBase = 0x51526100u;  // low byte: log2 of the alignment
 
 constexpr size_t kHeaderAlignment = alignof(THeader);
 
 constinit int32 gLastError = kQRNoError;
-constinit uint32 gFailCountdown = 0;
 constinit bool gFailEvery = false;
 constinit uint32 gHoldOff = 0;
 
 // Ring of quarantined headers, oldest at gQuarantineOldest.
 constinit THeader* gQuarantine[QRMemMgr::kMaxQuarantineBlocks] = {};
-constinit uint32 gQuarantineSize = QRMemMgr::kDefaultQuarantineBlocks;
 constinit uint32 gQuarantineCount = 0;
 constinit uint32 gQuarantineOldest = 0;
 
@@ -130,11 +123,8 @@ void* TryAllocate(size_t size, size_t alignment, bool cleared) noexcept
         if (size > SIZE_MAX - sizeof(THeader))
             return Refuse();
         size_t total = size + sizeof(THeader);
-        auto* header = static_cast<THeader*>(cleared ? std::calloc(1, total) : std::malloc(total));
-        if (!header)
-            return Refuse();
-        *header = {kTagLive, kKindPlain, size};
-        return header + 1;
+        void* systemBlock = cleared ? std::calloc(1, total) : std::malloc(total);
+        return systemBlock ? QRMemMgr::Internal::StartPlainBlock(systemBlock, size) : Refuse();
     }
     size_t padding = QRMemMgr::kDirect ? 0 : alignment;
     if (size > SIZE_MAX - padding - alignment)
@@ -150,20 +140,6 @@ void* TryAllocate(size_t size, size_t alignment, bool cleared) noexcept
     THeader* header = reinterpret_cast<THeader*>(systemBlock + alignment) - 1;
     *header = {kTagLive, kKindAlignedBase | uint32(std::countr_zero(alignment)), size};
     return header + 1;
-}
-
-// Kept out of Free's common path: quarantining, and blocks that are not live.
-[[gnu::noinline]] void FreeWithChecks(THeader* header) noexcept
-{
-    if (IsLive(header)) {
-        QRFillMemory(QRMemMgr::kFreedPattern, header + 1, header->size);
-        header->tag = kTagFreed;
-        Quarantine(header);
-    } else if (header->tag == kTagFreed && IsKindValid(header->kind)) {
-        gLastError = kQRErrAlreadyFree;
-    } else {
-        gLastError = kQRErrNoMemory;
-    }
 }
 
 void* FillNew(void* block, size_t size) noexcept
@@ -184,10 +160,40 @@ void* TryNewObject(size_t size, size_t alignment) noexcept
 
 namespace QRMemMgr {
 
-void* Allocate(size_t size)
+namespace Internal {
+
+constinit uint32 gFailCountdown = 0;
+constinit uint32 gQuarantineSize = kDefaultQuarantineBlocks;
+
+void* AllocateChecked(size_t size)
 {
     return size ? OrThrow(TryAllocate(size, kHeaderAlignment, false)) : nullptr;
 }
+
+// Blocks that Free does not hand straight back: quarantined ones, aligned ones, and pointers
+// that are not live blocks.
+void FreeChecked(void* block) noexcept
+{
+    if (!block)
+        return;
+    if constexpr (kDirect) {
+        std::free(block);
+        return;
+    }
+    THeader* header = HeaderOf(block);
+    if (!IsLive(header)) {
+        bool repeated = header->tag == kTagFreed && IsKindValid(header->kind);
+        gLastError = repeated ? kQRErrAlreadyFree : kQRErrNoMemory;
+    } else if (header->size > kQuarantineLimit || gQuarantineSize == 0) {
+        Release(header);
+    } else {
+        QRFillMemory(kFreedPattern, block, header->size);
+        header->tag = kTagFreed;
+        Quarantine(header);
+    }
+}
+
+} // namespace Internal
 
 void* New(size_t size)
 {
@@ -230,21 +236,6 @@ void* Reallocate(void* block, size_t size)
     std::memcpy(fresh, block, std::min<size_t>(header->size, size));
     Free(block);
     return fresh;
-}
-
-void Free(void* block) noexcept
-{
-    if (!block)
-        return;
-    if constexpr (kDirect) {
-        std::free(block);
-        return;
-    }
-    THeader* header = HeaderOf(block);
-    if (IsLive(header) && (header->size > kQuarantineLimit || gQuarantineSize == 0))
-        Release(header);
-    else
-        FreeWithChecks(header);
 }
 
 int32 GetLastError() noexcept
