@@ -9,7 +9,7 @@ inline void PrintTo(const TQRVec3& v, std::ostream* os) { *os << "(" << v.x << "
 
 namespace {
 
-struct TKeySpec {
+struct TKeyPlan {
     float x, y;
     // Direction of the out handle (the in handle is opposite unless corner).
     float dx, dy;
@@ -18,27 +18,27 @@ struct TKeySpec {
 };
 
 // Keys with handles a third of the way to their neighbours, then flattened.
-void Build(TQRCurve& curve, const std::vector<TKeySpec>& specs)
+void Build(TQRCurve& curve, const std::vector<TKeyPlan>& plan)
 {
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < plan.size(); ++i) {
         auto key = std::make_unique<TQRCurvePoint>();
-        key->position = {specs[i].x, specs[i].y, 0};
-        key->tangentMode = specs[i].mode;
-        const float norm = std::hypot(specs[i].dx, specs[i].dy);
-        key->SetOutTangent({specs[i].dx / norm, specs[i].dy / norm, 0});
-        if (specs[i].mode == kQRTangentCorner)
-            key->SetInTangent(specs[i].inDirection * (1 / QRVec3Length(specs[i].inDirection)));
-        key->outLength = i + 1 < specs.size() ? (specs[i + 1].x - specs[i].x) / 3 : 1;
-        key->inLength = i > 0 ? (specs[i].x - specs[i - 1].x) / 3 : 1;
+        key->position = {plan[i].x, plan[i].y, 0};
+        key->tangentMode = plan[i].mode;
+        const float norm = std::hypot(plan[i].dx, plan[i].dy);
+        key->SetOutTangent({plan[i].dx / norm, plan[i].dy / norm, 0});
+        if (plan[i].mode == kQRTangentCorner)
+            key->SetInTangent(plan[i].inDirection * (1 / QRVec3Length(plan[i].inDirection)));
+        key->outLength = i + 1 < plan.size() ? (plan[i + 1].x - plan[i].x) / 3 : 1;
+        key->inLength = i > 0 ? (plan[i].x - plan[i - 1].x) / 3 : 1;
         curve.keys.Append(std::move(key));
     }
     curve.Update();
 }
 
 // A monotone transfer curve: horizontal tangents at every key.
-const std::vector<TKeySpec> kMonotone = {{0, 0, 1, 0}, {0.3f, 0.2f, 1, 0}, {0.7f, 0.9f, 1, 0}, {1, 1, 1, 0}};
+const std::vector<TKeyPlan> kMonotone = {{0, 0, 1, 0}, {0.3f, 0.2f, 1, 0}, {0.7f, 0.9f, 1, 0}, {1, 1, 1, 0}};
 // Slanted smooth tangents and one corner.
-const std::vector<TKeySpec> kMixed = {{0, 0.1f, 1, 1},
+const std::vector<TKeyPlan> kMixed = {{0, 0.1f, 1, 1},
                                       {0.25f, 0.6f, 1, 0.2f},
                                       {0.5f, 0.3f, 1, -1, kQRTangentCorner, {-1, -1, 0}},
                                       {1, 0.8f, 1, 0.5f}};
@@ -184,9 +184,9 @@ TEST(QRCurvePoint, FlatteningAndMeasuring)
 
 TEST(QRCurve, EvaluateHitsTheKeysAndStaysMonotone)
 {
-    for (const auto* specs : {&kMonotone, &kMixed}) {
+    for (const auto* plan : {&kMonotone, &kMixed}) {
         TQRCurve curve;
-        Build(curve, *specs);
+        Build(curve, *plan);
         for (uint32 i = 0; i < curve.keys.GetCount(); ++i) {
             const TQRCurvePoint& key = *curve.keys[i];
             EXPECT_NEAR(curve.Evaluate(key.position.x), key.position.y, 0.005) << i;
