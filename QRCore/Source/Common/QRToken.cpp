@@ -1,0 +1,901 @@
+#include "QRToken.h"
+
+#include "QRArray.h"
+#include "QRException.h"
+#include "QRMemMgr.h"
+#include "QRStream.h"
+#include "QRString.h"
+
+#include <cstring>
+
+namespace {
+
+// The throw sites that error reports have always named keep their file and line, so that a
+// report reads the same on every platform.
+constexpr const char* kTokenSource = "QRCore\\Source\\Common\\QRToken";
+constexpr int32 kLineSkipBlock = 299;
+constexpr int32 kLineExpectBlockStart = 355;
+constexpr int32 kLineExpectBlockEnd = 366;
+constexpr int32 kLineReadString = 378;
+constexpr int32 kLineReadStringInto = 435;
+constexpr int32 kLineSixBitBrace = 1734;
+
+constexpr char kEscape = '\\';
+constexpr char kAltEscape = 0x01;   // read as an escape too; the writer escapes it
+constexpr char kZeroByteMark = '\'';  // a zero byte inside a tag
+constexpr char kSixBitBase = '0';
+constexpr char kSixBitLast = 'o';
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr uint32 kNoBinaryLength = 0xFFFFFFFFu;
+
+constinit TQRTokenState gSharedState{};
+constinit int32 gReadDepth = 0;
+
+enum class TTokenKind { kWord, kQuoted, kOpen, kClose, kBinary };
+
+bool IsDelimiter(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool EndsWord(char c) noexcept
+{
+    return IsDelimiter(c) || c == '#' || c == '{' || c == '}' || c == '"';
+}
+
+int32 HexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Collects a token's characters; whatever exceeds the buffer is read and dropped.
+class TTokenText {
+public:
+    explicit TTokenText(TQRTokenBuffer& buffer) noexcept : fBuffer(buffer) { fBuffer[0] = 0; }
+    ~TTokenText() { fBuffer[fLength] = 0; }
+    TTokenText(const TTokenText&) = delete;
+    TTokenText& operator=(const TTokenText&) = delete;
+
+    void Add(char c) noexcept
+    {
+        if (fLength < kTokenCapacity)
+            fBuffer[fLength++] = c;
+    }
+
+private:
+    TQRTokenBuffer& fBuffer;
+    int32 fLength = 0;
+};
+
+// The next character that is not a space, tab, CR or LF; false at the end of the data.
+bool NextNonDelimiter(TQRStream& stream, char& c)
+{
+    do {
+        if (!stream.ReadChar(c))
+            return false;
+    } while (IsDelimiter(c));
+    return true;
+}
+
+// Rest of a comment, from after its '#' through its line end.
+bool SkipComment(TQRStream& stream, TTokenText& text, bool keep)
+{
+    if (keep)
+        text.Add('#');
+    char c;
+    do {
+        if (!stream.ReadChar(c))
+            return false;
+        if (keep)
+            text.Add(c);
+    } while (c != '\r' && c != '\n');
+    return true;
+}
+
+bool ReadQuotedBody(TQRStream& stream, TTokenText& text, bool keep)
+{
+    char c;
+    for (;;) {
+        if (!stream.ReadChar(c))
+            return false;
+        if (c == '"') {
+            if (keep)
+                text.Add(c);
+            return true;
+        }
+        if (c == kEscape || c == kAltEscape) {
+            if (keep)
+                text.Add(c);
+            if (!stream.ReadChar(c))
+                return false;
+        }
+        text.Add(c);
+    }
+}
+
+// A binary block after its '$': an eight-digit length L, then 1 + L bytes (none when L is
+// 0xFFFFFFFF), then everything through the next '$'.
+bool SkipBinaryBlock(TQRStream& stream)
+{
+    uint32 length = 0;
+    char c;
+    for (int32 digits = 0; digits < 8;) {
+        if (!stream.ReadChar(c))
+            return false;
+        if (c == '$')
+            QRThrow(kQRErrIO);
+        int32 value = HexValue(c);
+        if (value >= 0) {
+            length = length << 4 | uint32(value);
+            ++digits;
+        }
+    }
+    if (length != kNoBinaryLength) {
+        for (uint64 left = uint64(length) + 1; left > 0; --left)
+            if (!stream.ReadChar(c))
+                return false;
+    }
+    do {
+        if (!stream.ReadChar(c))
+            return false;
+    } while (c != '$');
+    return true;
+}
+
+bool ReadWordBody(TQRStream& stream, TTokenText& text)
+{
+    char c;
+    for (;;) {
+        if (!stream.ReadChar(c))
+            return false;
+        if (EndsWord(c)) {
+            stream.UnreadChar(c);
+            return true;
+        }
+        text.Add(c);
+    }
+}
+
+// The lexer behind every token reader; kind tells a brace from a quoted "{" or "}".
+int32 ReadToken(TQRStream& stream, TQRTokenBuffer& buffer, bool keep, TTokenKind& kind)
+{
+    TTokenText text(buffer);
+    char c;
+    for (;;) {
+        if (!NextNonDelimiter(stream, c))
+            return kQRErrEndOfData;
+        if (c != '#')
+            break;
+        if (!SkipComment(stream, text, keep))
+            return kQRErrEndOfData;
+    }
+    bool complete = true;
+    switch (c) {
+    case '"':
+        kind = TTokenKind::kQuoted;
+        if (keep)
+            text.Add(c);
+        complete = ReadQuotedBody(stream, text, keep);
+        break;
+    case '{':
+    case '}':
+        kind = c == '{' ? TTokenKind::kOpen : TTokenKind::kClose;
+        text.Add(c);
+        break;
+    case '$':
+        kind = TTokenKind::kBinary;
+        complete = SkipBinaryBlock(stream);
+        break;
+    default:
+        kind = TTokenKind::kWord;
+        text.Add(c);
+        complete = ReadWordBody(stream, text);
+        break;
+    }
+    return complete ? kQRNoError : kQRErrEndOfData;
+}
+
+// A token that must be there: the end of data and lexical errors are thrown at the site.
+TTokenKind RequireToken(TQRStream& stream, TQRTokenBuffer& buffer, const char* path, int32 line)
+{
+    TTokenKind kind;
+    int32 result = ReadToken(stream, buffer, false, kind);
+    if (result != kQRNoError)
+        QRThrow(result, path, line);
+    return kind;
+}
+
+bool IsBrace(TTokenKind kind) noexcept
+{
+    return kind == TTokenKind::kOpen || kind == TTokenKind::kClose;
+}
+
+// '{', then each field's tag handed to take with the stream at its value, up to the
+// matching '}'; one nested read.
+template <class F>
+void ReadFields(TQRStream& stream, F take)
+{
+    TQRTokenReadScope scope;
+    TokenExpectBlockStart(stream);
+    TQRTokenBuffer buffer;
+    for (;;) {
+        TTokenKind kind = RequireToken(stream, buffer, "", 0);
+        if (kind == TTokenKind::kClose)
+            return;
+        if (kind == TTokenKind::kOpen)
+            QRThrow(kQRErrIO);
+        take(TokenTag(buffer));
+    }
+}
+
+// Restores the writer depth when a write ends, by an exception too, so that a failed write
+// does not leave the shared state indented.
+class TDepthKeeper {
+public:
+    explicit TDepthKeeper(TQRStream& stream) : fStream(stream), fDepth(TokenGetState(stream).depth) {}
+    ~TDepthKeeper() { TokenGetState(fStream).depth = fDepth; }
+    TDepthKeeper(const TDepthKeeper&) = delete;
+    TDepthKeeper& operator=(const TDepthKeeper&) = delete;
+
+private:
+    TQRStream& fStream;
+    int32 fDepth;
+};
+
+void WriteLineEnd(TQRStream& stream)
+{
+    stream.Write(QRWriteLineEnd);
+}
+
+// Indentation, the tag and the space before the value.
+void BeginField(TQRStream& stream, TQRFourCC tag, bool space = true)
+{
+    TokenWriteIndent(stream);
+    TokenWriteTag(stream, tag, true);
+    if (space)
+        stream.Write(' ');
+}
+
+// Reads the ',' between two values; 0x80010024 for anything else.
+void ExpectComma(TQRStream& stream)
+{
+    char c;
+    if (!stream.ReadChar(c))
+        QRThrow(kQRErrEndOfData);
+    if (c != ',')
+        QRThrow(kQRErrIO);
+}
+
+// count values separated by ','; one value (dropped when count is 0) with a count below 2.
+// A malformed value anywhere raises the error flag once the list is read.
+template <class T>
+void ReadValueList(TQRStream& stream, int32 count, T* values)
+{
+    int32 flags = 0;
+    int32 n = count < 2 ? 1 : count;
+    for (int32 i = 0; i < n; ++i) {
+        if (i > 0)
+            ExpectComma(stream);
+        T value = 0;
+        stream.Read(value);
+        flags |= stream.GetFlags() & kQRStreamError;
+        if (i < count)
+            values[i] = value;
+    }
+    stream.RaiseFlags(flags);
+}
+
+template <class T>
+void WriteValueList(TQRStream& stream, TQRFourCC tag, int32 count, const T* values)
+{
+    BeginField(stream, tag);
+    if (count < 1) {
+        stream.Write(T(0));
+    } else {
+        int32 n = count < 2 ? 1 : count;
+        for (int32 i = 0; i < n; ++i) {
+            if (i > 0)
+                stream.Write(',');
+            stream.Write(values[i]);
+        }
+    }
+    WriteLineEnd(stream);
+}
+
+template <class T>
+T ReadNumber(TQRStream& stream)
+{
+    T value = 0;
+    stream.Read(value);
+    return value;
+}
+
+template <class T>
+void WriteNumberField(TQRStream& stream, TQRFourCC tag, T value)
+{
+    BeginField(stream, tag);
+    stream.Write(value);
+    WriteLineEnd(stream);
+}
+
+void ReadStringToken(TQRStream& stream, TQRString& string, int32 line)
+{
+    TQRTokenBuffer buffer;
+    if (IsBrace(RequireToken(stream, buffer, kTokenSource, line)))
+        QRThrow(kQRErrIO, kTokenSource, line);
+    string.AssignCString(buffer);
+    string.ExternalToNative();
+}
+
+// A tag value reads back through TokenReadTag and TokenSkipBlock only without these.
+bool IsUnsafeInTagValue(char c, int32 index) noexcept
+{
+    uint8 b = uint8(c);
+    if (b == 0)
+        return false;
+    return b < 0x20 || b == 0x7F || c == ',' || c == kZeroByteMark || EndsWord(c)
+           || (index == 0 && c == '$');
+}
+
+} // namespace
+
+// ---- Writer state --------------------------------------------------------------------------
+
+TQRTokenState& TokenGetState(TQRStream& stream)
+{
+    void* item = stream.FindItem(kTokenStateItem);
+    return item ? *static_cast<TQRTokenState*>(item) : gSharedState;
+}
+
+void TokenSetDefaultState(TQRStream& stream)
+{
+    TQRTokenState state;
+    stream.SetItem(kTokenStateItem, &state, int32(sizeof state));
+}
+
+// ---- Tokens --------------------------------------------------------------------------------
+
+int32 TokenReadNext(TQRStream& stream, TQRTokenBuffer& buffer, bool keep)
+{
+    TTokenKind kind;
+    return ReadToken(stream, buffer, keep, kind);
+}
+
+TQRFourCC TokenTag(const char* token) noexcept
+{
+    uint32 code = 0;
+    bool ended = false;
+    for (int32 i = 0; i < 4; ++i) {
+        char c = ended ? 0 : token[i];
+        ended = ended || c == 0;
+        uint8 byte = ended ? ' ' : c == kZeroByteMark ? 0 : uint8(c);
+        code = code << 8 | byte;
+    }
+    return TQRFourCC(code);
+}
+
+bool TokenIsBlockEnd(const char* token) noexcept
+{
+    return token[0] == '}' && token[1] == 0;
+}
+
+void TokenWriteTag(TQRStream& stream, TQRFourCC tag, bool stopAtSpace)
+{
+    char text[4];
+    int32 n = 0;
+    for (int32 shift = 24; shift >= 0; shift -= 8) {
+        char c = char(uint32(tag) >> shift);
+        if (c == ' ' && stopAtSpace)
+            break;
+        text[n++] = c == 0 ? kZeroByteMark : c;
+    }
+    stream.WriteBytes(text, n);
+}
+
+void TokenWriteIndent(TQRStream& stream)
+{
+    static constexpr char kSpaces[] = "                                ";
+    constexpr int32 kRun = int32(sizeof kSpaces) - 1;
+    const TQRTokenState& state = TokenGetState(stream);
+    if (!state.indent)
+        return;
+    for (int32 left = state.depth; left > 0; left -= kRun)
+        stream.WriteBytes(kSpaces, left < kRun ? left : kRun);
+}
+
+// ---- Blocks --------------------------------------------------------------------------------
+
+void TokenBeginBlock(TQRStream& stream, TQRFourCC tag)
+{
+    TokenWriteIndent(stream);
+    TokenWriteTag(stream, tag, true);
+    if (!TokenGetState(stream).noSpace)
+        stream.Write(' ');
+    stream.Write('{');
+    WriteLineEnd(stream);
+    TQRTokenState& state = TokenGetState(stream);
+    if (state.indent)
+        ++state.depth;
+}
+
+void TokenEndBlock(TQRStream& stream)
+{
+    TokenWriteIndent(stream);
+    stream.Write('}');
+    WriteLineEnd(stream);
+    TQRTokenState& state = TokenGetState(stream);
+    if (state.indent && state.depth > 0)
+        --state.depth;
+}
+
+void TokenExpectBlockStart(TQRStream& stream)
+{
+    TQRTokenBuffer buffer;
+    if (RequireToken(stream, buffer, kTokenSource, kLineExpectBlockStart) != TTokenKind::kOpen)
+        QRThrow(kQRErrIO, kTokenSource, kLineExpectBlockStart);
+}
+
+void TokenExpectBlockEnd(TQRStream& stream)
+{
+    TQRTokenBuffer buffer;
+    if (RequireToken(stream, buffer, kTokenSource, kLineExpectBlockEnd) != TTokenKind::kClose)
+        QRThrow(kQRErrIO, kTokenSource, kLineExpectBlockEnd);
+}
+
+void TokenSkipBlock(TQRStream& stream)
+{
+    TQRTokenBuffer buffer;
+    TTokenKind kind = RequireToken(stream, buffer, kTokenSource, kLineSkipBlock);
+    // A '}' where a value belongs would close the enclosing block.
+    if (kind == TTokenKind::kClose)
+        QRThrow(kQRErrIO, kTokenSource, kLineSkipBlock);
+    for (int32 depth = kind == TTokenKind::kOpen ? 1 : 0; depth > 0;) {
+        kind = RequireToken(stream, buffer, kTokenSource, kLineSkipBlock);
+        if (kind == TTokenKind::kOpen)
+            ++depth;
+        else if (kind == TTokenKind::kClose)
+            --depth;
+    }
+}
+
+void TokenCopyBlock(TQRStream& stream, uint8*& bytes, int32& size)
+{
+    bytes = nullptr;
+    size = 0;
+    char c;
+    if (!NextNonDelimiter(stream, c))
+        QRThrow(kQRErrEndOfData, kTokenSource, kLineSkipBlock);
+    stream.UnreadChar(c);
+    int32 start = stream.GetPosition();
+    TokenSkipBlock(stream);
+    int32 end = stream.GetPosition();
+    stream.Seek(start, kQRSeekFromStart);
+    uint8* copy = static_cast<uint8*>(QRMemMgr::Allocate(size_t(end - start)));
+    if (stream.ReadBytes(copy, end - start) != end - start) {
+        QRMemMgr::Free(copy);
+        QRThrow(kQRErrIO);
+    }
+    bytes = copy;
+    size = end - start;
+}
+
+// ---- Values --------------------------------------------------------------------------------
+
+int16 TokenReadShort(TQRStream& stream) { return ReadNumber<int16>(stream); }
+uint16 TokenReadUShort(TQRStream& stream) { return ReadNumber<uint16>(stream); }
+int32 TokenReadLong(TQRStream& stream) { return ReadNumber<int32>(stream); }
+uint32 TokenReadInt(TQRStream& stream) { return ReadNumber<uint32>(stream); }
+int32 TokenReadSignedInt(TQRStream& stream) { return ReadNumber<int32>(stream); }
+bool TokenReadBoolean(TQRStream& stream) { return ReadNumber<int32>(stream) != 0; }
+float TokenReadFloat(TQRStream& stream) { return ReadNumber<float>(stream); }
+double TokenReadDouble(TQRStream& stream) { return ReadNumber<double>(stream); }
+char TokenReadChar(TQRStream& stream) { return ReadNumber<char>(stream); }
+uint8 TokenReadByte(TQRStream& stream) { return ReadNumber<uint8>(stream); }
+
+void TokenCheckValue(TQRStream& stream)
+{
+    if (stream.HasError())
+        QRThrow(kQRErrIO);
+}
+
+TQRFourCC TokenReadTag(TQRStream& stream)
+{
+    char text[5] = {};
+    char c;
+    if (NextNonDelimiter(stream, c)) {
+        int32 n = 0;
+        text[n++] = c;
+        while (n < 4 && stream.ReadChar(c) && !IsDelimiter(c)) {
+            if (c == ',') {
+                stream.UnreadChar(c);
+                break;
+            }
+            text[n++] = c;
+        }
+    }
+    return TokenTag(text);
+}
+
+void TokenReadString(TQRStream& stream, TQRString255& string)
+{
+    ReadStringToken(stream, string, kLineReadString);
+}
+
+void TokenReadStringInto(TQRStream& stream, TQRString& string)
+{
+    ReadStringToken(stream, string, kLineReadStringInto);
+}
+
+void TokenReadQuotedText(TQRStream& stream, TQRString& string, bool convert)
+{
+    char c;
+    do {
+        if (!stream.ReadChar(c))
+            QRThrow(kQRErrEndOfData);
+    } while (c != '"');
+
+    constexpr int32 kGrowth = 1000;
+    char* text = nullptr;
+    int32 length = 0;
+    int32 capacity = 0;
+    try {
+        for (;;) {
+            if (!stream.ReadChar(c))
+                QRThrow(kQRErrEndOfData);
+            if (c == '"')
+                break;
+            if ((c == kEscape || c == kAltEscape) && !stream.ReadChar(c))
+                QRThrow(kQRErrEndOfData);
+            if (length == capacity) {
+                capacity += capacity / 2 > kGrowth ? capacity / 2 : kGrowth;
+                text = static_cast<char*>(QRMemMgr::Reallocate(text, size_t(capacity)));
+            }
+            text[length++] = c;
+        }
+        string.AssignBytes(text ? text : "", length);
+    } catch (...) {
+        QRMemMgr::Free(text);
+        throw;
+    }
+    QRMemMgr::Free(text);
+    if (convert)
+        string.ExternalToNative();
+}
+
+void TokenReadPoint(TQRStream& stream, TQRPoint& point)
+{
+    int32 values[2];
+    ReadValueList(stream, 2, values);
+    point = {values[0], values[1]};
+}
+
+void TokenReadRect(TQRStream& stream, TQRRect& rect)
+{
+    int32 values[4];
+    ReadValueList(stream, 4, values);
+    rect.SetTLBR(values[0], values[1], values[2], values[3]);
+}
+
+void TokenReadLongArray(TQRStream& stream, int32 count, int32* values)
+{
+    ReadValueList(stream, count, values);
+}
+
+void TokenReadFloatArray(TQRStream& stream, int32 count, float* values)
+{
+    ReadValueList(stream, count, values);
+}
+
+void TokenWriteShort(TQRStream& stream, TQRFourCC tag, int16 value) { WriteNumberField(stream, tag, value); }
+void TokenWriteUShort(TQRStream& stream, TQRFourCC tag, uint16 value) { WriteNumberField(stream, tag, value); }
+void TokenWriteLong(TQRStream& stream, TQRFourCC tag, int32 value) { WriteNumberField(stream, tag, value); }
+void TokenWriteUnsigned(TQRStream& stream, TQRFourCC tag, uint32 value) { WriteNumberField(stream, tag, value); }
+void TokenWriteBoolean(TQRStream& stream, TQRFourCC tag, bool value) { WriteNumberField(stream, tag, int32(value ? 1 : 0)); }
+void TokenWriteFloat(TQRStream& stream, TQRFourCC tag, float value) { WriteNumberField(stream, tag, value); }
+void TokenWriteDouble(TQRStream& stream, TQRFourCC tag, double value) { WriteNumberField(stream, tag, value); }
+
+void TokenWritePoint(TQRStream& stream, TQRFourCC tag, const TQRPoint& point)
+{
+    const int32 values[] = {point.x, point.y};
+    WriteValueList(stream, tag, 2, values);
+}
+
+void TokenWriteRect(TQRStream& stream, TQRFourCC tag, const TQRRect& rect)
+{
+    const int32 values[] = {rect.top, rect.left, rect.bottom, rect.right};
+    WriteValueList(stream, tag, 4, values);
+}
+
+void TokenWriteLongArray(TQRStream& stream, TQRFourCC tag, int32 count, const int32* values)
+{
+    WriteValueList(stream, tag, count, values);
+}
+
+void TokenWriteFloatArray(TQRStream& stream, TQRFourCC tag, int32 count, const float* values)
+{
+    WriteValueList(stream, tag, count, values);
+}
+
+void TokenWriteTagValue(TQRStream& stream, TQRFourCC tag, TQRFourCC value)
+{
+    int32 last = -1;
+    for (int32 i = 0; i < 4; ++i)
+        if (char(uint32(value) >> (24 - 8 * i)) != ' ')
+            last = i;
+    if (last < 0)
+        QRThrow(kQRErrBadArgument);
+    for (int32 i = 0; i <= last; ++i)
+        if (IsUnsafeInTagValue(char(uint32(value) >> (24 - 8 * i)), i))
+            QRThrow(kQRErrBadArgument);
+    BeginField(stream, tag);
+    TokenWriteTag(stream, value, true);
+    WriteLineEnd(stream);
+}
+
+void TokenWriteString(TQRStream& stream, TQRFourCC tag, const TQRString& string)
+{
+    BeginField(stream, tag, !TokenGetState(stream).noSpace);
+    TokenWriteQuoted(stream, string);
+    WriteLineEnd(stream);
+}
+
+void TokenWriteQuoted(TQRStream& stream, const TQRString& string)
+{
+    TQRHeapString external;
+    string.NativeToExternal(external);
+    const char* text = external.Buffer();
+    int32 length = external.GetByteLength();
+    stream.Write('"');
+    int32 run = 0;
+    for (int32 i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c != kEscape && c != '"' && c != kAltEscape)
+            continue;
+        stream.WriteBytes(text + run, i - run);
+        stream.Write(kEscape);
+        run = i;
+    }
+    stream.WriteBytes(text + run, length - run);
+    stream.Write('"');
+}
+
+// ---- Byte data -----------------------------------------------------------------------------
+
+void TokenClearCodecState(TQRTokenCodecState& state) noexcept
+{
+    state.carry = 0;
+}
+
+void TokenWriteHex(TQRStream& stream, const uint8* bytes, int32 count)
+{
+    char pair[2];
+    for (int32 i = 0; i < count; ++i) {
+        pair[0] = kHexDigits[bytes[i] >> 4];
+        pair[1] = kHexDigits[bytes[i] & 15];
+        stream.WriteBytes(pair, 2);
+    }
+}
+
+int32 TokenReadHexDigit(TQRStream& stream)
+{
+    char c;
+    do {
+        if (!stream.ReadChar(c))
+            QRThrow(kQRErrEndOfData);
+    } while (c == '\r' || c == '\n');
+    int32 value = HexValue(c);
+    if (value < 0)
+        QRThrow(kQRErrIO);
+    return value;
+}
+
+void TokenReadHex(TQRStream& stream, uint8* bytes, int32 count)
+{
+    for (int32 i = 0; i < count; ++i) {
+        int32 high = TokenReadHexDigit(stream);
+        bytes[i] = uint8(high << 4 | TokenReadHexDigit(stream));
+    }
+}
+
+// Writing, the carry holds the pending byte count in its low byte and up to two pending
+// bytes above it; three bytes b0, b1, b2 make v = b0 + 256 b1 + 65536 b2, written as four
+// characters of six bits each, lowest first.
+void TokenWriteSixBit(TQRStream& stream, const uint8* bytes, int32 count, TQRTokenCodecState& state)
+{
+    for (int32 i = 0; i < count; ++i) {
+        uint32 pending = state.carry & 0xFF;
+        uint32 value = (state.carry >> 8) | uint32(bytes[i]) << (8 * pending);
+        if (++pending < 3) {
+            state.carry = value << 8 | pending;
+            continue;
+        }
+        char group[4];
+        for (int32 k = 0; k < 4; ++k)
+            group[k] = char(kSixBitBase + ((value >> (6 * k)) & 63));
+        stream.WriteBytes(group, 4);
+        state.carry = 0;
+    }
+}
+
+// One pending byte is two characters, two are three: just the characters that hold bits.
+void TokenFlushSixBit(TQRStream& stream, TQRTokenCodecState& state)
+{
+    int32 pending = int32(state.carry & 0xFF);
+    uint32 value = state.carry >> 8;
+    state.carry = 0;
+    if (pending == 0)
+        return;
+    char group[3];
+    for (int32 k = 0; k <= pending; ++k)
+        group[k] = char(kSixBitBase + ((value >> (6 * k)) & 63));
+    stream.WriteBytes(group, pending + 1);
+}
+
+// Reading, the carry holds the characters taken of the current group (0, 2 or 3 between
+// calls) in its low byte and their bits above it. A byte is complete once its last bit has
+// arrived, so a reader asking for exactly the bytes written stops where the writer stopped.
+void TokenReadSixBit(TQRStream& stream, uint8* bytes, int32 count, TQRTokenCodecState& state)
+{
+    for (int32 i = 0; i < count; ++i) {
+        uint32 taken = state.carry & 0xFF;
+        uint32 value = state.carry >> 8;
+        uint32 byte = taken * 6 / 8;  // bytes of this group already delivered
+        while (taken * 6 < 8 * (byte + 1)) {
+            char c = TokenReadChar(stream);
+            if (stream.IsAtEnd() || stream.HasError())
+                QRThrow(kQRErrEndOfData);
+            if (c == '{' || c == '}')
+                QRThrow(kQRErrInternal, kTokenSource, kLineSixBitBrace);
+            if (c < kSixBitBase || c > kSixBitLast)
+                continue;
+            value |= uint32(c - kSixBitBase) << (6 * taken);
+            ++taken;
+        }
+        bytes[i] = uint8(value >> (8 * byte));
+        state.carry = taken == 4 ? 0 : value << 8 | taken;
+    }
+}
+
+void TokenWriteData(TQRStream& stream, const uint8* bytes, int32 count, TQRTokenCoding coding,
+                    TQRTokenCodecState& state)
+{
+    switch (coding) {
+    case TQRTokenCoding::kHex:
+        TokenWriteHex(stream, bytes, count);
+        break;
+    case TQRTokenCoding::kRaw:
+        stream.WriteBytes(bytes, count);
+        break;
+    case TQRTokenCoding::kSixBit:
+        TokenWriteSixBit(stream, bytes, count, state);
+        break;
+    }
+}
+
+void TokenReadData(TQRStream& stream, uint8* bytes, int32 count, TQRTokenCoding coding,
+                   TQRTokenCodecState& state)
+{
+    switch (coding) {
+    case TQRTokenCoding::kHex:
+        TokenReadHex(stream, bytes, count);
+        break;
+    case TQRTokenCoding::kRaw: {
+        int32 got = count > 0 ? stream.ReadBytes(bytes, count) : 0;
+        if (got < count)
+            std::memset(bytes + got, 0, size_t(count - got));
+        break;
+    }
+    case TQRTokenCoding::kSixBit:
+        TokenReadSixBit(stream, bytes, count, state);
+        break;
+    }
+}
+
+// ---- Records -------------------------------------------------------------------------------
+
+TQRTokenReadScope::TQRTokenReadScope()
+{
+    if (gReadDepth >= kTokenMaxReadDepth)
+        QRThrow(kQRErrIO);
+    ++gReadDepth;
+}
+
+TQRTokenReadScope::~TQRTokenReadScope()
+{
+    --gReadDepth;
+}
+
+int32 TQRTokenReadScope::GetDepth() noexcept
+{
+    return gReadDepth;
+}
+
+void TQRTokenHandler::ReadAll(TQRStream& stream)
+{
+    TQRTokenBuffer buffer;
+    for (;;) {
+        TTokenKind kind;
+        if (ReadToken(stream, buffer, false, kind) != kQRNoError)
+            return;
+        if (IsBrace(kind))
+            QRThrow(kQRErrIO);
+        ReadTag(TokenTag(buffer), stream);
+    }
+}
+
+void TQRTokenHandler::ReadBlock(TQRStream& stream)
+{
+    ReadFields(stream, [&](TQRFourCC tag) { ReadTag(tag, stream); });
+}
+
+void TQRTokenHandler::ReadTag(TQRFourCC tag, TQRStream& stream)
+{
+    ++fUnknownTags;
+    fLastUnknownTag = tag;
+    TokenSkipBlock(stream);
+}
+
+void TQRTokenHandler::ReadBlocksWithTag(TQRFourCC tag, TQRStream& stream, void* argument)
+{
+    ReadFields(stream, [&](TQRFourCC itemTag) {
+        if (tag == kTokenAnyTag || itemTag == tag)
+            ReadListItem(itemTag, stream, argument);
+        else
+            TokenSkipBlock(stream);
+    });
+}
+
+void TQRTokenHandler::ReadListItem(TQRFourCC, TQRStream&, void*) {}
+
+void TQRTokenHandler::Write(TQRStream& stream)
+{
+    WriteTagged(GetTag(), stream);
+}
+
+void TQRTokenHandler::WriteBody(TQRStream&) {}
+
+void TQRTokenHandler::WriteList(TQRFourCC tag, TQRStream& stream, const TQRArrayBase& list)
+{
+    WriteItemsOf(tag, stream, &list, int32(list.GetCount()));
+}
+
+void TQRTokenHandler::WriteListItem(TQRFourCC, TQRStream&, const TQRArrayBase*, int32) {}
+
+void TQRTokenHandler::WriteItems(TQRFourCC tag, TQRStream& stream, int32 count)
+{
+    WriteItemsOf(tag, stream, nullptr, count);
+}
+
+TQRFourCC TQRTokenHandler::GetTag() const
+{
+    return kTokenNoRecordTag;
+}
+
+void TQRTokenHandler::ReadTaggedBlock(TQRStream& stream)
+{
+    TQRTokenBuffer buffer;
+    if (IsBrace(RequireToken(stream, buffer, "", 0)))
+        QRThrow(kQRErrIO);
+    ReadBlock(stream);
+}
+
+void TQRTokenHandler::WriteTagged(TQRFourCC tag, TQRStream& stream)
+{
+    TDepthKeeper keeper(stream);
+    TokenBeginBlock(stream, tag);
+    WriteBody(stream);
+    TokenEndBlock(stream);
+}
+
+void TQRTokenHandler::WriteItemsOf(TQRFourCC tag, TQRStream& stream, const TQRArrayBase* list, int32 count)
+{
+    TDepthKeeper keeper(stream);
+    TokenBeginBlock(stream, tag);
+    for (int32 i = 0; i < count; ++i)
+        WriteListItem(tag, stream, list, i);
+    TokenEndBlock(stream);
+}

@@ -1,0 +1,114 @@
+#include "QRFontSpec.h"
+
+namespace {
+
+constexpr int16 kFallbackSize = 11;
+
+TQRFontSpec* gStandardFonts = nullptr;
+
+// Five sizes, plain and italic, of the interface family; each then inherits itself.
+void MakeStandardFonts()
+{
+    constexpr int16 kSizes[] = {8, 9, 10, 14, 16};
+    const TQRString63 plain("LumoFont");
+    const TQRString63 italic("LumoFont Italic");
+    for (int32 i = 0; i < kQRStandardFontCount; ++i) {
+        bool isItalic = i >= 5;
+        gStandardFonts[i].InitNamed(isItalic ? italic : plain, kSizes[i % 5], isItalic ? kQRStyleItalic : 0);
+    }
+    for (int32 i = 0; i < kQRStandardFontCount; ++i)
+        gStandardFonts[i].SetStandardIndex(i);
+}
+
+} // namespace
+
+TQRFontSpec& QRGetStandardFont(int32 index)
+{
+    // Made on first use; the table is reachable before it is filled, since filling it asks
+    // for its own entries.
+    if (!gStandardFonts) {
+        static TQRFontSpec fonts[kQRStandardFontCount];
+        gStandardFonts = fonts;
+        MakeStandardFonts();
+    }
+    return gStandardFonts[index];
+}
+
+void TQRFontSpec::InitNamed(const TQRString& name, int16 size, int16 style)
+{
+    SetName(name);
+    fSize = size;
+    fStyle = style;
+    fStandardIndex = kQRNoStandardFont;
+    fOwnValues = true;
+}
+
+const TQRFontSpec* TQRFontSpec::Inherited() const
+{
+    if (fOwnValues || fStandardIndex == kQRNoStandardFont)
+        return this;
+    const TQRFontSpec& standard = QRGetStandardFont(fStandardIndex);
+    return standard.fOwnValues ? &standard : nullptr;
+}
+
+void TQRFontSpec::GetName(TQRString& out) const
+{
+    const TQRFontSpec* source = Inherited();
+    out.AssignCString(source ? source->fName.Buffer() : "");
+}
+
+int16 TQRFontSpec::GetSize() const
+{
+    const TQRFontSpec* source = Inherited();
+    return source ? source->fSize : kFallbackSize;
+}
+
+int16 TQRFontSpec::GetStyle() const
+{
+    const TQRFontSpec* source = Inherited();
+    return source ? source->fStyle : 0;
+}
+
+void TQRFontSpec::SetName(const TQRString& name)
+{
+    const char* text = name.Buffer();
+    bool isPlaceholder = (text[0] == 'a' || text[0] == 'A') && text[1] == 0;
+    if (isPlaceholder || name.IsEmpty()) {
+        fName.AssignCString("");
+        if (name.IsEmpty())
+            fStandardIndex = kQRDefaultStandardFont;
+        return;
+    }
+    fName.Assign(name);
+    fStandardIndex = kQRNoStandardFont;
+}
+
+void TQRFontSpec::SetSize(int16 size)
+{
+    fSize = size;
+    fStandardIndex = kQRNoStandardFont;
+}
+
+void TQRFontSpec::SetStyle(int16 style)
+{
+    fStyle = style;
+    fStandardIndex = kQRNoStandardFont;
+}
+
+void TQRFontSpec::SetStandardIndex(int32 index)
+{
+    fStandardIndex = index;
+    if (index == kQRNoStandardFont)
+        return;
+    const TQRFontSpec& standard = QRGetStandardFont(index);
+    if (&standard != this)
+        *this = standard;
+    fOwnValues = true;
+}
+
+bool TQRFontSpec::Equals(const TQRFontSpec& other) const
+{
+    if (fStandardIndex == other.fStandardIndex && fStandardIndex != kQRNoStandardFont)
+        return true;
+    return fSize == other.fSize && fStyle == other.fStyle && fName.Equals(other.fName);
+}
