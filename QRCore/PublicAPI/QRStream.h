@@ -232,6 +232,26 @@ public:
     TQRResourceStream() = default;
     // Reads the caller's bytes (exactly size of them; none is an empty stream).
     TQRResourceStream(const void* bytes, int32 size);
+    // Over a resource handle's data (its data and size fields), which the stream remembers
+    // without taking a reference. Mode kQRStreamRead reads the data; mode kQRStreamWrite writes
+    // into a block of the stream's own, which Commit makes the handle's data. A null handle
+    // sets the error flag.
+    template <class THandle>
+    TQRResourceStream(THandle* handle, int32 mode)
+        : TQRResourceStream(handle ? &handle->data : nullptr, handle ? &handle->size : nullptr, mode)
+    {
+    }
+    // Write mode: the handle's data and size become what was written (the old block is freed)
+    // and the stream takes no more bytes. Answers 0, or 0x80010024 when there is nothing to
+    // commit to.
+    int32 Commit() noexcept;
+
+private:
+    TQRResourceStream(uint8** data, int32* size, int32 mode);
+    void ReadOver(const void* bytes, int32 size);
+
+    uint8** fHandleData = nullptr;
+    int32* fHandleSize = nullptr;
 };
 
 // Writes nothing: counts what would be written, so that writers learn a size first.

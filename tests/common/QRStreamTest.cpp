@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -387,6 +388,55 @@ TEST(QRStream, SmallTextHelpers)
     EXPECT_EQ(QRStrComparePrefix("abc", "abd"), 'c' - 'd');
     EXPECT_EQ(QRStrComparePrefix("ab", "abcd"), 0);
     EXPECT_TRUE(QRCharsEqualIgnoreCase('\xE9', '\xC9'));
+}
+
+} // namespace
+
+namespace {
+
+// The two fields of a resource handle that the stream uses.
+struct THandle {
+    int32 size = 0;
+    uint8* data = nullptr;
+};
+
+TEST(QRResourceStream, ReadsAndReplacesAHandlesData)
+{
+    THandle handle;
+    handle.size = 3;
+    handle.data = static_cast<uint8*>(QRMemMgr::Allocate(3));
+    std::memcpy(handle.data, "\x00\x01\x02", 3);
+    {
+        TQRResourceStream in(&handle, kQRStreamRead);
+        int16 value = 0;
+        uint8 last = 0;
+        in.Read(value).Read(last);
+        EXPECT_EQ(value, 1);
+        EXPECT_EQ(last, 2);
+        in.Read(last);
+        EXPECT_TRUE(in.IsAtEnd());
+    }
+    {
+        TQRResourceStream out(&handle, kQRStreamWrite);
+        out.Write(int32(0x01020304)).Write(TQRString255("ok"));
+        EXPECT_EQ(handle.size, 3);
+        EXPECT_EQ(out.Commit(), 0);
+        EXPECT_EQ(out.Commit(), int32(0x80010024));
+        out.Write(int32(5));
+        EXPECT_TRUE(out.HasError());
+    }
+    ASSERT_EQ(handle.size, 7);
+    EXPECT_EQ(std::vector<uint8>(handle.data, handle.data + 7), (std::vector<uint8>{1, 2, 3, 4, 2, 'o', 'k'}));
+    QRMemMgr::Free(handle.data);
+
+    THandle empty;
+    TQRResourceStream none(&empty, kQRStreamRead);
+    EXPECT_TRUE(none.IsGood());
+    uint8 byte = 0;
+    none.Read(byte);
+    EXPECT_TRUE(none.IsAtEnd());
+    TQRResourceStream missing(static_cast<THandle*>(nullptr), kQRStreamRead);
+    EXPECT_TRUE(missing.HasError());
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "QRException.h"
+#include "QRMemMgr.h"
 #include "QRStream.h"
 #include "QRString.h"
 
@@ -211,10 +213,42 @@ void TQRBinaryStream::WriteCountedField(int32 max, const TQRString& s)
 
 TQRResourceStream::TQRResourceStream(const void* bytes, int32 size)
 {
-    if (!bytes && size > 0) {
-        ReplaceBlock(nullptr, 0, false, kQRStreamRead);
-        RaiseFlags(kQRStreamError);
-        return;
+    ReadOver(bytes, size);
+}
+
+TQRResourceStream::TQRResourceStream(uint8** data, int32* size, int32 mode)
+{
+    if (!data || !size) {
+        // A missing handle reads like missing bytes.
+        ReadOver(nullptr, 1);
+    } else if (mode & kQRStreamWrite) {
+        ClearFlags();
+        fHandleData = data;
+        fHandleSize = size;
+    } else {
+        ReadOver(*data, *size);
     }
-    ReplaceBlock(static_cast<uint8*>(const_cast<void*>(bytes)), std::max(size, 0), false, kQRStreamRead);
+}
+
+void TQRResourceStream::ReadOver(const void* bytes, int32 size)
+{
+    bool valid = bytes || size <= 0;
+    ReplaceBlock(valid ? static_cast<uint8*>(const_cast<void*>(bytes)) : nullptr, valid ? std::max(size, 0) : 0,
+                 false, kQRStreamRead);
+    if (!valid)
+        RaiseFlags(kQRStreamError);
+}
+
+int32 TQRResourceStream::Commit() noexcept
+{
+    if (!fHandleData || !OwnsBlock())
+        return kQRErrIO;
+    int32 written = GetWrittenEnd();
+    uint8* block = DetachData();
+    QRMemMgr::Free(*fHandleData);
+    *fHandleData = block;
+    *fHandleSize = written;
+    fHandleData = nullptr;
+    fHandleSize = nullptr;
+    return kQRNoError;
 }

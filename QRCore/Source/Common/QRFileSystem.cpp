@@ -1,0 +1,170 @@
+#include "QRFileSystem.h"
+
+#include "QRException.h"
+#include "QROwnedPtr.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct TFault {
+    uint32 countdown = 0;
+    int error = 0;
+};
+
+TFault gFaults[4];
+
+// True when the test hook makes this call fail; errno is then set.
+bool Faulted(TQRFileFault operation) noexcept
+{
+    TFault& fault = gFaults[int(operation)];
+    if (fault.countdown == 0 || --fault.countdown != 0)
+        return false;
+    errno = fault.error;
+    return true;
+}
+
+} // namespace
+
+void QRInjectFileFault(TQRFileFault operation, uint32 nth, int error) noexcept
+{
+    gFaults[int(operation)] = {nth, error};
+}
+
+namespace QRFileSystem {
+
+ssize_t ReadAll(int fd, void* buffer, size_t count) noexcept
+{
+    if (Faulted(TQRFileFault::kRead))
+        return -1;
+    auto* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, p + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+bool WriteAll(int fd, const void* bytes, size_t count) noexcept
+{
+    if (Faulted(TQRFileFault::kWrite))
+        return false;
+    auto* p = static_cast<const char*>(bytes);
+    while (count > 0) {
+        ssize_t n = ::write(fd, p, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+bool Sync(int fd) noexcept
+{
+    if (Faulted(TQRFileFault::kSync))
+        return false;
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool Replace(const char* from, const char* to) noexcept
+{
+    if (Faulted(TQRFileFault::kRename))
+        return false;
+    return ::rename(from, to) == 0;
+}
+
+bool RenameNoReplace(const char* from, const char* to) noexcept
+{
+    if (Faulted(TQRFileFault::kRename))
+        return false;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: a hard link fails on an existing target just the same.
+    if (::link(from, to) != 0)
+        return false;
+    return ::unlink(from) == 0;
+}
+
+void SyncFolderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    TQRHeapString folder(".");
+    if (slash)
+        folder.AssignBytes(path, int32(slash - path + 1));
+    int fd = ::open(folder.Buffer(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void FillInfo(const struct statx& st, const char* leaf, TQRFileInfo& info) noexcept
+{
+    bool folder = S_ISDIR(st.stx_mode);
+    info.folder = folder;
+    info.readOnly = (st.stx_mode & S_IWUSR) == 0;
+    info.hidden = leaf[0] == '.';
+    info.modificationTime = QRFileTimeFromUnix(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+    info.creationTime = (st.stx_mask & STATX_BTIME) ? QRFileTimeFromUnix(st.stx_btime.tv_sec, st.stx_btime.tv_nsec)
+                                                   : info.modificationTime;
+    info.size = folder ? 0 : st.stx_size;
+}
+
+bool Stat(int folder, const char* path, int flags, struct statx& st) noexcept
+{
+    return ::statx(folder, path, flags, STATX_BASIC_STATS | STATX_BTIME, &st) == 0;
+}
+
+bool IsFolder(const struct statx& st) noexcept
+{
+    return S_ISDIR(st.stx_mode);
+}
+
+bool IsWritable(const char* path, const struct statx& st) noexcept
+{
+    return (st.stx_mode & S_IWUSR) != 0 && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+int32 CopyBytes(int from, int to)
+{
+    constexpr size_t kChunk = 65536;
+    // On the heap: cooperative threads run on small stacks.
+    TQROwnedBlock block(QRMemMgr::Allocate(kChunk));
+    char* buffer = static_cast<char*>(block.get());
+    for (;;) {
+        ssize_t n = ReadAll(from, buffer, kChunk);
+        if (n < 0)
+            return kQRErrIO;
+        if (n == 0)
+            return kQRNoError;
+        if (!WriteAll(to, buffer, size_t(n)))
+            return QRErrnoToCode(errno);
+        if (size_t(n) < kChunk)
+            return kQRNoError;
+    }
+}
+
+} // namespace QRFileSystem

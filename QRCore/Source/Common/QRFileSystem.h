@@ -1,0 +1,35 @@
+// The POSIX calls of the file layer, looping over EINTR and open to the test hook that makes
+// them fail (QRInjectFileFault). Paths here are UTF-8.
+#pragma once
+
+#include "QRFile.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace QRFileSystem {
+
+// Reads until count bytes or the end; answers the bytes read, or -1 with errno.
+ssize_t ReadAll(int fd, void* buffer, size_t count) noexcept;
+// Writes all count bytes; false with errno.
+bool WriteAll(int fd, const void* bytes, size_t count) noexcept;
+bool Sync(int fd) noexcept;
+// rename(2), replacing an existing target.
+bool Replace(const char* from, const char* to) noexcept;
+// Fails when the target exists.
+bool RenameNoReplace(const char* from, const char* to) noexcept;
+// Syncs a folder so that a rename in it lasts; best effort.
+void SyncFolderOf(const char* path);
+
+// The info record of a stat result; the birth time when the file system keeps one.
+void FillInfo(const struct statx& st, const char* leaf, TQRFileInfo& info) noexcept;
+// statx relative to a folder descriptor (AT_FDCWD for absolute paths).
+bool Stat(int folder, const char* path, int flags, struct statx& st) noexcept;
+bool IsFolder(const struct statx& st) noexcept;
+// Read-only in the system's sense: the owner has no write bit, or we may not write.
+bool IsWritable(const char* path, const struct statx& st) noexcept;
+
+// Copies every byte from one descriptor to another, from their current positions.
+int32 CopyBytes(int from, int to);
+
+} // namespace QRFileSystem

@@ -1,0 +1,158 @@
+#include "QRSafeReplace.h"
+
+#include "QRException.h"
+#include "QRFileSystem.h"
+#include "QRSystemServices.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int32 kMaxNameTries = 100;
+
+// The extension of a path's leaf with its '.', or nothing; a leading '.' starts a name.
+void LeafExtension(const TQRString& path, TQRString& out)
+{
+    int32 slash = path.ReverseFind('/', path.GetCharCount() - 1);
+    int32 dot = path.ReverseFind('.', path.GetCharCount() - 1);
+    if (dot > slash + 1)
+        out.AssignBytes(path.Buffer() + dot, path.GetByteLength() - dot);
+    else
+        out.AssignBytes(nullptr, 0);
+}
+
+// The canonical form of a path whose file may not exist yet (its folder must).
+int32 Resolve(const char* path, TQRString& out, bool& exists)
+{
+    exists = false;
+    if (char* real = ::realpath(path, nullptr)) {
+        out.AssignCString(real);
+        std::free(real);
+        exists = true;
+        return kQRNoError;
+    }
+    if (errno != ENOENT)
+        return QRErrnoToCode(errno);
+    // A link to nothing: what it would name is not known safely.
+    struct stat link;
+    if (::lstat(path, &link) == 0)
+        return kQRErrNotFound;
+    const char* slash = std::strrchr(path, '/');
+    TQRHeapString folder(".");
+    if (slash)
+        folder.AssignBytes(path, slash == path ? 1 : int32(slash - path));
+    char* real = ::realpath(folder.Buffer(), nullptr);
+    if (!real)
+        return QRErrnoToCode(errno);
+    out.AssignCString(real);
+    std::free(real);
+    if (out.CharAt(out.GetCharCount() - 1) != '/')
+        out.AppendChar('/');
+    out.AppendBytes(slash ? slash + 1 : path, int32(std::strlen(slash ? slash + 1 : path)));
+    return kQRNoError;
+}
+
+} // namespace
+
+TQRSafeReplace::~TQRSafeReplace()
+{
+    Abort();
+}
+
+int32 TQRSafeReplace::Begin(const TQRString& targetPath)
+{
+    Abort();
+    TQRHeapString system;
+    if (QRPathToSystem(targetPath, system) != kQRNoError)
+        return kQRErrNotFound;
+    bool exists = false;
+    int32 code = Resolve(system.Buffer(), fSystemTarget, exists);
+    if (code != kQRNoError)
+        return code;
+    struct statx st;
+    if (exists) {
+        if (!QRFileSystem::Stat(AT_FDCWD, fSystemTarget.Buffer(), 0, st))
+            return QRErrnoToCode(errno);
+        if (QRFileSystem::IsFolder(st) || !QRFileSystem::IsWritable(fSystemTarget.Buffer(), st))
+            return kQRErrAccessDenied;
+    }
+    if (QRPathFromSystem(fSystemTarget.Buffer(), fTarget) != kQRNoError)
+        return kQRErrNotFound;
+
+    TQRHeapString extension;
+    LeafExtension(fSystemTarget, extension);
+    int32 slash = fSystemTarget.ReverseFind('/', fSystemTarget.GetCharCount() - 1);
+    char tick[16];
+    *std::to_chars(tick, tick + sizeof tick - 1, QRTickCount()).ptr = 0;
+    int fd = -1;
+    for (int32 attempt = 0; fd < 0 && attempt < kMaxNameTries; ++attempt) {
+        fSystemTemporary.AssignBytes(fSystemTarget.Buffer(), slash + 1);
+        fSystemTemporary.Append(TQRString15("Tmp"));
+        fSystemTemporary.Append(TQRString15(tick));
+        if (attempt > 0) {
+            TQRString15 suffix;
+            suffix.AssignNumber(attempt);
+            fSystemTemporary.AppendChar('-');
+            fSystemTemporary.Append(suffix);
+        }
+        fSystemTemporary.Append(extension);
+        fd = ::open(fSystemTemporary.Buffer(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC,
+                    exists ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return QRErrnoToCode(errno);
+    }
+    if (fd < 0)
+        return kQRErrIO;
+    TQRHeapString temporary;
+    if (exists && ::fchmod(fd, st.stx_mode & 07777) != 0)
+        code = QRErrnoToCode(errno);
+    else if (QRPathFromSystem(fSystemTemporary.Buffer(), temporary) != kQRNoError)
+        code = kQRErrNotFound;
+    if (code != kQRNoError) {
+        ::close(fd);
+        ::unlink(fSystemTemporary.Buffer());
+        return code;
+    }
+    QRNewFile(fTemporary);
+    fTemporary->SetPath(temporary, false);
+    fTemporary->fAccessMode = kQRFileReadWrite;
+    fTemporary->fHandle = fd;
+    return kQRNoError;
+}
+
+int32 TQRSafeReplace::Commit()
+{
+    if (!fTemporary)
+        return kQRErrIO;
+    int fd = fTemporary->GetHandle();
+    if (fd < 0)
+        fd = ::open(fSystemTemporary.Buffer(), O_RDONLY | O_CLOEXEC);
+    int32 code = fd >= 0 && QRFileSystem::Sync(fd) ? kQRNoError : QRErrnoToCode(errno);
+    if (fd >= 0 && fd != fTemporary->GetHandle())
+        ::close(fd);
+    if (fTemporary->Close() != kQRNoError && code == kQRNoError)
+        code = kQRErrIO;
+    if (code == kQRNoError && !QRFileSystem::Replace(fSystemTemporary.Buffer(), fSystemTarget.Buffer()))
+        code = QRErrnoToCode(errno);
+    if (code != kQRNoError) {
+        Abort();
+        return code;
+    }
+    QRFileSystem::SyncFolderOf(fSystemTarget.Buffer());
+    fTemporary.ReleaseAndClear();
+    return kQRNoError;
+}
+
+void TQRSafeReplace::Abort() noexcept
+{
+    if (!fTemporary)
+        return;
+    fTemporary->Close();
+    ::unlink(fSystemTemporary.Buffer());
+    fTemporary.ReleaseAndClear();
+}
