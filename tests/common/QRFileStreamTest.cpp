@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <random>
 
 namespace {
 
@@ -217,6 +218,62 @@ TEST_F(QRFileStream, PathsRelativeToTheStreamsFile)
     EXPECT_EQ(Text(first), At("docs/b/x.txt"));
     EXPECT_EQ(Text(second), "/elsewhere:odd");
     EXPECT_EQ(Text(third), "plain:text");
+}
+
+// Random seeks, reads, writes and push-backs through a 5-byte buffer agree with a plain model
+// of the file, and so do the bytes on disk afterwards.
+TEST_F(QRFileStream, AgreesWithAModelOfTheFile)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::string model(size_t(random() % 40), 'a');
+        for (char& c : model)
+            c = char('a' + random() % 26);
+        Put("model.txt", model);
+        TQRFileStream s(Native("model.txt"), kQRFileReadWrite, 5);
+        size_t position = 0;
+        for (int step = 0; step < 200; ++step) {
+            switch (random() % 4) {
+            case 0: {
+                int32 target = int32(random() % (model.size() + 3));
+                s.Seek(target, kQRSeekFromStart);
+                position = size_t(target);
+                break;
+            }
+            case 1: {
+                int32 n = int32(random() % 12);
+                std::string expected = position < model.size() ? model.substr(position, size_t(n)) : "";
+                ASSERT_EQ(ReadText(s, n), expected) << round << " " << step;
+                position += expected.size();
+                break;
+            }
+            case 2: {
+                std::string bytes(size_t(random() % 12), 'A');
+                for (char& c : bytes)
+                    c = char('A' + random() % 26);
+                s.WriteBytes(bytes.data(), int32(bytes.size()));
+                // Nothing written leaves a position past the end where it is.
+                if (bytes.empty())
+                    break;
+                if (position > model.size())
+                    model.resize(position, '\0');
+                model.replace(position, std::min(bytes.size(), model.size() - position), bytes);
+                position += bytes.size();
+                break;
+            }
+            default:
+                if (position > 0 && position <= model.size()) {
+                    s.UnreadChar(model[position - 1]);
+                    --position;
+                }
+                break;
+            }
+            ASSERT_FALSE(s.HasError()) << round << " " << step;
+            ASSERT_EQ(size_t(s.GetPosition()), position);
+        }
+        ASSERT_EQ(s.Close(), 0);
+        ASSERT_EQ(Get("model.txt"), model) << round;
+    }
 }
 
 } // namespace
