@@ -1,0 +1,145 @@
+// An open resource file: its map, the resources in it, and its place on the resource chain.
+//
+// File layout (all integers big-endian): a 256-byte header {data offset, map offset, data
+// length, map length, 240 zero bytes}, the data area (one block per resource: an int32
+// length and the bytes) and the map (a copy of the header's four values, three kept words,
+// the type-list and name-list offsets, the type list, the reference lists and the names).
+// Files written here always have the data area at 256 and the map at the end; any layout a
+// correct writer makes is read.
+#pragma once
+
+#include "QRException.h"
+#include "QRResource.h"
+#include "QRResourceMap.h"
+#include "QRTypes.h"
+
+#include <memory>
+#include <vector>
+
+class TQRFile;
+class TQRFileBase;
+class TQRProgress;
+
+// Where one block of a whole-file write comes from: a handle's bytes, or the document.
+struct TQRBlockSource {
+    const uint8* bytes = nullptr;
+    uint64 filePosition = 0;  // of the block's bytes, behind its length word
+    bool fromFile = false;
+};
+class TQRString;
+
+constexpr TQRFourCC kQRTypeStringList = 'STR#';
+constexpr TQRFourCC kQRCreatorTarvolin = 'TRVL';
+constexpr TQRFourCC kQRTypeResourceFile = 'rsr ';
+
+class TQRResourceFile {
+public:
+    // Opens the file object (read-write or read-only) and reads the map. On success the file
+    // is the head of the resource chain and its path is registered; IsOnChain tells.
+    TQRResourceFile(TQRFileBase* file, bool readWrite, bool preload);
+    TQRResourceFile(const TQRResourceFile&) = delete;
+    TQRResourceFile& operator=(const TQRResourceFile&) = delete;
+    // Closes the file first when it is still open.
+    ~TQRResourceFile();
+
+    // Writes pending changes (the result is not reported: call Update first to know it),
+    // leaves the chain and the registry, and closes the file object. Handles that callers
+    // still hold become detached and keep their data.
+    void Close() noexcept;
+
+    bool IsOnChain() const noexcept { return fOnChain; }
+    // Why the open failed (0 after a successful open).
+    int32 GetOpenError() const noexcept { return fOpenError; }
+    bool IsReadWrite() const noexcept { return fReadWrite; }
+    int32 GetRegistryIndex() const noexcept { return fRegistryIndex; }
+    TQRResourceFile* GetNext() const noexcept { return fNext; }
+    TQRFileBase* GetFileObject() const noexcept { return fFile; }
+    // The map must be written even if no entry carries the changed bit.
+    bool IsMapChanged() const noexcept { return fMapChanged; }
+
+    // Writes the whole file when the map or an entry changed; a read-only file with pending
+    // changes answers 0x8001002D and writes nothing.
+    int32 Update(TQRProgress* progress);
+    // Writes the whole file anew, compact, through a temporary file that replaces the
+    // document only when it is complete. A failure leaves the document and the map as they
+    // were.
+    int32 WriteFile(TQRProgress* progress);
+
+    // Single resources. Every handle handed out carries one reference for the caller. Without
+    // load a handle comes without its data (size 0).
+    int32 GetResource(TQRFourCC type, int16 id, TQRResource** handle, bool load);
+    int32 GetIndResource(TQRFourCC type, int32 index, TQRResource** handle, bool load);
+    int32 CountResources(TQRFourCC type) const noexcept;
+    int32 CountTypes() const noexcept;
+    int32 GetIndType(TQRFourCC* type, int32 index) const noexcept;
+    // This file, then each file below it on the chain.
+    int32 FindInChain(TQRFourCC type, int16 id, TQRResource** handle, bool load);
+
+    int32 GetAttributes(TQRResource* handle, uint8* attributes) const noexcept;
+    int32 SetAttributes(TQRResource* handle, uint8 attributes) noexcept;
+    // A new id and, when given, a new name for the entry and its handle.
+    int32 SetInfo(TQRResource* handle, int16 id, const TQRString* name);
+    int32 MarkChanged(TQRResource* handle) noexcept;
+    // Takes a detached handle into the map, marked changed; the caller keeps its reference.
+    int32 AddResource(TQRResource* handle);
+    // The handle leaves the map, detached, keeping its data.
+    int32 RemoveResource(TQRResource* handle) noexcept;
+    int32 ReleaseResource(TQRResource* handle, bool destroy) noexcept;
+    // Appends the changed resource's data to the file; the file's own map keeps describing
+    // the old block until the next whole-file write.
+    int32 WriteResource(TQRResource* handle);
+    // The length stored in the file for the entry's block; an entry without a block answers
+    // its handle's size.
+    int32 GetDiskSize(TQRResource* handle, int32* size);
+
+    // Item index (from 1) of 'STR#' id, translated to the native character set; the string
+    // is left as it was on failure. Without thisFileOnly older files are asked when this one
+    // lacks the list.
+    int32 GetIndString(TQRString& string, int16 id, int32 index, bool thisFileOnly);
+    int32 CountIndStrings(int32* count, int16 id, bool thisFileOnly);
+
+private:
+    friend class TQRResource;
+    friend void QRResetResourceChain() noexcept;
+    friend void QRFreeOpenFileRegistry() noexcept;
+
+    int32 OpenFile(int32 mode);
+    void CloseFile() noexcept;
+    int32 ReadAt(uint64 offset, uint32 count, void* buffer);
+    int32 WriteAt(uint64 offset, uint32 count, const void* buffer);
+    int32 ReadMap();
+    void FreeMap() noexcept;
+    int32 LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read);
+    int32 ReadBlockLength(TQRResourceRef& entry, uint32* length);
+    TQRResourceType* FindType(TQRFourCC type) noexcept;
+    const TQRResourceType* FindType(TQRFourCC type) const noexcept;
+    TQRResourceRef* FindEntry(const TQRResource* handle) const noexcept;
+    int32 HandOut(TQRResourceRef& entry, TQRFourCC type, TQRResource** handle, bool load);
+    void ReleaseIfUnused(TQRResourceRef& entry) noexcept;
+    bool HasPendingChanges() const noexcept;
+    int32 WriteWholeFile(TQRFile& out, const TQRResourceLayout& layout,
+                         const std::vector<TQRBlockSource>& sources, const std::vector<uint32>& lengths);
+    // The first 'STR#' id from this file down (or in this file alone), with its data.
+    TQRResource* FindStringList(int16 id, bool thisFileOnly);
+
+    // The chain and the registry (QRResourceChain.cpp).
+    int32 JoinChain();
+    void LeaveChain() noexcept;
+
+    TQRFileBase* fFile;
+    std::unique_ptr<TQRResourceMap> fMap;
+    uint64 fFileSize = 0;
+    std::vector<uint8> fWindow;  // bytes of the file read ahead, from fWindowStart
+    uint64 fWindowStart = 0;
+    bool fMapChanged = false;
+    bool fPreload;
+    bool fReadWrite;
+    bool fOnChain = false;
+    int32 fOpenError = kQRNoError;
+    int32 fRegistryIndex = -1;
+    TQRResourceFile* fNext = nullptr;
+};
+
+// Writes an empty resource file (286 bytes) into the file object, whose extension first
+// becomes the type's, and stamps it with the creator. The last argument is not used.
+int32 QRCreateResourceFile(TQRFileBase* file, TQRFourCC creator, TQRFourCC type, int32 flags = 0);

@@ -1,0 +1,708 @@
+#include "QRResourceFile.h"
+
+#include "QRException.h"
+#include "QRFile.h"
+#include "QRMemMgr.h"
+#include "QRProgress.h"
+#include "QRResourceChain.h"
+#include "QRSafeReplace.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace QRResourceBytes;
+
+namespace {
+
+constexpr uint32 kWindowSize = 64 * 1024;
+constexpr uint32 kCopyBufferSize = 1024 * 1024;
+constexpr const char* kWritingText = "Writing resource file";
+constexpr uint32 kProgressTotal = 100;
+constexpr uint32 kMaxAppendOffset = kQRResMaxDataLength - 1;
+
+void AssignName(TQRString& out, const std::string& bytes)
+{
+    out.AssignBytes(bytes.data(), int32(bytes.size()));
+}
+
+std::string NameBytes(const TQRString& name)
+{
+    return std::string(name.Buffer(), size_t(name.GetByteLength()));
+}
+
+// The progress of a whole-file write once the data is written: 25 for the header, 50 for the
+// type list, then the reference lists and the names in equal steps per type.
+void ReportMapProgress(TQRProgress& progress, uint32 typeCount)
+{
+    progress.SetDone(25);
+    progress.SetDone(50);
+    for (uint32 half = 0; half < 2; ++half)
+        for (uint32 t = 1; t <= typeCount; ++t)
+            progress.SetDone(50 + 25 * half + 25 * t / typeCount);
+}
+
+template <typename F>
+void ForEachRef(TQRResourceMap& map, F&& visit)
+{
+    for (TQRResourceType& type : map.types)
+        for (auto& ref : type.refs)
+            visit(*ref);
+}
+
+} // namespace
+
+TQRResourceFile::TQRResourceFile(TQRFileBase* file, bool readWrite, bool preload)
+    : fFile(file), fPreload(preload), fReadWrite(readWrite)
+{
+    if (!fFile) {
+        fOpenError = kQRErrBadArgument;
+        return;
+    }
+    fFile->AddRef();
+    if ((fOpenError = OpenFile(readWrite ? kQRFileReadWrite : kQRFileRead)) != kQRNoError)
+        return;
+    if ((fOpenError = ReadMap()) == kQRNoError)
+        fOpenError = JoinChain();
+    if (fOpenError != kQRNoError) {
+        FreeMap();
+        CloseFile();
+    }
+}
+
+TQRResourceFile::~TQRResourceFile()
+{
+    Close();
+}
+
+void TQRResourceFile::Close() noexcept
+{
+    if (fOnChain) {
+        Update(nullptr);
+        LeaveChain();
+        FreeMap();
+        CloseFile();
+    }
+    if (fFile) {
+        fFile->Release();
+        fFile = nullptr;
+    }
+}
+
+int32 TQRResourceFile::OpenFile(int32 mode)
+{
+    int32 error = fFile->SetAccessMode(mode);
+    if (error == kQRNoError)
+        error = fFile->Open();
+    return error;
+}
+
+void TQRResourceFile::CloseFile() noexcept
+{
+    fFile->Close();
+    fWindow.clear();
+}
+
+int32 TQRResourceFile::ReadAt(uint64 offset, uint32 count, void* buffer)
+{
+    if (offset + count > fFileSize)
+        return kQRErrEndOfData;
+    if (count == 0)
+        return kQRNoError;
+    if (offset >= fWindowStart && offset + count <= fWindowStart + fWindow.size()) {
+        std::memcpy(buffer, fWindow.data() + (offset - fWindowStart), count);
+        return kQRNoError;
+    }
+    auto readDirect = [this](uint64 at, uint32 n, void* into) {
+        int32 error = fFile->Seek(int64(at), 0);
+        return error != kQRNoError ? error : fFile->Read(into, n, nullptr);
+    };
+    if (count >= kWindowSize)
+        return readDirect(offset, count, buffer);
+    // Small reads come in runs (a length word, then its block, then the next block), so one
+    // read ahead serves many of them.
+    try {
+        fWindow.resize(size_t(std::min<uint64>(kWindowSize, fFileSize - offset)));
+    } catch (const TQRException&) {
+        fWindow.clear();
+        return readDirect(offset, count, buffer);
+    }
+    int32 error = readDirect(offset, uint32(fWindow.size()), fWindow.data());
+    if (error != kQRNoError) {
+        fWindow.clear();
+        return error;
+    }
+    fWindowStart = offset;
+    std::memcpy(buffer, fWindow.data(), count);
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::WriteAt(uint64 offset, uint32 count, const void* buffer)
+{
+    fWindow.clear();
+    int32 error = fFile->Seek(int64(offset), 0);
+    if (error == kQRNoError)
+        error = fFile->Write(buffer, count, nullptr);
+    int64 size = 0;
+    if (fFile->GetSize(size) == kQRNoError)
+        fFileSize = uint64(size);
+    return error;
+}
+
+int32 TQRResourceFile::ReadMap()
+{
+    int64 size = 0;
+    int32 error = fFile->GetSize(size);
+    if (error != kQRNoError)
+        return error;
+    fFileSize = uint64(size);
+    fWindow.clear();
+
+    uint8 headerBytes[kQRResHeaderSize];
+    TQRResourceFileHeader header;
+    if ((error = ReadAt(0, kQRResHeaderSize, headerBytes)) != kQRNoError ||
+        (error = TQRResourceMap::ReadHeader(headerBytes, header)) != kQRNoError ||
+        (error = TQRResourceMap::CheckMapPlace(header, fFileSize)) != kQRNoError)
+        return error;
+
+    try {
+        std::vector<uint8> mapBytes(header.mapLength);
+        auto map = std::make_unique<TQRResourceMap>();
+        if ((error = ReadAt(header.mapOffset, header.mapLength, mapBytes.data())) != kQRNoError ||
+            (error = map->Parse(header, mapBytes.data(), fFileSize)) != kQRNoError)
+            return error;
+        fMap = std::move(map);
+    } catch (const TQRException&) {
+        return kQRErrResourceMemory;
+    }
+    if (!fPreload)
+        return kQRNoError;
+    for (TQRResourceType& type : fMap->types)
+        for (auto& ref : type.refs)
+            if ((ref->attributes & kQRResPreload) &&
+                (error = LoadResource(*ref, type.code, true)) != kQRNoError)
+                return error;
+    return kQRNoError;
+}
+
+void TQRResourceFile::FreeMap() noexcept
+{
+    if (fMap)
+        ForEachRef(*fMap, [](TQRResourceRef& ref) {
+            TQRResource* handle = ref.handle;
+            if (!handle)
+                return;
+            ref.handle = nullptr;
+            // A handle someone still holds outlives the map, detached, with its data.
+            handle->LeaveFile(true);
+        });
+    fMap.reset();
+    fMapChanged = false;
+}
+
+int32 TQRResourceFile::ReadBlockLength(TQRResourceRef& entry, uint32* length)
+{
+    if (entry.blockLength >= 0) {
+        *length = uint32(entry.blockLength);
+        return kQRNoError;
+    }
+    const uint64 at = uint64(fMap->header.dataOffset) + entry.dataOffset;
+    uint8 word[4];
+    int32 error = ReadAt(at, 4, word);
+    if (error != kQRNoError)
+        return error == kQRErrEndOfData ? kQRErrIO : error;
+    const int32 n = int32(Get32(word));
+    if (n < 0 || at + 4 + uint64(n) > fFileSize)
+        return kQRErrIO;
+    entry.blockLength = n;
+    *length = uint32(n);
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read)
+{
+    TQRResource* handle = entry.handle;
+    if (handle && (handle->data || !read))
+        return kQRNoError;
+    uint8* bytes = nullptr;
+    uint32 length = 0;
+    if (read && entry.hasBlock) {
+        int32 error = ReadBlockLength(entry, &length);
+        if (error != kQRNoError)
+            return error;
+        try {
+            bytes = static_cast<uint8*>(QRMemMgr::Allocate(length));
+        } catch (const TQRException& e) {
+            return e.GetCode();
+        }
+        error = ReadAt(uint64(fMap->header.dataOffset) + entry.dataOffset + 4, length, bytes);
+        if (error != kQRNoError) {
+            QRMemMgr::Free(bytes);
+            return error;
+        }
+    }
+    if (handle) {
+        handle->data = bytes;
+        handle->size = int32(length);
+        return kQRNoError;
+    }
+    try {
+        TQRString255 name;
+        AssignName(name, entry.name);
+        handle = new TQRResource(bytes, int32(length), entry.id, type, name);
+    } catch (const TQRException& e) {
+        QRMemMgr::Free(bytes);
+        return e.GetCode();
+    }
+    handle->fRefCount = 0;
+    handle->fOwner = this;
+    handle->fEntry = &entry;
+    handle->fDetached = false;
+    handle->fNamed = entry.named;
+    handle->fAttributes = entry.attributes;
+    entry.handle = handle;
+    return kQRNoError;
+}
+
+TQRResourceType* TQRResourceFile::FindType(TQRFourCC type) noexcept
+{
+    if (!fMap)
+        return nullptr;
+    for (TQRResourceType& t : fMap->types)
+        if (t.code == type)
+            return &t;
+    return nullptr;
+}
+
+const TQRResourceType* TQRResourceFile::FindType(TQRFourCC type) const noexcept
+{
+    return const_cast<TQRResourceFile*>(this)->FindType(type);
+}
+
+TQRResourceRef* TQRResourceFile::FindEntry(const TQRResource* handle) const noexcept
+{
+    return handle && handle->fOwner == this ? handle->fEntry : nullptr;
+}
+
+int32 TQRResourceFile::HandOut(TQRResourceRef& entry, TQRFourCC type, TQRResource** handle,
+                               bool load)
+{
+    int32 error = LoadResource(entry, type, load);
+    if (error != kQRNoError)
+        return error;
+    entry.handle->AddRef();
+    *handle = entry.handle;
+    return kQRNoError;
+}
+
+void TQRResourceFile::ReleaseIfUnused(TQRResourceRef& entry) noexcept
+{
+    TQRResource* handle = entry.handle;
+    if (handle && handle->fRefCount == 0 && !(entry.attributes & kQRResChanged)) {
+        entry.handle = nullptr;
+        delete handle;
+    }
+}
+
+bool TQRResourceFile::HasPendingChanges() const noexcept
+{
+    if (fMapChanged)
+        return true;
+    for (const TQRResourceType& type : fMap->types)
+        for (const auto& ref : type.refs)
+            if (ref->attributes & kQRResChanged)
+                return true;
+    return false;
+}
+
+int32 TQRResourceFile::Update(TQRProgress* progress)
+{
+    if (!fMap || !HasPendingChanges())
+        return kQRNoError;
+    return WriteFile(progress);
+}
+
+int32 TQRResourceFile::GetResource(TQRFourCC type, int16 id, TQRResource** handle, bool load)
+{
+    *handle = nullptr;
+    TQRResourceType* t = FindType(type);
+    if (t)
+        for (auto& ref : t->refs)
+            if (ref->id == id)
+                return HandOut(*ref, type, handle, load);
+    return kQRErrResourceNotFound;
+}
+
+int32 TQRResourceFile::GetIndResource(TQRFourCC type, int32 index, TQRResource** handle,
+                                      bool load)
+{
+    *handle = nullptr;
+    TQRResourceType* t = FindType(type);
+    if (!t || index < 1 || size_t(index) > t->refs.size())
+        return kQRErrResourceNotFound;
+    return HandOut(*t->refs[size_t(index) - 1], type, handle, load);
+}
+
+int32 TQRResourceFile::CountResources(TQRFourCC type) const noexcept
+{
+    const TQRResourceType* t = FindType(type);
+    return t ? int32(t->refs.size()) : 0;
+}
+
+int32 TQRResourceFile::CountTypes() const noexcept
+{
+    return fMap ? int32(fMap->types.size()) : 0;
+}
+
+int32 TQRResourceFile::GetIndType(TQRFourCC* type, int32 index) const noexcept
+{
+    if (index < 1 || index > CountTypes())
+        return kQRErrResourceNotFound;
+    *type = fMap->types[size_t(index) - 1].code;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::FindInChain(TQRFourCC type, int16 id, TQRResource** handle, bool load)
+{
+    int32 error = kQRErrResourceNotFound;
+    for (TQRResourceFile* file = this; file; file = file->fNext) {
+        error = file->GetResource(type, id, handle, load);
+        if (*handle)
+            break;
+    }
+    return error;
+}
+
+int32 TQRResourceFile::GetAttributes(TQRResource* handle, uint8* attributes) const noexcept
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    *attributes = entry->attributes;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::SetAttributes(TQRResource* handle, uint8 attributes) noexcept
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    entry->attributes = attributes;
+    handle->fAttributes = attributes;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::SetInfo(TQRResource* handle, int16 id, const TQRString* name)
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    if (entry->attributes & kQRResProtected)
+        return kQRErrResourceNotWritable;
+    std::string bytes;
+    if (name) {
+        try {
+            bytes = NameBytes(*name).substr(0, kQRResMaxNameLength);
+        } catch (const TQRException&) {
+            return kQRErrResourceMemory;
+        }
+        entry->name.swap(bytes);
+        handle->fName.Assign(*name);
+        // An empty name keeps the entry as it was: named with no text, or without a name.
+        if (!entry->name.empty())
+            entry->named = handle->fNamed = true;
+    }
+    entry->id = handle->fID = id;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::MarkChanged(TQRResource* handle) noexcept
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    if (entry->attributes & kQRResProtected)
+        return kQRErrResourceNotWritable;
+    entry->attributes |= kQRResChanged;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::AddResource(TQRResource* handle)
+{
+    if (!handle || !handle->fDetached)
+        return kQRErrResourceExists;
+    if (!fMap)
+        return kQRErrResourceNotFound;
+    TQRResourceType* type = FindType(handle->fType);
+    if (type)
+        for (const auto& ref : type->refs)
+            if (ref->id == handle->fID)
+                return kQRErrResourceExists;
+    TQRResourceRef* entry;
+    try {
+        auto ref = std::make_unique<TQRResourceRef>();
+        ref->id = handle->fID;
+        ref->attributes = kQRResChanged;
+        ref->named = handle->fNamed;
+        ref->name = NameBytes(handle->fName);
+        ref->handle = handle;
+        entry = ref.get();
+        if (type) {
+            type->refs.push_back(std::move(ref));
+        } else {
+            TQRResourceType added;
+            added.code = handle->fType;
+            added.refs.push_back(std::move(ref));
+            fMap->types.push_back(std::move(added));
+        }
+    } catch (const TQRException&) {
+        return kQRErrResourceMemory;
+    }
+    handle->fOwner = this;
+    handle->fEntry = entry;
+    handle->fDetached = false;
+    handle->fAttributes = kQRResChanged;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::RemoveResource(TQRResource* handle) noexcept
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    if (entry->attributes & kQRResProtected)
+        return kQRErrResourceProtected;
+    auto& types = fMap->types;
+    for (auto type = types.begin(); type != types.end(); ++type) {
+        auto ref = std::find_if(type->refs.begin(), type->refs.end(),
+                                [entry](const auto& r) { return r.get() == entry; });
+        if (ref == type->refs.end())
+            continue;
+        type->refs.erase(ref);
+        if (type->refs.empty())
+            types.erase(type);
+        break;
+    }
+    fMapChanged = true;
+    handle->LeaveFile(true);
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::ReleaseResource(TQRResource* handle, bool destroy) noexcept
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    if (entry->attributes & kQRResChanged)
+        return kQRErrResourceNotWritable;
+    entry->handle = nullptr;
+    // Holders of further references keep a detached handle.
+    handle->LeaveFile(destroy);
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::WriteResource(TQRResource* handle)
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    if (!(entry->attributes & kQRResChanged) || (entry->attributes & kQRResProtected))
+        return kQRErrResourceNotWritable;
+    if (!fReadWrite)
+        return kQRErrAccessDenied;
+    if (handle->size < 0 || (handle->size > 0 && !handle->data) ||
+        fFileSize < fMap->header.dataOffset || fFileSize - fMap->header.dataOffset > kMaxAppendOffset)
+        return kQRErrIO;
+    // Always at the end: the blocks the file's own map describes stay intact until the next
+    // whole-file write replaces the file.
+    const uint64 at = fFileSize;
+    uint8 word[4];
+    Put32(word, uint32(handle->size));
+    int32 error = WriteAt(at, 4, word);
+    if (error == kQRNoError)
+        error = WriteAt(at + 4, uint32(handle->size), handle->data);
+    if (error != kQRNoError)
+        return error;
+    entry->dataOffset = uint32(at - fMap->header.dataOffset);
+    entry->blockLength = handle->size;
+    entry->hasBlock = true;
+    entry->attributes &= uint8(~kQRResChanged);
+    fMapChanged = true;
+    ReleaseIfUnused(*entry);
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::GetDiskSize(TQRResource* handle, int32* size)
+{
+    TQRResourceRef* entry = FindEntry(handle);
+    if (!entry)
+        return kQRErrResourceNotFound;
+    if (!entry->hasBlock) {
+        *size = handle->size;
+        return kQRNoError;
+    }
+    uint32 length = 0;
+    int32 error = ReadBlockLength(*entry, &length);
+    if (error == kQRNoError)
+        *size = int32(length);
+    return error;
+}
+
+int32 TQRResourceFile::WriteFile(TQRProgress* progress)
+{
+    if (!fMap)
+        return kQRErrIO;
+    if (!fReadWrite)
+        return kQRErrAccessDenied;
+
+    // Every block comes from its handle when the handle holds the bytes (or is all there is),
+    // else from the document as it stands. Lengths first: the layout is checked against the
+    // format's limits before anything is written.
+    std::vector<TQRBlockSource> sources;
+    std::vector<uint32> lengths;
+    try {
+        sources.reserve(fMap->CountRefs());
+        lengths.reserve(fMap->CountRefs());
+    } catch (const TQRException&) {
+        return kQRErrNoMemory;
+    }
+    for (TQRResourceType& type : fMap->types)
+        for (auto& ref : type.refs) {
+            TQRBlockSource source;
+            uint32 length = 0;
+            const TQRResource* handle = ref->handle;
+            if (handle && (handle->data || (ref->attributes & kQRResChanged) || !ref->hasBlock)) {
+                if (handle->size < 0 || (handle->size > 0 && !handle->data))
+                    return kQRErrIO;
+                source.bytes = handle->data;
+                length = uint32(handle->size);
+            } else if (ref->hasBlock) {
+                int32 error = ReadBlockLength(*ref, &length);
+                if (error != kQRNoError)
+                    return error;
+                source.fromFile = true;
+                source.filePosition = uint64(fMap->header.dataOffset) + ref->dataOffset + 4;
+            }
+            sources.push_back(source);
+            lengths.push_back(length);
+        }
+    TQRResourceLayout layout;
+    int32 error = fMap->Layout(lengths, layout);
+    if (error != kQRNoError)
+        return error;
+
+    TQRSafeReplace replace;
+    if ((error = replace.Begin(fFile->GetPathText())) != kQRNoError)
+        return error;
+    if (progress)
+        progress->Begin(kWritingText, kProgressTotal);
+    if ((error = WriteWholeFile(replace.GetFile(), layout, sources, lengths)) != kQRNoError)
+        return error;
+    if (progress)
+        ReportMapProgress(*progress, uint32(fMap->types.size()));
+    if ((error = replace.Commit()) != kQRNoError)
+        return error;
+
+    // The document is the new file from here on, whatever happens next.
+    fMap->Apply(layout, lengths);
+    ForEachRef(*fMap, [this](TQRResourceRef& ref) { ReleaseIfUnused(ref); });
+    fMapChanged = false;
+    CloseFile();
+    fFileSize = uint64(layout.header.mapOffset) + layout.header.mapLength;
+    return fFile->Open();
+}
+
+int32 TQRResourceFile::WriteWholeFile(TQRFile& out, const TQRResourceLayout& layout,
+                                      const std::vector<TQRBlockSource>& sources,
+                                      const std::vector<uint32>& lengths)
+{
+    std::vector<uint8> buffer;
+    try {
+        buffer.reserve(kCopyBufferSize);
+    } catch (const TQRException&) {
+        return kQRErrNoMemory;
+    }
+    int32 error = kQRNoError;
+    auto flush = [&] {
+        if (error == kQRNoError && !buffer.empty())
+            error = out.Write(buffer.data(), int32(buffer.size()), nullptr);
+        buffer.clear();
+        return error == kQRNoError;
+    };
+    // Bytes from memory, or from the document when bytes is null.
+    auto put = [&](const uint8* bytes, uint64 from, uint32 count) {
+        while (count > 0 && error == kQRNoError) {
+            if (buffer.size() == kCopyBufferSize && !flush())
+                break;
+            const uint32 chunk = uint32(std::min<uint64>(count, kCopyBufferSize - buffer.size()));
+            const size_t at = buffer.size();
+            buffer.resize(at + chunk);
+            if (bytes) {
+                std::memcpy(buffer.data() + at, bytes, chunk);
+                bytes += chunk;
+            } else {
+                error = ReadAt(from, chunk, buffer.data() + at);
+                from += chunk;
+            }
+            count -= chunk;
+        }
+        return error == kQRNoError;
+    };
+
+    uint8 header[kQRResHeaderSize];
+    fMap->WriteHeader(layout, header);
+    if (!put(header, 0, kQRResHeaderSize))
+        return error;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        uint8 word[4];
+        Put32(word, lengths[k]);
+        if (!put(word, 0, 4) || !put(sources[k].fromFile ? nullptr : sources[k].bytes, sources[k].filePosition, lengths[k]))
+            return error;
+    }
+    std::vector<uint8> map;
+    try {
+        map = fMap->WriteMap(layout);
+    } catch (const TQRException&) {
+        return kQRErrNoMemory;
+    }
+    if (!put(map.data(), 0, uint32(map.size())) || !flush())
+        return error;
+    return kQRNoError;
+}
+
+int32 QRCreateResourceFile(TQRFileBase* file, TQRFourCC creator, TQRFourCC type, int32)
+{
+    if (!file)
+        return kQRErrBadArgument;
+    // The path takes its extension first, so that the file made is the file named.
+    file->Close();
+    int32 error = file->SetExtensionCode(type);
+    if (error == kQRNoError && !file->Exists())
+        error = file->Create();
+    if (error == kQRNoError)
+        error = file->SetAccessMode(kQRFileReadWrite);
+    if (error == kQRNoError)
+        error = file->Open();
+    if (error != kQRNoError)
+        return error;
+
+    TQRResourceMap empty;
+    TQRResourceLayout layout;
+    empty.Layout({}, layout);
+    uint8 header[kQRResHeaderSize];
+    empty.WriteHeader(layout, header);
+    const std::vector<uint8> map = empty.WriteMap(layout);
+    // An older, longer file in the way must not keep its tail.
+    if ((error = file->Seek(0, 0)) == kQRNoError && (error = file->Write(header, kQRResHeaderSize, nullptr)) == kQRNoError &&
+        (error = file->Write(map.data(), int32(map.size()), nullptr)) == kQRNoError)
+        error = file->SetSize(kQRResHeaderSize + map.size());
+    file->Close();
+    if (error != kQRNoError)
+        return error;
+
+    TQRFileInfo info;
+    if (file->ReadInfo(info) == kQRNoError) {
+        info.creator = creator;
+        file->SetInfo(info);
+    }
+    return kQRNoError;
+}

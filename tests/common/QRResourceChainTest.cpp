@@ -1,0 +1,409 @@
+#include "QRResourceTestSupport.h"
+
+#include "QRException.h"
+#include "QRMemMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace QRResourceTest;
+
+namespace {
+
+constexpr TQRFourCC kText = 'TEXT';
+constexpr TQRFourCC kIcon = 'ICON';
+
+class ResourceChain : public TScratch {};
+class ResourceMapEdits : public TScratch {};
+class ResourceRegistry : public TScratch {};
+
+std::string StringList(const std::vector<std::string>& items)
+{
+    std::string bytes = {char(items.size() >> 8), char(items.size())};
+    for (const std::string& item : items)
+        bytes += char(item.size()) + item;
+    return bytes;
+}
+
+std::string Text(const TQRString& s)
+{
+    return std::string(s.Buffer(), size_t(s.GetByteLength()));
+}
+
+class TCountingProvider : public TQRResourceProvider {
+public:
+    int32 GetResource(TQRFourCC type, int16 id, TQRResource** handle, bool load) override
+    {
+        ++asked;
+        return TQRResourceProvider::GetResource(type, id, handle, load);
+    }
+    int asked = 0;
+};
+
+class TProviderScope {
+public:
+    explicit TProviderScope(TQRResourceProvider* provider) { QRFallbackResourceProvider = provider; }
+    ~TProviderScope() { QRFallbackResourceProvider = nullptr; }
+};
+
+TEST_F(ResourceChain, NewerFilesComeFirstAndTheProviderLast)
+{
+    auto data = Open(MakeFile("Tarvolin.dta", {{kText, 1, 0, std::nullopt, "data"}, {kText, 2, 0, std::nullopt, "only data"}}), false);
+    auto document = Open(MakeFile("doc.rsr", {{kText, 1, 0, std::nullopt, "document"}}));
+    ASSERT_EQ(QRGetResourceChainHead(), document.get());
+    EXPECT_EQ(document->GetNext(), data.get());
+
+    TQRResource* resource = nullptr;
+    ASSERT_EQ(QRGetResource(kText, 1, &resource, true), kQRNoError);
+    EXPECT_EQ(Data(resource), "document");
+    resource->Release();
+    ASSERT_EQ(QRGetResource(kText, 2, &resource, true), kQRNoError);
+    EXPECT_EQ(Data(resource), "only data");
+    EXPECT_EQ(resource->GetFile(), data.get());
+    resource->Release();
+    EXPECT_EQ(QRGetTopResource(kText, 2, &resource, true), kQRErrResourceNotFound);
+    EXPECT_EQ(resource, nullptr);
+
+    TCountingProvider provider;
+    TProviderScope scope(&provider);
+    EXPECT_EQ(QRGetResource(kText, 3, &resource, true), kQRErrResourceNotFound);
+    EXPECT_EQ(provider.asked, 1);
+    EXPECT_EQ(QRGetTopResource(kText, 3, &resource, true), kQRErrResourceNotFound);
+    EXPECT_EQ(provider.asked, 1);
+}
+
+TEST_F(ResourceChain, ReadErrorsDoNotStopTheWalkAndOnlyNotFoundReachesTheProvider)
+{
+    // A block whose length runs past the end of its file.
+    std::string broken = BuildRaw({{kText, 5, 0, std::nullopt, "xy"}});
+    broken[259] = char(0x7F);
+    WriteBytes(Path("broken.rsr"), broken);
+    TCountingProvider provider;
+    TProviderScope scope(&provider);
+    TQRResource* resource = nullptr;
+    {
+        auto good = Open(MakeFile("good.rsr", {{kText, 5, 0, std::nullopt, "good"}}), false);
+        auto head = Open(Path("broken.rsr"), false);
+        ASSERT_EQ(QRGetResource(kText, 5, &resource, true), kQRNoError);
+        EXPECT_EQ(Data(resource), "good");
+        resource->Release();
+    }
+    {
+        auto oldest = Open(MakeFile("other.rsr", {{kIcon, 1, 0, std::nullopt, ""}}), false);
+        auto head = Open(Path("broken.rsr"), false);
+        EXPECT_EQ(QRGetResource(kText, 5, &resource, true), kQRErrResourceNotFound);
+        EXPECT_EQ(provider.asked, 1);
+    }
+    {
+        auto oldest = Open(Path("broken.rsr"), false);
+        auto head = Open(Path("other.rsr"), false);
+        EXPECT_EQ(QRGetResource(kText, 5, &resource, true), kQRErrIO);
+        EXPECT_EQ(resource, nullptr);
+        EXPECT_EQ(provider.asked, 1);
+    }
+    QRResetResourceChain();
+    EXPECT_EQ(QRGetResource(kText, 5, &resource, true), kQRErrResourceNotFound);
+}
+
+TEST_F(ResourceChain, IndexedStrings)
+{
+    std::string cut = StringList({"one", "two"});
+    cut += char(10);  // a third item that the data cuts short
+    cut[1] = 3;
+    auto older = Open(MakeFile("older.rsr", {{'STR#', 7, 0, std::nullopt, StringList({"x", "y", "z"})},
+                                             {'STR#', 8, 0, std::nullopt, StringList({"older only"})}}), false);
+    auto newer = Open(MakeFile("newer.rsr", {{'STR#', 7, 0, std::nullopt, StringList({"one", "two"})},
+                                             {'STR#', 9, 0, std::nullopt, cut}}), false);
+    TQRString255 s("unchanged");
+    EXPECT_EQ(QRGetIndString(s, 7, 0), kQRErrResourceNotFound);
+    EXPECT_EQ(QRGetIndString(s, 7, 3), kQRErrResourceNotFound) << "a short list does not ask older files";
+    EXPECT_EQ(QRGetIndString(s, 9, 3), kQRErrResourceNotFound);
+    EXPECT_EQ(QRGetIndString(s, 6, 1), kQRErrResourceNotFound);
+    EXPECT_EQ(Text(s), "unchanged");
+    ASSERT_EQ(QRGetIndString(s, 7, 2), kQRNoError);
+    EXPECT_EQ(Text(s), "two");
+    ASSERT_EQ(QRGetIndString(s, 8, 1), kQRNoError);
+    EXPECT_EQ(Text(s), "older only");
+    EXPECT_EQ(newer->GetIndString(s, 8, 1, true), kQRErrResourceNotFound);
+
+    // The item's length is one byte whatever the target's capacity.
+    TQRString1023 wide;
+    ASSERT_EQ(QRGetIndString(wide, 9, 2), kQRNoError);
+    EXPECT_EQ(Text(wide), "two");
+    TQRString15 narrow;
+    ASSERT_EQ(QRGetIndString(narrow, 8, 1), kQRNoError);
+    EXPECT_EQ(Text(narrow), "older only");
+
+    int32 count = 0;
+    EXPECT_EQ(QRCountIndStrings(&count, 7), kQRNoError);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(QRCountIndStrings(&count, 8), kQRNoError);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(QRCountIndStrings(&count, 6), kQRErrResourceNotFound);
+}
+
+TEST_F(ResourceChain, StringsAreTranslatedToTheNativeCharacterSet)
+{
+    // A table whose file-to-native half turns 'a' into 'e' (stored transposed).
+    uint8 table[514] = {};
+    for (int b = 0; b < 256; ++b) {
+        table[16 * (b & 15) + (b >> 4)] = uint8(b);
+        table[256 + 16 * (b & 15) + (b >> 4)] = uint8(b);
+    }
+    table[16 * ('a' & 15) + ('a' >> 4)] = 'e';
+    ASSERT_EQ(QRLoadCharsetTable(table, sizeof table), kQRNoError);
+    auto file = Open(MakeFile("strings.rsr", {{'STR#', 1, 0, std::nullopt, StringList({"cat"})}}), false);
+    TQRString255 s;
+    EXPECT_EQ(QRGetIndString(s, 1, 1), kQRNoError);
+    QRFreeCharsetTable();
+    EXPECT_EQ(Text(s), "cet");
+}
+
+TEST_F(ResourceChain, ErrorTexts)
+{
+    TQRString255 s("kept");
+    QRErrorText(kQRErrNotFound, s);
+    EXPECT_EQ(Text(s), "kept");
+
+    std::vector<std::string> items;
+    for (int i = 1; i <= 32; ++i)
+        items.push_back("item " + std::to_string(i));
+    auto file = Open(MakeFile("errors.rsr", {{'STR#', -128, 0, std::nullopt, StringList(items)}}), false);
+    QRErrorText(kQRErrNotFound, s);
+    EXPECT_EQ(Text(s), "item 16");
+    QRErrorText(int32(0x80010099), s);
+    EXPECT_EQ(Text(s), "item 31");
+}
+
+TEST_F(ResourceChain, HeadScopesAndClosingOutOfOrder)
+{
+    auto base = Open(MakeFile("base.rsr", {{kText, 1, 0, std::nullopt, "base"}}), false);
+    std::unique_ptr<TQRResourceFile> d, e;
+    {
+        RestoreResourceChainTop scope;
+        d = Open(MakeFile("d.rsr", {{kText, 2, 0, std::nullopt, "d"}}), false);
+    }
+    EXPECT_EQ(QRGetResourceChainHead(), base.get());
+    {
+        RestoreResourceChainTop scope(d.get());
+        e = Open(MakeFile("e.rsr", {{kText, 3, 0, std::nullopt, "e"}}), false);
+        EXPECT_EQ(e->GetNext(), d.get());
+    }
+    EXPECT_EQ(QRGetResourceChainHead(), base.get());
+    // Neither d nor e can be reached from the head; closing d must still repoint e.
+    d.reset();
+    EXPECT_EQ(e->GetNext(), base.get());
+    RestoreResourceChainTop scope(e.get());
+    TQRResource* resource = nullptr;
+    ASSERT_EQ(QRGetResource(kText, 1, &resource, true), kQRNoError);
+    EXPECT_EQ(Data(resource), "base");
+    resource->Release();
+    EXPECT_EQ(QRGetResource(kText, 2, &resource, true), kQRErrResourceNotFound);
+
+    // A scope whose saved head closes puts back the file that was below it.
+    {
+        RestoreResourceChainTop inner;
+        e.reset();
+        EXPECT_EQ(QRGetResourceChainHead(), base.get());
+        QRSetResourceChainHead(nullptr);
+    }
+    EXPECT_EQ(QRGetResourceChainHead(), base.get());
+}
+
+TEST_F(ResourceMapEdits, AddingResources)
+{
+    auto file = Open(MakeFile("add.rsr", {{kText, 1, 0, "t", "a"}, {kIcon, 1, 0, std::nullopt, "b"}}));
+    TQRResource* resource = NewResource('NEW ', 5, "new", "named");
+    ASSERT_EQ(file->AddResource(resource), kQRNoError);
+    int32 diskSize = 0;
+    EXPECT_EQ(file->GetDiskSize(resource, &diskSize), kQRNoError) << "no block yet: the handle's size";
+    EXPECT_EQ(diskSize, 3);
+    EXPECT_EQ(file->AddResource(resource), kQRErrResourceExists) << "the same handle";
+    EXPECT_FALSE(resource->IsDetached());
+    EXPECT_EQ(resource->GetAttributes(), kQRResChanged);
+    resource->Release();
+    EXPECT_EQ(Add(*file, kText, 1, "duplicate"), kQRErrResourceExists);
+
+    // A handle owned by another file is not detached either.
+    auto other = Open(MakeFile("other.rsr", {{kText, 9, 0, std::nullopt, ""}}));
+    TQRResource* foreign = nullptr;
+    ASSERT_EQ(other->GetResource(kText, 9, &foreign, true), kQRNoError);
+    EXPECT_EQ(file->AddResource(foreign), kQRErrResourceExists);
+    foreign->Release();
+
+    TQRFourCC third = 0;
+    ASSERT_EQ(file->GetIndType(&third, 3), kQRNoError);
+    EXPECT_EQ(third, 'NEW ');
+    EXPECT_EQ(file->GetIndType(&third, 4), kQRErrResourceNotFound);
+    EXPECT_EQ(file->GetIndType(&third, 0), kQRErrResourceNotFound);
+    EXPECT_EQ(Contents(*file), (std::vector<TRaw>{{kText, 1, 0, "t", "a"}, {kIcon, 1, 0, std::nullopt, "b"}, {'NEW ', 5, 0, "named", "new"}}));
+    file.reset();
+    EXPECT_EQ(ReadBytes(Path("add.rsr")), BuildRaw({{kText, 1, 0, "t", "a"}, {kIcon, 1, 0, std::nullopt, "b"}, {'NEW ', 5, 0, "named", "new"}}));
+}
+
+TEST_F(ResourceMapEdits, AddingWithoutMemoryLeavesTheMap)
+{
+    auto file = Open(MakeFile("memory.rsr", {{kText, 1, 0, std::nullopt, "a"}}));
+    TQRResource* resource = NewResource(kIcon, 2, "b");
+    QRMemMgr::FailAllocation(1, true);
+    const int32 error = file->AddResource(resource);
+    QRMemMgr::FailAllocation(0);
+    EXPECT_EQ(error, kQRErrResourceMemory);
+    EXPECT_TRUE(resource->IsDetached());
+    EXPECT_EQ(file->CountTypes(), 1);
+    resource->Release();
+    EXPECT_FALSE(file->IsMapChanged());
+}
+
+TEST_F(ResourceMapEdits, RemovingTheOnlyResourceOfTheFirstType)
+{
+    auto file = Open(MakeFile("remove.rsr", {{kText, 1, 0, std::nullopt, "a"}, {kIcon, 1, 0, std::nullopt, "b"}, {kIcon, 2, 0, std::nullopt, "c"}}));
+    TQRResource* resource = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &resource, true), kQRNoError);
+    ASSERT_EQ(resource->Detach(), kQRNoError);
+    EXPECT_TRUE(resource->IsDetached());
+    EXPECT_EQ(resource->GetFile(), nullptr);
+    EXPECT_EQ(Data(resource), "a") << "a detached handle keeps its data";
+    EXPECT_EQ(resource->Detach(), kQRNoError);
+    resource->Release();
+    EXPECT_EQ(file->CountTypes(), 1);
+    EXPECT_EQ(file->CountResources(kText), 0);
+    EXPECT_TRUE(file->IsMapChanged());
+    file.reset();
+    EXPECT_EQ(ReadBytes(Path("remove.rsr")), BuildRaw({{kIcon, 1, 0, std::nullopt, "b"}, {kIcon, 2, 0, std::nullopt, "c"}}));
+}
+
+TEST_F(ResourceMapEdits, RenamingKeepsTheNamedFlag)
+{
+    auto file = Open(MakeFile("names.rsr", {{kText, 1, 0, "medium", ""}, {kText, 2, 0, std::nullopt, ""}, {kText, 3, 0, "", ""}}));
+    auto rename = [&](int16 id, int16 newID, const char* name) {
+        TQRResource* resource = nullptr;
+        ASSERT_EQ(file->GetResource(kText, id, &resource, false), kQRNoError);
+        TQRString255 text(name);
+        EXPECT_EQ(resource->SetInfo(newID, &text), kQRNoError);
+        resource->Release();
+    };
+    rename(1, 1, "short");
+    rename(1, 10, "a much longer name than before");
+    rename(2, 2, "");   // stays unnamed
+    rename(3, 3, "");   // stays named, with no text
+    EXPECT_EQ(Contents(*file), (std::vector<TRaw>{{kText, 10, 0, "a much longer name than before", ""},
+                                                   {kText, 2, 0, std::nullopt, ""},
+                                                   {kText, 3, 0, "", ""}}));
+}
+
+TEST_F(ResourceMapEdits, ProtectedEntriesRefuseChanges)
+{
+    auto file = Open(MakeFile("protected.rsr", {{kText, 1, kQRResProtected, "p", "data"}}));
+    TQRResource* resource = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &resource, true), kQRNoError);
+    TQRString255 name("other");
+    EXPECT_EQ(resource->Detach(), kQRErrResourceProtected);
+    EXPECT_FALSE(resource->IsDetached());
+    EXPECT_EQ(resource->SetInfo(2, &name), kQRErrResourceNotWritable);
+    EXPECT_EQ(resource->MarkChanged(), kQRErrResourceNotWritable);
+    EXPECT_EQ(resource->WriteBack(), kQRErrResourceNotWritable);
+    // Attributes change without a check, so protection can be lifted.
+    EXPECT_EQ(resource->SetAttributes(kQRResChanged | kQRResProtected), kQRNoError);
+    EXPECT_EQ(resource->WriteBack(), kQRErrResourceNotWritable);
+    EXPECT_EQ(resource->SetAttributes(0), kQRNoError);
+    EXPECT_EQ(resource->SetInfo(2, &name), kQRNoError);
+    resource->Release();
+    EXPECT_EQ(Contents(*file), (std::vector<TRaw>{{kText, 2, 0, "other", "data"}}));
+}
+
+TEST_F(ResourceMapEdits, HandlesAndTheirData)
+{
+    auto file = Open(MakeFile("handles.rsr", {{kText, 1, 0, std::nullopt, "abc"}, {kText, 2, 0, std::nullopt, "xyz"}}));
+    TQRResource* bare = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &bare, false), kQRNoError);
+    EXPECT_EQ(bare->size, 0);
+    EXPECT_EQ(bare->data, nullptr);
+    int32 diskSize = 0;
+    EXPECT_EQ(file->GetDiskSize(bare, &diskSize), kQRNoError);
+    EXPECT_EQ(diskSize, 3);
+    TQRResource* loaded = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &loaded, true), kQRNoError);
+    EXPECT_EQ(loaded, bare);
+    EXPECT_EQ(Data(bare), "abc");
+    EXPECT_EQ(bare->GetRefCount(), 2);
+    bare->Release();
+    loaded->Release();
+
+    // A changed handle outlives its last release, and a release is refused while it is changed.
+    TQRResource* changed = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 2, &changed, true), kQRNoError);
+    changed->data[0] = 'X';
+    ASSERT_EQ(changed->MarkChanged(), kQRNoError);
+    EXPECT_EQ(file->ReleaseResource(changed, true), kQRErrResourceNotWritable);
+    changed->Release();
+    TQRResource* again = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 2, &again, false), kQRNoError);
+    EXPECT_EQ(again, changed);
+    EXPECT_EQ(Data(again), "Xyz");
+    again->Release();
+
+    TQRResource* copy = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &loaded, true), kQRNoError);
+    copy = loaded->Clone();
+    loaded->Release();
+    EXPECT_TRUE(copy->IsDetached());
+    EXPECT_EQ(copy->GetID(), 1);
+    EXPECT_EQ(Data(copy), "abc");
+    copy->Release();
+
+    // A handle still held when its file closes becomes detached and keeps its data.
+    TQRResource* held = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &held, true), kQRNoError);
+    file.reset();
+    EXPECT_TRUE(held->IsDetached());
+    EXPECT_EQ(Data(held), "abc");
+    held->Release();
+    auto reopened = Open(Path("handles.rsr"));
+    EXPECT_EQ(Fetch(*reopened, kText, 2), "Xyz");
+}
+
+TEST_F(ResourceRegistry, EntriesFollowTheOpenInstances)
+{
+    std::string path = Path("shared.rsr");
+    WriteBytes(path, BuildRaw({{kText, 1, 0, std::nullopt, "x"}}));
+    auto first = Open(path, false);
+    std::filesystem::create_directory(At("sub"));
+    auto second = Open(At("./sub/../shared.rsr"), false);
+    ASSERT_TRUE(second->IsOnChain());
+    const int32 index = first->GetRegistryIndex();
+    EXPECT_EQ(second->GetRegistryIndex(), index);
+    bool wasOpen = false;
+    EXPECT_EQ(QRGetResourceFileByIndex(index, &wasOpen), first.get());
+    EXPECT_TRUE(wasOpen);
+    second.reset();
+    EXPECT_EQ(QRGetResourceFileByIndex(index, &wasOpen), first.get());
+    second = Open(path, false);
+    first.reset();
+    EXPECT_EQ(QRGetResourceFileByIndex(index, &wasOpen), second.get()) << "the other instance takes over";
+    second.reset();
+
+    TQRResourceFile* reopened = QRGetResourceFileByIndex(index, &wasOpen);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(wasOpen);
+    EXPECT_FALSE(reopened->IsReadWrite());
+    EXPECT_EQ(QRGetResourceChainHead(), reopened);
+    EXPECT_EQ(Fetch(*reopened, kText, 1), "x");
+    delete reopened;
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(QRGetResourceFileByIndex(index, &wasOpen), nullptr);
+    EXPECT_EQ(QRGetResourceFileByIndex(-1, &wasOpen), nullptr);
+    EXPECT_EQ(QRGetResourceFileByIndex(QRCountResourceFileEntries(), &wasOpen), nullptr);
+
+    // Freeing the registry at the end of a run leaves open files without an entry.
+    auto last = Open(MakeFile("last.rsr", {}), false);
+    QRFreeOpenFileRegistry();
+    EXPECT_EQ(QRCountResourceFileEntries(), 0);
+    EXPECT_EQ(last->GetRegistryIndex(), -1);
+    last.reset();
+    EXPECT_EQ(QRCountResourceFileEntries(), 0);
+}
+
+} // namespace

@@ -1,0 +1,506 @@
+#include "QRResourceTestSupport.h"
+
+#include "QRException.h"
+#include "QRMemMgr.h"
+#include "QRProgress.h"
+#include "support/QRFuzzSeed.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace QRResourceTest;
+
+namespace {
+
+constexpr TQRFourCC kText = 'TEXT';
+constexpr TQRFourCC kIcon = 'ICON';
+constexpr const char* kFuzzProgram = "QRResourceFileFuzz";
+
+const std::string kEmptyFile = Hex("00000100 00000100 00000000 0000001E") + std::string(240, '\0') +
+                               Hex("00000100 00000100 00000000 0000001E 00000000 0000 0000 001C 001E FFFF");
+
+class ResourceFileFormat : public TScratch {};
+class ResourceFileSave : public TScratch {};
+
+// Three resources of two types, with names, attributes and an empty block.
+std::vector<TRaw> SmallSet()
+{
+    return {{kText, 128, 0x20, "a", "hi"}, {kText, 129, 0, std::nullopt, ""}, {kIcon, -1, 0x0C, "bc", Hex("01020304")}};
+}
+
+TEST_F(ResourceFileFormat, EmptyFileIsExactly286Bytes)
+{
+    std::string path = Create("empty.rsr");
+    EXPECT_EQ(ReadBytes(path), kEmptyFile);
+    QRWriteFuzzSeed(kFuzzProgram, "empty", kEmptyFile);
+
+    // A longer file in the way ends at 286 bytes too.
+    WriteBytes(path, std::string(1000, 'x'));
+    Create("empty.rsr");
+    EXPECT_EQ(ReadBytes(path), kEmptyFile);
+
+    // The extension is set before the file is made, so the object and the disk agree.
+    TQRCountedPtr<TQRFileBase> bare = FileObject(Path("bare"));
+    ASSERT_EQ(QRCreateResourceFile(bare.Get(), kQRCreatorTarvolin, kQRTypeResourceFile), kQRNoError);
+    EXPECT_EQ(ReadBytes(Path("bare.rsr")), kEmptyFile);
+    TQRResourceFile reopened(bare.Get(), true, false);
+    EXPECT_TRUE(reopened.IsOnChain());
+}
+
+TEST_F(ResourceFileFormat, RemovingEverythingWritesTheEmptyFileAgain)
+{
+    std::string path = Create("doc.rsr");
+    {
+        auto file = Open(path);
+        Add(*file, kText, 1, "one", "first");
+        Add(*file, kIcon, 2, "two");
+        ASSERT_EQ(file->Update(nullptr), kQRNoError);
+    }
+    auto file = Open(path);
+    for (TQRFourCC type : {kText, kIcon}) {
+        TQRResource* resource = nullptr;
+        ASSERT_EQ(file->GetIndResource(type, 1, &resource, false), kQRNoError);
+        ASSERT_EQ(resource->Detach(), kQRNoError);
+        resource->Release();
+    }
+    ASSERT_EQ(file->Update(nullptr), kQRNoError);
+    EXPECT_EQ(ReadBytes(path), kEmptyFile);
+}
+
+TEST_F(ResourceFileFormat, GoldenStringList)
+{
+    std::string path = Create("strings.rsr");
+    {
+        auto file = Open(path);
+        ASSERT_EQ(Add(*file, kQRTypeStringList, -128, Hex("0001 03 616263")), kQRNoError);
+    }
+    const std::string expected =
+        Hex("00000100 0000010A 0000000A 00000032") + std::string(240, '\0') + Hex("00000006 0001 03 616263") +
+        Hex("00000100 0000010A 0000000A 00000032 00000000 0000 0000 001C 0032"
+            "0000 53545223 0000 000A  FF80 FFFF 00 000000 00000000");
+    EXPECT_EQ(ReadBytes(path).size(), 316u);
+    EXPECT_EQ(ReadBytes(path), expected);
+    QRWriteFuzzSeed(kFuzzProgram, "string-list", expected);
+}
+
+TEST_F(ResourceFileFormat, GoldenTwoTypesWithNamesAndAttributes)
+{
+    std::string path = Create("two.rsr");
+    {
+        auto file = Open(path);
+        for (const TRaw& r : SmallSet())
+            ASSERT_EQ(Add(*file, r.type, r.id, r.data, r.name ? r.name->c_str() : nullptr, r.attributes), kQRNoError);
+    }
+    // Names "a", "bc" and none: name offsets 0, 2 and -1; the changed bit is never stored.
+    const std::string expected =
+        Hex("00000100 00000112 00000012 00000057") + std::string(240, '\0') +
+        Hex("00000002 6869  00000000  00000004 01020304") +
+        Hex("00000100 00000112 00000012 00000057 00000000 0000 0000 001C 0052"
+            "0001 54455854 0001 0012 49434F4E 0000 002A"
+            "0080 0000 20 000000 00000000  0081 FFFF 00 000006 00000000"
+            "FFFF 0002 0C 00000A 00000000"
+            "01 61 02 62 63");
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(BuildRaw(SmallSet()), expected);
+    QRWriteFuzzSeed(kFuzzProgram, "two-types", expected);
+}
+
+TEST_F(ResourceFileFormat, RoundTripKeepsIdsNamesAttributesAndBytes)
+{
+    std::vector<TRaw> set = {
+        {kText, 1, 0x04, "preloaded", "abc"},
+        {kText, -32768, 0x08, std::nullopt, std::string("\0\1\2", 3)},
+        {kText, 32767, 0x20 | 0x80 | 0x01, "", ""},  // a name of zero length, unknown bits
+        {kIcon, 0, 0, std::string("\xE9t\xE9\0x", 5), std::string(70000, '\x7F')},
+        {'STR#', 5, 0x40, std::nullopt, "z"},
+    };
+    std::string path = Create("round.rsr");
+    {
+        auto file = Open(path);
+        for (const TRaw& r : set)
+            ASSERT_EQ(Add(*file, r.type, r.id, r.data, nullptr, r.attributes), kQRNoError);
+        // Names go in through SetInfo and SetNamed, as the program's save does it.
+        for (const TRaw& r : set) {
+            TQRResource* resource = nullptr;
+            ASSERT_EQ(file->GetResource(r.type, r.id, &resource, false), kQRNoError);
+            if (r.name) {
+                TQRString255 name(r.name->data(), int32(r.name->size()));
+                ASSERT_EQ(resource->SetInfo(r.id, &name), kQRNoError);
+                resource->SetNamed(true);
+            }
+            resource->Release();
+        }
+        EXPECT_EQ(Contents(*file), set);
+    }
+    auto reopened = Open(path, false, true);
+    ASSERT_TRUE(reopened->IsOnChain());
+    EXPECT_EQ(Contents(*reopened), set);
+}
+
+TEST_F(ResourceFileFormat, ReadsEveryLayoutAndSavesItCompact)
+{
+    const std::vector<TRaw> set = SmallSet();
+    const struct {
+        const char* what;
+        TRawLayout layout;
+    } layouts[] = {
+        {"data area at 512 with gaps", {512, 3, false, false, 0}},
+        {"map before the data", {256, 0, true, false, 0}},
+        {"names in reverse order", {256, 0, false, true, 0}},
+        {"bytes in the reserved area", {256, 0, false, false, 0xEE}},
+        {"all of these", {700, 17, true, true, 0xA5}},
+    };
+    int n = 0;
+    for (const auto& c : layouts) {
+        SCOPED_TRACE(c.what);
+        std::string path = Path("foreign" + std::to_string(n) + ".rsr");
+        const std::string original = BuildRaw(set, c.layout);
+        WriteBytes(path, original);
+        QRWriteFuzzSeed(kFuzzProgram, "layout" + std::to_string(n++), original);
+        {
+            auto file = Open(path);
+            ASSERT_TRUE(file->IsOnChain());
+            EXPECT_EQ(Contents(*file), set);
+            EXPECT_FALSE(file->IsMapChanged());
+        }
+        EXPECT_EQ(ReadBytes(path), original) << "nothing changed, nothing written";
+        {
+            auto file = Open(path);
+            ASSERT_EQ(file->WriteFile(nullptr), kQRNoError);
+            EXPECT_EQ(Contents(*file), set) << "the open map describes the new file";
+        }
+        EXPECT_EQ(ReadBytes(path), BuildRaw(set));
+    }
+}
+
+// A valid file, and what damage to each of its fields answers.
+TEST_F(ResourceFileFormat, DamagedFilesAreRefusedUntouched)
+{
+    std::vector<TRaw> set = SmallSet();
+    for (TRaw& r : set)
+        r.attributes |= kQRResPreload;
+    const std::string valid = BuildRaw(set);
+    // Positions in the valid file: map at 274 (type list at 302, reference lists at 320),
+    // name list at 356.
+    constexpr size_t kMap = 274, kTypeList = kMap + 28, kRefs = kTypeList + 18;
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        int32 code;
+    } cases[] = {
+        {"under 256 bytes", [](std::string& s) { s.resize(255); }, kQRErrEndOfData},
+        {"map length 27", [&](std::string& s) { Poke32(s, 12, 27); }, kQRErrIO},
+        {"map offset past the end", [&](std::string& s) { Poke32(s, 4, uint32(s.size())); }, kQRErrIO},
+        {"map length past the end", [&](std::string& s) { Poke32(s, 12, 0x58); }, kQRErrIO},
+        {"huge map length", [&](std::string& s) { Poke32(s, 12, 0xFFFFFFF0); }, kQRErrIO},
+        {"cut inside the data area", [](std::string& s) { s.resize(262); }, kQRErrIO},
+        {"cut inside the map", [](std::string& s) { s.resize(kRefs + 5); }, kQRErrIO},
+        {"type-list offset past the map", [&](std::string& s) { Poke16(s, kMap + 24, 0x57); }, kQRErrIO},
+        {"negative type-list offset", [&](std::string& s) { Poke16(s, kMap + 24, 0x8000); }, kQRErrIO},
+        {"name-list offset past the map", [&](std::string& s) { Poke16(s, kMap + 26, 0x58); }, kQRErrIO},
+        {"type count too large", [&](std::string& s) { Poke16(s, kTypeList, 9); }, kQRErrIO},
+        {"reference count too large", [&](std::string& s) { Poke16(s, kTypeList + 6, 7); }, kQRErrIO},
+        {"reference list outside the map", [&](std::string& s) { Poke16(s, kTypeList + 16, 0x50); }, kQRErrIO},
+        {"negative reference-list offset", [&](std::string& s) { Poke16(s, kTypeList + 8, 0xFFF0); }, kQRErrIO},
+        {"name outside the name list", [&](std::string& s) { Poke16(s, kRefs + 2, 5); }, kQRErrIO},
+        {"name running past the map", [&](std::string& s) { s[kRefs + 36 + 2] = char(0x40); }, kQRErrIO},
+        {"negative name offset", [&](std::string& s) { Poke16(s, kRefs + 2, 0xFFFE); }, kQRErrIO},
+        {"data offset past the end", [&](std::string& s) { Poke32(s, kRefs + 4, 0x0CFFFFF0); }, kQRErrIO},
+        {"data offset + 4 past the end", [&](std::string& s) { Poke32(s, kRefs + 24 + 4, 0x0C000000 | uint32(s.size() - 256 - 3)); }, kQRErrIO},
+        {"negative block length", [&](std::string& s) { Poke32(s, 256, 0x80000000); }, kQRErrIO},
+        {"block length past the end", [&](std::string& s) { Poke32(s, 256, 0x7FFFFFFF); }, kQRErrIO},
+        {"block length one too many", [&](std::string& s) { Poke32(s, 256 + 10, uint32(s.size() - 256 - 10 - 3)); }, kQRErrIO},
+    };
+    std::string path = Path("damaged.rsr");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = valid;
+        c.damage(bytes);
+        WriteBytes(path, bytes);
+        {
+            auto file = Open(path, true, true);
+            EXPECT_FALSE(file->IsOnChain());
+            EXPECT_EQ(file->GetOpenError(), c.code);
+            EXPECT_EQ(QRGetResourceChainHead(), nullptr);
+            EXPECT_EQ(file->CountTypes(), 0);
+        }
+        EXPECT_EQ(ReadBytes(path), bytes);
+    }
+
+    // Without preload the bad block is found when it is read: no handle, nothing else lost.
+    std::string bytes = valid;
+    Poke32(bytes, 256, 0x80000000);
+    WriteBytes(path, bytes);
+    auto file = Open(path, false, false);
+    ASSERT_TRUE(file->IsOnChain());
+    TQRResource* resource = nullptr;
+    EXPECT_EQ(file->GetResource(kText, 128, &resource, true), kQRErrIO);
+    EXPECT_EQ(resource, nullptr);
+    EXPECT_EQ(Fetch(*file, kIcon, -1), Hex("01020304"));
+}
+
+TEST_F(ResourceFileFormat, SingleByteDamageNeverReadsOutOfBounds)
+{
+    const std::string valid = BuildRaw(SmallSet(), {300, 2, false, false, 0});
+    std::string path = Path("flipped.rsr");
+    for (size_t at = 0; at < valid.size(); ++at)
+        for (uint8 flip : {0x01, 0x80, 0xFF}) {
+            std::string bytes = valid;
+            bytes[at] = char(bytes[at] ^ flip);
+            WriteBytes(path, bytes);
+            auto file = Open(path, true, true);
+            if (file->IsOnChain())
+                Contents(*file);
+            file.reset();
+            ASSERT_EQ(ReadBytes(path), bytes) << "at " << at;
+        }
+}
+
+TEST_F(ResourceFileSave, RemovedAndRenamedResourcesLeaveNoTrace)
+{
+    std::string path = Create("trace.rsr");
+    {
+        auto file = Open(path);
+        Add(*file, kText, 1, "SECRETDATA", "SECRETNAME");
+        Add(*file, kText, 2, "kept", "OLDNAME");
+    }
+    ASSERT_NE(ReadBytes(path).find("SECRETDATA"), std::string::npos);
+    {
+        auto file = Open(path);
+        TQRResource* resource = nullptr;
+        ASSERT_EQ(file->GetResource(kText, 1, &resource, false), kQRNoError);
+        ASSERT_EQ(resource->Detach(), kQRNoError);
+        resource->Release();
+        ASSERT_EQ(file->GetResource(kText, 2, &resource, false), kQRNoError);
+        TQRString255 name("new");
+        ASSERT_EQ(resource->SetInfo(2, &name), kQRNoError);
+        resource->Release();
+        // A rename alone does not mark the file; the removal does.
+        ASSERT_EQ(file->Update(nullptr), kQRNoError);
+    }
+    const std::string bytes = ReadBytes(path);
+    for (const char* gone : {"SECRETDATA", "SECRETNAME", "OLDNAME"})
+        EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
+    auto file = Open(path);
+    EXPECT_EQ(Contents(*file), (std::vector<TRaw>{{kText, 2, 0, "new", "kept"}}));
+}
+
+TEST_F(ResourceFileSave, FieldLimitsRefuseTheWriteAndKeepEverything)
+{
+    const struct {
+        const char* what;
+        std::function<void(TQRResourceFile&)> fill;
+        bool fits;
+    } cases[] = {
+        {"2727 references fit the map", [](TQRResourceFile& f) { for (int i = 0; i < 2727; ++i) Add(f, kText, int16(i), ""); }, true},
+        {"2728 push the name list past 32767", [](TQRResourceFile& f) { for (int i = 0; i < 2728; ++i) Add(f, kText, int16(i), ""); }, false},
+        {"128 long names fit", [](TQRResourceFile& f) { for (int i = 0; i < 128; ++i) Add(f, kText, int16(i), "", std::string(255, 'n').c_str()); }, true},
+        {"a 129th name starts past 32767", [](TQRResourceFile& f) { for (int i = 0; i < 129; ++i) Add(f, kText, int16(i), "", std::string(255, 'n').c_str()); }, false},
+        {"data area of 0xFFFFFF bytes", [](TQRResourceFile& f) { Add(f, kText, 1, std::string(0xFFFFFF - 4, 'd')); }, true},
+        {"one 16 MiB block", [](TQRResourceFile& f) { Add(f, kText, 1, std::string(16 << 20, 'd')); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Create("limits.rsr");
+        auto file = Open(path);
+        c.fill(*file);
+        const int32 count = file->CountResources(kText);
+        EXPECT_EQ(file->Update(nullptr), c.fits ? kQRNoError : kQRErrIO);
+        EXPECT_EQ(file->CountResources(kText), count);
+        if (!c.fits) {
+            EXPECT_EQ(ReadBytes(path), kEmptyFile);
+            EXPECT_EQ(Listing(), std::vector<std::string>{"limits.rsr"});
+            TQRResource* first = nullptr;
+            ASSERT_EQ(file->GetIndResource(kText, 1, &first, false), kQRNoError);
+            EXPECT_TRUE(first->GetAttributes() & kQRResChanged) << "still to be written";
+            first->Release();
+            // Nothing to write any more: the close is clean.
+            while (file->CountResources(kText) > 0) {
+                ASSERT_EQ(file->GetIndResource(kText, 1, &first, false), kQRNoError);
+                first->Detach();
+                first->Release();
+            }
+            EXPECT_EQ(file->Update(nullptr), kQRNoError);
+        }
+        file.reset();
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(ResourceFileSave, AppendedBlockPastTheDataLimitIsRefused)
+{
+    std::string path = Path("big.rsr");
+    WriteBytes(path, BuildRaw(SmallSet()));
+    std::filesystem::resize_file(path, 256 + 0xFFFFFF);
+    auto file = Open(path);
+    ASSERT_TRUE(file->IsOnChain());
+    TQRResource* resource = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 128, &resource, true), kQRNoError);
+    ASSERT_EQ(resource->MarkChanged(), kQRNoError);
+    EXPECT_EQ(resource->WriteBack(), kQRErrIO);
+    EXPECT_EQ(std::filesystem::file_size(path), 256u + 0xFFFFFF);
+    EXPECT_TRUE(resource->GetAttributes() & kQRResChanged);
+    resource->Release();
+}
+
+TEST_F(ResourceFileSave, EntriesWithoutABlockAreWrittenFromTheirHandles)
+{
+    std::string path = Create("blocks.rsr");
+    {
+        auto file = Open(path);
+        Add(*file, kText, 1, "");                 // a new resource of 0 bytes
+        Add(*file, kText, 2, "released before");  // its handle's last reference is gone
+        ASSERT_EQ(file->Update(nullptr), kQRNoError);
+        TQRResource* resource = nullptr;
+        ASSERT_EQ(file->GetResource(kText, 2, &resource, true), kQRNoError);
+        // Emptied in memory: the old bytes must not come back.
+        QRMemMgr::Free(resource->data);
+        resource->data = nullptr;
+        resource->size = 0;
+        ASSERT_EQ(resource->MarkChanged(), kQRNoError);
+        resource->Release();
+        Add(*file, kText, 3, "new");
+    }
+    auto file = Open(path);
+    EXPECT_EQ(Fetch(*file, kText, 1), "");
+    EXPECT_EQ(Fetch(*file, kText, 2), "");
+    EXPECT_EQ(Fetch(*file, kText, 3), "new");
+}
+
+TEST_F(ResourceFileSave, WriteResourceAppendsAndLeavesTheFileMapIntact)
+{
+    std::string path = Create("append.rsr");
+    {
+        auto file = Open(path);
+        Add(*file, kText, 1, "old bytes");
+    }
+    const std::string before = ReadBytes(path);
+    auto file = Open(path);
+    TQRResource* resource = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &resource, true), kQRNoError);
+    EXPECT_EQ(resource->WriteBack(), kQRErrResourceNotWritable) << "not marked changed";
+    resource->data[0] = 'N';
+    ASSERT_EQ(resource->MarkChanged(), kQRNoError);
+    ASSERT_EQ(resource->WriteBack(), kQRNoError);
+    int32 diskSize = 0;
+    EXPECT_EQ(file->GetDiskSize(resource, &diskSize), kQRNoError);
+    EXPECT_EQ(diskSize, 9);
+    resource->Release();
+
+    const std::string after = ReadBytes(path);
+    EXPECT_EQ(after.substr(0, before.size()), before) << "the file's own map still reads the old block";
+    EXPECT_EQ(after.substr(before.size()), Hex("00000009") + "Nld bytes");
+    EXPECT_EQ(Fetch(*file, kText, 1), "Nld bytes");
+    EXPECT_TRUE(file->IsMapChanged());
+    file.reset();
+    EXPECT_EQ(ReadBytes(path), BuildRaw({{kText, 1, 0, std::nullopt, "Nld bytes"}}));
+}
+
+TEST_F(ResourceFileSave, FailedSavesLeaveTheDocumentAndTheMap)
+{
+    const std::string big(100000, 'b');  // read from the document during the save, past any read-ahead
+    const struct {
+        const char* what;
+        TQRFileFault fault;
+    } cases[] = {
+        {"reading the document", TQRFileFault::kRead},
+        {"writing the temporary file", TQRFileFault::kWrite},
+        {"flushing it to disk", TQRFileFault::kSync},
+        {"renaming it over the document", TQRFileFault::kRename},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Path("doc.rsr");
+        WriteBytes(path, BuildRaw({{kText, 1, 0, "big", big}}));
+        const std::string before = ReadBytes(path);
+        auto file = Open(path);
+        Add(*file, kIcon, 2, "new", "added");
+        const std::vector<TRaw> contents = {{kText, 1, 0, "big", big}, {kIcon, 2, 0, "added", "new"}};
+        QRInjectFileFault(c.fault, 1, EIO);
+        EXPECT_EQ(file->Update(nullptr), c.fault == TQRFileFault::kRead || c.fault == TQRFileFault::kWrite ? kQRErrIO : QRErrnoToCode(EIO));
+        QRInjectFileFault(c.fault, 0, 0);
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(Listing(), std::vector<std::string>{"doc.rsr"}) << "no temporary file left";
+        EXPECT_EQ(Contents(*file), contents);
+        // Nothing was lost: the next save goes through.
+        ASSERT_EQ(file->Update(nullptr), kQRNoError);
+        EXPECT_EQ(ReadBytes(path), BuildRaw(contents));
+        file.reset();
+        std::filesystem::remove(path);
+    }
+}
+
+class TRecordingProgress : public TQRProgress {
+public:
+    int32 Show(uint32 n) override
+    {
+        shown.push_back(n);
+        return 0;
+    }
+    std::vector<uint32> shown;
+};
+
+TEST_F(ResourceFileSave, ReportsProgress)
+{
+    std::string path = Create("progress.rsr");
+    auto file = Open(path);
+    Add(*file, kText, 1, "a");
+    Add(*file, kIcon, 1, "b");
+    Add(*file, 'STR#', 1, "c");
+    TRecordingProgress progress;
+    ASSERT_EQ(file->Update(&progress), kQRNoError);
+    EXPECT_STREQ(progress.text.Buffer(), "Writing resource file");
+    EXPECT_EQ(progress.total, 100u);
+    EXPECT_EQ(progress.shown, (std::vector<uint32>{0, 25, 50, 58, 66, 75, 83, 91, 100}));
+}
+
+TEST_F(ResourceFileSave, ReadOnlyDocumentsAreNeverWritten)
+{
+    std::string path = Create("locked.rsr");
+    chmod(path.c_str(), 0444);
+    EXPECT_EQ(Open(path, true)->GetOpenError(), kQRErrAccessDenied);
+    {
+        auto file = Open(path, false);
+        ASSERT_TRUE(file->IsOnChain());
+        Add(*file, kText, 1, "x");
+        EXPECT_EQ(file->Update(nullptr), kQRErrAccessDenied);
+        EXPECT_EQ(file->WriteFile(nullptr), kQRErrAccessDenied);
+        EXPECT_EQ(file->CountResources(kText), 1);
+    }
+    EXPECT_EQ(ReadBytes(path), kEmptyFile);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"locked.rsr"});
+
+    // Writable on disk but opened read-only: the same.
+    std::string other = Create("plain.rsr");
+    auto file = Open(other, false);
+    Add(*file, kText, 1, "x");
+    EXPECT_EQ(file->Update(nullptr), kQRErrAccessDenied);
+    file.reset();
+    EXPECT_EQ(ReadBytes(other), kEmptyFile);
+}
+
+TEST_F(ResourceFileSave, LinkedDocumentStaysALinkAndKeepsItsPermissions)
+{
+    std::string target = Create("target.rsr");
+    chmod(target.c_str(), 0640);
+    std::filesystem::create_symlink("target.rsr", Path("link.rsr"));
+    {
+        auto file = Open(Path("link.rsr"));
+        ASSERT_TRUE(file->IsOnChain());
+        Add(*file, kText, 7, "through the link");
+        ASSERT_EQ(file->Update(nullptr), kQRNoError);
+        EXPECT_EQ(Fetch(*file, kText, 7), "through the link");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.rsr")));
+    EXPECT_EQ(ReadBytes(target), BuildRaw({{kText, 7, 0, std::nullopt, "through the link"}}));
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"link.rsr", "target.rsr"}));
+}
+
+} // namespace
