@@ -107,6 +107,21 @@ TEST_F(ResourceFileFormat, GoldenTwoTypesWithNamesAndAttributes)
     EXPECT_EQ(ReadBytes(path), expected);
     EXPECT_EQ(BuildRaw(SmallSet()), expected);
     QRWriteFuzzSeed(kFuzzProgram, "two-types", expected);
+
+    // The same names in one type: map length 30 + 8 + 36 + 5.
+    std::string one = Create("one.rsr");
+    {
+        auto file = Open(one);
+        Add(*file, kText, 1, "", "a");
+        Add(*file, kText, 2, "", "bc");
+        Add(*file, kText, 3, "");
+    }
+    const std::string bytes = ReadBytes(one);
+    const std::string map = bytes.substr(256 + 12);
+    ASSERT_EQ(map.size(), 79u);
+    EXPECT_EQ(map.substr(12, 4), Hex("0000004F"));
+    EXPECT_EQ(map.substr(40, 2) + map.substr(52, 2) + map.substr(64, 2), Hex("0000 0002 FFFF"));
+    EXPECT_EQ(map.substr(74), Hex("01 61 02 62 63"));
 }
 
 TEST_F(ResourceFileFormat, RoundTripKeepsIdsNamesAttributesAndBytes)
