@@ -1,0 +1,44 @@
+// The 'CICN' colour icon: a header of four int32 values {flags, width, height, channel count}
+// and planes of width x height bytes, rows from the top: red, green, blue and, with more than
+// three channels, transparency (0 opaque, 255 transparent). Decoded into 0xAARRGGBB pixels.
+#pragma once
+
+#include "QRStream.h"
+#include "QRTypes.h"
+
+constexpr TQRFourCC kQRTypeColorIcon = 'CICN';
+
+class TQRColorIcon {
+public:
+    static constexpr int32 kHeaderSize = 16;
+    // Header flags of the packed forms that image resources share; not decoded here.
+    static constexpr int32 kPackedPlanes = 0x2;
+    static constexpr int32 kOnePlaneForm = 0x4;
+
+    // Empty.
+    TQRColorIcon() = default;
+    TQRColorIcon(const TQRColorIcon&) = delete;
+    TQRColorIcon& operator=(const TQRColorIcon&) = delete;
+    ~TQRColorIcon();
+
+    // Answers 0; 0x80010024 for a header of another form, a size of 0 or less, or planes
+    // that do not fit in the bytes present; 0x80010002 without memory. On failure the icon
+    // is empty and not loaded.
+    int32 Decode(TQRBinaryStream& stream);
+
+    int32 GetWidth() const noexcept { return fWidth; }
+    int32 GetHeight() const noexcept { return fHeight; }
+    // Rows from the top; null while empty.
+    const uint32* GetPixels() const noexcept { return fPixels; }
+    bool HasAlpha() const noexcept { return fHasAlpha; }
+    bool IsLoaded() const noexcept { return fLoaded; }
+
+private:
+    void Empty() noexcept;
+
+    int32 fWidth = 0;
+    int32 fHeight = 0;
+    uint32* fPixels = nullptr;
+    bool fHasAlpha = false;
+    bool fLoaded = false;
+};
