@@ -17,6 +17,9 @@ public:
 
     // Empty.
     TQRColorIcon() = default;
+    // Reads 'CICN' id through the resource chain and decodes it; IsLoaded tells whether that
+    // worked. A missing icon stays empty.
+    explicit TQRColorIcon(int16 id);
     TQRColorIcon(const TQRColorIcon&) = delete;
     TQRColorIcon& operator=(const TQRColorIcon&) = delete;
     ~TQRColorIcon();

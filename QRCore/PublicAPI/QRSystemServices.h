@@ -131,6 +131,11 @@ int32 QROpenDocument(const TQRString& target);
 // 0x8001002B at once for a file that does not exist; 0x80010001 when it cannot be opened.
 int32 QROpenFileDocument(TQRFileBase& file);
 
+// Item index of 'STR#' listID with ^0, ^1 and ^2 replaced by the three texts; without that
+// item, the three texts with a space between each. Shown in a message box, whose answer it is.
+int32 QRAlertFromStringList(int16 listID, int32 index, const TQRString& text1, const TQRString& text2,
+                            const TQRString& text3);
+
 // The program's version, from the version text compiled in. Always answers 0.
 int32 QRGetApplicationVersion(int32& major, int32& minor, int32& fix, uint8& stage, int32& build) noexcept;
 // Up to four numbers separated by dots, starting from 1.0.0.0: the numbers read stand. A

@@ -1,5 +1,6 @@
 #include "QRColorIcon.h"
 #include "QRException.h"
+#include "QRResourceTestSupport.h"
 
 #include "support/QRFuzzSeed.h"
 
@@ -91,6 +92,27 @@ TEST(QRColorIcon, MalformedIconsStayEmpty)
         EXPECT_EQ(icon.GetWidth(), 0) << c.name;
         EXPECT_EQ(icon.GetHeight(), 0) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+class QRColorIconResources : public QRResourceTest::TScratch {};
+
+TEST_F(QRColorIconResources, LoadsThroughTheResourceChain)
+{
+    TBytes bytes = IconBytes(0, 1, 1, 4, {9, 8, 7, 0});
+    auto file = QRResourceTest::Open(
+        MakeFile("icons.rsr", {{kQRTypeColorIcon, 11030, 0, std::nullopt, std::string(bytes.begin(), bytes.end())}}),
+        false);
+    TQRColorIcon check(11030);
+    EXPECT_TRUE(check.IsLoaded());
+    ASSERT_NE(check.GetPixels(), nullptr);
+    EXPECT_EQ(check.GetPixels()[0], 0xFF090807u);
+    TQRColorIcon missing(11031);
+    EXPECT_FALSE(missing.IsLoaded());
+    EXPECT_EQ(missing.GetPixels(), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "QRRenderDelegate.h"
 #include "QRString.h"
 #include "QRSystemServices.h"
+#include "QRResourceTestSupport.h"
 #include "QRTempFolder.h"
 #include "QRTimeValue.h"
 
@@ -458,6 +459,29 @@ TEST_F(QRSystemServicesFolders, OpeningChecksTheTargetFirst)
 }
 
 // Programs of the test's own, put on an otherwise empty search path.
+class QRSystemServicesAlerts : public QRResourceTest::TScratch {};
+
+TEST_F(QRSystemServicesAlerts, TextFromAStringListOrTheThreeTexts)
+{
+    TScriptedServices services;
+    services.messageAnswer = 2;
+    TQRHeapString a("a"), b("b"), c("c");
+    EXPECT_EQ(QRAlertFromStringList(12000, 2, a, b, c), 2);
+    EXPECT_EQ(services.messages, std::vector<std::string>{"a b c"});
+
+    std::string list = {0, 2, 3, 'o', 'n', 'e'};
+    std::string second = "Replace \"^0\" (^1^2)?\x85 \x81";
+    list += char(second.size()) + second;
+    auto file = QRResourceTest::Open(MakeFile("alerts.rsr", {{'STR#', 12000, 0, std::nullopt, list}}), false);
+    services.messages.clear();
+    EXPECT_EQ(QRAlertFromStringList(12000, 2, TQRHeapString("report.txt"), b, TQRHeapString("")), 2);
+    // The ellipsis goes out as UTF-8; the byte without a character is left out.
+    EXPECT_EQ(services.messages, std::vector<std::string>{"Replace \"report.txt\" (b)?\xE2\x80\xA6 "});
+    services.messages.clear();
+    EXPECT_EQ(QRAlertFromStringList(12000, 3, a, b, c), 2);
+    EXPECT_EQ(services.messages, std::vector<std::string>{"a b c"});
+}
+
 class QRSystemServicesPrograms : public TQRTempFolder {
 protected:
     void Program(const std::string& name, const std::string& script)

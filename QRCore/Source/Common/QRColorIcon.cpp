@@ -3,6 +3,18 @@
 #include "QRException.h"
 #include "QRMemMgr.h"
 #include "QROwnedPtr.h"
+#include "QRResource.h"
+#include "QRResourceChain.h"
+
+TQRColorIcon::TQRColorIcon(int16 id)
+{
+    TQRResource* resource = nullptr;
+    if (QRGetResource(kQRTypeColorIcon, id, &resource, true) != kQRNoError || !resource)
+        return;
+    TQRResourceStream stream(resource, kQRStreamRead);
+    Decode(stream);
+    resource->Release();
+}
 
 TQRColorIcon::~TQRColorIcon()
 {

@@ -3,6 +3,7 @@
 #include "QRCodePage.h"
 #include "QRException.h"
 #include "QRFile.h"
+#include "QRResourceChain.h"
 #include "QRString.h"
 
 #include <algorithm>
@@ -465,6 +466,31 @@ int32 QROpenFileDocument(TQRFileBase& file)
     if (!file.Exists())
         return kQRErrNotFound;
     return OpenTarget(file.GetPathText(), kQRErrFailed);
+}
+
+int32 QRAlertFromStringList(int16 listID, int32 index, const TQRString& text1, const TQRString& text2,
+                            const TQRString& text3)
+{
+    TQRHeapString text;
+    if (QRGetIndString(text, listID, index) == kQRNoError) {
+        const TQRString* const items[] = {&text1, &text2, &text3};
+        QRSubstituteParams(text, items, 3);
+    } else {
+        text = text1;
+        text.AppendChar(' ');
+        text.Append(text2);
+        text.AppendChar(' ');
+        text.Append(text3);
+    }
+    // The five bytes without a Unicode form cannot be shown; the rest of the text can.
+    TQRHeapString shown;
+    for (int32 i = 0; i < text.GetByteLength(); ++i) {
+        if (QRNativeToUnicode(uint8(text.Buffer()[i])) >= 0)
+            shown.AppendChar(uint8(text.Buffer()[i]));
+    }
+    TQRHeapString utf8;
+    QRNativeToUTF8(shown, utf8);
+    return gServices->ShowMessage(utf8.Buffer());
 }
 
 int32 QRGetApplicationVersion(int32& major, int32& minor, int32& fix, uint8& stage, int32& build) noexcept
