@@ -1,5 +1,6 @@
 // The base of every progress reporter: a text, a total and the part of it done so far.
-// Subclasses show it; the base shows nothing.
+// Subclasses show it; the base shows nothing. A non-zero answer from Show means the user
+// cancelled, and it comes back from Begin, Advance, SetDone and Finish.
 #pragma once
 
 #include "QRString.h"
@@ -7,7 +8,9 @@
 
 class TQRProgress {
 public:
-    TQRProgress() = default;
+    // The first reporter made while none is current becomes the process's current one,
+    // until it is destroyed.
+    TQRProgress();
     TQRProgress(const TQRProgress&) = delete;
     TQRProgress& operator=(const TQRProgress&) = delete;
     virtual ~TQRProgress();
@@ -21,7 +24,13 @@ public:
     // The subclass's display of n out of the total; its answer is passed back to the caller.
     virtual int32 Show(uint32 n);
 
+    // The current reporter, or null.
+    static TQRProgress* Current() noexcept { return sCurrent; }
+
     TQRHeapString text;
     uint32 total = 0;
     uint32 done = 0;
+
+private:
+    static inline TQRProgress* sCurrent = nullptr;
 };

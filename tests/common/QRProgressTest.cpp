@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,6 +35,21 @@ TEST(QRProgress, DoneNeverPassesTheTotal)
     EXPECT_EQ(progress.shown, (std::vector<uint32>{0, 100, 100, 0, 4, 10}));
     TQRProgress silent;
     EXPECT_EQ(silent.Begin("Quiet", 5), 0);
+}
+
+TEST(QRProgress, FirstReporterIsCurrentUntilItGoes)
+{
+    ASSERT_EQ(TQRProgress::Current(), nullptr);
+    {
+        auto first = std::make_unique<TShown>();
+        TShown second;
+        EXPECT_EQ(TQRProgress::Current(), first.get());
+        first.reset();
+        EXPECT_EQ(TQRProgress::Current(), nullptr) << "a later reporter does not take over";
+        TShown third;
+        EXPECT_EQ(TQRProgress::Current(), &third);
+    }
+    EXPECT_EQ(TQRProgress::Current(), nullptr);
 }
 
 } // namespace

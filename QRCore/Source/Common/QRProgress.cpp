@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
-TQRProgress::~TQRProgress() = default;
+TQRProgress::TQRProgress()
+{
+    if (sCurrent == nullptr)
+        sCurrent = this;
+}
+
+TQRProgress::~TQRProgress()
+{
+    if (sCurrent == this)
+        sCurrent = nullptr;
+}
 
 int32 TQRProgress::Begin(const char* newText, uint32 newTotal)
 {
