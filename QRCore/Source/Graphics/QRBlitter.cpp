@@ -1,0 +1,928 @@
+#include "QRBlitter.h"
+
+#include "QRPackBits.h"
+#include "QRPixelBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+using namespace QRPixelBlend;
+
+namespace {
+
+constexpr int32 kFullWeight = 256;
+constexpr int64 kOne = 0x10000; // 1.0 in 16.16
+
+// ---------------------------------------------------------------------------------------------
+// Transfer functions. s is the source pixel or fill colour, d the destination pixel.
+
+template <class Op>
+uint32 PerChannel(uint32 s, uint32 d, Op op)
+{
+    uint32 result = s & kQRAlphaMask;
+    for (int shift = 0; shift < 24; shift += 8)
+        result |= uint32(op(int32((s >> shift) & 0xFF), int32((d >> shift) & 0xFF))) << shift;
+    return result;
+}
+
+uint32 InvertAll(uint32 s, uint32) { return ~s; }
+uint32 InvertColorBits(uint32 s, uint32) { return s ^ kQRColorMask; }
+uint32 InvertAlphaBits(uint32 s, uint32) { return s ^ kQRAlphaMask; }
+uint32 AddChannels(uint32 s, uint32 d)
+{
+    return PerChannel(s, d, [](int32 a, int32 b) { return std::min(a + b, 255); });
+}
+uint32 SubtractChannels(uint32 s, uint32 d)
+{
+    return PerChannel(s, d, [](int32 a, int32 b) { return std::max(a - b, 0); });
+}
+uint32 MultiplyChannels(uint32 s, uint32 d)
+{
+    return PerChannel(s, d, [](int32 a, int32 b) { return (a * b) >> 8; });
+}
+uint32 ScreenChannels(uint32 s, uint32 d)
+{
+    return PerChannel(s, d, [](int32 a, int32 b) { return 255 - (((255 - a) * (255 - b)) >> 8); });
+}
+uint32 DestinationColor(uint32 s, uint32 d) { return WithAlphaOf(d, s); }
+uint32 DestinationAlpha(uint32 s, uint32 d) { return WithAlphaOf(s, d); }
+uint32 OverlayChannels(uint32 s, uint32 d)
+{
+    return PerChannel(s, d, [](int32 a, int32 b) {
+        const int32 scaled = a + (a >> 7);
+        return b < 128 ? (scaled * b) >> 7 : ((scaled * (255 - b)) >> 7) + 2 * b - 255;
+    });
+}
+
+constexpr TQRTransferFunction kTransferFunctions[] = {
+    nullptr,          InvertAll,        InvertColorBits,  InvertAlphaBits,
+    AddChannels,      SubtractChannels, MultiplyChannels, ScreenChannels,
+    DestinationColor, DestinationAlpha, OverlayChannels,
+};
+
+// ---------------------------------------------------------------------------------------------
+// Rects and maps.
+
+int32 Saturate(int64 v)
+{
+    return int32(std::clamp<int64>(v, std::numeric_limits<int32>::min(),
+                                   std::numeric_limits<int32>::max()));
+}
+
+int64 Width(const TQRRect& r) { return int64(r.right) - r.left; }
+int64 Height(const TQRRect& r) { return int64(r.bottom) - r.top; }
+bool SameSize(const TQRRect& a, const TQRRect& b)
+{
+    return Width(a) == Width(b) && Height(a) == Height(b);
+}
+
+// A description the transfers can walk without leaving its buffer.
+bool Usable(const TQRPixelMap& map)
+{
+    if (!map.valid || !map.data || map.width < 0 || map.height < 0)
+        return false;
+    const int32 expected = map.depth == 32 ? 4 : map.depth == 24 ? 3 : map.depth == 16 ? 2 : 0;
+    if (map.depth == 8 ? map.bytesPerPixel < 1 : map.bytesPerPixel != expected)
+        return false;
+    return int64(map.rowBytes) >= int64(map.width) * map.bytesPerPixel;
+}
+
+// The pixel at x of an 8-bit row whose pixels may be wider than a byte.
+template <class T>
+inline T& Byte(T* row, int32 x, int32 bytesPerPixel)
+{
+    return row[ptrdiff_t(x) * bytesPerPixel];
+}
+
+template <class Op>
+void ForEachPixel32(const TQRPixelMap& map, const TQRRect& r, Op op)
+{
+    const int32 w = r.right - r.left;
+    for (int32 y = r.top; y < r.bottom; ++y) {
+        uint32* p = map.Row32(y) + r.left;
+        for (int32 x = 0; x < w; ++x)
+            p[x] = op(p[x]);
+    }
+}
+
+// d = op(s, d) over two rects of the same size.
+template <class Op>
+void ForEachPair32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+                   const TQRRect& s, Op op)
+{
+    const int32 w = d.right - d.left;
+    for (int32 y = 0; y < d.bottom - d.top; ++y) {
+        uint32* dp = dst.Row32(d.top + y) + d.left;
+        const uint32* sp = src.Row32(s.top + y) + s.left;
+        for (int32 x = 0; x < w; ++x)
+            dp[x] = op(sp[x], dp[x]);
+    }
+}
+
+// Byte-exact copy of equal-sized rects, safe when both lie in one buffer.
+void CopyRows(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src, const TQRRect& s)
+{
+    const size_t bytes = size_t(d.right - d.left) * size_t(dst.bytesPerPixel);
+    const int32 h = d.bottom - d.top;
+    const bool backward = h > 1 && dst.PixelAddress(d.left, d.top + 1) > src.PixelAddress(s.left, s.top + 1);
+    for (int32 i = 0; i < h; ++i) {
+        const int32 y = backward ? h - 1 - i : i;
+        std::memmove(dst.PixelAddress(d.left, d.top + y), src.PixelAddress(s.left, s.top + y), bytes);
+    }
+}
+
+// Maps destination pixels to source pixels nearest-sampled from the unclipped rects, so that
+// clipping never changes which source pixel lands where. Samples stay inside `limit`.
+class TNearestAxis {
+public:
+    TNearestAxis(int32 sourceStart, int64 sourceSize, int32 destinationStart, int64 destinationSize,
+                 int32 limitStart, int32 limitEnd)
+        : fSourceStart(sourceStart), fStep(destinationSize > 0 ? (sourceSize << 16) / destinationSize : 0),
+          fDestinationStart(destinationStart), fLow(limitStart), fHigh(limitEnd - 1)
+    {
+    }
+    int64 Position(int32 d) const { return (int64(d) - fDestinationStart) * fStep; }
+    int64 Step() const { return fStep; }
+    int32 Clamp(int64 s) const { return int32(std::clamp<int64>(s, fLow, fHigh)); }
+    int64 Unclamped(int64 position) const { return fSourceStart + (position >> 16); }
+    int32 Sample(int64 position) const { return Clamp(Unclamped(position)); }
+    int32 End() const { return fHigh + 1; }
+
+private:
+    int32 fSourceStart;
+    int64 fStep;
+    int32 fDestinationStart;
+    int32 fLow;
+    int32 fHigh;
+};
+
+struct TNearestSampler {
+    TNearestSampler(const TQRRect& source, const TQRRect& destination, const TQRRect& limit)
+        : x(source.left, Width(source), destination.left, Width(destination), limit.left, limit.right),
+          y(source.top, Height(source), destination.top, Height(destination), limit.top, limit.bottom)
+    {
+    }
+    TNearestAxis x;
+    TNearestAxis y;
+};
+
+// Runs op(sourceColumn, destinationPixel&) over the clipped destination rect, the source row
+// chosen per destination row.
+template <class Op>
+void ForEachSample32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+                     const TNearestSampler& sampler, Op op)
+{
+    for (int32 y = d.top; y < d.bottom; ++y) {
+        const uint32* sp = src.Row32(sampler.y.Sample(sampler.y.Position(y)));
+        uint32* dp = dst.Row32(y);
+        int64 position = sampler.x.Position(d.left);
+        for (int32 x = d.left; x < d.right; ++x, position += sampler.x.Step())
+            dp[x] = op(sp[sampler.x.Sample(position)], dp[x]);
+    }
+}
+
+// How scaled copies combine their sample n with the destination pixel d.
+struct TScaledCombine {
+    TQRTransferFunction function;
+    int32 weight;
+    bool hasAlpha;
+
+    uint32 operator()(uint32 n, uint32 d) const
+    {
+        if (!hasAlpha) {
+            if (weight == kFullWeight)
+                return function ? function(n, d) : n;
+            return Blend(function ? function(n, d) : d, n, uint32(weight));
+        }
+        const uint32 under = function ? function(n, d) : d;
+        uint32 w = Alpha(n);
+        if (weight < kFullWeight)
+            w = (w * uint32(weight)) >> 8;
+        return Blend(under, n, FullAt255(w));
+    }
+};
+
+// 32 to 32 bits between rects of the same size.
+void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+                    const TQRRect& s, TQRTransferFunction function, int32 weight, bool hasAlpha)
+{
+    const uint32 I = uint32(weight);
+    if (!hasAlpha) {
+        if (!function)
+            ForEachPair32(dst, d, src, s, [I](uint32 v, uint32 p) { return Blend(p, v, I); });
+        else if (weight == kFullWeight)
+            ForEachPair32(dst, d, src, s, [function](uint32 v, uint32 p) { return function(v, p); });
+        else
+            ForEachPair32(dst, d, src, s,
+                          [function, I](uint32 v, uint32 p) { return Blend(p, function(v, p), I); });
+        return;
+    }
+    if (!function) {
+        if (weight == kFullWeight)
+            ForEachPair32(dst, d, src, s, [](uint32 v, uint32 p) { return Blend(p, v, FullAt255(Alpha(v))); });
+        else
+            ForEachPair32(dst, d, src, s,
+                          [I](uint32 v, uint32 p) { return Blend(p, v, FullAt255((Alpha(v) * I) >> 8)); });
+        return;
+    }
+    ForEachPair32(dst, d, src, s, [function, I, weight](uint32 sp, uint32 p) {
+        const uint32 v = function(sp, p);
+        uint32 w = Alpha(v);
+        if (weight < kFullWeight)
+            w = (w * I) >> 8;
+        return Blend(p, v, FullAt255(w));
+    });
+}
+
+// Bilinear copy of an opaque source: steps ((sw - 1) << 16) / (dw - 1) - 2 keep the right
+// and bottom neighbours inside the source rect; positions count from the unclipped corners.
+class TBilinearAxis {
+public:
+    TBilinearAxis(int32 sourceStart, int64 sourceSize, int32 destinationStart, int64 destinationSize,
+                  int32 limitStart, int32 limitEnd)
+        : fSourceStart(sourceStart), fDestinationStart(destinationStart), fLow(limitStart),
+          fHigh(limitEnd - 1)
+    {
+        if (destinationSize > 1)
+            fStep = std::max<int64>(((sourceSize - 1) << 16) / (destinationSize - 1) - 2, 0);
+    }
+    int64 Position(int32 d) const { return (int64(d) - fDestinationStart) * fStep; }
+    int64 Step() const { return fStep; }
+    int32 First(int64 position) const { return Clamp(fSourceStart + (position >> 16)); }
+    int32 Next(int32 first) const { return Clamp(int64(first) + 1); }
+    static uint32 Fraction(int64 position) { return uint32(position >> 8) & 0xFF; }
+
+private:
+    int32 Clamp(int64 s) const { return int32(std::clamp<int64>(s, fLow, fHigh)); }
+
+    int32 fSourceStart;
+    int32 fDestinationStart;
+    int32 fLow;
+    int32 fHigh;
+    int64 fStep = 0;
+};
+
+void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+                    const TQRRect& S, const TQRRect& D, const TQRRect& limit)
+{
+    const TBilinearAxis ax(S.left, Width(S), D.left, Width(D), limit.left, limit.right);
+    const TBilinearAxis ay(S.top, Height(S), D.top, Height(D), limit.top, limit.bottom);
+    for (int32 y = d.top; y < d.bottom; ++y) {
+        const int64 py = ay.Position(y);
+        const int32 y0 = ay.First(py);
+        const uint32* r0 = src.Row32(y0);
+        const uint32* r1 = src.Row32(ay.Next(y0));
+        const uint32 fy = TBilinearAxis::Fraction(py);
+        uint32* dp = dst.Row32(y);
+        int64 px = ax.Position(d.left);
+        for (int32 x = d.left; x < d.right; ++x, px += ax.Step()) {
+            const int32 x0 = ax.First(px);
+            const int32 x1 = ax.Next(x0);
+            const uint32 fx = TBilinearAxis::Fraction(px);
+            dp[x] = Blend(Blend(r0[x0], r0[x1], fx), Blend(r1[x0], r1[x1], fx), fy);
+        }
+    }
+}
+
+// The truncated per-channel mean of row[first, end).
+uint32 AverageRun(const uint32* row, int32 first, int32 end)
+{
+    uint64 sum[4] = {};
+    for (int32 x = first; x < end; ++x)
+        for (int c = 0; c < 4; ++c)
+            sum[c] += (row[x] >> (8 * c)) & 0xFF;
+    const uint64 n = uint64(end - first);
+    uint32 result = 0;
+    for (int c = 0; c < 4; ++c)
+        result |= uint32(sum[c] / n) << (8 * c);
+    return result;
+}
+
+void CopySmooth32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+                  const TNearestSampler& sampler, const TScaledCombine& combine)
+{
+    const int64 stepX = sampler.x.Step();
+    for (int32 y = d.top; y < d.bottom; ++y) {
+        const int64 py = sampler.y.Position(y);
+        const int32 y0 = sampler.y.Sample(py);
+        const uint32* r0 = src.Row32(y0);
+        const uint32* r1 = src.Row32(sampler.y.Clamp(int64(y0) + 1));
+        const uint32 fy = uint32(py >> 8) & 0xFF;
+        uint32* dp = dst.Row32(y);
+        int64 px = sampler.x.Position(d.left);
+        for (int32 x = d.left; x < d.right; ++x, px += stepX) {
+            const int32 x0 = sampler.x.Sample(px);
+            uint32 n;
+            if (stepX > kOne) {
+                const int64 end = std::min<int64>(sampler.x.Unclamped(px + stepX), sampler.x.End());
+                n = AverageRun(r0, x0, int32(std::max<int64>(end, x0 + 1)));
+            } else {
+                const int32 x1 = sampler.x.Clamp(int64(x0) + 1);
+                const uint32 fx = uint32(px >> 8) & 0xFF;
+                n = Blend(Blend(r0[x0], r0[x1], fx), Blend(r1[x0], r1[x1], fx), fy);
+            }
+            dp[x] = combine(n, dp[x]);
+        }
+    }
+}
+
+// Copies between depths other than 32 to 32; both rects have the same size.
+bool ConvertDepth(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+                  const TQRRect& s, const void* table)
+{
+    const int32 w = d.right - d.left;
+    const int32 h = d.bottom - d.top;
+    auto rows = [&](auto op) {
+        for (int32 y = 0; y < h; ++y)
+            op(dst.PixelAddress(d.left, d.top + y), src.PixelAddress(s.left, s.top + y));
+    };
+    const int32 sbpp = src.bytesPerPixel;
+    const int32 dbpp = dst.bytesPerPixel;
+    switch (src.depth * 100 + dst.depth) {
+    case 808:
+        if (sbpp == dbpp)
+            CopyRows(dst, d, src, s);
+        else
+            rows([&](uint8* dp, const uint8* sp) {
+                for (int32 x = 0; x < w; ++x)
+                    Byte(dp, x, dbpp) = Byte(sp, x, sbpp);
+            });
+        return true;
+    case 816:
+        if (table)
+            rows([&](uint8* dp, const uint8* sp) {
+                const uint16* t = static_cast<const uint16*>(table);
+                uint16* out = reinterpret_cast<uint16*>(dp);
+                for (int32 x = 0; x < w; ++x)
+                    out[x] = t[sp[ptrdiff_t(x) * sbpp]];
+            });
+        return true;
+    case 832:
+        rows([&](uint8* dp, const uint8* sp) {
+            uint32* out = reinterpret_cast<uint32*>(dp);
+            for (int32 x = 0; x < w; ++x)
+                out[x] = uint32(sp[ptrdiff_t(x) * sbpp]) * 0x010101 | (out[x] & kQRAlphaMask);
+        });
+        return true;
+    case 1616:
+        CopyRows(dst, d, src, s);
+        return true;
+    case 1608:
+        if (table)
+            rows([&](uint8* dp, const uint8* sp) {
+                const uint8* t = static_cast<const uint8*>(table);
+                const uint16* in = reinterpret_cast<const uint16*>(sp);
+                for (int32 x = 0; x < w; ++x)
+                    Byte(dp, x, dbpp) = t[in[x]];
+            });
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The weight of the existing pixel clamped to what the blend formulas take.
+uint32 ClampWeight(int64 w) { return uint32(std::clamp<int64>(w, 0, kFullWeight)); }
+
+// Combining by the weight of the existing pixel: 0 writes the colour, 255 and more keep it.
+inline uint32 KeepByWeight(uint32 color, uint32 pixel, uint32 w)
+{
+    return Blend(color, pixel, w >= 255 ? kFullWeight : w);
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+
+TQRTransferFunction QRGetTransferFunction(int32 kind)
+{
+    if (kind < 0 || kind >= int32(std::size(kTransferFunctions)))
+        return nullptr;
+    return kTransferFunctions[kind];
+}
+
+float QRClampTransparency(float transparency)
+{
+    if (!(transparency > 0.0f))
+        return 0.0f;
+    return std::min(transparency, 1.0f);
+}
+
+int32 QRTransparencyWeight(float transparency)
+{
+    return int32(std::floor(double(QRClampTransparency(transparency)) * 256.0));
+}
+
+TQRBlitter::TQRBlitter()
+{
+    const TQRRect initial = {-0x8000, -0x8000, 0x7FFF, 0x7FFF};
+    sourceRect = initial;
+    destRect = initial;
+    clip = initial;
+}
+
+TQRBlitter::~TQRBlitter() = default;
+
+int32 TQRBlitter::Opacity() const { return kFullWeight - QRTransparencyWeight(transparency); }
+
+bool TQRBlitter::FillRect(TQRPixelMap& map, const TQRRect* rect, uint32 color)
+{
+    return Fill(map, rect, color, false);
+}
+
+bool TQRBlitter::FillColor(TQRPixelMap& map, const TQRRect* rect, uint32 color)
+{
+    return Fill(map, rect, color, true);
+}
+
+bool TQRBlitter::Fill(TQRPixelMap& map, const TQRRect* rect, uint32 color, bool keepAlpha)
+{
+    if (!Usable(map))
+        return false;
+    TQRRect area = map.Bounds();
+    if (rect) {
+        TQRRect r = *rect;
+        if (!r.Intersect(clip, true))
+            return true;
+        if (!r.Intersect(area, true))
+            return false;
+        area = r;
+    } else if (area.IsEmpty()) {
+        return true;
+    }
+    const int32 weight = Opacity();
+    switch (map.depth) {
+    case 8:
+        if (weight > 0)
+            for (int32 y = area.top; y < area.bottom; ++y)
+                std::memset(map.PixelAddress(area.left, y), int(color & 0xFF),
+                            size_t(area.right - area.left) * size_t(map.bytesPerPixel));
+        return true;
+    case 16:
+        if (weight > 0)
+            for (int32 y = area.top; y < area.bottom; ++y)
+                std::fill_n(reinterpret_cast<uint16*>(map.PixelAddress(area.left, y)),
+                            area.right - area.left, uint16(color));
+        return true;
+    case 32:
+        break;
+    default:
+        return false;
+    }
+    if (weight == 0)
+        return true;
+
+    const uint32 I = uint32(weight);
+    auto apply = [&](auto target) {
+        if (weight >= 255) {
+            if (keepAlpha)
+                ForEachPixel32(map, area, [&](uint32 p) { return WithAlphaOf(target(p), p); });
+            else
+                ForEachPixel32(map, area, target);
+        } else if (keepAlpha) {
+            ForEachPixel32(map, area, [&](uint32 p) { return WithAlphaOf(Blend(p, target(p), I), p); });
+        } else {
+            ForEachPixel32(map, area, [&](uint32 p) { return Blend(p, target(p), I); });
+        }
+    };
+    if (const TQRTransferFunction f = transferFunction)
+        apply([f, color](uint32 p) { return f(color, p); });
+    else
+        apply([color](uint32) { return color; });
+    return true;
+}
+
+bool TQRBlitter::InvertPixels(TQRPixelMap& map, const TQRRect* rect, bool invertColor, bool invertAlpha)
+{
+    if (!Usable(map))
+        return false;
+    uint32 mask = 0;
+    if (map.depth == 32)
+        mask = (invertColor ? kQRColorMask : 0) | (invertAlpha ? kQRAlphaMask : 0);
+    else if (map.depth == 16)
+        mask = invertColor ? 0xFFFF : 0;
+    else if (map.depth == 8)
+        mask = 0xFF;
+    if (mask == 0)
+        return false;
+    TQRRect area = rect ? *rect : map.Bounds();
+    if (!area.Intersect(map.Bounds(), true))
+        return false;
+    if (!area.Intersect(clip, true))
+        return true;
+    const int32 w = area.right - area.left;
+    for (int32 y = area.top; y < area.bottom; ++y) {
+        uint8* row = map.PixelAddress(area.left, y);
+        if (map.depth == 32) {
+            uint32* p = reinterpret_cast<uint32*>(row);
+            for (int32 x = 0; x < w; ++x)
+                p[x] ^= mask;
+        } else if (map.depth == 16) {
+            uint16* p = reinterpret_cast<uint16*>(row);
+            for (int32 x = 0; x < w; ++x)
+                p[x] ^= uint16(mask);
+        } else {
+            for (int32 x = 0; x < w * map.bytesPerPixel; ++x)
+                row[x] ^= 0xFF;
+        }
+    }
+    return true;
+}
+
+bool TQRBlitter::ClipRects(const TQRRect& sourceBounds, const TQRRect& destinationClip,
+                           TQRRect& source, TQRRect& destination)
+{
+    const int64 sw = Width(source), sh = Height(source);
+    const int64 dw = Width(destination), dh = Height(destination);
+    const bool sameSize = sw == dw && sh == dh;
+
+    TQRRect s = source;
+    if (!s.Intersect(sourceBounds, true))
+        return false;
+    if (!s.Equals(source)) {
+        if (sameSize) {
+            destination.left = Saturate(int64(destination.left) + s.left - source.left);
+            destination.top = Saturate(int64(destination.top) + s.top - source.top);
+            destination.right = Saturate(int64(destination.right) - (int64(source.right) - s.right));
+            destination.bottom = Saturate(int64(destination.bottom) - (int64(source.bottom) - s.bottom));
+        } else {
+            const double rx = double(dw) / double(sw);
+            const double ry = double(dh) / double(sh);
+            auto moved = [](int64 edge, int64 by, double ratio) {
+                return Saturate(edge + int64(std::trunc(double(by) * ratio)));
+            };
+            destination.left = moved(destination.left, int64(s.left) - source.left, rx);
+            destination.top = moved(destination.top, int64(s.top) - source.top, ry);
+            destination.right = moved(destination.right, -(int64(source.right) - s.right), rx);
+            destination.bottom = moved(destination.bottom, -(int64(source.bottom) - s.bottom), ry);
+        }
+        source = s;
+    }
+
+    TQRRect v = destination;
+    if (!v.Intersect(destinationClip, true))
+        return false;
+    if (v.Equals(destination))
+        return true;
+    if (sameSize) {
+        source.left = Saturate(int64(source.left) + v.left - destination.left);
+        source.top = Saturate(int64(source.top) + v.top - destination.top);
+        source.right = Saturate(int64(source.right) - (int64(destination.right) - v.right));
+        source.bottom = Saturate(int64(source.bottom) - (int64(destination.bottom) - v.bottom));
+    } else {
+        // 16.16 ratios a hair below the true ones, so that the source never grows.
+        const int64 e = std::max<int64>((sw << 16) / dw, 1) - 1;
+        const int64 f = std::max<int64>((sh << 16) / dh, 1) - 1;
+        source.left = Saturate(source.left + (((int64(v.left) - destination.left) * e) >> 16));
+        source.right = Saturate(source.right - (((int64(destination.right) - v.right) * e) >> 16));
+        source.top = Saturate(source.top + (((int64(v.top) - destination.top) * f) >> 16));
+        source.bottom = Saturate(source.bottom - (((int64(destination.bottom) - v.bottom) * f) >> 16));
+    }
+    TQRRect check = source;
+    if (!check.Intersect(sourceBounds, true))
+        return false;
+    source = check;
+    destination = v;
+    return true;
+}
+
+bool TQRBlitter::CopyPixels(TQRPixelMap& destination, const TQRRect* destinationArea,
+                            const TQRPixelMap& source, const TQRRect* sourceArea, bool smooth,
+                            bool hasAlpha)
+{
+    if (!Usable(destination) || !Usable(source))
+        return false;
+    sourceRect = sourceArea ? *sourceArea : source.Bounds();
+    destRect = destinationArea ? *destinationArea : destination.Bounds();
+
+    TQRRect area = destination.Bounds();
+    if (!area.Intersect(clip, true))
+        return true;
+    const int32 weight = Opacity();
+    if (weight == 0)
+        return false;
+    TQRRect s = sourceRect;
+    TQRRect d = destRect;
+    if (!ClipRects(source.Bounds(), area, s, d))
+        return false;
+
+    const bool sameSize = SameSize(sourceRect, destRect);
+    const TQRTransferFunction function = transferFunction;
+    if (sameSize && source.bytesPerPixel == destination.bytesPerPixel &&
+        source.depth == destination.depth && weight == kFullWeight && !function && !hasAlpha) {
+        CopyRows(destination, d, source, s);
+        return true;
+    }
+    if (source.depth != 32 || destination.depth != 32) {
+        if (!sameSize)
+            return source.depth == 16;
+        return ConvertDepth(destination, d, source, s, conversionTable);
+    }
+    if (sameSize) {
+        CopySameSize32(destination, d, source, s, function, weight, hasAlpha);
+        return true;
+    }
+
+    TQRRect limit = sourceRect;
+    if (!limit.Intersect(source.Bounds(), true))
+        return false;
+    const TScaledCombine combine{function, weight, hasAlpha};
+    const TNearestSampler sampler(sourceRect, destRect, limit);
+    if (smooth)
+        CopySmooth32(destination, d, source, sampler, combine);
+    else if (!hasAlpha && weight == kFullWeight && !function && Width(sourceRect) >= 3 &&
+             Height(sourceRect) >= 3)
+        CopyBilinear32(destination, d, source, sourceRect, destRect, limit);
+    else
+        ForEachSample32(destination, d, source, sampler, combine);
+    return true;
+}
+
+bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationArea,
+                           const TQRPixelMap& mask, const TQRRect* maskArea, uint32 color)
+{
+    if (QRClampTransparency(transparency) >= 1.0f)
+        return false;
+    if (!Usable(destination) || !Usable(mask) || destination.depth != 32 || mask.depth != 8)
+        return false;
+    const TQRRect S = maskArea ? *maskArea : mask.Bounds();
+    const TQRRect D = destinationArea ? *destinationArea : destination.Bounds();
+    TQRRect area = destination.Bounds();
+    if (!area.Intersect(clip, true))
+        return true;
+    TQRRect s = S, d = D, limit = S;
+    if (!ClipRects(mask.Bounds(), area, s, d) || !limit.Intersect(mask.Bounds(), true))
+        return false;
+
+    const uint32 I = uint32(Opacity());
+    uint8 coverage[256];
+    for (uint32 m = 0; m < 256; ++m)
+        coverage[m] = uint8((m * I) >> 8);
+    const TNearestSampler sampler(S, D, limit);
+    const int32 bpp = mask.bytesPerPixel;
+    const TQRTransferFunction function = transferFunction;
+    for (int32 y = d.top; y < d.bottom; ++y) {
+        uint8* mp = mask.Row(sampler.y.Sample(sampler.y.Position(y)));
+        uint32* dp = destination.Row32(y);
+        int64 position = sampler.x.Position(d.left);
+        for (int32 x = d.left; x < d.right; ++x, position += sampler.x.Step()) {
+            const uint32 k = coverage[Byte(mp, sampler.x.Sample(position), bpp)];
+            if (k == 0)
+                continue;
+            const uint32 target = function ? function(color, dp[x]) : color;
+            dp[x] = Blend(dp[x], target, FullAt255(k));
+        }
+    }
+    return true;
+}
+
+bool TQRBlitter::PaintMask8(TQRPixelMap& destination, const TQRRect* destinationArea,
+                            const TQRPixelMap& mask, const TQRRect* maskArea, uint8 value)
+{
+    const int32 weight = Opacity();
+    if (weight == 0)
+        return false;
+    if (!Usable(destination) || !Usable(mask) || destination.depth != 8 || mask.depth != 8)
+        return false;
+    const TQRRect S = maskArea ? *maskArea : mask.Bounds();
+    const TQRRect D = destinationArea ? *destinationArea : destination.Bounds();
+    TQRRect area = destination.Bounds();
+    if (!area.Intersect(clip, true))
+        return true;
+    TQRRect s = S, d = D, limit = S;
+    if (!ClipRects(mask.Bounds(), area, s, d) || !limit.Intersect(mask.Bounds(), true))
+        return false;
+
+    const TNearestSampler sampler(S, D, limit);
+    const int32 mbpp = mask.bytesPerPixel;
+    const int32 dbpp = destination.bytesPerPixel;
+    for (int32 y = d.top; y < d.bottom; ++y) {
+        uint8* mp = mask.Row(sampler.y.Sample(sampler.y.Position(y)));
+        uint8* dp = destination.Row(y);
+        int64 position = sampler.x.Position(d.left);
+        for (int32 x = d.left; x < d.right; ++x, position += sampler.x.Step()) {
+            const int32 k = (int32(Byte(mp, sampler.x.Sample(position), mbpp)) * weight) >> 8;
+            uint8& b = Byte(dp, x, dbpp);
+            b = uint8(b + (int32(value) - b) * k / 256);
+        }
+    }
+    return true;
+}
+
+bool TQRBlitter::ExtractAlpha(TQRPixelMap& destination, const TQRRect* destinationArea,
+                              const TQRPixelMap& source, const TQRRect* sourceArea)
+{
+    if (!Usable(destination) || !Usable(source) || destination.depth != 8 || source.depth != 32)
+        return false;
+    const TQRRect S = sourceArea ? *sourceArea : source.Bounds();
+    const TQRRect D = destinationArea ? *destinationArea : destination.Bounds();
+    TQRRect d = D, limit = S;
+    if (SameSize(S, D)) {
+        TQRRect area = destination.Bounds();
+        if (!area.Intersect(clip, true))
+            return true;
+        TQRRect s = S;
+        if (!ClipRects(source.Bounds(), area, s, d))
+            return false;
+    } else if (!d.Intersect(destination.Bounds(), true)) {
+        return true;
+    }
+    if (!limit.Intersect(source.Bounds(), true))
+        return false;
+
+    const TNearestSampler sampler(S, D, limit);
+    const int32 bpp = destination.bytesPerPixel;
+    const TQRTransferFunction function = transferFunction;
+    for (int32 y = d.top; y < d.bottom; ++y) {
+        const uint32* sp = source.Row32(sampler.y.Sample(sampler.y.Position(y)));
+        uint8* dp = destination.Row(y);
+        int64 position = sampler.x.Position(d.left);
+        for (int32 x = d.left; x < d.right; ++x, position += sampler.x.Step()) {
+            const uint32 p = sp[sampler.x.Sample(position)];
+            Byte(dp, x, bpp) = uint8(Alpha(function ? function(p, p) : p));
+        }
+    }
+    return true;
+}
+
+bool TQRBlitter::PaintPackedMask(TQRPixelMap& destination, const TQRRect& destinationArea,
+                                 const TQRPackedMask& mask, const TQRRect& maskArea, uint32 color)
+{
+    if (!SameSize(destinationArea, maskArea))
+        return false;
+    if (Opacity() == 0)
+        return true;
+    if (!Usable(destination) || destination.depth != 32)
+        return false;
+    TQRRect area = destination.Bounds();
+    if (!area.Intersect(clip, true))
+        return true;
+    TQRRect s = maskArea, d = destinationArea;
+    if (!ClipRects(TQRRect{0, 0, mask.width, mask.height}, area, s, d))
+        return false;
+
+    // Coverage of each inverted byte; the painted pixels become opaque as they take the colour.
+    const double strength = 1.0 - double(QRClampTransparency(transparency));
+    uint8 coverage[256];
+    for (int32 x = 0; x < 256; ++x)
+        coverage[x] = uint8(std::trunc(strength * (255 - x)));
+    const uint32 target = color | kQRAlphaMask;
+
+    const int64 width = mask.width;
+    const int64 first = int64(s.top) * width;
+    const int64 end = int64(s.bottom) * width;
+    const uint8* p = mask.data;
+    const uint8* const dataEnd = p ? p + std::max(mask.length, 0) : p;
+    int64 index = 0; // of the next unpacked byte in the mask
+    while (index < end && p < dataEnd) {
+        const uint8 header = *p++;
+        const bool repeat = QRPackBitsIsRepeat(header);
+        const int64 available = repeat ? (p < dataEnd ? 1 : 0) : dataEnd - p;
+        const int64 count = repeat ? (available ? QRPackBitsCount(header) : 0)
+                                   : std::min<int64>(QRPackBitsCount(header), available);
+        const uint8* literal = p;
+        p += repeat ? available : std::min<int64>(QRPackBitsCount(header), available);
+        // The part of [index, index + count) inside the mask rect, one row piece at a time.
+        int64 i = std::max(index, first);
+        const int64 runEnd = std::min(index + count, end);
+        while (i < runEnd) {
+            const int64 row = i / width;
+            const int64 column = i - row * width;
+            const int64 rowStart = row * width;
+            if (column < s.left) {
+                i = rowStart + s.left;
+                continue;
+            }
+            const int64 pieceEnd = std::min(runEnd, rowStart + s.right);
+            if (i >= pieceEnd) {
+                i = rowStart + width + s.left;
+                continue;
+            }
+            uint32* dp = destination.Row32(int32(d.top + (row - s.top))) + d.left;
+            for (int64 j = i; j < pieceEnd; ++j) {
+                const uint32 k = coverage[repeat ? literal[0] : literal[j - index]];
+                uint32& pixel = dp[j - rowStart - s.left];
+                if (k != 0)
+                    pixel = k == 255 ? target : BlendTruncated(pixel, target, k);
+            }
+            i = pieceEnd;
+        }
+        index += count;
+    }
+    return true;
+}
+
+void TQRBlitter::VerticalGradientSpan(TQRGradientRecord& record) { GradientSpan(record, true); }
+
+void TQRBlitter::HorizontalGradientSpan(TQRGradientRecord& record) { GradientSpan(record, false); }
+
+void TQRBlitter::GradientSpan(TQRGradientRecord& record, bool vertical)
+{
+    if (!record.map || !record.piece || !record.destination)
+        return;
+    const TQRPixelMap& map = *record.map;
+    if (!Usable(map) || map.depth != 32)
+        return;
+    const TQRRect& whole = *record.destination;
+    const int64 start = vertical ? whole.top : whole.left;
+    const int64 span = (vertical ? int64(whole.bottom) : int64(whole.right)) - start;
+    if (span <= 0)
+        return;
+    TQRRect area = *record.piece;
+    if (!area.Intersect(whole, true) || !area.Intersect(map.Bounds(), true))
+        return;
+
+    // Each row (column) is computed from its own distance to the start edge, so that any
+    // split of the area into pieces paints the same pixels. The vertical factor is single
+    // precision, the horizontal division extended.
+    const float verticalFactor = 1.0f / float(span);
+    const long double horizontalFactor = 1.0L / (long double)span;
+    const int64 startWeight = ClampWeight(record.startWeight);
+    const int64 weightChange = int64(ClampWeight(record.endWeight)) - startWeight;
+    const uint32 c0 = record.startColor, c1 = record.endColor;
+    auto at = [&](int64 p, uint32& color, uint32& weight) {
+        const int64 distance = p - start;
+        // Every value lies between its two ends, never below zero, so truncation is floor.
+        if (vertical)
+            weight = ClampWeight(int64(double(startWeight) + double(weightChange) * double(distance) *
+                                                                 double(verticalFactor)));
+        else
+            weight = ClampWeight(int64((long double)startWeight +
+                                       (long double)weightChange * distance / span));
+        color = kQRAlphaMask;
+        if (c0 == c1) {
+            color |= c0;
+            return;
+        }
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int64 a = (c0 >> shift) & 0xFF;
+            const int64 change = int64((c1 >> shift) & 0xFF) - a;
+            const int64 c = vertical
+                ? int64(double(a) + double(change) * double(distance) * double(verticalFactor))
+                : int64((long double)a + (long double)change * distance * horizontalFactor);
+            color |= uint32(std::clamp<int64>(c, 0, 255)) << shift;
+        }
+    };
+
+    if (vertical) {
+        for (int32 y = area.top; y < area.bottom; ++y) {
+            uint32 color, weight;
+            at(y, color, weight);
+            uint32* p = map.Row32(y);
+            for (int32 x = area.left; x < area.right; ++x)
+                p[x] = KeepByWeight(color, p[x], weight);
+        }
+        return;
+    }
+    constexpr int32 kChunk = 256;
+    uint32 colors[kChunk], weights[kChunk];
+    for (int32 x0 = area.left; x0 < area.right; x0 += kChunk) {
+        const int32 n = int32(std::min<int64>(kChunk, int64(area.right) - x0));
+        for (int32 i = 0; i < n; ++i)
+            at(int64(x0) + i, colors[i], weights[i]);
+        for (int32 y = area.top; y < area.bottom; ++y) {
+            uint32* p = map.Row32(y) + x0;
+            for (int32 i = 0; i < n; ++i)
+                p[i] = KeepByWeight(colors[i], p[i], weights[i]);
+        }
+    }
+}
+
+bool TQRBlitter::BlendColorRamp(TQRPixelMap& destination, const TQRRect& destinationArea,
+                                const TQRPixelMap& source, const TQRPoint& sourcePoint,
+                                int32 startWeight, int32 endWeight, uint32 color)
+{
+    if (!Usable(source) || source.depth != 32 || !Usable(destination) || destination.depth != 32)
+        return false;
+    const int64 rows = Height(destinationArea);
+    TQRRect area = destinationArea;
+    if (!area.Intersect(destination.Bounds(), true) || !area.Intersect(clip, true))
+        return true;
+    // Destination pixels whose source pixel lies in the source map.
+    const int64 dx = int64(sourcePoint.x) - destinationArea.left;
+    const int64 dy = int64(sourcePoint.y) - destinationArea.top;
+    const TQRRect reach = {Saturate(-dx), Saturate(-dy), Saturate(source.width - dx),
+                           Saturate(source.height - dy)};
+    if (!area.Intersect(reach, true))
+        return true;
+
+    // Row k's weight is where the integer stepping from start to end over all rows puts it:
+    // start + q k + round-half-up(|r| k / n) toward the end, q and r the quotient and remainder.
+    const int64 from = ClampWeight(startWeight);
+    const int64 change = int64(ClampWeight(endWeight)) - from;
+    const int64 q = change / rows;
+    const int64 r = change % rows;
+    const int64 unit = change < 0 ? -1 : 1;
+    for (int32 y = area.top; y < area.bottom; ++y) {
+        const int64 k = int64(y) - destinationArea.top;
+        const uint32 weight = ClampWeight(from + q * k + unit * ((2 * std::abs(r) * k + rows) / (2 * rows)));
+        const uint32* sp = source.Row32(int32(y + dy));
+        uint32* dp = destination.Row32(y);
+        for (int32 x = area.left; x < area.right; ++x)
+            dp[x] = KeepByWeight(color, sp[x + dx], weight);
+    }
+    return true;
+}

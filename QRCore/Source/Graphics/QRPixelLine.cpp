@@ -1,0 +1,146 @@
+#include "QRPixelLine.h"
+
+#include "QRPixelBlend.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace QRPixelBlend;
+
+namespace {
+
+struct TPoint64 {
+    int64 x;
+    int64 y;
+};
+
+// Writes pixels inside an inclusive clip, weighting each new value by the opacity.
+class TPlotter {
+public:
+    TPlotter(const TQRPixelMap& map, const TQRRect& clip, uint32 opacity)
+        : fMap(map), fClip(clip), fOpacity(opacity)
+    {
+    }
+    bool Inside(int64 x, int64 y) const
+    {
+        return x >= fClip.left && x <= fClip.right && y >= fClip.top && y <= fClip.bottom;
+    }
+    uint32* At(int64 x, int64 y) const { return Inside(x, y) ? fMap.Row32(int32(y)) + x : nullptr; }
+    void Put(uint32* p, uint32 value) const
+    {
+        if (p)
+            *p = fOpacity >= 255 ? value : BlendTruncated(*p, value, fOpacity);
+    }
+    void Plot(int64 x, int64 y, uint32 value) const { Put(At(x, y), value); }
+
+    // From a up to, not including, b along one row or column, clamped to the clip.
+    void Run(TPoint64 a, TPoint64 b, uint32 color) const
+    {
+        const bool across = a.y == b.y;
+        const int64 from = across ? a.x : a.y;
+        const int64 to = across ? b.x : b.y;
+        const int64 fixed = across ? a.y : a.x;
+        if (from == to || (across ? fixed < fClip.top || fixed > fClip.bottom
+                                  : fixed < fClip.left || fixed > fClip.right))
+            return;
+        const int64 low = std::max<int64>(from < to ? from : to + 1, across ? fClip.left : fClip.top);
+        const int64 high = std::min<int64>(from < to ? to - 1 : from, across ? fClip.right : fClip.bottom);
+        for (int64 i = low; i <= high; ++i)
+            Plot(across ? i : fixed, across ? fixed : i, color);
+    }
+
+private:
+    const TQRPixelMap& fMap;
+    TQRRect fClip;
+    uint32 fOpacity;
+};
+
+// Moves a onto the clip along the line toward b (the other, unclipped end): x first, then y,
+// truncating toward zero. False when the line misses the clip.
+bool ClipEnd(TPoint64& a, const TPoint64& b, const TQRRect& c)
+{
+    auto along = [](int64 base, int64 baseTo, int64 run, int64 runTo, int64 edge) {
+        return base + int64((__int128(baseTo - base) * (edge - run)) / (runTo - run));
+    };
+    if (a.x < c.left || a.x > c.right) {
+        const int64 edge = a.x < c.left ? c.left : c.right;
+        if ((b.x < c.left && a.x < c.left) || (b.x > c.right && a.x > c.right))
+            return false;
+        a.y = along(a.y, b.y, a.x, b.x, edge);
+        a.x = edge;
+    }
+    if (a.y < c.top || a.y > c.bottom) {
+        const int64 edge = a.y < c.top ? c.top : c.bottom;
+        if ((b.y < c.top && a.y < c.top) || (b.y > c.bottom && a.y > c.bottom))
+            return false;
+        a.x = along(a.x, b.x, a.y, b.y, edge);
+        a.y = edge;
+    }
+    return a.x >= c.left && a.x <= c.right && a.y >= c.top && a.y <= c.bottom;
+}
+
+} // namespace
+
+bool QRDrawPixelLine(TQRPixelMap& map, TQRPoint p1, TQRPoint p2, uint32 color, const TQRRect* clip,
+                     int32 opacity)
+{
+    if (!map.valid || !map.data || map.depth != 32 || map.bytesPerPixel != 4 || map.width < 0 ||
+        map.height < 0 || int64(map.rowBytes) < int64(map.width) * 4)
+        return false;
+    TQRRect c = {0, 0, map.width - 1, map.height - 1};
+    if (clip)
+        c = {std::max(c.left, clip->left), std::max(c.top, clip->top),
+             std::min(c.right, clip->right), std::min(c.bottom, clip->bottom)};
+    const uint32 o = uint32(std::clamp(opacity, 0, 255));
+    if (c.left > c.right || c.top > c.bottom || o == 0)
+        return true;
+    const TPlotter plot(map, c, o);
+
+    TPoint64 a = {p1.x, p1.y};
+    TPoint64 b = {p2.x, p2.y};
+    if (a.x == b.x || a.y == b.y) {
+        plot.Run(a, b, color);
+        return true;
+    }
+    const TPoint64 a0 = a, b0 = b;
+    if (!ClipEnd(a, b0, c) || !ClipEnd(b, a0, c))
+        return true;
+    if (a.x == b.x || a.y == b.y) {
+        plot.Run(a, b, color);
+        return true;
+    }
+
+    const TPoint64 start = a.y < b.y ? a : b;
+    const TPoint64 end = a.y < b.y ? b : a;
+    const int64 dy = end.y - start.y;
+    const int64 dx = end.x - start.x;
+    const int64 adx = std::abs(dx);
+    const int64 sx = dx < 0 ? -1 : 1;
+    if (adx == dy) {
+        for (int64 i = 0; i < dy; ++i)
+            plot.Plot(start.x + i * sx, start.y + i, color);
+        return true;
+    }
+
+    plot.Plot(start.x, start.y, color);
+    plot.Plot(end.x, end.y, color);
+    // The minor coordinate advances in 16.16; its fraction splits full coverage between the
+    // pixel on the line's near side and its neighbour, before the opacity weights both.
+    const bool xMajor = adx > dy;
+    const int64 steps = xMajor ? adx : dy;
+    const int64 slope = ((xMajor ? dy : adx) << 16) / steps;
+    int64 minor = 0;
+    for (int64 i = 1; i < steps; ++i) {
+        minor += slope;
+        const uint32 t = ((uint32(minor >> 8) & 0xFF) * 255) >> 8;
+        const int64 x = xMajor ? start.x + i * sx : start.x + (minor >> 16) * sx;
+        const int64 y = xMajor ? start.y + (minor >> 16) : start.y + i;
+        uint32* near = plot.At(x, y);
+        uint32* far = xMajor ? plot.At(x, y + 1) : plot.At(x + sx, y);
+        if (near)
+            plot.Put(near, Blend(color, *near, t));
+        if (far)
+            plot.Put(far, Blend(*far, color, t));
+    }
+    return true;
+}
