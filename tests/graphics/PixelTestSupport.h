@@ -150,6 +150,9 @@ inline uint32 RefBlendOrReplace(uint32 p, uint32 q, int32 w)
     return w <= 0 ? p : w >= 255 ? q : RefBlend(p, q, w);
 }
 
+inline int64 W(const TQRRect& r) { return int64(r.right) - r.left; }
+inline int64 H(const TQRRect& r) { return int64(r.bottom) - r.top; }
+
 inline TQRRect RandomRect(std::mt19937& random, int32 width, int32 height, int32 margin = 0)
 {
     std::uniform_int_distribution<int32> x(-margin, width + margin), y(-margin, height + margin);
@@ -159,6 +162,26 @@ inline TQRRect RandomRect(std::mt19937& random, int32 width, int32 height, int32
     if (t > b)
         std::swap(t, b);
     return {l, t, r + 1, b + 1};
+}
+
+inline TTestMap RandomMap(std::mt19937& random, int32 w, int32 h, int32 depth = 32, bool topDown = true)
+{
+    TTestMap m(w, h, depth, topDown);
+    m.Randomize(random);
+    return m;
+}
+
+// A coverage map with runs, so that packing gives both kinds of packet.
+inline TTestMap RandomCoverage(std::mt19937& random, int32 w, int32 h, bool topDown = true)
+{
+    TTestMap m(w, h, 8, topDown);
+    uint32 value = 0;
+    m.Each([&](int32, int32) {
+        if (random() % 4 == 0)
+            value = random() % 3 == 0 ? (random() % 2) * 255 : random() & 0xFF;
+        return value;
+    });
+    return m;
 }
 
 } // namespace PixelTest

@@ -46,9 +46,6 @@ void RefFill(TTestMap& m, const TQRRect* rect, const TQRRect& clip, uint32 color
         }
 }
 
-int64 W(const TQRRect& r) { return int64(r.right) - r.left; }
-int64 H(const TQRRect& r) { return int64(r.bottom) - r.top; }
-
 struct TCopy {
     float transparency = 0;
     TQRTransferFunction function = nullptr;
@@ -230,26 +227,6 @@ void RefPaintPacked(TTestMap& dst, const TQRRect& D, const std::vector<int32>& i
             const uint32 p = dst.Get(x, y);
             dst.Put(x, y, k == 0 ? p : k == 255 ? target : RefBlendTruncated(p, target, k));
         }
-}
-
-TTestMap RandomMap(std::mt19937& random, int32 w, int32 h, int32 depth = 32, bool topDown = true)
-{
-    TTestMap m(w, h, depth, topDown);
-    m.Randomize(random);
-    return m;
-}
-
-// A coverage map with runs, so that packing gives both kinds of packet.
-TTestMap RandomCoverage(std::mt19937& random, int32 w, int32 h, bool topDown = true)
-{
-    TTestMap m(w, h, 8, topDown);
-    uint32 value = 0;
-    m.Each([&](int32, int32) {
-        if (random() % 4 == 0)
-            value = random() % 3 == 0 ? (random() % 2) * 255 : random() & 0xFF;
-        return value;
-    });
-    return m;
 }
 
 void ExpectSame(const TTestMap& actual, const TTestMap& expected, const std::string& what)
@@ -717,4 +694,53 @@ TEST(QRBlitter, BottomUpMapsMatchTopDownMaps)
     ExpectSame(d2, d1, "32-bit destination");
     ExpectSame(g2, g1, "8-bit destination");
     EXPECT_NE(FirstDifference(d1, dst), "");
+}
+
+// Painting straight from the packed bytes equals unpacking first, for any sub-rect, with runs
+// crossing row ends; short or corrupt data stops where the data ends.
+TEST(QRBlitter, PackedMaskMatchesUnpackedPainting)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 300; ++round) {
+        const int32 w = 1 + int32(random() % 30), h = 1 + int32(random() % 20);
+        const TTestMap cover = RandomCoverage(random, w, h);
+        std::vector<uint8> inverted;
+        for (int32 y = 0; y < h; ++y)
+            for (int32 x = 0; x < w; ++x)
+                inverted.push_back(uint8(255 - cover.Get(x, y)));
+        std::vector<uint8> data = Pack(inverted);
+        switch (round % 3) {
+        case 1: // cut short
+            data.resize(random() % (data.size() + 1));
+            break;
+        case 2: // arbitrary bytes
+            for (uint8& byte : data)
+                if (random() % 4 == 0)
+                    byte = uint8(random());
+            break;
+        }
+        const TQRPackedMask packed{w, h, data.empty() ? nullptr : data.data(), int32(data.size())};
+        const std::vector<int32> unpacked = Unpack(data, inverted.size());
+
+        TQRRect M = RandomRect(random, w, h);
+        M.Intersect(cover.map.Bounds());
+        if (M.IsEmpty())
+            continue;
+        const int32 ox = int32(random() % 20) - 5, oy = int32(random() % 20) - 5;
+        const TQRRect D = {M.left + ox, M.top + oy, M.right + ox, M.bottom + oy};
+        const TTestMap dst0 = RandomMap(random, 30, 25);
+        TQRBlitter b;
+        b.clip = RandomRect(random, 30, 25, 3);
+        b.transparency = round % 5 == 0 ? 0.4f : 0.0f;
+        TTestMap got = dst0, want = dst0;
+        b.PaintPackedMask(got.map, D, packed, M, 0x123456);
+        RefPaintPacked(want, D, unpacked, w, M, b.clip, b.transparency, 0x123456);
+        ExpectSame(got, want, "round " + std::to_string(round));
+    }
+    TTestMap dst(4, 4);
+    TQRBlitter b;
+    const TQRPackedMask empty{4, 4, nullptr, 0};
+    EXPECT_FALSE(b.PaintPackedMask(dst.map, {0, 0, 4, 4}, empty, {0, 0, 3, 4}, 0)) << "sizes differ";
+    EXPECT_TRUE(b.PaintPackedMask(dst.map, {0, 0, 4, 4}, empty, {0, 0, 4, 4}, 0));
+    EXPECT_TRUE(dst.PaddingIntact());
 }
