@@ -744,3 +744,31 @@ TEST(QRBlitter, PackedMaskMatchesUnpackedPainting)
     EXPECT_TRUE(b.PaintPackedMask(dst.map, {0, 0, 4, 4}, empty, {0, 0, 4, 4}, 0));
     EXPECT_TRUE(dst.PaddingIntact());
 }
+
+// Scrolling inside one map copies from the picture as it was, whichever way rows lie in memory,
+// for part rows and for whole rows that lie back to back.
+TEST(QRBlitter, OverlappingCopiesInOneMap)
+{
+    std::mt19937 random(13);
+    const TQRPoint shifts[] = {{0, 3}, {0, -3}, {2, 1}, {-2, -1}, {3, 0}};
+    for (const bool topDown : {true, false})
+        for (const int32 depth : {32, 8})
+            for (const TQRPoint shift : shifts)
+                for (const TQRRect S : {TQRRect{3, 3, 13, 9}, TQRRect{0, 3, 16, 9}}) {
+                    if (S.left == 0 && shift.x != 0)
+                        continue;
+                    TTestMap m = RandomMap(random, 16, 12, depth, topDown);
+                    m.map.rowBytes = m.map.rowUsed;
+                    m.map.Recompute();
+                    const TTestMap before = m;
+                    const TQRRect D = {S.left + shift.x, S.top + shift.y, S.right + shift.x, S.bottom + shift.y};
+                    TQRBlitter b;
+                    EXPECT_TRUE(b.CopyPixels(m.map, &D, m.map, &S, false, false));
+                    TTestMap want = before;
+                    for (int32 y = 0; y < H(S); ++y)
+                        for (int32 x = 0; x < W(S); ++x)
+                            want.Put(D.left + x, D.top + y, before.Get(S.left + x, S.top + y));
+                    EXPECT_EQ(FirstDifference(m, want), "")
+                        << (topDown ? "top-down" : "bottom-up") << " depth " << depth << " width " << W(S);
+                }
+}

@@ -122,15 +122,38 @@ void ForEachPair32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& 
     }
 }
 
-// Byte-exact copy of equal-sized rects, safe when both lie in one buffer.
+// Byte-exact copy of equal-sized rects. When both lie in one buffer, rows are taken in the
+// memory order that reads every source row before it is overwritten.
 void CopyRows(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src, const TQRRect& s)
 {
     const size_t bytes = size_t(d.right - d.left) * size_t(dst.bytesPerPixel);
     const int32 h = d.bottom - d.top;
-    const bool backward = h > 1 && dst.PixelAddress(d.left, d.top + 1) > src.PixelAddress(s.left, s.top + 1);
+    if (h <= 0)
+        return;
+    auto span = [&](const TQRPixelMap& m, const TQRRect& r, uint8*& low, uint8*& high) {
+        low = std::min(m.PixelAddress(r.left, r.top), m.PixelAddress(r.left, r.bottom - 1));
+        high = std::max(m.PixelAddress(r.left, r.top), m.PixelAddress(r.left, r.bottom - 1)) + bytes;
+    };
+    uint8 *dLow, *dHigh, *sLow, *sHigh;
+    span(dst, d, dLow, dHigh);
+    span(src, s, sLow, sHigh);
+    // Rows that follow each other without gaps in both maps, in the same order, are one block.
+    const ptrdiff_t dStep = dst.topDown ? dst.rowBytes : -ptrdiff_t(dst.rowBytes);
+    const ptrdiff_t sStep = src.topDown ? src.rowBytes : -ptrdiff_t(src.rowBytes);
+    if (dStep == sStep && size_t(std::abs(dStep)) == bytes) {
+        std::memmove(dLow, sLow, bytes * size_t(h));
+        return;
+    }
+    bool reverse = false;
+    if (dLow < sHigh && sLow < dHigh) {
+        const bool upward = dst.PixelAddress(d.left, d.top) > src.PixelAddress(s.left, s.top);
+        reverse = upward == (dStep > 0);
+    }
+    uint8* const dp = dst.PixelAddress(d.left, d.top);
+    const uint8* const sp = src.PixelAddress(s.left, s.top);
     for (int32 i = 0; i < h; ++i) {
-        const int32 y = backward ? h - 1 - i : i;
-        std::memmove(dst.PixelAddress(d.left, d.top + y), src.PixelAddress(s.left, s.top + y), bytes);
+        const int32 y = reverse ? h - 1 - i : i;
+        std::memmove(dp + y * dStep, sp + y * sStep, bytes);
     }
 }
 
@@ -205,27 +228,42 @@ struct TScaledCombine {
     }
 };
 
+// Whether n pixels from a and from b share memory.
+bool Overlap(const uint32* a, const uint32* b, int32 n) { return a < b + n && b < a + n; }
+
 // 32 to 32 bits between rects of the same size.
-void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+QR_VECTOR_CLONES void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
                     const TQRRect& s, TQRTransferFunction function, int32 weight, bool hasAlpha)
 {
     const uint32 I = uint32(weight);
-    if (!hasAlpha) {
-        if (!function)
-            ForEachPair32(dst, d, src, s, [I](uint32 v, uint32 p) { return Blend(p, v, I); });
+    if (!function) {
+        // d is blended toward s by a weight per pixel, whole rows at a time.
+        const int32 w = d.right - d.left;
+        auto rows = [&](auto weightOf) {
+            for (int32 y = 0; y < d.bottom - d.top; ++y) {
+                uint32* dp = dst.Row32(d.top + y) + d.left;
+                const uint32* sp = src.Row32(s.top + y) + s.left;
+                if (!Overlap(dp, sp, w))
+                    BlendRow(dp, sp, w, weightOf);
+                else
+                    for (int32 x = 0; x < w; ++x)
+                        dp[x] = Blend(dp[x], sp[x], weightOf(x, Alpha(sp[x])));
+            }
+        };
+        if (!hasAlpha)
+            rows([I](int32, uint32) { return I; });
         else if (weight == kFullWeight)
+            rows([](int32, uint32 a) { return FullAt255(a); });
+        else
+            rows([I](int32, uint32 a) { return FullAt255((a * I) >> 8); });
+        return;
+    }
+    if (!hasAlpha) {
+        if (weight == kFullWeight)
             ForEachPair32(dst, d, src, s, [function](uint32 v, uint32 p) { return function(v, p); });
         else
             ForEachPair32(dst, d, src, s,
                           [function, I](uint32 v, uint32 p) { return Blend(p, function(v, p), I); });
-        return;
-    }
-    if (!function) {
-        if (weight == kFullWeight)
-            ForEachPair32(dst, d, src, s, [](uint32 v, uint32 p) { return Blend(p, v, FullAt255(Alpha(v))); });
-        else
-            ForEachPair32(dst, d, src, s,
-                          [I](uint32 v, uint32 p) { return Blend(p, v, FullAt255((Alpha(v) * I) >> 8)); });
         return;
     }
     ForEachPair32(dst, d, src, s, [function, I, weight](uint32 sp, uint32 p) {
@@ -265,24 +303,72 @@ private:
     int64 fStep = 0;
 };
 
-void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
+// Works through the destination in column chunks: the source columns and fractions of a chunk
+// are found once, and each source row is interpolated across once and kept while the
+// destination rows that need it pass.
+QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
                     const TQRRect& S, const TQRRect& D, const TQRRect& limit)
 {
     const TBilinearAxis ax(S.left, Width(S), D.left, Width(D), limit.left, limit.right);
     const TBilinearAxis ay(S.top, Height(S), D.top, Height(D), limit.top, limit.bottom);
-    for (int32 y = d.top; y < d.bottom; ++y) {
-        const int64 py = ay.Position(y);
-        const int32 y0 = ay.First(py);
-        const uint32* r0 = src.Row32(y0);
-        const uint32* r1 = src.Row32(ay.Next(y0));
-        const uint32 fy = TBilinearAxis::Fraction(py);
-        uint32* dp = dst.Row32(y);
-        int64 px = ax.Position(d.left);
-        for (int32 x = d.left; x < d.right; ++x, px += ax.Step()) {
-            const int32 x0 = ax.First(px);
-            const int32 x1 = ax.Next(x0);
-            const uint32 fx = TBilinearAxis::Fraction(px);
-            dp[x] = Blend(Blend(r0[x0], r0[x1], fx), Blend(r1[x0], r1[x1], fx), fy);
+    constexpr int32 kChunk = 2048;
+    // Column i of a chunk reads source column first + advance[0] + ... + advance[i] and the one
+    // step[i] (1, or 0 at the source's last column) to its right. Walking a pointer keeps the
+    // gather a plain scalar loop, which beats any vector form of it.
+    int32 advance[kChunk];
+    uint8 step[kChunk];
+    uint16 fraction[kChunk];
+    uint32 pairs[2 * kChunk], rowA[kChunk], rowB[kChunk];
+    for (int32 left = d.left; left < d.right; left += kChunk) {
+        const int32 n = std::min(kChunk, d.right - left);
+        int64 px = ax.Position(left);
+        int32 previous = 0;
+        for (int32 i = 0; i < n; ++i, px += ax.Step()) {
+            const int32 first = ax.First(px);
+            advance[i] = first - previous;
+            step[i] = uint8(ax.Next(first) - first);
+            fraction[i] = uint16(TBilinearAxis::Fraction(px));
+            previous = first;
+        }
+        const bool atEdge = step[n - 1] == 0;
+        auto across = [&](int32 row, uint32* out) {
+            const uint32* p = src.Row32(row);
+            if (atEdge) {
+                for (int32 i = 0; i < n; ++i) {
+                    p += advance[i];
+                    pairs[2 * i] = p[0];
+                    pairs[2 * i + 1] = p[step[i]];
+                }
+            } else {
+                // Both neighbours in one move.
+                for (int32 i = 0; i < n; ++i) {
+                    p += advance[i];
+                    std::memcpy(pairs + 2 * i, p, 8);
+                }
+            }
+            BlendPairs(out, pairs, n, fraction);
+        };
+        uint32* upper = rowA;
+        uint32* lower = rowB;
+        int64 upperRow = -1, lowerRow = -1; // source rows held, none yet
+        for (int32 y = d.top; y < d.bottom; ++y) {
+            const int64 py = ay.Position(y);
+            const int32 y0 = ay.First(py);
+            const int32 y1 = ay.Next(y0);
+            if (y0 != upperRow) {
+                if (y0 == lowerRow) {
+                    std::swap(upper, lower);
+                    std::swap(upperRow, lowerRow);
+                } else {
+                    across(y0, upper);
+                    upperRow = y0;
+                }
+            }
+            if (y1 != lowerRow) {
+                across(y1, lower);
+                lowerRow = y1;
+            }
+            MixRow(dst.Row32(y) + left, upper, lower, n, TBilinearAxis::Fraction(py));
         }
     }
 }
