@@ -27,7 +27,8 @@ struct TQRBlitterRecord {
 };
 
 // A linear gradient across the destination. A weight is that of the existing pixel: 0 writes
-// the gradient colour, 255 and more leave the pixel.
+// the gradient colour, 255 and more leave the pixel. The colour's alpha counts as 255, so that
+// painted pixels become opaque.
 struct TQRGradientRecord : TQRBlitterRecord {
     int32 startWeight = 0;
     int32 endWeight = 0;
@@ -63,16 +64,18 @@ public:
     // The alpha bytes of a 32-bit map into an 8-bit map.
     bool ExtractAlpha(TQRPixelMap& destination, const TQRRect* destinationArea,
                       const TQRPixelMap& source, const TQRRect* sourceArea);
-    // Paints a colour (0x00RRGGBB) through a packed coverage mask, straight from its bytes.
+    // Paints a colour (0x00RRGGBB, painted opaque) through a packed coverage mask, straight
+    // from its bytes. Data that ends early leaves the remaining pixels as they were.
     bool PaintPackedMask(TQRPixelMap& destination, const TQRRect& destinationArea,
                          const TQRPackedMask& mask, const TQRRect& maskArea, uint32 color);
 
     // The gradient of the record over its piece, top to bottom or left to right.
     void VerticalGradientSpan(TQRGradientRecord& record);
     void HorizontalGradientSpan(TQRGradientRecord& record);
-    // Copies source pixels into the destination area, fading them row by row into a colour:
-    // the weight of the source steps from the start weight at the top row toward the end
-    // weight at the bottom.
+    // Copies source pixels into the destination area, fading them row by row into a colour
+    // (0x00RRGGBB): the weight of the source steps from the start weight at the top row toward
+    // the end weight at the bottom. Pixels that take the colour become opaque by the same
+    // weight, as gradient and packed-mask pixels do.
     bool BlendColorRamp(TQRPixelMap& destination, const TQRRect& destinationArea,
                         const TQRPixelMap& source, const TQRPoint& sourcePoint,
                         int32 startWeight, int32 endWeight, uint32 color);

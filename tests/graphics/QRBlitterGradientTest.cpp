@@ -226,7 +226,8 @@ TEST(QRBlitterGradient, ColorRampStepsItsRowWeights)
                 if (D.Contains({x, y})) {
                     const int32 w = weights[size_t(y - D.top)];
                     const uint32 s = src.Get(at.x + x - D.left, at.y + y - D.top);
-                    expected = w == 0 ? color : w >= 255 ? s : RefBlend(color, s, w);
+                    const uint32 opaque = color | 0xFF000000;
+                    expected = w == 0 ? opaque : w >= 255 ? s : RefBlend(opaque, s, w);
                 }
                 ASSERT_EQ(whole.Get(x, y), expected) << from << "->" << to << " at " << x << "," << y;
             }
@@ -244,10 +245,10 @@ TEST(QRBlitterGradient, ColorRampStepsItsRowWeights)
     TTestMap dst = RandomMap(random, 10, 10);
     const TTestMap dst0 = dst;
     TQRBlitter b;
-    EXPECT_TRUE(b.BlendColorRamp(dst.map, {-5, -5, 20, 20}, src.map, {25, 30}, 0, 0, color));
+    EXPECT_TRUE(b.BlendColorRamp(dst.map, {-5, -5, 20, 20}, src.map, {20, 30}, 0, 0, color));
     for (int32 y = 0; y < 10; ++y)
-        for (int32 x = 0; x < 10; ++x)
-            ASSERT_EQ(dst.Get(x, y), x + 30 < 30 && y + 35 < 40 ? color : dst0.Get(x, y)) << x << "," << y;
+        for (int32 x = 0; x < 10; ++x) // source (x + 25, y + 35) of a 30 x 40 map
+            ASSERT_EQ(dst.Get(x, y), x < 5 && y < 5 ? color | 0xFF000000 : dst0.Get(x, y)) << x << "," << y;
     EXPECT_TRUE(dst.PaddingIntact());
     const TTestMap grey = RandomMap(random, 10, 10, 8);
     EXPECT_FALSE(b.BlendColorRamp(dst.map, {0, 0, 5, 5}, grey.map, {0, 0}, 0, 0, color));

@@ -333,6 +333,37 @@ TEST(QRBlitter, PairedChannelBlendIsExact)
     }
 }
 
+TEST(QRBlitter, ClipRects)
+{
+    struct {
+        TQRRect bounds, clip, source, destination;
+        bool answer;
+        TQRRect wantSource, wantDestination;
+    } const cases[] = {
+        // Same size: the other rect moves by the same amounts.
+        {{0, 0, 10, 10}, kQRHugeRect, {-2, -3, 8, 7}, {10, 10, 20, 20}, true, {0, 0, 8, 7}, {12, 13, 20, 20}},
+        {{0, 0, 10, 10}, {0, 0, 12, 12}, {0, 0, 10, 10}, {5, 5, 15, 15}, true, {0, 0, 7, 7}, {5, 5, 12, 12}},
+        // Scaled: the destination follows the source in proportion, the source follows the
+        // destination by the 16.16 ratio a hair below the true one.
+        {{0, 0, 10, 10}, kQRHugeRect, {-10, 0, 10, 10}, {0, 0, 40, 20}, true, {0, 0, 10, 10}, {20, 0, 40, 20}},
+        {{0, 0, 10, 10}, {5, 0, 20, 20}, {0, 0, 10, 10}, {0, 0, 20, 20}, true, {2, 0, 10, 10}, {5, 0, 20, 20}},
+        // 90000 * 32767 does not fit 32 bits.
+        {{0, 0, 50000, 1}, {90000, 0, 100000, 1}, {0, 0, 50000, 1}, {0, 0, 100000, 1}, true, {44998, 0, 50000, 1}, {90000, 0, 100000, 1}},
+        // Nothing left.
+        {{0, 0, 10, 10}, kQRHugeRect, {20, 0, 30, 10}, {0, 0, 10, 10}, false, {}, {}},
+        {{0, 0, 10, 10}, {50, 50, 60, 60}, {0, 0, 10, 10}, {0, 0, 10, 10}, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        TQRRect source = c.source, destination = c.destination;
+        EXPECT_EQ(TQRBlitter::ClipRects(c.bounds, c.clip, source, destination), c.answer);
+        if (!c.answer)
+            continue;
+        EXPECT_TRUE(source == c.wantSource) << source.left << "," << source.top << "," << source.right << "," << source.bottom;
+        EXPECT_TRUE(destination == c.wantDestination)
+            << destination.left << "," << destination.top << "," << destination.right << "," << destination.bottom;
+    }
+}
+
 // Each transfer against its reference at the transparencies where the weights change
 // behaviour; out-of-range and NaN values act as their clamped values.
 TEST(QRBlitter, OpacityTableAcrossTransfers)

@@ -232,8 +232,9 @@ struct TScaledCombine {
 bool Overlap(const uint32* a, const uint32* b, int32 n) { return a < b + n && b < a + n; }
 
 // 32 to 32 bits between rects of the same size.
-QR_VECTOR_CLONES void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
-                    const TQRRect& s, TQRTransferFunction function, int32 weight, bool hasAlpha)
+QR_VECTOR_CLONES void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d,
+                                     const TQRPixelMap& src, const TQRRect& s,
+                                     TQRTransferFunction function, int32 weight, bool hasAlpha)
 {
     const uint32 I = uint32(weight);
     if (!function) {
@@ -305,9 +306,10 @@ private:
 
 // Works through the destination in column chunks: the source columns and fractions of a chunk
 // are found once, and each source row is interpolated across once and kept while the
-// destination rows that need it pass.
-QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d, const TQRPixelMap& src,
-                    const TQRRect& S, const TQRRect& D, const TQRRect& limit)
+// destination rows that need it pass. Across first, then down, as the rounding requires.
+QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
+                                     const TQRPixelMap& src, const TQRRect& S, const TQRRect& D,
+                                     const TQRRect& limit)
 {
     const TBilinearAxis ax(S.left, Width(S), D.left, Width(D), limit.left, limit.right);
     const TBilinearAxis ay(S.top, Height(S), D.top, Height(D), limit.top, limit.bottom);
@@ -1002,13 +1004,15 @@ bool TQRBlitter::BlendColorRamp(TQRPixelMap& destination, const TQRRect& destina
     const int64 q = change / rows;
     const int64 r = change % rows;
     const int64 unit = change < 0 ? -1 : 1;
+    // As with gradients, pixels that take the colour become opaque.
+    const uint32 target = color | kQRAlphaMask;
     for (int32 y = area.top; y < area.bottom; ++y) {
         const int64 k = int64(y) - destinationArea.top;
         const uint32 weight = ClampWeight(from + q * k + unit * ((2 * std::abs(r) * k + rows) / (2 * rows)));
         const uint32* sp = source.Row32(int32(y + dy));
         uint32* dp = destination.Row32(y);
         for (int32 x = area.left; x < area.right; ++x)
-            dp[x] = KeepByWeight(color, sp[x + dx], weight);
+            dp[x] = KeepByWeight(target, sp[x + dx], weight);
     }
     return true;
 }
