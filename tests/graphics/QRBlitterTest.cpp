@@ -643,6 +643,13 @@ TEST(QRBlitter, InvertPixels)
     b.clip = kQRHugeRect;
     EXPECT_TRUE(b.InvertPixels(g.map, nullptr, false, false));
     EXPECT_EQ(g.Get(3, 3), g0.Get(3, 3) ^ 0xFF);
+    // 16-bit pixels have no alpha: the colour is every bit.
+    TTestMap h = RandomMap(random, 4, 4, 16);
+    const TTestMap h0 = h;
+    EXPECT_TRUE(b.InvertPixels(h.map, &r, true, false));
+    EXPECT_EQ(h.Get(2, 2), h0.Get(2, 2) ^ 0xFFFF);
+    EXPECT_EQ(h.Get(0, 0), h0.Get(0, 0));
+    EXPECT_FALSE(b.InvertPixels(h.map, &r, false, true));
 }
 
 TEST(QRBlitter, ExtractAlpha)

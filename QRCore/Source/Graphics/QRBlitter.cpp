@@ -343,6 +343,7 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
                 }
             } else {
                 // Both neighbours in one move.
+#pragma GCC unroll 4
                 for (int32 i = 0; i < n; ++i) {
                     p += advance[i];
                     std::memcpy(pairs + 2 * i, p, 8);
