@@ -17,6 +17,9 @@ struct TQRThemeColor {
 TQRArray<TQRThemeColor>& QRThemeColors() noexcept;
 // The colour of a set entry; false for an unset entry or an index outside the table.
 bool QRGetThemeColor(int32 index, TQRRGB48& color) noexcept;
+// Grows the table to index + 1 when needed (new entries unset), stores the colour and re-tints
+// every cached image bound to that index. Nothing happens when the table cannot grow.
+void QRSetThemeColor(int32 index, const TQRRGB48& color);
 
 // Both are transfer functions of a fill: the colour is the fill colour 0xAARRGGBB, the pixel
 // the grey pixel tinted (its blue byte is the grey level); the answer keeps the pixel's alpha.

@@ -1,12 +1,15 @@
 #include "QRThemeColors.h"
 
+#include "QRException.h"
 #include "QRString.h"
+#include "QRUIImage.h"
 
 #include <algorithm>
 #include <cstring>
 
 TQRArray<TQRThemeColor>& QRThemeColors() noexcept
 {
+    // Entries that growing adds are constructed unset.
     static TQRArray<TQRThemeColor> table;
     return table;
 }
@@ -18,6 +21,33 @@ bool QRGetThemeColor(int32 index, TQRRGB48& color) noexcept
         return false;
     color = table[uint32(index)].color;
     return true;
+}
+
+void QRSetThemeColor(int32 index, const TQRRGB48& color)
+{
+    TQRArray<TQRThemeColor>& table = QRThemeColors();
+    if (index < 0)
+        return;
+    try {
+        if (uint32(index) >= table.GetCount() && !table.SetCount(uint32(index) + 1))
+            return;
+    } catch (const TQRException&) {
+        return;
+    }
+    table[uint32(index)] = {true, color};
+    struct TBinding {
+        int32 index;
+        TQRRGB48 color;
+    } binding = {index, color};
+    QRForEachCachedResource(
+        kQRTypeUIImage,
+        [](TQRCachedResource& object, void* argument) {
+            const auto& bound = *static_cast<const TBinding*>(argument);
+            auto& image = static_cast<TQRUIImage&>(object);
+            if (image.GetThemeIndex() == bound.index)
+                image.ApplyThemeColor(bound.color);
+        },
+        &binding);
 }
 
 namespace {
