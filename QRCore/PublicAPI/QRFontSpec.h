@@ -19,6 +19,11 @@ constexpr int16 kQRStyleOutline = 0x0010;
 constexpr int16 kQRStyleCondensed = 0x0020;
 constexpr int16 kQRStyleExtended = 0x0040;
 
+// The line-break character of text drawing and text editing.
+constexpr uint8 kQRLineBreakChar = 13;
+
+class TQRFont;
+
 class TQRFontSpec {
 public:
     TQRFontSpec() = default;
@@ -63,3 +68,8 @@ private:
 
 // The standard font at an index from 0 to 9 (not checked).
 TQRFontSpec& QRGetStandardFont(int32 index);
+// Set 0 gives standard fonts 0 to 4 the font's name and style bits, set 1 fonts 5 to 9.
+void QRSetStandardFontFamily(int32 set, const TQRFont& font);
+// Each standard font takes the name and style of the font the font list finds for it (or of
+// the list's default font) when that name differs; with neither it stays as it is.
+void QRResolveStandardFonts();

@@ -1,12 +1,22 @@
 #include "QRFontSpec.h"
 
+#include "QRFont.h"
+#include "QRFontList.h"
+
 namespace {
 
 constexpr int16 kFallbackSize = 11;
 
 TQRFontSpec* gStandardFonts = nullptr;
 
-// Five sizes, plain and italic, of the interface family; each then inherits itself.
+// Each standard font inherits itself, with its own values.
+void RefreshStandardIndexes()
+{
+    for (int32 i = 0; i < kQRStandardFontCount; ++i)
+        gStandardFonts[i].SetStandardIndex(i);
+}
+
+// Five sizes, plain and italic, of the interface family, named as on the newer platform.
 void MakeStandardFonts()
 {
     constexpr int16 kSizes[] = {8, 9, 10, 14, 16};
@@ -16,8 +26,7 @@ void MakeStandardFonts()
         bool isItalic = i >= 5;
         gStandardFonts[i].InitNamed(isItalic ? italic : plain, kSizes[i % 5], isItalic ? kQRStyleItalic : 0);
     }
-    for (int32 i = 0; i < kQRStandardFontCount; ++i)
-        gStandardFonts[i].SetStandardIndex(i);
+    RefreshStandardIndexes();
 }
 
 } // namespace
@@ -32,6 +41,34 @@ TQRFontSpec& QRGetStandardFont(int32 index)
         MakeStandardFonts();
     }
     return gStandardFonts[index];
+}
+
+void QRSetStandardFontFamily(int32 set, const TQRFont& font)
+{
+    for (int32 i = set * 5; i < set * 5 + 5; ++i) {
+        TQRFontSpec& spec = QRGetStandardFont(i);
+        spec.SetName(font.Name());
+        spec.SetStyle(font.GetStyle());
+    }
+    RefreshStandardIndexes();
+}
+
+void QRResolveStandardFonts()
+{
+    TQRFontList* list = QRGetFontList();
+    for (int32 i = 0; i < kQRStandardFontCount; ++i) {
+        TQRFontSpec& spec = QRGetStandardFont(i);
+        TQRString63 name;
+        spec.GetName(name);
+        TQRFontPtr font;
+        list->FindFont(name, kQRAnyFontKind, spec.GetStyle(), kQRAnyPitchAndFamily, font);
+        // No match and no default font: the spec keeps its name.
+        if (font && !font->Name().Equals(name)) {
+            spec.SetName(font->Name());
+            spec.SetStyle(font->GetStyle());
+        }
+    }
+    RefreshStandardIndexes();
 }
 
 void TQRFontSpec::InitNamed(const TQRString& name, int16 size, int16 style)
