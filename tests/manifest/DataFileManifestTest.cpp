@@ -1,0 +1,159 @@
+// Every resource that the code names is in the built "Tarvolin.dta". Each part of the system
+// that loads a resource of the data file adds its type and id to the manifest.
+#include "QRException.h"
+#include "QRFile.h"
+#include "QRFileTypeList.h"
+#include "QRResource.h"
+#include "QRResourceChain.h"
+#include "QRResourceFile.h"
+#include "QRString.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+// Named by the program (its texts) and by the framework (its first support-folder name).
+constexpr int16 kAppStringsID = 128;
+constexpr int16 kFrameworkStringsID = 10014;
+
+struct TManifestEntry {
+    TQRFourCC type;
+    int16 id;
+    const char* use;
+};
+
+constexpr TManifestEntry kManifest[] = {
+    {kQRTypeStringList, kQRErrorTextListID, "the texts of the error codes"},
+    {kQRTypeStringList, kAppStringsID, "the application's name, preferences file and folder names"},
+    {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
+    {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
+    {kQRTypeFileTypes, kQRFileTypesResourceSave, "the save dialog of resource documents"},
+};
+
+// Every code of the error table; together they reach every item of the error texts.
+constexpr int32 kErrorCodes[] = {
+    kQRErrFailed, kQRErrNoMemory, kQRErrAbstractCall, kQRErrFault, kQRErrInternal, kQRErrNotImplemented,
+    kQRErrAlreadyFree, int32(0x8001000Au), kQRErrUnknown, kQRErrDiskFull, kQRErrIO, kQRErrCannotOpen,
+    kQRErrEndOfData, kQRErrTooManyFiles, kQRErrNotFound, kQRErrAccessDenied, kQRErrDriveLocked, kQRErrSharing,
+    int32(0x80010031u), kQRErrBadArgument, kQRErrNoVolume, int32(0x80010036u), kQRErrNoAssociation,
+    int32(0x80010041u), kQRErrFontEngine, kQRErrClipboard, kQRErrResourceMemory, kQRErrUserCancelled,
+    kQRErrResourceNotFound, kQRErrResourceExists, kQRErrResourceProtected, kQRErrResourceNotWritable,
+    kQRErrCancelled, kQRErrNotImplementedByObject, kQRErrNoInterface, kQRErrDocFileNotFound,
+    kQRErrDocFileUnusable, kQRErrDocWrongDocument, kQRErrDocNoKind, int32(0x8001753Au), kQRErrNoPartClass,
+};
+constexpr int32 kErrorTextItems = 32;
+// The error alert puts "File: ..." and "Line: ..." around a text.
+constexpr int32 kMaxErrorTextLength = 120;
+
+class DataFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QRResetResourceChain();
+        TQRCountedPtr<TQRFileBase> file;
+        QRNewFile(file);
+        ASSERT_EQ(file->SetFullPath(TQRHeapString(QR_DATA_FILE), false), kQRNoError);
+        fData = std::make_unique<TQRResourceFile>(file.Get(), false, false);
+        ASSERT_TRUE(fData->IsOnChain()) << QR_DATA_FILE << ": " << std::hex << fData->GetOpenError();
+    }
+    void TearDown() override
+    {
+        fData.reset();
+        QRFreeFileTypes();
+    }
+
+    std::string Item(int16 id, int32 index)
+    {
+        TQRString255 text;
+        EXPECT_EQ(QRGetIndString(text, id, index), kQRNoError) << "'STR#' " << id << " item " << index;
+        return text.Buffer();
+    }
+
+    std::unique_ptr<TQRResourceFile> fData;
+};
+
+TEST_F(DataFile, HoldsEveryResourceTheCodeNames)
+{
+    for (const TManifestEntry& entry : kManifest) {
+        TQRResource* handle = nullptr;
+        ASSERT_EQ(QRGetResource(entry.type, entry.id, &handle, true), kQRNoError) << entry.use;
+        EXPECT_GT(handle->size, 0) << entry.use;
+        handle->Release();
+    }
+}
+
+TEST_F(DataFile, EveryErrorCodeHasAShortText)
+{
+    int32 count = 0;
+    ASSERT_EQ(QRCountIndStrings(&count, kQRErrorTextListID), kQRNoError);
+    EXPECT_EQ(count, kErrorTextItems);
+    std::set<int16> items;
+    for (int32 code : kErrorCodes) {
+        items.insert(QRErrorTextItem(code));
+        TQRString255 text;
+        QRErrorText(code, text);
+        EXPECT_GT(text.GetByteLength(), 0) << std::hex << code;
+        EXPECT_LE(text.GetByteLength(), kMaxErrorTextLength) << std::hex << code;
+    }
+    EXPECT_EQ(items.size(), size_t(kErrorTextItems));
+
+    // Without the data file the caller's text stays.
+    fData.reset();
+    TQRString255 kept("kept");
+    QRErrorText(kQRErrIO, kept);
+    EXPECT_STREQ(kept.Buffer(), "kept");
+}
+
+TEST_F(DataFile, FileTypeListsGiveTheProgramsTypes)
+{
+    TQRFileTypeList* types = QRGetFileTypes();
+    ASSERT_EQ(QRLoadFileTypes(kQRFileTypesOpen, *types), kQRNoError);
+    struct TExpected {
+        TQRFourCC type;
+        const char* name;
+        int32 extension;
+    };
+    const TExpected expected[] = {
+        {'rsr ', "Resource File", 0x72737200},
+        {'dta ', "Data File", 0x64746100},
+        {'Text', "Text File", 0x74787400},
+    };
+    ASSERT_EQ(types->GetCount(), 3u);
+    for (uint32 i = 0; i < 3; ++i) {
+        const TQRFileTypeEntry& entry = types->GetAt(i);
+        EXPECT_EQ(entry.GetType(), expected[i].type);
+        EXPECT_STREQ(entry.name.Buffer(), expected[i].name);
+        EXPECT_EQ(entry.GetExtension(0), expected[i].extension);
+        EXPECT_EQ(entry.GetExtension(1), 0);
+    }
+
+    TQRCountedPtr<TQRFileBase> file;
+    QRNewFile(file);
+    file->SetFullPath(TQRHeapString("/tmp/x"), false);
+    EXPECT_EQ(file->SetFileType('rsr '), kQRNoError);
+    EXPECT_STREQ(file->GetPathText().Buffer(), "/tmp/x.rsr");
+
+    TQRFileTypeList save;
+    ASSERT_EQ(QRLoadFileTypes(kQRFileTypesResourceSave, save), kQRNoError);
+    ASSERT_EQ(save.GetCount(), 1u);
+    EXPECT_EQ(save.GetAt(0).GetType(), kQRTypeResourceFile);
+    EXPECT_TRUE(save.GetAt(0).HasExtension(0x72737200));
+}
+
+TEST_F(DataFile, FolderAndFileNamesAreUsableNames)
+{
+    for (const std::string& name : {Item(kFrameworkStringsID, 1), Item(kAppStringsID, 1), Item(kAppStringsID, 2),
+                                    Item(kAppStringsID, 3)}) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+        EXPECT_NE(name, ".");
+        EXPECT_NE(name, "..");
+    }
+    EXPECT_EQ(Item(kAppStringsID, 1), "Tarvolin");
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "RCResourceIO.h"
+#include "RCText.h"
+
+#include "QRCountedPtr.h"
+#include "QRException.h"
+#include "QRFile.h"
+#include "QRMemMgr.h"
+#include "QRResource.h"
+#include "QRResourceFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct TCodeText {
+    int32 code;
+    const char* text;
+};
+constexpr TCodeText kCodeTexts[] = {
+    {kQRErrNotFound, "the file or folder was not found"},
+    {kQRErrIO, "the file could not be read or written, or it is not a valid resource file"},
+    {kQRErrEndOfData, "the file ends too early"},
+    {kQRErrAccessDenied, "access was denied"},
+    {kQRErrDiskFull, "the disk is full"},
+    {kQRErrNoMemory, "not enough memory"},
+    {kQRErrResourceMemory, "not enough memory for the resource data"},
+    {kQRErrResourceExists, "the file already holds a resource of this type and id"},
+};
+
+// A file object on a command-line (UTF-8) path.
+bool OpenFileObject(const std::string& path, TQRCountedPtr<TQRFileBase>& file, std::string& error)
+{
+    std::string native;
+    size_t column;
+    if (!RCUTF8ToNative(path, native, column)) {
+        error = path + ": the path holds a character that Windows-1252 cannot hold";
+        return false;
+    }
+    QRNewFile(file);
+    int32 code = file->SetFullPath(TQRHeapString(native.data(), int32(native.size())), false);
+    if (code != kQRNoError) {
+        error = path + ": " + RCCodeText(code);
+        return false;
+    }
+    return true;
+}
+
+// Adds one resource to the open file as a changed entry, as every editor's save does.
+int32 AddResource(TQRResourceFile& file, const TRCResource& resource)
+{
+    void* block = nullptr;
+    if (!resource.bytes.empty()) {
+        block = QRMemMgr::Allocate(resource.bytes.size());
+        std::memcpy(block, resource.bytes.data(), resource.bytes.size());
+    }
+    TQRString255 name;
+    name.AssignBytes(resource.name.data(), int32(resource.name.size()));
+    auto* handle = new TQRResource(block, int32(resource.bytes.size()), resource.id, resource.type, name);
+    handle->SetNamed(resource.named);
+    int32 code = file.AddResource(handle);
+    if (code == kQRNoError)
+        code = handle->SetAttributes(uint8(resource.attributes | kQRResChanged));
+    // The changed entry keeps the handle with its data until the file is written.
+    handle->Release();
+    return code;
+}
+
+bool WriteFile(TQRFileBase* file, TQRFourCC type, const std::vector<TRCResource>& resources, std::string& error)
+{
+    int32 code = QRCreateResourceFile(file, kRCCreator, type);
+    if (code != kQRNoError) {
+        error = "cannot create the file: " + RCCodeText(code);
+        return false;
+    }
+    TQRResourceFile open(file, true, false);
+    if (!open.IsOnChain()) {
+        error = "cannot open the new file: " + RCCodeText(open.GetOpenError());
+        return false;
+    }
+    for (const TRCResource& resource : resources) {
+        if ((code = AddResource(open, resource)) != kQRNoError) {
+            error = "cannot add " + RCQuoteForList(RCCodeBytes(resource.type), '\'') + " " +
+                    std::to_string(resource.id) + ": " + RCCodeText(code);
+            return false;
+        }
+    }
+    // Close would not report a failed write.
+    if ((code = open.Update(nullptr)) != kQRNoError) {
+        error = "cannot write the file: " + RCCodeText(code);
+        return false;
+    }
+    open.Close();
+    return true;
+}
+
+} // namespace
+
+std::string RCCodeText(int32 code)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", uint32(code));
+    for (const TCodeText& entry : kCodeTexts)
+        if (entry.code == code)
+            return std::string(entry.text) + " (" + number + ")";
+    return std::string("error ") + number;
+}
+
+TQRFourCC RCFileTypeForPath(const std::string& path)
+{
+    auto endsWith = [&](const char* extension) {
+        size_t n = std::strlen(extension);
+        return path.size() > n && path.compare(path.size() - n, n, extension) == 0 && path[path.size() - n - 1] != '/';
+    };
+    if (endsWith(".dta"))
+        return kRCTypeDataFile;
+    if (endsWith(".rsr"))
+        return kRCTypeResourceFile;
+    return 0;
+}
+
+bool RCReadResourceFile(const std::string& path, std::vector<TRCResource>& resources, std::string& error)
+{
+    TQRCountedPtr<TQRFileBase> file;
+    if (!OpenFileObject(path, file, error))
+        return false;
+    TQRResourceFile open(file.Get(), false, false);
+    if (!open.IsOnChain()) {
+        error = path + ": " + RCCodeText(open.GetOpenError());
+        return false;
+    }
+    resources.clear();
+    for (int32 t = 1; t <= open.CountTypes(); ++t) {
+        TQRFourCC type = 0;
+        open.GetIndType(&type, t);
+        for (int32 r = 1; r <= open.CountResources(type); ++r) {
+            TQRResource* handle = nullptr;
+            int32 code = open.GetIndResource(type, r, &handle, true);
+            if (code != kQRNoError) {
+                error = path + ": cannot read resource " + std::to_string(r) + " of type " +
+                        RCQuoteForList(RCCodeBytes(type), '\'') + ": " + RCCodeText(code);
+                return false;
+            }
+            TRCResource resource;
+            resource.type = type;
+            resource.id = handle->GetID();
+            resource.attributes = handle->GetAttributes();
+            resource.named = handle->IsNamed();
+            resource.name.assign(handle->GetName().Buffer(), size_t(handle->GetName().GetByteLength()));
+            resource.bytes.assign(handle->data, handle->data + handle->size);
+            handle->Release();
+            resources.push_back(std::move(resource));
+        }
+    }
+    open.Close();
+    return true;
+}
+
+bool RCWriteResourceFile(const std::string& path, const std::vector<TRCResource>& resources, std::string& error)
+{
+    TQRFourCC type = RCFileTypeForPath(path);
+    if (type == 0) {
+        error = path + ": the file name must end in .rsr or .dta";
+        return false;
+    }
+    TQRCountedPtr<TQRFileBase> file;
+    if (!OpenFileObject(path, file, error))
+        return false;
+    // Creating a resource file does not shorten an existing one.
+    if (file->Exists() && file->Delete() != kQRNoError) {
+        error = path + ": cannot replace the existing file";
+        return false;
+    }
+    bool good = WriteFile(file.Get(), type, resources, error);
+    if (!good) {
+        error = path + ": " + error;
+    } else {
+        std::vector<TRCResource> written;
+        good = RCReadResourceFile(path, written, error);
+        if (good && (written.size() != resources.size() ||
+                     !std::equal(written.begin(), written.end(), resources.begin(), RCSameResource))) {
+            error = path + ": the file read back differs from the sources";
+            good = false;
+        }
+    }
+    if (!good)
+        file->Delete();
+    return good;
+}

@@ -1,0 +1,9 @@
+#include "RCCommands.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return RCMain(arguments, std::cout, std::cerr);
+}
