@@ -69,7 +69,8 @@ bool CanRebuild(const std::string& path, const std::vector<TRCResource>& resourc
         const TRCResource& resource = resources[i];
         if (resources[i - 1].type == resource.type && resources[i - 1].id == resource.id) {
             err << "error: " << path << ": " << RCQuoteForList(RCCodeBytes(resource.type), '\'') << " "
-                << resource.id << " is in the file twice; a resource file built from sources holds each type and id once\n";
+                << resource.id
+                << " is in the file twice; a resource file built from sources holds each type and id once\n";
             good = false;
         }
     }

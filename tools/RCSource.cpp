@@ -2,6 +2,7 @@
 #include "RCText.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -189,9 +190,9 @@ void RCParseSource(const std::string& file, const std::string& text, TRCDiagnost
         while (end < lines.size() && !IsHeaderLine(lines[end]))
             ++end;
         if (good) {
-            TRCBody body{file, whole.LineOf(i + 1),
-                         std::vector<std::string>(lines.begin() + std::ptrdiff_t(i + 1), lines.begin() + std::ptrdiff_t(end)),
-                         end < lines.size() || split.endsWithLineEnd};
+            std::vector<std::string> bodyLines(lines.begin() + std::ptrdiff_t(i + 1),
+                                               lines.begin() + std::ptrdiff_t(end));
+            TRCBody body{file, whole.LineOf(i + 1), std::move(bodyLines), end < lines.size() || split.endsWithLineEnd};
             if (Encode(body, form, resource.type, constants, diagnostics, resource.bytes))
                 resources.push_back(std::move(resource));
         }

@@ -176,7 +176,8 @@ private:
                 if (isClose)
                     return Fail(fTokenStart, "a '}' without its '{'");
                 if (records > 0)
-                    return Fail(fTokenStart, "only one record may stand at the top level (a tagged body runs to the end of its file)");
+                    return Fail(fTokenStart, "only one record may stand at the top level (a tagged body runs "
+                                             "to the end of its file)");
                 if (isOpen) {
                     if (!haveRecordTag)
                         return Fail(fTokenStart, "a record starts with its tag");

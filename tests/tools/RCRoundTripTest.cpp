@@ -72,7 +72,8 @@ TEST_F(RCRoundTrip, ForeignFilesListTheSameAfterUnpackAndBuild)
     EXPECT_EQ(Source(src, "Wind_128.dsrc"), "resource 'Wind' 128 name \"window\" purgeable tagged\n"
                                             "PCls {\n Titl \"a\nb\"\n Kids {\n  Kind Butn\n }\n}\n");
     EXPECT_EQ(Source(src, "STR#_1.dsrc"), "resource 'STR#' 1 strings\n\"\\r\\t\"\n\"\\x81\\x0A\\\"\"\n\"\"\n");
-    EXPECT_EQ(Source(src, "STR#_3.dsrc"), "resource 'STR#' 3 name \"\" preload protected purgeable attributes 0xD1 hex\n");
+    EXPECT_EQ(Source(src, "STR#_3.dsrc"),
+              "resource 'STR#' 3 name \"\" preload protected purgeable attributes 0xD1 hex\n");
 }
 
 TEST_F(RCRoundTrip, FilesNoSourceCanRebuildAreRefused)
