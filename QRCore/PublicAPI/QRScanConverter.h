@@ -48,8 +48,9 @@ private:
         int32 endRow;    // y1 >> 15
         int32 down;      // 1 when given toward larger y (or horizontal)
         int32 x0, y0, x1, y1;  // upper end first
+        int32 xLow, xHigh;     // the edge's x-range, to which every crossing is clamped
         int64 slope;           // x movement per row
-        int64 inverseSlope;    // y movement per pixel of x, with 32 more fraction bits
+        int64 inverseSlope;    // y movement per pixel of x, with 32 more fraction bits; made on first use
         int64 xAtRowTop;       // where the edge's line crosses the current row's top
     };
     struct TBucket {
@@ -57,14 +58,21 @@ private:
         int32 flag;       // some edge starts or ends in this row
     };
 
+    // Columns [start, end) of the current row that some term touched.
+    struct TRun {
+        int32 start;
+        int32 end;
+    };
+
     bool Reserve(int32 height, int32 width) noexcept;
     void ResetBuckets();
-    void ClearDirty();
-    void Touch(int64 first, int64 end);
+    inline void Touch(int64 first, int64 end);
     void AddCrossing(int64 x, int32 winding);
-    void AddPiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 sign, int64 inverseSlope);
+    void AddPiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 sign, TEdge& e);
+    void AddWidePiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 sign, TEdge& e);
     void AccumulateEdge(TEdge& e, int32 rowCase, int32 rowTop);
-    void ResolveRow();
+    template <bool kEvenOdd>
+    void EmitRow(int32 row, void* context, TQRSpanProc span);
 
     TQRArray<TEdge> fEdges;
     int32 fEdgeCount = 0;
@@ -79,8 +87,10 @@ private:
     bool fStarted = false;
     int32 fFirstRow = 0x7FFFFFFF;
     int32 fRowLimit = -0x7FFFFFFF - 1;
-    int32 fDirtyStart = 0;
-    int32 fDirtyEnd = 0;
+    TQRArray<TRun> fRuns;
+    int32 fRunCount = 0;
+    // When a run could not be stored the row is handed out whole.
+    bool fRunsLost = false;
 };
 
 // Null when memory is short.

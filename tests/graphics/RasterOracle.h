@@ -95,15 +95,16 @@ inline double Snap(double v) { return std::round(v * 64) / 64; }
 
 inline TQRFixed ToFixed(double v) { return TQRFixed(std::llround(v * 65536)); }
 
-// A star-shaped simple polygon around (cx, cy): sorted angles, radii in [rMin, rMax], clockwise
-// on the screen; reversed it runs counter-clockwise.
+// A star-shaped simple polygon around (cx, cy) with at least four vertices, radii in
+// [rMin, rMax], clockwise on the screen; reversed it runs counter-clockwise. Consecutive angles
+// stay less than a half turn apart, so no edge crosses another.
 inline Contour Star(std::mt19937& rng, double cx, double cy, double rMin, double rMax, int n, bool clockwise = true)
 {
     std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<double> angles(static_cast<size_t>(n));
-    for (double& a : angles)
-        a = unit(rng) * 2 * M_PI;
-    std::sort(angles.begin(), angles.end());
+    n = std::max(n, 4);
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k)
+        angles.push_back((k + 0.9 * unit(rng)) * 2 * M_PI / n);
     Contour c;
     for (double a : angles) {
         const double r = rMin + (rMax - rMin) * unit(rng);

@@ -14,16 +14,18 @@ TQRFixedPoint Half(const TQRFixedPoint& a, const TQRFixedPoint& b)
     return {int32((int64(a.x) + b.x) >> 1), int32((int64(a.y) + b.y) >> 1)};
 }
 
-// The distance of m from the line through p0 and p1, in 16.16; 0 for a degenerate chord.
-// Formed in double, since the differences of far-apart coordinates leave int32.
-double ChordDistance(const TQRFixedPoint& p0, const TQRFixedPoint& p1, const TQRFixedPoint& m)
+// Whether m lies tolerance or more from the line through p0 and p1 (never for a degenerate
+// chord): |chord x (m - p0)| >= tolerance |chord|, squared. Formed in double, since the
+// differences of far-apart coordinates leave int32.
+bool FarFromChord(const TQRFixedPoint& p0, const TQRFixedPoint& p1, const TQRFixedPoint& m, TQRFixed tolerance)
 {
     const double cx = double(p1.x) - p0.x;
     const double cy = double(p1.y) - p0.y;
-    const double length = std::sqrt(cx * cx + cy * cy);
-    if (length == 0)
-        return 0;
-    return std::fabs(cx * (double(m.y) - p0.y) - cy * (double(m.x) - p0.x)) / length;
+    const double length2 = cx * cx + cy * cy;
+    if (length2 == 0)
+        return false;
+    const double cross = cx * (double(m.y) - p0.y) - cy * (double(m.x) - p0.x);
+    return cross * cross >= double(tolerance) * double(tolerance) * length2;
 }
 
 TQRBezierFlattener* gInstance = nullptr;
@@ -69,6 +71,21 @@ int32 TQRBezierFlattener::Flatten(const TQRFixedPoint& p0, const TQRFixedPoint& 
         return fCount;
     }
     const int32 deepest = fDepth - 1;
+    // Most curves of small shapes are flat after the first halving: emit the two halves'
+    // midpoints and ends straight away.
+    {
+        const TQRFixedPoint l1 = Half(p0, c1), m12 = Half(c1, c2), r2 = Half(c2, p1);
+        const TQRFixedPoint l2 = Half(l1, m12), r1 = Half(m12, r2), mid = Half(l2, r1);
+        const TQRFixedPoint leftMid = Half(Half(Half(p0, l1), Half(l1, l2)), Half(Half(l1, l2), Half(l2, mid)));
+        const TQRFixedPoint rightMid = Half(Half(Half(mid, r1), Half(r1, r2)), Half(Half(r1, r2), Half(r2, p1)));
+        if (deepest >= 1 && !FarFromChord(p0, mid, leftMid, tolerance) && !FarFromChord(mid, p1, rightMid, tolerance)) {
+            fPoints[fCount++] = leftMid;
+            fPoints[fCount++] = mid;
+            fPoints[fCount++] = rightMid;
+            fPoints[fCount++] = p1;
+            return fCount;
+        }
+    }
     [[maybe_unused]] const int32 room = QRSizedBlockSize(fPoints) / int32(sizeof(TQRFixedPoint));
     int32 pending = 0;
     fStack[pending++] = {{p0, c1, c2, p1}, 0};
@@ -81,8 +98,7 @@ int32 TQRBezierFlattener::Flatten(const TQRFixedPoint& p0, const TQRFixedPoint& 
         const TQRFixedPoint l2 = Half(l1, m12);
         const TQRFixedPoint r1 = Half(m12, r2);
         const TQRFixedPoint mid = Half(l2, r1);
-        const bool split = piece.level == 0
-                           || (piece.level < deepest && ChordDistance(p[0], p[3], mid) >= double(tolerance));
+        const bool split = piece.level == 0 || (piece.level < deepest && FarFromChord(p[0], p[3], mid, tolerance));
         if (!split) {
             assert(fCount + 2 <= room);
             fPoints[fCount++] = mid;

@@ -232,6 +232,30 @@ void Blend(int32 kind, uint32* pixels, uint32 s, const Coverage& coverage, int32
     }
 }
 
+// Opaque drawing of kinds 0 and 19: a full cell writes the colour whole (kind 19 with alpha
+// 255), a partial one moves each channel by (s - d) x (c >> 1) >> 15, with no rounding
+// constant, keeping the alpha (kind 19 adding c x 255 >> 16 to it). Interiors are long runs of
+// full cells, so those are plain stores.
+template <bool kAccumulate>
+void OpaqueSpan(uint32* pixels, uint32 colour, const int32* cells, int32 count)
+{
+    const uint32 whole = kAccumulate ? colour | 0xFF000000 : colour;
+    const int32 sr = Channel(colour, 16), sg = Channel(colour, 8), sb = Channel(colour, 0);
+    for (int32 i = 0; i < count; ++i) {
+        const int32 c = cells[i];
+        if (c >= kFull) {
+            pixels[i] = whole;
+            continue;
+        }
+        if (c <= 0)
+            continue;
+        const int32 w = c >> 1;
+        const uint32 d = pixels[i];
+        const int32 a = kAccumulate ? std::min(255, Alpha(d) + ((c * 255) >> 16)) : Alpha(d);
+        pixels[i] = Pack(a, Lerp(Channel(d, 16), sr, w, 0), Lerp(Channel(d, 8), sg, w, 0), Lerp(Channel(d, 0), sb, w, 0));
+    }
+}
+
 int32 gRandomState = 0;
 
 } // namespace
@@ -240,19 +264,12 @@ void QRCompositeSpan(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour
 {
     if (opacity == 0 || count <= 0)
         return;
-    if ((kind == kQRBlendNormal || kind == kQRBlendNormalAlpha) && opacity == kFull) {
-        // Opaque drawing: a full cell gives the colour exactly, with no rounding constant.
-        const int32 sr = Channel(colour, 16), sg = Channel(colour, 8), sb = Channel(colour, 0);
-        const int32 sa = Alpha(colour);
-        const bool accumulate = kind == kQRBlendNormalAlpha;
-        for (int32 i = 0; i < count; ++i) {
-            const int32 c = ClampCell(cells[i]);
-            const int32 w = c >> 1;
-            const uint32 d = pixels[i];
-            const int32 a = accumulate ? std::min(255, Alpha(d) + ((c * 255) >> 16)) : (c == kFull ? sa : Alpha(d));
-            pixels[i] = Pack(a, Lerp(Channel(d, 16), sr, w, 0), Lerp(Channel(d, 8), sg, w, 0),
-                             Lerp(Channel(d, 0), sb, w, 0));
-        }
+    if (kind == kQRBlendNormal && opacity == kFull) {
+        OpaqueSpan<false>(pixels, colour, cells, count);
+        return;
+    }
+    if (kind == kQRBlendNormalAlpha && opacity == kFull) {
+        OpaqueSpan<true>(pixels, colour, cells, count);
         return;
     }
     if (kind == kQRBlendAlphaProduct) {

@@ -15,8 +15,9 @@ inline bool QRIsStraight(const TQRFixedPoint& p0, const TQRFixedPoint& c1, const
     return (c1 == p0 || c1 == p1) && (c2 == p0 || c2 == p1);
 }
 
-// Every segment as (p0, c1, c2, p1), through the matrix when there is one. With closeOpen an
-// open contour gets a straight closing edge from its last point to its first.
+// Every segment as (p0, c1, c2, p1), through the matrix when there is one; a straight segment
+// comes as (p0, p0, p1, p1). Each point is transformed once. With closeOpen an open contour
+// gets a straight closing edge from its last point to its first.
 template <class Visit>
 void QRForEachSegment(const TQRPath& path, const TQRFixedMatrix* matrix, bool closeOpen, Visit visit)
 {
@@ -26,17 +27,23 @@ void QRForEachSegment(const TQRPath& path, const TQRFixedMatrix* matrix, bool cl
             matrix->ApplyTo(p, out);
         return out;
     };
+    if (path.count == 0)
+        return;
+    const TQRFixedPoint first = at(path.points[0].Position());
+    TQRFixedPoint start = first;
     const int32 segments = path.SegmentCount();
     for (int32 i = 0; i < segments; ++i) {
         const TQRPathPoint& a = path.points[i];
         const TQRPathPoint& b = path.points[i + 1];
-        visit(at(a.Position()), at(a.Control1()), at(a.Control2()), at(b.Position()));
+        const TQRFixedPoint end = at(b.Position());
+        if (QRIsStraight(a.Position(), a.Control1(), a.Control2(), b.Position()))
+            visit(start, start, end, end);
+        else
+            visit(start, at(a.Control1()), at(a.Control2()), end);
+        start = end;
     }
-    if (closeOpen && !path.IsClosed() && path.count > 1) {
-        const TQRFixedPoint last = at(path.points[path.count - 1].Position());
-        const TQRFixedPoint first = at(path.points[0].Position());
-        visit(last, last, first, first);
-    }
+    if (closeOpen && !path.IsClosed() && path.count > 1)
+        visit(start, start, first, first);
 }
 
 // Every vertex of the flattened contour in order, starting with the first point. Without a

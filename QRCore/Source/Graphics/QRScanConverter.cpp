@@ -31,8 +31,19 @@ constexpr int32 kEdgeGrowth = 8;
 // Bits below the 17.15 unit kept by the inverse slope.
 constexpr int kInverseFraction = 32;
 
+// Round to nearest, ties to even, for |v| < 2^51: adding 1.5 x 2^52 leaves no fraction bits,
+// so the addition itself rounds (and needs no library call).
+int64 RoundEven(double v)
+{
+    constexpr double kShift = 6755399441055744.0;
+    return int64((v + kShift) - kShift);
+}
+
 // a / b as 16.16, rounded to nearest as QRFixedDivide rounds, without its int32 limit.
-int64 WideFixedDivide(int64 a, int64 b) { return int64(std::nearbyint(double(a) / double(b) * 65536.0)); }
+int64 WideFixedDivide(int64 a, int64 b) { return RoundEven(double(a) / double(b) * 65536.0); }
+
+// Not yet computed: most edges never need it.
+constexpr int64 kUnknownInverse = INT64_MIN;
 
 int64 Clamp(int64 v, int64 lo, int64 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -64,6 +75,7 @@ TQRScanConverter::TQRScanConverter()
     fBuckets.Init(0, 0, 1, false);
     fCells.Init(0, 0, 1, true);
     fCover.Init(0, 0, 1, true);
+    fRuns.Init(0, 64, 64, false);
 }
 
 // The arrays only grow, so that steady-state rendering allocates nothing. New buckets are
@@ -93,17 +105,8 @@ void TQRScanConverter::ResetBuckets()
     fRowLimit = -0x7FFFFFFF - 1;
 }
 
-void TQRScanConverter::ClearDirty()
-{
-    if (fDirtyStart < fDirtyEnd)
-        std::fill(&fCells[uint32(fDirtyStart)], &fCells[uint32(fDirtyEnd)], 0);
-    fDirtyStart = fWidth;
-    fDirtyEnd = 0;
-}
-
 bool TQRScanConverter::Begin(uint8 fillRule, int16 width, int16 height)
 {
-    ClearDirty();
     // Buckets of a rendering that never ran still hold their chains.
     if (!fStarted && fEdgeCount > 0)
         ResetBuckets();
@@ -114,8 +117,6 @@ bool TQRScanConverter::Begin(uint8 fillRule, int16 width, int16 height)
     fFillRule = fillRule;
     fWidth = width < 0 ? 0 : width;
     fHeight = height < 0 ? 0 : height;
-    fDirtyStart = fWidth;
-    fDirtyEnd = 0;
     if (!Reserve(fHeight, fWidth)) {
         fWidth = fHeight = 0;
         return false;
@@ -161,25 +162,20 @@ bool TQRScanConverter::AddEdge(TQRFixed fx0, TQRFixed fy0, TQRFixed fx1, TQRFixe
     e.y0 = y0;
     e.x1 = x1;
     e.y1 = y1;
-    const int64 dx = int64(x1) - x0;
-    const int64 dy = int64(y1) - y0;
-    if (dy == 0) {
+    e.xLow = std::min(x0, x1);
+    e.xHigh = std::max(x0, x1);
+    // An edge within one row never crosses a row's top line: it needs no slope.
+    if (startRow == endRow) {
         e.slope = 0;
         e.xAtRowTop = x0;
     } else {
-        e.slope = WideFixedDivide(2 * dx, 2 * dy) >> 1;
+        e.slope = WideFixedDivide(2 * (int64(x1) - x0), 2 * (int64(y1) - y0)) >> 1;
         // The line's x at the top of the bucket row; formed in 128 bits, since a steep
         // start far above the grid times a large slope leaves 64 bits before the division.
         const int64 above = (int64(bucketRow) * kPixel - y0) << 1;
         e.xAtRowTop = x0 + (int64(__int128(above) * (2 * e.slope) / 65536) >> 1);
     }
-    if (dx == 0) {
-        e.inverseSlope = 0;
-    } else {
-        constexpr double kLimit = 4611686018427387904.0;  // 2^62
-        const double inverse = double(dy) / double(dx) * double(int64(1) << (15 + kInverseFraction));
-        e.inverseSlope = int64(std::clamp(inverse, -kLimit, kLimit));
-    }
+    e.inverseSlope = kUnknownInverse;
 
     TBucket& bucket = fBuckets[bucketRow];
     e.next = bucket.firstEdge;
@@ -193,32 +189,42 @@ bool TQRScanConverter::AddEdge(TQRFixed fx0, TQRFixed fy0, TQRFixed fx1, TQRFixe
 
 void TQRScanConverter::Touch(int64 first, int64 end)
 {
-    fDirtyStart = std::min<int32>(fDirtyStart, int32(first));
-    fDirtyEnd = std::max<int32>(fDirtyEnd, int32(end));
+    // Neighbouring edges of a contour mostly touch overlapping columns.
+    if (fRunCount > 0) {
+        TRun& last = fRuns[uint32(fRunCount - 1)];
+        if (first <= last.end && end >= last.start) {
+            last.start = std::min<int32>(last.start, int32(first));
+            last.end = std::max<int32>(last.end, int32(end));
+            return;
+        }
+    }
+    if (uint32(fRunCount) == fRuns.GetCount() && !Try([&] { return fRuns.GrowBy(1); })) {
+        fRunsLost = true;
+        return;
+    }
+    fRuns[uint32(fRunCount++)] = {int32(first), int32(end)};
 }
 
 void TQRScanConverter::AddCrossing(int64 x, int32 winding)
 {
+    // Beyond the grid's right side a crossing changes nothing inside it; the winding the row
+    // carries there runs on to the last column.
     const int64 column = x >> 15;
-    if (column >= fWidth) {
-        // Whatever winding the row carries runs on to the grid's right side.
-        fDirtyEnd = fWidth;
+    if (column >= fWidth)
         return;
-    }
     if (column < 0) {
         fCover[0] += winding * kPixel;
-        Touch(0, 1);
         return;
     }
     fCells[column] += winding * (kPixel - int32(x & (kPixel - 1)));
-    fCover[column + 1] += winding * kPixel;
-    Touch(column, std::min<int64>(column + 2, fWidth));
+    if (column + 1 < fWidth)
+        fCover[column + 1] += winding * kPixel;
 }
 
 // The signed area between the piece (xa, ya) -> (xb, yb) and the row's bottom line, column
 // by column; ya and yb are offsets within the row, 0 to 0x8000. sign is +1 for a piece
 // travelled from a to b, -1 for one travelled from b to a.
-void TQRScanConverter::AddPiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 sign, int64 inverseSlope)
+inline void TQRScanConverter::AddPiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 sign, TEdge& e)
 {
     if (xa == xb)
         return;
@@ -227,20 +233,34 @@ void TQRScanConverter::AddPiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 si
         std::swap(ya, yb);
         sign = -sign;
     }
+    const int64 firstColumn = xa >> 15;
+    if (firstColumn != (xb - 1) >> 15) {
+        AddWidePiece(xa, ya, xb, yb, sign, e);
+        return;
+    }
+    if (firstColumn < 0 || firstColumn >= fWidth)
+        return;
+    const int64 share = ((xb - xa) * (2 * kPixel - ya - yb) + kPixel) >> 16;
+    fCells[uint32(firstColumn)] += sign * int32(share);
+}
+
+// A piece across several columns, xa < xb.
+void TQRScanConverter::AddWidePiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 sign, TEdge& e)
+{
     const int64 limit = int64(fWidth) << 15;
     if (xb <= 0 || xa >= limit)
         return;
     const int64 firstColumn = xa >> 15;
     const int64 lastColumn = (xb - 1) >> 15;
-    if (firstColumn == lastColumn) {
-        const int64 share = ((xb - xa) * (2 * kPixel - ya - yb) + kPixel) >> 16;
-        fCells[firstColumn] += sign * int32(share);
-        Touch(firstColumn, firstColumn + 1);
-        return;
-    }
 
     // Across several columns: y at each column boundary from the inverse slope, kept with 32
     // extra fraction bits and clamped to the piece, so that no rounding accumulates.
+    if (e.inverseSlope == kUnknownInverse) {
+        constexpr double kLimit = 4611686018427387904.0;  // 2^62
+        const double inverse = (double(e.y1) - e.y0) / (double(e.x1) - e.x0) * double(int64(1) << (15 + kInverseFraction));
+        e.inverseSlope = int64(std::clamp(inverse, -kLimit, kLimit));
+    }
+    const int64 inverseSlope = e.inverseSlope;
     const int64 yLow = std::min(ya, yb) << kInverseFraction;
     const int64 yHigh = std::max(ya, yb) << kInverseFraction;
     const int64 yStart = ya << kInverseFraction;
@@ -251,7 +271,6 @@ void TQRScanConverter::AddPiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 si
     const int64 endColumn = std::min<int64>(lastColumn, fWidth - 1);
     int64 x = column == firstColumn ? xa : column << 15;
     int64 y = column == firstColumn ? yStart : yAt(x);
-    Touch(column, endColumn + 1);
     for (; column <= endColumn; ++column) {
         int64 xNext;
         int64 yNext;
@@ -274,53 +293,87 @@ void TQRScanConverter::AddPiece(int64 xa, int64 ya, int64 xb, int64 yb, int32 si
 // rowCase: bit 0 the edge starts inside this row, bit 1 it ends inside it.
 void TQRScanConverter::AccumulateEdge(TEdge& e, int32 rowCase, int32 rowTop)
 {
-    const int64 xLow = std::min(e.x0, e.x1);
-    const int64 xHigh = std::max(e.x0, e.x1);
-    int64 xa;
-    int64 ya;
-    if (rowCase & 1) {
-        xa = e.x0;
-        ya = e.y0 - rowTop;
-    } else {
-        xa = Clamp(e.xAtRowTop, xLow, xHigh);
-        ya = 0;
+    const bool crosses = (rowCase & 1) == 0;
+    const int64 xa = crosses ? Clamp(e.xAtRowTop, e.xLow, e.xHigh) : e.x0;
+    const int64 ya = crosses ? 0 : e.y0 - rowTop;
+    const bool ends = (rowCase & 2) != 0;
+    const int64 xb = ends ? e.x1 : Clamp(e.xAtRowTop + e.slope, e.xLow, e.xHigh);
+    const int64 yb = ends ? e.y1 - rowTop : kPixel;
+    if (crosses)
         AddCrossing(xa, e.down ? -1 : 1);
-    }
-    int64 xb;
-    int64 yb;
-    if (rowCase & 2) {
-        xb = e.x1;
-        yb = e.y1 - rowTop;
-    } else {
-        xb = Clamp(e.xAtRowTop + e.slope, xLow, xHigh);
-        yb = kPixel;
-    }
-    AddPiece(xa, ya, xb, yb, e.down ? 1 : -1, e.inverseSlope);
+    AddPiece(xa, ya, xb, yb, e.down ? 1 : -1, e);
+
+    // The columns touched: the piece's, and a crossing's own column with the next one, whose
+    // delta starts its strip (column 0 for a crossing left of the grid).
+    if (!crosses && xa == xb)
+        return;
+    int64 first = std::min(xa, xb) >> 15;
+    int64 end = xa == xb ? (xa >> 15) + 1 : ((std::max(xa, xb) - 1) >> 15) + 1;
+    if (crosses)
+        end = std::max(end, xa < 0 ? 1 : (xa >> 15) + 2);
+    first = std::max<int64>(first, 0);
+    end = std::min<int64>(end, fWidth);
+    if (first < end)
+        Touch(first, end);
 }
 
-// Sums the crossings' strips into the cells, doubles the areas into 16.16 and applies the
-// fill rule to the winding-weighted result.
-void TQRScanConverter::ResolveRow()
+// Hands out the row's coverage: the touched runs in column order, with the crossings' strips
+// summed into them, doubled into 16.16 and passed through the fill rule. Between runs the row
+// is either empty (the winding is 0: the span ends there) or a constant interior. Each span's
+// cells are cleared once the callback has them, so every row starts from clean cells.
+template <bool kEvenOdd>
+void TQRScanConverter::EmitRow(int32 row, void* context, TQRSpanProc span)
 {
-    int32 cover = 0;
+    const auto rule = [](int32 area) {
+        const int32 v = 2 * area;
+        if (kEvenOdd) {
+            const int32 folded = v & 0x1FFFF;
+            return folded > 0x10000 ? 0x20000 - folded : folded;
+        }
+        return v < 0 ? -v : v;
+    };
+    TRun whole = {0, fWidth};
+    TRun* runs = fRunsLost ? &whole : fRuns.GetStorage();
+    const int32 count = fRunsLost ? 1 : fRunCount;
+    for (int32 k = 1; k < count; ++k)
+        for (int32 m = k; m > 0 && runs[m - 1].start > runs[m].start; --m)
+            std::swap(runs[m - 1], runs[m]);
+
     int32* cells = fCells.GetStorage();
     int32* deltas = fCover.GetStorage();
-    if (fFillRule == kQRFillNonZero) {
-        for (int32 i = fDirtyStart; i < fDirtyEnd; ++i) {
-            cover += deltas[i];
-            deltas[i] = 0;
-            const int32 v = 2 * (cells[i] + cover);
-            cells[i] = v < 0 ? -v : v;
+    int32 cover = 0;
+    int32 first = -1;
+    int32 at = 0;
+    const auto flush = [&](int32 end) {
+        span(context, row, first, end - first, cells + first);
+        std::fill(cells + first, cells + end, 0);
+    };
+    for (int32 k = 0; k < count; ++k) {
+        const int32 start = runs[k].start, end = runs[k].end;
+        if (first < 0) {
+            first = at = start;
+        } else if (start > at) {
+            if (cover == 0) {
+                flush(at);
+                first = at = start;
+            } else {
+                std::fill(cells + at, cells + start, rule(cover));
+                at = start;
+            }
         }
-    } else {
-        for (int32 i = fDirtyStart; i < fDirtyEnd; ++i) {
-            cover += deltas[i];
-            deltas[i] = 0;
-            const int32 v = (2 * (cells[i] + cover)) & 0x1FFFF;
-            cells[i] = v > 0x10000 ? 0x20000 - v : v;
+        for (; at < end; ++at) {
+            cover += deltas[at];
+            deltas[at] = 0;
+            cells[at] = rule(cells[at] + cover);
         }
     }
-    deltas[fDirtyEnd] = 0;
+    if (first < 0)
+        return;
+    if (cover != 0 && at < fWidth) {
+        std::fill(cells + at, cells + fWidth, rule(cover));
+        at = fWidth;
+    }
+    flush(at);
 }
 
 bool TQRScanConverter::Render(void* context, TQRSpanProc span)
@@ -332,41 +385,38 @@ bool TQRScanConverter::Render(void* context, TQRSpanProc span)
     fStarted = true;
     int32 active = kNoEdge;
     for (int32 row = fFirstRow; row < fRowLimit; ++row) {
-        ClearDirty();
+        fRunCount = 0;
+        fRunsLost = false;
         TBucket& bucket = fBuckets[row];
         const bool flagged = bucket.flag != 0;
-        if (bucket.firstEdge != kNoEdge) {
-            int32 tail = bucket.firstEdge;
-            while (fEdges[tail].next != kNoEdge)
-                tail = fEdges[tail].next;
-            fEdges[tail].next = active;
-            active = bucket.firstEdge;
-        }
+        const int32 starting = bucket.firstEdge;
         bucket = {kNoEdge, 0};
 
+        // One pass over the edges starting in this row and the active ones: each adds its
+        // terms, and goes on down a row unless it ends here. The list is rebuilt as it goes;
+        // its order does not matter.
         const int32 rowTop = row << 15;
-        for (int32 i = active; i != kNoEdge; i = fEdges[i].next) {
-            TEdge& e = fEdges[i];
-            const int32 rowCase = flagged ? (e.startRow == row ? 1 : 0) | (e.endRow == row ? 2 : 0) : 0;
-            AccumulateEdge(e, rowCase, rowTop);
-        }
-
-        // Ended edges leave only in rows where some edge ends; the others move down a row.
-        int32* link = &active;
-        while (*link != kNoEdge) {
-            TEdge& e = fEdges[*link];
-            if (flagged && e.endRow <= row) {
-                *link = e.next;
-                continue;
+        int32 kept = kNoEdge;
+        for (int32 list : {starting, active}) {
+            for (int32 i = list; i != kNoEdge;) {
+                TEdge& e = fEdges[uint32(i)];
+                const int32 next = e.next;
+                const int32 rowCase = flagged ? (e.startRow == row ? 1 : 0) | (e.endRow == row ? 2 : 0) : 0;
+                AccumulateEdge(e, rowCase, rowTop);
+                if (!flagged || e.endRow > row) {
+                    e.xAtRowTop += e.slope;
+                    e.next = kept;
+                    kept = i;
+                }
+                i = next;
             }
-            e.xAtRowTop += e.slope;
-            link = &e.next;
         }
+        active = kept;
 
-        if (fDirtyStart < fDirtyEnd) {
-            ResolveRow();
-            span(context, row, fDirtyStart, fDirtyEnd - fDirtyStart, fCells.GetStorage() + fDirtyStart);
-        }
+        if (fFillRule == kQRFillEvenOdd)
+            EmitRow<true>(row, context, span);
+        else
+            EmitRow<false>(row, context, span);
     }
     fFirstRow = 0x7FFFFFFF;
     fRowLimit = -0x7FFFFFFF - 1;
