@@ -5,6 +5,8 @@
 
 #include "QRFixed.h"
 
+class TQRPolygon;
+
 // Bits 16 to 19 of flags: the kind of the segment leaving this point (1: a segment exists).
 // (c1, c2) are its control points; a straight segment has them on its end points.
 struct TQRPathPoint {
@@ -124,6 +126,7 @@ void QRBuildRoundRectPath(TQRPath& path, const TQRFixedRect& r, int32 radius);
 // Integer vertices moved by (dx, dy), each at its pixel centre. A vertex that leaves the
 // 16.16 range leaves the path empty rather than wrapped.
 void QRBuildPolygonPath(TQRPath& path, const TQRPoint* vertices, int32 count, int32 dx, int32 dy);
+void QRBuildPolygonPath(TQRPath& path, const TQRPolygon& polygon, int32 dx, int32 dy);
 
 // The magic factor of the quarter-arc cubics.
 constexpr double kQRArcFactor = 0.5522847498307935;

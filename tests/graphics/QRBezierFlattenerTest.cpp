@@ -64,31 +64,34 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 }
 
 // The Hausdorff distance between the curve, sampled densely, and the polyline, in pixels.
+// The polyline's points lie on the curve in order, so each chord is measured against its own
+// arc: the samples between the points nearest its two ends.
 double Hausdorff(const TCubic& c, const TQRFixedPoint* pts, int n)
 {
+    constexpr int kSamples = 4000;
     std::vector<std::pair<double, double>> curve;
-    for (int i = 0; i <= 4000; ++i) {
+    for (int i = 0; i <= kSamples; ++i) {
         double x, y;
-        c.At(i / 4000.0, x, y);
+        c.At(double(i) / kSamples, x, y);
         curve.emplace_back(x, y);
     }
     const auto px = [&](int k) { return pts[k].x / 65536.0; };
     const auto py = [&](int k) { return pts[k].y / 65536.0; };
-    double worst = 0;
-    for (const auto& [x, y] : curve) {
+    std::vector<size_t> nearest(size_t(n), 0);
+    for (int k = 0; k < n; ++k) {
         double best = 1e300;
-        for (int k = 0; k + 1 < n; ++k)
-            best = std::min(best, SegmentDistance(x, y, px(k), py(k), px(k + 1), py(k + 1)));
-        worst = std::max(worst, best);
-    }
-    for (int k = 0; k + 1 < n; ++k)
-        for (int j = 0; j <= 16; ++j) {
-            const double x = px(k) + (px(k + 1) - px(k)) * j / 16, y = py(k) + (py(k + 1) - py(k)) * j / 16;
-            double best = 1e300;
-            for (const auto& [cx, cy] : curve)
-                best = std::min(best, std::hypot(x - cx, y - cy));
-            worst = std::max(worst, best);
+        for (size_t i = k > 0 ? nearest[size_t(k - 1)] : 0; i < curve.size(); ++i) {
+            const double d = std::hypot(curve[i].first - px(k), curve[i].second - py(k));
+            if (d < best) {
+                best = d;
+                nearest[size_t(k)] = i;
+            }
         }
+    }
+    double worst = 0;
+    for (int k = 0; k + 1 < n; ++k)
+        for (size_t i = nearest[size_t(k)]; i <= nearest[size_t(k + 1)]; ++i)
+            worst = std::max(worst, SegmentDistance(curve[i].first, curve[i].second, px(k), py(k), px(k + 1), py(k + 1)));
     return worst;
 }
 
@@ -123,15 +126,19 @@ TEST(BezierFlattener, StaysWithinAQuarterPixelOfSimpleArcs)
             EXPECT_LE(Hausdorff(c, f.Points(), n), (0x4000 + 1) / 65536.0) << checked;
             ++checked;
         } else {
-            // Inflections and loops: every emitted point still lies on the curve.
+            // Inflections and loops: every emitted point still lies on the curve. Eight halvings
+            // at most, so each point's parameter is a multiple of 1/256.
+            std::vector<std::pair<double, double>> curve;
+            for (int i = 0; i <= 256; ++i) {
+                double x, y;
+                c.At(i / 256.0, x, y);
+                curve.emplace_back(x, y);
+            }
             for (int k = 0; k < n; ++k) {
                 double best = 1e300;
-                for (int i = 0; i <= 20000; ++i) {
-                    double x, y;
-                    c.At(i / 20000.0, x, y);
+                for (const auto& [x, y] : curve)
                     best = std::min(best, std::hypot(x - f.Points()[k].x / 65536.0, y - f.Points()[k].y / 65536.0));
-                }
-                EXPECT_LT(best, 0.05);
+                EXPECT_LT(best, 0.01);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "QRMemMgr.h"
 #include "QRPath.h"
+#include "QRPolygon.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,14 @@ TEST(Path, PolygonVerticesSitAtPixelCentres)
     EXPECT_EQ(path.points[0].Position(), P(3.5, 0.5));
     EXPECT_EQ(path.points[2].Position(), P(7.5, 5.5));
     EXPECT_EQ(path.bounds, R(3.5, 0.5, 11.5, 5.5));
+    TQRPolygon polygon(3);
+    polygon.MoveTo(1, 1);
+    polygon.LineTo(9, 1);
+    polygon.LineTo(5, 6);
+    TQRPath same;
+    QRBuildPolygonPath(same, polygon, 2, -1);
+    ASSERT_EQ(same.count, 3);
+    EXPECT_EQ(same.points[1].Position(), path.points[1].Position());
     // A vertex beyond the 16.16 range gives no shape at all rather than a wrapped one.
     const TQRPoint far[] = {{0, 0}, {40000, 0}, {0, 10}};
     QRBuildPolygonPath(path, far, 3, 0, 0);
@@ -189,46 +198,35 @@ TEST(Path, BoundsUnionTheChildren)
 
 TEST(Path, StrokedBoundsGrowByTheStroke)
 {
+    const auto stroked = [](TQRPath& path, std::initializer_list<TQRFixedPoint> points, double width, uint8 style,
+                            TQRFixed limit) {
+        path.BeginPoints();
+        for (const TQRFixedPoint& p : points)
+            path.count == 0 ? path.MoveTo(p) : path.LineTo(p);
+        path.flags |= TQRPath::kStroked;
+        path.strokeWidth = Px(width);
+        path.lineStyle = style;
+        path.miterLimit = limit;
+        path.ComputeBounds();
+    };
     TQRPath line;
-    line.BeginPoints();
-    line.MoveTo(P(0, 0));
-    line.LineTo(P(10, 0));
-    line.flags |= TQRPath::kStroked;
-    line.strokeWidth = 4 * kOne;
-    line.ComputeBounds();
+    stroked(line, {P(0, 0), P(10, 0)}, 4, TQRPath::kCapButt | TQRPath::kJoinBevel, kOne);
     EXPECT_EQ(line.bounds, R(-2, -2, 12, 2));
     // Square caps on an open path reach a quarter of the width further.
-    line.lineStyle = TQRPath::kCapSquare | TQRPath::kJoinBevel;
-    line.ComputeBounds();
+    stroked(line, {P(0, 0), P(10, 0)}, 4, TQRPath::kCapSquare | TQRPath::kJoinBevel, kOne);
     EXPECT_EQ(line.bounds, R(-3, -3, 13, 3));
-
-    // A right angle's miter tip at (h, -h) beyond the corner, within a limit of 1.5.
-    TQRPath corner;
-    corner.BeginPoints();
-    corner.MoveTo(P(0, 0));
-    corner.LineTo(P(20, 0));
-    corner.LineTo(P(20, 20));
-    corner.flags |= TQRPath::kStroked;
-    corner.strokeWidth = 8 * kOne;
-    corner.lineStyle = TQRPath::kCapButt | TQRPath::kJoinMiter;
-    corner.miterLimit = kOne * 3 / 2;
-    corner.ComputeBounds();
-    EXPECT_EQ(corner.bounds, R(-4, -4, 24, 24));
-    // The default limit of 1.0 bevels every corner: no tip.
-    corner.miterLimit = kOne;
-    corner.ComputeBounds();
-    EXPECT_EQ(corner.bounds, R(-4, -4, 24, 24));
-    // An acute corner's tip reaches beyond the stroke's half width.
+    // An acute corner's miter tip lies far beyond half the width: included within a generous
+    // limit; the default limit of 1.0 bevels every corner, so then there is no tip.
     TQRPath acute;
-    acute.BeginPoints();
-    acute.MoveTo(P(0, 0));
-    acute.LineTo(P(20, 0));
-    acute.LineTo(P(0, 5));
-    acute.flags |= TQRPath::kStroked;
-    acute.strokeWidth = 2 * kOne;
-    acute.miterLimit = 20 * kOne;
-    acute.ComputeBounds();
+    stroked(acute, {P(0, 0), P(20, 0), P(0, 5)}, 2, TQRPath::kCapButt | TQRPath::kJoinMiter, 20 * kOne);
     EXPECT_GT(acute.bounds.right, Px(24));
+    stroked(acute, {P(0, 0), P(20, 0), P(0, 5)}, 2, TQRPath::kCapButt | TQRPath::kJoinMiter, kOne);
+    EXPECT_EQ(acute.bounds, R(-1, -1, 21, 6));
+    // A closed contour also turns at its first point.
+    TQRPath closed;
+    stroked(closed, {P(0, 0), P(20, 5), P(20, -5)}, 2, TQRPath::kCapButt | TQRPath::kJoinMiter, 20 * kOne);
+    closed.Finish();
+    EXPECT_LT(closed.bounds.left, Px(-2));
 }
 
 TEST(Path, OutOfMemoryStopsGrowth)

@@ -2,6 +2,7 @@
 
 #include "QRBlockOps.h"
 #include "QRPathWalk.h"
+#include "QRPolygon.h"
 #include "QRStroker.h"
 
 #include <algorithm>
@@ -36,6 +37,16 @@ double ShoelaceSum(const TQRPath& path)
 }
 
 void IncludePoint(TQRFixedRect& r, const TQRFixedPoint& p) { r.Union({p.x, p.y, p.x, p.y}); }
+
+// A segment leaves the point, with these control points.
+void SetSegment(TQRPathPoint& point, const TQRFixedPoint& c1, const TQRFixedPoint& c2)
+{
+    point.flags = (point.flags & ~kQRSegmentKindMask) | kQRSegmentCubic << kQRSegmentKindShift;
+    point.c1x = c1.x;
+    point.c1y = c1.y;
+    point.c2x = c2.x;
+    point.c2y = c2.y;
+}
 
 TQRFixed Grow(TQRFixed v, int64 by) { return int32(std::clamp<int64>(v + by, -0x7FFFFFFF - 1, 0x7FFFFFFF)); }
 
@@ -115,25 +126,15 @@ void TQRPath::MoveTo(const TQRFixedPoint& p)
 
 void TQRPath::LineTo(const TQRFixedPoint& p)
 {
-    if ((flags & kOutOfMemory) || count == 0)
-        return;
-    TQRPathPoint& previous = points[count - 1];
-    previous.flags = (previous.flags & ~kQRSegmentKindMask) | kQRSegmentCubic << kQRSegmentKindShift;
-    previous.c2x = p.x;
-    previous.c2y = p.y;
-    Append(p);
+    if (count > 0)
+        CurveTo(points[count - 1].Position(), p, p);
 }
 
 void TQRPath::CurveTo(const TQRFixedPoint& c1, const TQRFixedPoint& c2, const TQRFixedPoint& p)
 {
     if ((flags & kOutOfMemory) || count == 0)
         return;
-    TQRPathPoint& previous = points[count - 1];
-    previous.flags = (previous.flags & ~kQRSegmentKindMask) | kQRSegmentCubic << kQRSegmentKindShift;
-    previous.c1x = c1.x;
-    previous.c1y = c1.y;
-    previous.c2x = c2.x;
-    previous.c2y = c2.y;
+    SetSegment(points[count - 1], c1, c2);
     Append(p);
 }
 
@@ -146,9 +147,7 @@ void TQRPath::Close()
     if (count > 1 && last.x == first.x && last.y == first.y) {
         --count;
     } else {
-        last.flags = (last.flags & ~kQRSegmentKindMask) | kQRSegmentCubic << kQRSegmentKindShift;
-        last.c2x = first.x;
-        last.c2y = first.y;
+        SetSegment(last, last.Control1(), first.Position());
     }
     // Without room for the copy the path stays open, and is filled through its closing edge.
     if (capacity != count + 1 && !Resize(count + 1))
@@ -414,4 +413,9 @@ void QRBuildPolygonPath(TQRPath& path, const TQRPoint* vertices, int32 count, in
             path.LineTo({int32(x), int32(y)});
     }
     path.Finish();
+}
+
+void QRBuildPolygonPath(TQRPath& path, const TQRPolygon& polygon, int32 dx, int32 dy)
+{
+    QRBuildPolygonPath(path, polygon.GetPoints(), polygon.CountPoints(), dx, dy);
 }
