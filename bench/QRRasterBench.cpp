@@ -209,19 +209,25 @@ void RunTarvolin(benchmark::State& state, const TScene& scene)
     TCanvas canvas;
     TQRPixelMap map;
     map.Set(canvas.pixels.data(), kWidth * 4, kWidth, kHeight, 32, 32, 4, true, kQRPixelFormatPlain);
-    const auto build = [](TQRPath& path, const std::vector<TSegment>& segments) {
+    // Each contour a path of its own, the later ones children of the first; strokes are open
+    // polylines.
+    const auto build = [](TQRPath& path, const std::vector<TSegment>& segments, bool close) {
         path.BeginPoints();
         TQRPath* contour = &path;
-        bool first = true;
+        const auto end = [&] {
+            if (close)
+                contour->Finish();
+            else
+                contour->ComputeBounds();
+        };
         for (const TSegment& s : segments) {
             if (s.kind == TSegment::kMove) {
-                if (!first) {
-                    contour->Finish();
+                if (contour->count > 0) {
+                    end();
                     contour = new TQRPath;
                     path.AddChild(contour);
                     contour->BeginPoints();
                 }
-                first = false;
                 contour->MoveTo({Fx(s.x[2]), Fx(s.y[2])});
             } else if (s.kind == TSegment::kLine) {
                 contour->LineTo({Fx(s.x[2]), Fx(s.y[2])});
@@ -229,36 +235,27 @@ void RunTarvolin(benchmark::State& state, const TScene& scene)
                 contour->CurveTo({Fx(s.x[0]), Fx(s.y[0])}, {Fx(s.x[1]), Fx(s.y[1])}, {Fx(s.x[2]), Fx(s.y[2])});
             }
         }
-        if (contour != &path)
-            contour->Finish();
-        path.Finish();
+        end();
+        path.ComputeBounds();
     };
-    std::vector<std::unique_ptr<TQRPath>> paths;
-    const bool shared = !scene.outlines.empty();
-    for (const auto& segments : shared ? scene.outlines : std::vector<std::vector<TSegment>>{})
-        build(*paths.emplace_back(std::make_unique<TQRPath>()), segments);
+    std::vector<std::unique_ptr<TQRPath>> shared;
+    for (const auto& segments : scene.outlines)
+        build(*shared.emplace_back(std::make_unique<TQRPath>()), segments, true);
     std::vector<std::unique_ptr<TQRPath>> own;
     for (const TShape& shape : scene.shapes) {
         if (shape.outline >= 0)
             continue;
-        auto& path = own.emplace_back(std::make_unique<TQRPath>());
-        build(*path, shape.segments);
-        if (scene.stroke) {
-            // An open polyline: Finish closed it, so rebuild it without the close.
-            path->BeginPoints();
-            for (const TSegment& s : shape.segments)
-                s.kind == TSegment::kMove ? path->MoveTo({Fx(s.x[2]), Fx(s.y[2])}) : path->LineTo({Fx(s.x[2]), Fx(s.y[2])});
-            path->ComputeBounds();
-            path->strokeWidth = Fx(scene.strokeWidth);
-            path->lineStyle = TQRPath::kCapButt | TQRPath::kJoinBevel;
-        }
+        TQRPath& path = *own.emplace_back(std::make_unique<TQRPath>());
+        build(path, shape.segments, !scene.stroke);
+        path.strokeWidth = Fx(scene.strokeWidth);
+        path.lineStyle = TQRPath::kCapButt | TQRPath::kJoinBevel;
     }
     TQRScanConverter& sc = *QRScanConverterInstance();
     const TQRRect clip = {0, 0, kWidth, kHeight};
     for (auto _ : state) {
         size_t next = 0;
         for (const TShape& shape : scene.shapes) {
-            TQRPath& path = shape.outline >= 0 ? *paths[size_t(shape.outline)] : *own[next++];
+            TQRPath& path = shape.outline >= 0 ? *shared[size_t(shape.outline)] : *own[next++];
             const TQRFixedMatrix m = {0x10000, 0, 0, 0x10000, Fx(shape.dx), Fx(shape.dy)};
             if (scene.stroke) {
                 path.strokeColor = shape.colour;

@@ -1,3 +1,4 @@
+#include "QRMemMgr.h"
 #include "QRPathDrawing.h"
 #include "QRPixelMapWindow.h"
 #include "QRStroker.h"
@@ -317,4 +318,54 @@ TEST(PathDrawing, StrokeDriverReachesSquareCapCorners)
     // end by more than h.
     EXPECT_NE(target.At(36, 29), 0xFF000000u);
     EXPECT_NE(target.At(29, 36), 0xFF000000u);
+}
+
+TEST(PathDrawing, CompositeMaskPaintsRowByRow)
+{
+    // A 3 x 2 mask onto a bottom-up target window: logical rows match whatever the memory order.
+    const uint8 bytes[] = {255, 128, 0, 0, 255, 64};
+    TQRPixelMap mask;
+    mask.Set(const_cast<uint8*>(bytes), 3, 3, 2, 8, 8, 1, true, kQRPixelFormatCoverage);
+    std::vector<uint32> data(3 * 2, 0x40000000);
+    TQRPixelMap target;
+    target.Set(data.data(), 12, 3, 2, 32, 32, 4, false, kQRPixelFormatPlain);
+    QRCompositeMask(mask, target, kQRBlendNormalAlpha, 0x10000, 0xFFFFFFFF);
+    EXPECT_EQ(target.Row32(0)[0], 0xFFFFFFFFu);
+    EXPECT_EQ(target.Row32(0)[2], 0x40000000u);
+    EXPECT_EQ(target.Row32(1)[1], 0xFFFFFFFFu);
+    EXPECT_EQ(target.Row32(1)[0], 0x40000000u);
+    EXPECT_EQ(target.Row32(0)[1] >> 24, 0x40u + 128);
+    // Row 0 of a bottom-up map is its last row in memory.
+    EXPECT_EQ(data[3], 0xFFFFFFFFu);
+}
+
+TEST(PathDrawing, ScanConverterSurvivesShortMemory)
+{
+    QRMemMgr::FailAllocation(1);
+    EXPECT_EQ(QRNewScanConverter(), nullptr);
+    QRMemMgr::FailAllocation(0);
+    TQRScanConverter sc;
+    // A grid that needs its arrays to grow fails to begin, and nothing is drawn.
+    QRMemMgr::FailAllocation(1, true);
+    EXPECT_FALSE(sc.Begin(kQRFillNonZero, 5000, 5000));
+    QRMemMgr::FailAllocation(0);
+    ASSERT_TRUE(sc.Begin(kQRFillNonZero, 8, 8));
+    // Edges that cannot be stored are dropped, not written out of bounds.
+    QRMemMgr::FailAllocation(1, true);
+    int stored = 0;
+    for (int i = 0; i < 40; ++i)
+        stored += sc.AddEdge(ToFixed(1), ToFixed(1), ToFixed(2 + i % 5), ToFixed(7)) ? 1 : 0;
+    QRMemMgr::FailAllocation(0);
+    EXPECT_LT(stored, 40);
+    EXPECT_EQ(sc.EdgeCount(), stored);
+    TCells out{8, 8, std::vector<int32>(64, 0)};
+    sc.Render(&out, TCells::Collect);
+    // The same converter draws normally afterwards.
+    TQRPath square;
+    QRBuildRectPath(square, R(2, 2, 6, 6));
+    ASSERT_TRUE(sc.Begin(kQRFillNonZero, 8, 8));
+    QRAddPathEdges(sc, QRFlattenerInstance(), square, kIdentity, {0, 0, 8, 8});
+    TCells again{8, 8, std::vector<int32>(64, 0)};
+    sc.Render(&again, TCells::Collect);
+    EXPECT_DOUBLE_EQ(again.Total(), 16);
 }
