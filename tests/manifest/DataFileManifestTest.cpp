@@ -3,6 +3,7 @@
 #include "QRException.h"
 #include "QRFile.h"
 #include "QRFileTypeList.h"
+#include "QRFontList.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "QRResourceFile.h"
@@ -32,6 +33,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
     {kQRTypeFileTypes, kQRFileTypesResourceSave, "the save dialog of resource documents"},
+    {kQRTypeStringList, kQRDefaultFontNamesListID, "the families tried for the default font"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.

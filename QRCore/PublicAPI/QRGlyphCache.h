@@ -1,0 +1,121 @@
+// Glyph caches: per font object, each character's outline as a tree of contours with its
+// advance and bounds, and antialiased coverage bitmaps of glyphs per size and sub-pixel phase
+// in a bounded least-recently-used pool. The native code page is single-byte, so a cache holds
+// one record per byte value.
+#pragma once
+
+#include "QRFixed.h"
+#include "QRFont.h"
+#include "QRPath.h"
+#include "QRPixelMap.h"
+
+class TQRFontSpec;
+class TQRGlyphCache;
+struct TQRGlyphSize;
+
+// One coverage bitmap of the pool: a byte per pixel, rows top-down, row bytes = width.
+struct TQRGlyphBitmap {
+    TQRGlyphBitmap* older;   // pool links, least recently used first
+    TQRGlyphBitmap* newer;
+    TQRGlyphSize* owner;     // the size record whose slot holds it
+    int32 phase;
+    TQRRect bounds;          // pixels, relative to the pen
+    int32 capacity;          // bytes, a multiple of 16
+    uint8* Bytes() { return reinterpret_cast<uint8*>(this + 1); }
+    // The bitmap as an 8-bit coverage map.
+    void GetPixelMap(TQRPixelMap& out);
+};
+
+// The bitmaps of one glyph at one size, a slot per sub-pixel phase.
+struct TQRGlyphSize {
+    TQRGlyphSize* next;
+    TQRFixed size;
+    TQRGlyphBitmap* slots[8];
+};
+
+struct TQRGlyph {
+    bool loaded = false;
+    // Its children are the glyph's top-level contours (holes and islands nested below them),
+    // in em units with y growing downward.
+    TQRPath contours;
+    TQRFixed advanceX = 0;  // em units: the size multiplies them
+    TQRFixed advanceY = 0;
+    TQRFixedRect bounds = {0, 0, -1, -1};
+    TQRGlyphSize* sizes = nullptr;
+};
+
+// {contour list, advance x, advance y}; all zero for a missing glyph.
+struct TQRGlyphMetrics {
+    const TQRPath* contours = nullptr;
+    TQRFixed advanceX = 0;
+    TQRFixed advanceY = 0;
+};
+
+// The sub-pixel positions of glyph bitmaps at a size (16.16): 8 up to 10 points, 4 up to 16, 2
+// up to 22, then 1; answered as the shift (log2 of the count).
+int32 QRGlyphPhaseShift(TQRFixed size) noexcept;
+
+// Above this many pixels to the em glyphs are filled from their outlines, not cached.
+constexpr TQRFixed kQRLargestCachedGlyphSize = 256 << 16;
+
+class TQRGlyphCache {
+public:
+    static constexpr int32 kDefaultPoolLimit = 1000;
+    // Bytes the pool may hold besides its count limit, and the largest single bitmap.
+    static constexpr int64 kPoolByteLimit = 32 << 20;
+    static constexpr int32 kBitmapByteLimit = 1 << 20;
+
+    explicit TQRGlyphCache(TQRFont& font, int32 poolLimit = kDefaultPoolLimit);
+    ~TQRGlyphCache();
+    TQRGlyphCache(const TQRGlyphCache&) = delete;
+    TQRGlyphCache& operator=(const TQRGlyphCache&) = delete;
+
+    TQRFont& Font() const noexcept { return *fFont.Get(); }
+
+    // The record, loaded on first use; null when loading failed (it is tried again next time).
+    TQRGlyph* Glyph(uint16 code);
+    void Metrics(uint16 code, TQRGlyphMetrics& out);
+    // The coverage bitmap of a glyph at a size for a 16.16 pen x, and the pixel column the
+    // bitmap's bounds are relative to. Null for a missing glyph, a size above the cached range
+    // or a bitmap that cannot be had.
+    TQRGlyphBitmap* Bitmap(uint16 code, TQRFixed size, TQRFixed penX, int32& pixelX);
+
+    // Draws one glyph with the pen (16.16, in the target's pixels) at its baseline origin and
+    // moves the pen by the advance. Space only moves the pen; a missing glyph draws nothing
+    // and does not move it. Clipped to clip (when given) and the target.
+    void DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, TQRFixedPoint& pen, uint32 colour, TQRFixed opacity,
+                   int32 blendKind, const TQRRect* clip);
+    // The glyph's outline filled through a matrix that maps em units to the target's pixels.
+    void FillGlyph(TQRPixelMap& target, uint16 code, const TQRFixedMatrix& matrix, uint32 colour, TQRFixed opacity,
+                   int32 blendKind, const TQRRect& clip);
+
+    int32 PoolCount() const noexcept { return fPoolCount; }
+
+    // The cache list's links.
+    TQRGlyphCache* next = nullptr;
+
+private:
+    bool LoadGlyph(TQRGlyph& glyph, uint16 code);
+    TQRGlyphBitmap* Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord, int32 phase, int32 shift);
+    TQRGlyphBitmap* TakeNode(int32 need);
+    void Unlink(TQRGlyphBitmap* node);
+    void AppendNewest(TQRGlyphBitmap* node);
+    void FreeNode(TQRGlyphBitmap* node);
+    void FreeSizes(TQRGlyph& glyph);
+
+    TQRFontPtr fFont;
+    int32 fPoolLimit;
+    TQRGlyph fGlyphs[256];
+    TQRGlyphBitmap* fOldest = nullptr;
+    TQRGlyphBitmap* fNewest = nullptr;
+    int32 fPoolCount = 0;
+    int64 fPoolBytes = 0;
+};
+
+// The caches of the process.
+namespace QRGlyphCacheList {
+// The cache of the font object the font list hands out for the spec (name, any kind, style),
+// made on first use; null when the list hands out none. Caches live until Free.
+TQRGlyphCache* CacheFor(const TQRFontSpec& spec);
+void Free();
+} // namespace QRGlyphCacheList

@@ -1,0 +1,438 @@
+#include "QRGlyphCache.h"
+
+#include "QRBlockOps.h"
+#include "QRComposite.h"
+#include "QRException.h"
+#include "QRFontList.h"
+#include "QRFontSpec.h"
+#include "QRPathDrawing.h"
+#include "QRPixelMapWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+int32 QRGlyphPhaseShift(TQRFixed size) noexcept
+{
+    if (size <= (10 << 16))
+        return 3;
+    if (size <= (16 << 16))
+        return 2;
+    if (size <= (22 << 16))
+        return 1;
+    return 0;
+}
+
+void TQRGlyphBitmap::GetPixelMap(TQRPixelMap& out)
+{
+    const int32 width = bounds.Width();
+    out.Set(Bytes(), width, width, bounds.Height(), 8, 8, 1, true, kQRPixelFormatCoverage);
+}
+
+namespace {
+
+// Device coordinates stay within this many pixels, so that 16.16 values never wrap.
+constexpr double kDeviceLimit = 32767;
+
+// The glyph bounds through the matrix, in pixels; false when they leave the device range.
+bool DeviceBounds(const TQRFixedRect& bounds, const TQRFixedMatrix& m, TQRRect& out)
+{
+    if (bounds.IsVoid())
+        return false;
+    double left = kDeviceLimit + 1, top = left, right = -left, bottom = -left;
+    for (const TQRFixed x : {bounds.left, bounds.right}) {
+        for (const TQRFixed y : {bounds.top, bounds.bottom}) {
+            const double dx = (double(m.a) * x + double(m.c) * y) / 65536.0 + m.tx;
+            const double dy = (double(m.b) * x + double(m.d) * y) / 65536.0 + m.ty;
+            left = std::min(left, dx / 65536.0);
+            right = std::max(right, dx / 65536.0);
+            top = std::min(top, dy / 65536.0);
+            bottom = std::max(bottom, dy / 65536.0);
+        }
+    }
+    if (left < -kDeviceLimit || top < -kDeviceLimit || right > kDeviceLimit || bottom > kDeviceLimit)
+        return false;
+    out = {int32(std::floor(left)), int32(std::floor(top)), int32(std::ceil(right)), int32(std::ceil(bottom))};
+    return true;
+}
+
+// Builds a glyph's contours from the outline callbacks: points at the font's size scaled to
+// em units, y turned downward.
+struct TOutlineBuilder {
+    TQRGlyph& glyph;
+    double scale;
+    TQRPath* open = nullptr;
+    double lastX = 0;
+    double lastY = 0;
+
+    TQRFixedPoint Fixed(double x, double y) const { return {QRFloatToFixed(x * scale), QRFloatToFixed(-y * scale)}; }
+    TQRFixedPoint Last() const { return Fixed(lastX, lastY); }
+    void Remember(const TQRFloatPoint& p)
+    {
+        lastX = p.x;
+        lastY = p.y;
+    }
+};
+
+TOutlineBuilder& Of(void* context)
+{
+    return *static_cast<TOutlineBuilder*>(context);
+}
+
+// A contour goes below the first one of the list that holds it, or at the list's end taking
+// in every contour of the list that it holds; outer contours and holes alternate orientation
+// by their depth.
+void InsertContour(TQRPath& list, TQRPath* contour, int32 depth)
+{
+    for (TQRPath* c = list.FirstChild(); c; c = list.NextChild(c)) {
+        if (contour->InsidePath(*c)) {
+            InsertContour(*c, contour, 1 - depth);
+            c->SetOrientation(depth);
+            return;
+        }
+    }
+    std::vector<TQRPath*> held;
+    for (TQRPath* c = list.FirstChild(); c; c = list.NextChild(c))
+        if (c->InsidePath(*contour))
+            held.push_back(c);
+    for (TQRPath* c : held) {
+        list.RemoveChild(c);
+        contour->AddChild(c);
+    }
+    list.AddChild(contour);
+    contour->SetOrientation(depth);
+}
+
+int32 MoveProc(const TQRFloatPoint& p, int32, void* context)
+{
+    TOutlineBuilder& b = Of(context);
+    // A contour left open is dropped.
+    delete b.open;
+    b.open = nullptr;
+    auto* contour = new TQRPath;
+    contour->flags |= TQRPath::kEvenOdd;
+    contour->BeginPoints();
+    b.Remember(p);
+    contour->MoveTo(b.Last());
+    b.open = contour;
+    return 0;
+}
+
+int32 CubicProc(const TQRFloatPoint& c1, const TQRFloatPoint& c2, const TQRFloatPoint& p, void* context)
+{
+    TOutlineBuilder& b = Of(context);
+    if (b.open)
+        b.open->CurveTo(b.Fixed(c1.x, c1.y), b.Fixed(c2.x, c2.y), b.Fixed(p.x, p.y));
+    b.Remember(p);
+    return 0;
+}
+
+int32 LineProc(const TQRFloatPoint& p, void* context)
+{
+    TOutlineBuilder& b = Of(context);
+    if (b.open)
+        b.open->CurveTo(b.Last(), b.Fixed(p.x, p.y), b.Fixed(p.x, p.y));
+    b.Remember(p);
+    return 0;
+}
+
+// The quadratic raised to the cubic through the same points.
+int32 ConicProc(const TQRFloatPoint& q, const TQRFloatPoint& p, void* context)
+{
+    const TOutlineBuilder& b = Of(context);
+    const TQRFloatPoint c1 = {float(b.lastX + 2.0 / 3.0 * (q.x - b.lastX)), float(b.lastY + 2.0 / 3.0 * (q.y - b.lastY))};
+    const TQRFloatPoint c2 = {float(p.x + 2.0 / 3.0 * (q.x - p.x)), float(p.y + 2.0 / 3.0 * (q.y - p.y))};
+    return CubicProc(c1, c2, p, context);
+}
+
+int32 CloseProc(void* context)
+{
+    TOutlineBuilder& b = Of(context);
+    if (!b.open)
+        return 0;
+    TQRPath* contour = b.open;
+    b.open = nullptr;
+    contour->Finish();
+    contour->finishedContour = 1;
+    InsertContour(b.glyph.contours, contour, 0);
+    return 0;
+}
+
+void FreeContours(TQRPath& list)
+{
+    while (TQRPath* c = list.FirstChild()) {
+        list.RemoveChild(c);
+        delete c;
+    }
+}
+
+// The pen moves by size x advance, truncated, and stops at the ends of the 16.16 range.
+TQRFixed Advanced(TQRFixed pen, TQRFixed size, TQRFixed advance)
+{
+    return QRSaturateIntegral<int32>(double(pen) + std::trunc(double(size) * advance / 65536.0));
+}
+
+} // namespace
+
+// ---- Loading ----
+
+TQRGlyphCache::TQRGlyphCache(TQRFont& font, int32 poolLimit) : fFont(&font), fPoolLimit(poolLimit) {}
+
+TQRGlyphCache::~TQRGlyphCache()
+{
+    for (TQRGlyph& glyph : fGlyphs)
+        FreeSizes(glyph);
+}
+
+TQRGlyph* TQRGlyphCache::Glyph(uint16 code)
+{
+    if (code > 0xFF)
+        return nullptr;
+    TQRGlyph& glyph = fGlyphs[code];
+    if (glyph.loaded || LoadGlyph(glyph, code))
+        return &glyph;
+    return nullptr;
+}
+
+bool TQRGlyphCache::LoadGlyph(TQRGlyph& glyph, uint16 code)
+{
+    // Outlines come in points at the font's size: one over it gives em units.
+    const double size = fFont->GetSize();
+    TOutlineBuilder builder{glyph, size != 0 ? 1.0 / size : 0.0};
+    TQRGlyphAdvance advance;
+    int32 result;
+    try {
+        result = fFont->GetGlyphOutline(MoveProc, LineProc, ConicProc, CubicProc, CloseProc, code, advance, &builder);
+    } catch (const TQRException& e) {
+        result = e.GetCode();
+    }
+    delete builder.open;
+    if (result == kQRErrNoMemory) {
+        FreeContours(glyph.contours);
+        return false;
+    }
+    TQRFixedRect bounds = {0, 0, -1, -1};
+    bool first = true;
+    for (const TQRPath* c = glyph.contours.FirstChild(); c; c = glyph.contours.NextChild(c)) {
+        if (c->bounds.IsVoid())
+            continue;
+        if (first)
+            bounds = c->bounds;
+        else
+            bounds.Union(c->bounds);
+        first = false;
+    }
+    glyph.bounds = bounds;
+    glyph.advanceX = QRFloatToFixed(advance.advanceX * builder.scale);
+    glyph.advanceY = QRFloatToFixed(-advance.advanceY * builder.scale);
+    glyph.loaded = true;
+    return true;
+}
+
+void TQRGlyphCache::Metrics(uint16 code, TQRGlyphMetrics& out)
+{
+    const TQRGlyph* glyph = Glyph(code);
+    out = glyph ? TQRGlyphMetrics{&glyph->contours, glyph->advanceX, glyph->advanceY} : TQRGlyphMetrics{};
+}
+
+// ---- The bitmap pool ----
+
+void TQRGlyphCache::Unlink(TQRGlyphBitmap* node)
+{
+    (node->older ? node->older->newer : fOldest) = node->newer;
+    (node->newer ? node->newer->older : fNewest) = node->older;
+    node->older = node->newer = nullptr;
+}
+
+void TQRGlyphCache::AppendNewest(TQRGlyphBitmap* node)
+{
+    node->older = fNewest;
+    node->newer = nullptr;
+    (fNewest ? fNewest->newer : fOldest) = node;
+    fNewest = node;
+}
+
+void TQRGlyphCache::FreeNode(TQRGlyphBitmap* node)
+{
+    node->owner->slots[node->phase] = nullptr;
+    Unlink(node);
+    --fPoolCount;
+    fPoolBytes -= node->capacity;
+    QRFreeSized(node);
+}
+
+TQRGlyphBitmap* TQRGlyphCache::TakeNode(int32 need)
+{
+    const auto full = [&] { return fPoolCount >= fPoolLimit || fPoolBytes + need > kPoolByteLimit; };
+    if (full()) {
+        // The least recently used node that is large enough changes hands.
+        for (TQRGlyphBitmap* node = fOldest; node; node = node->newer) {
+            if (node->capacity >= need) {
+                node->owner->slots[node->phase] = nullptr;
+                Unlink(node);
+                AppendNewest(node);
+                return node;
+            }
+        }
+        while (fOldest && full())
+            FreeNode(fOldest);
+    }
+    auto* node = static_cast<TQRGlyphBitmap*>(QRAllocSized(int32(sizeof(TQRGlyphBitmap)) + need));
+    if (!node)
+        return nullptr;
+    node->capacity = need;
+    ++fPoolCount;
+    fPoolBytes += need;
+    AppendNewest(node);
+    return node;
+}
+
+TQRGlyphBitmap* TQRGlyphCache::Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord, int32 phase, int32 shift)
+{
+    TQRFixedMatrix matrix = {sizeRecord.size, 0, 0, sizeRecord.size, (phase << 16) >> shift, 0};
+    TQRRect bounds;
+    if (!DeviceBounds(glyph.bounds, matrix, bounds) || bounds.IsEmpty())
+        return nullptr;
+    const int64 bytes = int64(bounds.Width()) * bounds.Height();
+    if (bytes > kBitmapByteLimit)
+        return nullptr;
+    TQREdgeSink* sink = QRScanConverterInstance();
+    if (!sink)
+        return nullptr;
+    TQRGlyphBitmap* node = TakeNode(int32((bytes + 15) & ~int64(15)));
+    if (!node)
+        return nullptr;
+    node->owner = &sizeRecord;
+    node->phase = phase;
+    node->bounds = bounds;
+    sizeRecord.slots[phase] = node;
+    std::memset(node->Bytes(), 0, size_t(bytes));
+
+    TQRPixelMap mask;
+    node->GetPixelMap(mask);
+    matrix.Translate({QRWrapNegate(bounds.left << 16), QRWrapNegate(bounds.top << 16)});
+    const TQRRect clip = {0, 0, bounds.Width(), bounds.Height()};
+    for (TQRPath* c = glyph.contours.FirstChild(); c; c = glyph.contours.NextChild(c))
+        QRFillPathMask(*sink, *c, matrix, mask, clip);
+    return node;
+}
+
+TQRGlyphBitmap* TQRGlyphCache::Bitmap(uint16 code, TQRFixed size, TQRFixed penX, int32& pixelX)
+{
+    TQRGlyph* glyph = Glyph(code);
+    if (!glyph || size <= 0 || size > kQRLargestCachedGlyphSize)
+        return nullptr;
+    const int32 shift = QRGlyphPhaseShift(size);
+    // The pen in 1 / 2^shift pixels, rounded.
+    const int64 h = ((int64(penX) << shift) + 0x8000) >> 16;
+    pixelX = int32(h >> shift);
+    const int32 phase = int32(h & ((1 << shift) - 1));
+
+    TQRGlyphSize* sizeRecord = glyph->sizes;
+    while (sizeRecord && sizeRecord->size != size)
+        sizeRecord = sizeRecord->next;
+    if (!sizeRecord) {
+        sizeRecord = static_cast<TQRGlyphSize*>(QRAllocSized(int32(sizeof(TQRGlyphSize))));
+        if (!sizeRecord)
+            return nullptr;
+        *sizeRecord = {glyph->sizes, size, {}};
+        glyph->sizes = sizeRecord;
+    }
+    if (TQRGlyphBitmap* hit = sizeRecord->slots[phase])
+        return hit;
+    return Render(*glyph, *sizeRecord, phase, shift);
+}
+
+void TQRGlyphCache::FreeSizes(TQRGlyph& glyph)
+{
+    while (TQRGlyphSize* s = glyph.sizes) {
+        for (TQRGlyphBitmap* node : s->slots)
+            if (node)
+                FreeNode(node);
+        glyph.sizes = s->next;
+        QRFreeSized(s);
+    }
+}
+
+// ---- Drawing ----
+
+void TQRGlyphCache::FillGlyph(TQRPixelMap& target, uint16 code, const TQRFixedMatrix& matrix, uint32 colour,
+                              TQRFixed opacity, int32 blendKind, const TQRRect& clip)
+{
+    TQRGlyph* glyph = Glyph(code);
+    TQRRect bounds;
+    TQREdgeSink* sink = QRScanConverterInstance();
+    if (!glyph || !sink || !DeviceBounds(glyph->bounds, matrix, bounds))
+        return;
+    for (TQRPath* c = glyph->contours.FirstChild(); c; c = glyph->contours.NextChild(c)) {
+        c->fillColor = colour;
+        c->fillOpacity = opacity;
+        QRFillPath(*sink, *c, blendKind, matrix, target, clip);
+    }
+}
+
+void TQRGlyphCache::DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, TQRFixedPoint& pen, uint32 colour,
+                              TQRFixed opacity, int32 blendKind, const TQRRect* clip)
+{
+    const TQRGlyph* glyph = Glyph(code);
+    if (!glyph)
+        return;
+    if (code != ' ') {
+        TQRRect area = target.Bounds();
+        if (clip)
+            area.Intersect(*clip);
+        if (size > kQRLargestCachedGlyphSize) {
+            FillGlyph(target, code, {size, 0, 0, size, pen.x, pen.y}, colour, opacity, blendKind, area);
+        } else {
+            int32 pixelX = 0;
+            if (TQRGlyphBitmap* bitmap = Bitmap(code, size, pen.x, pixelX)) {
+                const int64 baseline = (int64(pen.y) + 0x8000) >> 16;
+                TQRRect placed = bitmap->bounds;
+                placed.Offset(pixelX, int32(baseline));
+                TQRRect visible = placed;
+                if (visible.Intersect(area)) {
+                    TQRPixelMap mask, maskWindow, targetWindow;
+                    bitmap->GetPixelMap(mask);
+                    QRPixelMapWindow(mask, placed, visible, maskWindow);
+                    QRPixelMapWindow(target, target.Bounds(), visible, targetWindow);
+                    QRCompositeMask(maskWindow, targetWindow, blendKind, opacity, colour);
+                }
+            }
+        }
+    }
+    pen.x = Advanced(pen.x, size, glyph->advanceX);
+    pen.y = Advanced(pen.y, size, glyph->advanceY);
+}
+
+// ---- The cache list ----
+
+namespace {
+
+TQRGlyphCache* gCaches = nullptr;
+
+} // namespace
+
+TQRGlyphCache* QRGlyphCacheList::CacheFor(const TQRFontSpec& spec)
+{
+    TQRString63 name;
+    spec.GetName(name);
+    TQRFontPtr font;
+    QRGetFontList()->FindFont(name, kQRAnyFontKind, spec.GetStyle(), kQRAnyPitchAndFamily, font);
+    if (!font)
+        return nullptr;
+    TQRGlyphCache** link = &gCaches;
+    for (; *link; link = &(*link)->next)
+        if (&(*link)->Font() == font.Get())
+            return *link;
+    *link = new TQRGlyphCache(*font.Get());
+    return *link;
+}
+
+void QRGlyphCacheList::Free()
+{
+    while (TQRGlyphCache* cache = gCaches) {
+        gCaches = cache->next;
+        delete cache;
+    }
+}

@@ -1,0 +1,334 @@
+#include "QRComposite.h"
+#include "QRFontSpec.h"
+#include "QRGlyphCache.h"
+#include "QRMemMgr.h"
+
+#include "FontTestSupport.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr TQRFixed Fixed(double v)
+{
+    return TQRFixed(v * 65536.0 + (v >= 0 ? 0.5 : -0.5));
+}
+
+// A 32-bit buffer of one colour.
+struct TCanvas {
+    std::vector<uint32> pixels;
+    TQRPixelMap map;
+
+    TCanvas(int32 width, int32 height, uint32 fill = 0xFFFFFFFF) : pixels(size_t(width) * size_t(height), fill)
+    {
+        map.Set(pixels.data(), width * 4, width, height, 32, 32, 4, true, kQRPixelFormatPlain);
+    }
+    int32 Changed(uint32 fill = 0xFFFFFFFF) const
+    {
+        int32 n = 0;
+        for (uint32 p : pixels)
+            n += p != fill;
+        return n;
+    }
+};
+
+class QRGlyphCacheTest : public TQRFontListFixture {
+protected:
+    void SetUp() override
+    {
+        TQRFontListFixture::SetUp();
+        fFont = LoadFont(kSansPath);
+        ASSERT_TRUE(fFont);
+    }
+    void TearDown() override
+    {
+        QRGlyphCacheList::Free();
+        TQRFontListFixture::TearDown();
+    }
+
+    TQRFontPtr fFont;
+};
+
+// FreeType's rendering of an outline already loaded in the face's glyph slot, scaled by
+// scale, with the pen at (penX, baseline) of a width x height coverage buffer (rows top-down).
+std::vector<uint8> FreeTypeCoverage(FT_Library library, FT_Face face, double scale, int32 penX, int32 baseline,
+                                    int32 width, int32 height)
+{
+    std::vector<uint8> coverage(size_t(width) * size_t(height), 0);
+    FT_Outline& outline = face->glyph->outline;
+    const FT_Matrix m = {FT_Fixed(scale * 65536), 0, 0, FT_Fixed(scale * 65536)};
+    FT_Outline_Transform(&outline, &m);
+    FT_Outline_Translate(&outline, penX * 64, (height - baseline) * 64);
+    FT_Bitmap bitmap{};
+    bitmap.rows = unsigned(height);
+    bitmap.width = unsigned(width);
+    bitmap.pitch = width;
+    bitmap.buffer = coverage.data();
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    EXPECT_EQ(FT_Outline_Get_Bitmap(library, &outline, &bitmap), 0);
+    return coverage;
+}
+
+// Our glyph bitmap placed in the same kind of buffer.
+std::vector<uint8> CacheCoverage(TQRGlyphCache& cache, uint16 code, TQRFixed size, int32 penX, int32 baseline,
+                                 int32 width, int32 height)
+{
+    std::vector<uint8> coverage(size_t(width) * size_t(height), 0);
+    int32 pixelX = 0;
+    TQRGlyphBitmap* bitmap = cache.Bitmap(code, size, penX << 16, pixelX);
+    if (!bitmap)
+        return coverage;
+    for (int32 y = bitmap->bounds.top; y < bitmap->bounds.bottom; ++y)
+        for (int32 x = bitmap->bounds.left; x < bitmap->bounds.right; ++x) {
+            const int32 cx = pixelX + x, cy = baseline + y;
+            if (cx >= 0 && cy >= 0 && cx < width && cy < height)
+                coverage[size_t(cy * width + cx)] = bitmap->Bytes()[(y - bitmap->bounds.top) * bitmap->bounds.Width() +
+                                                                    (x - bitmap->bounds.left)];
+        }
+    return coverage;
+}
+
+} // namespace
+
+TEST(QRGlyphPhases, FinerPhasesAtSmallerSizesWithInclusiveBounds)
+{
+    const std::pair<double, int32> cases[] = {{1, 3},  {10, 3}, {10.0001, 2}, {16, 2},
+                                              {16.0001, 1}, {22, 1}, {22.0001, 0}, {300, 0}};
+    for (const auto& [size, shift] : cases)
+        EXPECT_EQ(QRGlyphPhaseShift(Fixed(size)), shift) << size;
+}
+
+TEST_F(QRGlyphCacheTest, PenPositionsGivePixelAndPhase)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    struct TCase {
+        double size;
+        double pen;
+        int32 pixel;
+        int32 phase;
+    };
+    // 5.3 x 8 = 42.4 -> 42: pixel 5, phase 2 of 8; 5.3 x 4 = 21.2 -> 21: phase 1 of 4.
+    const TCase cases[] = {{10, 5.3, 5, 2}, {10.0001, 5.3, 5, 1}, {30, 5.3, 5, 0}, {30, 5.6, 6, 0}, {10, -0.3, -1, 6}};
+    for (const TCase& c : cases) {
+        int32 pixelX = 0;
+        TQRGlyphBitmap* bitmap = cache.Bitmap('o', Fixed(c.size), Fixed(c.pen), pixelX);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(pixelX, c.pixel) << c.size << " " << c.pen;
+        EXPECT_EQ(bitmap->phase, c.phase) << c.size << " " << c.pen;
+        // A hit hands out the same bitmap.
+        EXPECT_EQ(cache.Bitmap('o', Fixed(c.size), Fixed(c.pen), pixelX), bitmap);
+    }
+}
+
+TEST_F(QRGlyphCacheTest, AFullPoolHandsOnTheOldestNodeThatIsLargeEnough)
+{
+    TQRGlyphCache cache(*fFont.Get(), 4);
+    int32 pixelX;
+    const TQRFixed size = Fixed(30);
+    // 'W' needs the most bytes, '.' the fewest.
+    TQRGlyphBitmap* w = cache.Bitmap('W', size, 0, pixelX);
+    TQRGlyphBitmap* dot = cache.Bitmap('.', size, 0, pixelX);
+    cache.Bitmap('i', size, 0, pixelX);
+    cache.Bitmap('l', size, 0, pixelX);
+    ASSERT_TRUE(w && dot);
+    EXPECT_EQ(cache.PoolCount(), 4);
+    // The oldest node ('W') is large enough for 'M': it changes hands.
+    TQRGlyphBitmap* m = cache.Bitmap('M', size, 0, pixelX);
+    EXPECT_EQ(m, w);
+    EXPECT_EQ(cache.PoolCount(), 4);
+    // 'W' is rendered again on its next use; '.' is too small to take it, so the oldest node
+    // that fits is taken from further on ('i' here, rendered before 'l').
+    TQRGlyphBitmap* again = cache.Bitmap('W', size, 0, pixelX);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, dot);
+    EXPECT_EQ(cache.PoolCount(), 4);
+    EXPECT_EQ(cache.Bitmap('.', size, 0, pixelX), dot);
+
+    // When no node is large enough the oldest is freed for a new one.
+    TQRGlyphCache small(*fFont.Get(), 2);
+    small.Bitmap('.', size, 0, pixelX);
+    small.Bitmap(',', size, 0, pixelX);
+    EXPECT_TRUE(small.Bitmap('W', size, 0, pixelX));
+    EXPECT_EQ(small.PoolCount(), 2);
+}
+
+TEST_F(QRGlyphCacheTest, AFailedLoadIsTriedAgain)
+{
+    if (QRMemMgr::kDirect)
+        GTEST_SKIP() << "allocation failures are injected through the memory manager";
+    TQRGlyphCache cache(*fFont.Get());
+    QRMemMgr::FailAllocation(1, true);
+    TQRGlyph* failed = cache.Glyph('A');
+    QRMemMgr::FailAllocation(0);
+    EXPECT_EQ(failed, nullptr);
+    TQRGlyphMetrics metrics;
+    TQRGlyph* glyph = cache.Glyph('A');
+    ASSERT_TRUE(glyph);
+    cache.Metrics('A', metrics);
+    EXPECT_EQ(metrics.contours, &glyph->contours);
+    EXPECT_NE(metrics.contours->FirstChild(), nullptr);
+}
+
+TEST_F(QRGlyphCacheTest, GlyphsAreInEmUnitsWithHolesNested)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    TQRGlyph* h = cache.Glyph('H');
+    ASSERT_TRUE(h);
+    // Cap height 1493 / 2048 above the baseline, y growing downward.
+    EXPECT_NEAR(h->bounds.top / 65536.0, -0.729, 0.01);
+    EXPECT_NEAR(h->bounds.bottom / 65536.0, 0, 0.001);
+    EXPECT_NEAR(h->advanceX / 65536.0, 1540.0 / 2048, 0.5 / 68);
+    EXPECT_EQ(h->advanceY, 0);
+
+    // 'B' has one outer contour holding two holes, turned the other way.
+    TQRGlyph* b = cache.Glyph('B');
+    ASSERT_TRUE(b);
+    const TQRPath* outer = b->contours.FirstChild();
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(b->contours.NextChild(outer), nullptr);
+    int32 holes = 0;
+    for (const TQRPath* hole = outer->FirstChild(); hole; hole = outer->NextChild(hole)) {
+        ++holes;
+        EXPECT_NE(hole->Orientation(), outer->Orientation());
+        EXPECT_EQ(hole->FirstChild(), nullptr);
+    }
+    EXPECT_EQ(holes, 2);
+
+    // Codes beyond a byte have no glyph.
+    TQRGlyphMetrics metrics{&h->contours, 1, 1};
+    cache.Metrics(0x100, metrics);
+    EXPECT_EQ(metrics.contours, nullptr);
+    EXPECT_EQ(metrics.advanceX, 0);
+}
+
+TEST_F(QRGlyphCacheTest, DrawingAGlyphMovesThePenByItsAdvance)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    const TQRFixed size = Fixed(16);
+    struct TCase {
+        uint16 code;
+        bool draws;
+    };
+    // Space only moves the pen; a carriage return has no glyph in this font, so it neither
+    // draws nor moves, and a byte without a code point is the same.
+    const TCase cases[] = {{'A', true}, {' ', false}, {13, false}, {0x81, false}, {0x85, true}};
+    for (const TCase& c : cases) {
+        TCanvas canvas(40, 30);
+        TQRFixedPoint pen = {Fixed(4.25), Fixed(20)};
+        cache.DrawGlyph(canvas.map, c.code, size, pen, 0x000000, 0x10000, kQRBlendNormal, nullptr);
+        EXPECT_EQ(canvas.Changed() > 0, c.draws) << c.code;
+        const TQRGlyph* glyph = cache.Glyph(c.code);
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(pen.x - Fixed(4.25), TQRFixed(std::trunc(double(size) * glyph->advanceX / 65536.0))) << c.code;
+        EXPECT_EQ(pen.y, Fixed(20));
+    }
+}
+
+TEST_F(QRGlyphCacheTest, DrawingIsClippedToTheClipAndTheTarget)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    TCanvas whole(40, 30);
+    TQRFixedPoint pen = {Fixed(2), Fixed(24)};
+    cache.DrawGlyph(whole.map, 'M', Fixed(24), pen, 0, 0x10000, kQRBlendNormal, nullptr);
+    TCanvas clipped(40, 30);
+    pen = {Fixed(2), Fixed(24)};
+    const TQRRect clip = {0, 0, 10, 30};
+    cache.DrawGlyph(clipped.map, 'M', Fixed(24), pen, 0, 0x10000, kQRBlendNormal, &clip);
+    for (int32 y = 0; y < 30; ++y)
+        for (int32 x = 0; x < 40; ++x)
+            EXPECT_EQ(clipped.pixels[size_t(y * 40 + x)], x < 10 ? whole.pixels[size_t(y * 40 + x)] : 0xFFFFFFFFu);
+    // Half off the target's edges.
+    for (const TQRFixedPoint start : {TQRFixedPoint{Fixed(-10), Fixed(10)}, TQRFixedPoint{Fixed(30), Fixed(40)}}) {
+        TCanvas edge(40, 30);
+        pen = start;
+        cache.DrawGlyph(edge.map, 'M', Fixed(24), pen, 0, 0x10000, kQRBlendNormal, nullptr);
+    }
+}
+
+TEST_F(QRGlyphCacheTest, HugeAndNonsenseSizesDrawWithinBounds)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    for (double size : {0.0, -10.0, 255.0, 257.0, 2000.0, 32767.0}) {
+        TCanvas canvas(64, 64);
+        TQRFixedPoint pen = {Fixed(-3), Fixed(60)};
+        cache.DrawGlyph(canvas.map, 'W', Fixed(size), pen, 0, 0x10000, kQRBlendNormal, nullptr);
+        if (size > 0 && size < 1000) {
+            EXPECT_GT(canvas.Changed(), 0) << size;
+        }
+        pen = {0x7FFF0000, 0x7FFF0000};
+        cache.DrawGlyph(canvas.map, 'W', Fixed(size), pen, 0, 0x10000, kQRBlendNormal, nullptr);
+    }
+}
+
+// The same hinted outline through FreeType's rasteriser and through the cache's scan
+// converter: every glyph at two sizes and both whole-pixel positions agree closely.
+TEST_F(QRGlyphCacheTest, BitmapsMatchFreeTypesRasteriser)
+{
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, kSansPath.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, 68 * 64, 72, 72), 0);
+    TQRGlyphCache cache(*fFont.Get());
+    constexpr int32 kWidth = 48, kHeight = 48, kPen = 8, kBaseline = 36;
+    for (double size : {10.0, 16.0, 24.0}) {
+        for (uint16 c = 33; c < 127; ++c) {
+            ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_NO_BITMAP), 0);
+            const std::vector<uint8> theirs =
+                FreeTypeCoverage(library, face, size / 68, kPen, kBaseline, kWidth, kHeight);
+            const std::vector<uint8> ours = CacheCoverage(cache, c, Fixed(size), kPen, kBaseline, kWidth, kHeight);
+            int64 sumTheirs = 0, sumOurs = 0;
+            int32 worst = 0;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                sumTheirs += theirs[i];
+                sumOurs += ours[i];
+                worst = std::max(worst, std::abs(int32(theirs[i]) - int32(ours[i])));
+            }
+            EXPECT_GT(sumTheirs, 0) << char(c);
+            EXPECT_LE(worst, 24) << char(c) << " at " << size;
+            EXPECT_NEAR(double(sumOurs), double(sumTheirs), 0.02 * double(sumTheirs) + 255) << char(c) << " at " << size;
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+TEST_F(QRGlyphCacheTest, CachesFollowTheFontTheListHandsOut)
+{
+    TQRFontSpec plain, italic, unknown, bold;
+    plain.InitNamed(TQRString63("DejaVu Sans"), 12, 0);
+    italic.InitNamed(TQRString63("DejaVu Sans"), 12, kQRStyleItalic);
+    unknown.InitNamed(TQRString63("No Such Font"), 12, 0);
+    bold.InitNamed(TQRString63("dejavu sans"), 72, kQRStyleBold);
+    TQRGlyphCache* a = QRGlyphCacheList::CacheFor(plain);
+    TQRGlyphCache* b = QRGlyphCacheList::CacheFor(italic);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->Font().GetStyle(), kQRStyleItalic);
+    // Another size of the same font shares its cache.
+    plain.SetSize(30);
+    EXPECT_EQ(QRGlyphCacheList::CacheFor(plain), a);
+    // Unknown names and styles draw in the default font.
+    EXPECT_EQ(QRGlyphCacheList::CacheFor(unknown), a);
+    EXPECT_EQ(QRGlyphCacheList::CacheFor(bold), a);
+}
+
+TEST_F(QRGlyphCacheTest, NoFontNoCache)
+{
+    class TEmpty : public TQRSystemFontCatalog {
+        void ListFaces(TQRArray<TQRSystemFontFace>&) override {}
+        void GetGUIFamily(TQRString& out) override { out.AssignCString(""); }
+    } empty;
+    QRFreeFontList();
+    QRSetSystemFontCatalog(&empty);
+    EXPECT_EQ(QRGlyphCacheList::CacheFor(TQRFontSpec()), nullptr);
+}
