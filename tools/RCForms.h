@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-enum class TRCForm { kStrings, kFields, kHex, kTagged, kImage, kCursor };
+enum class TRCForm { kStrings, kFields, kHex, kTagged };
 
 // The lines of one resource's body, as they stand in the source (UTF-8).
 struct TRCBody {

@@ -1,0 +1,158 @@
+// The narrow interface between the shim and what shows its windows: the desktop back end or
+// the in-process headless one. The shim owns every pixel buffer; a back end shows top-level
+// surfaces, delivers device events and keeps the clock.
+#pragma once
+
+#include "QRShimInput.h"
+#include "QRShimTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace QRShim {
+
+struct TQRScreenInfo {
+    TQRRect bounds;
+    TQRRect workArea;
+    bool primary;
+};
+
+// Screens as TARVOLIN_SCREENS gives them: entries "WxH[@X,Y][/L,T,R,B]" separated by ';', the
+// first primary; the origin defaults to 0,0 and the work area to the bounds. Answers false,
+// leaving out empty, for any other text.
+bool QRParseScreens(const char* text, std::vector<TQRScreenInfo>& out);
+// The screens without a setting: one of 1280 x 800.
+std::vector<TQRScreenInfo> QRDefaultScreens();
+
+// Surface flags.
+constexpr uint32 kQRSurfaceBorderless = 0x01;
+constexpr uint32 kQRSurfaceTopmost = 0x02;
+constexpr uint32 kQRSurfaceTool = 0x04;
+constexpr uint32 kQRSurfaceDecorated = 0x08;
+constexpr uint32 kQRSurfaceOwned = 0x10;
+
+struct TQRSurfaceSpec {
+    // The client area in screen coordinates.
+    TQRRect rect;
+    uint32 flags;
+    std::string title;  // UTF-8
+};
+
+enum class TQRDeviceEventKind : uint8 {
+    kMouseMove,
+    kMouseButton,
+    kWheel,
+    kKey,
+    kText,
+    kDrop,
+    kSurfaceFocus,
+    kSurfaceClose,
+    kSurfaceMove,
+    kSurfaceResize,
+    kSurfaceMinimize,
+    kSurfaceExpose,
+    kQuit,
+};
+
+enum class TQRMouseButton : uint8 { kLeft, kRight, kMiddle };
+
+// What a back end reports. Points are in screen coordinates; time is the shim's clock.
+struct TQRDeviceEvent {
+    TQRDeviceEventKind kind = TQRDeviceEventKind::kMouseMove;
+    uint64 time = 0;
+    TQRPoint point = {0, 0};
+    // kMouseButton.
+    TQRMouseButton button = TQRMouseButton::kLeft;
+    bool down = false;  // also kKey
+    // The back end's click count: 1, 2, 3... for presses of one button close in time and place.
+    int32 clicks = 1;
+    // kWheel: 120 a notch, positive away from the user.
+    int32 wheelDelta = 0;
+    // kKey. sideKey names the left or right form (VK_LSHIFT...) when the back end knows it;
+    // the generic key then follows the two sides.
+    uint8 virtualKey = 0;
+    uint8 sideKey = 0;
+    uint8 scanCode = 0;
+    bool extended = false;
+    bool repeat = false;
+    // kText: native bytes; kDrop: native paths.
+    std::string text;
+    std::vector<std::string> paths;
+    // kSurface...: the surface's window; width and height for kSurfaceResize, point for
+    // kSurfaceMove; flag for kSurfaceFocus (gained) and kSurfaceMinimize (minimized).
+    HWND surface = nullptr;
+    int32 width = 0;
+    int32 height = 0;
+    bool flag = false;
+};
+
+class TQRShimBackEnd {
+public:
+    TQRShimBackEnd() = default;
+    TQRShimBackEnd(const TQRShimBackEnd&) = delete;
+    TQRShimBackEnd& operator=(const TQRShimBackEnd&) = delete;
+    virtual ~TQRShimBackEnd();
+
+    // Primary first.
+    virtual std::vector<TQRScreenInfo> GetScreens() = 0;
+
+    // A surface is named by its top-level window.
+    virtual void CreateSurface(HWND window, const TQRSurfaceSpec& spec) = 0;
+    virtual void DestroySurface(HWND window) = 0;
+    virtual void ShowSurface(HWND window, bool show, bool activate) = 0;
+    virtual void MoveSurface(HWND window, const TQRRect& rect) = 0;
+    virtual void SetSurfaceTitle(HWND window, const std::string& title) = 0;
+    virtual void RaiseSurface(HWND window) = 0;
+    virtual void MinimizeSurface(HWND window, bool minimized) = 0;
+    // Shows the area (in the surface's coordinates) of the buffer, 0xAARRGGBB pixels, rows of
+    // width pixels, top-down.
+    virtual void Present(HWND window, const uint32* pixels, int32 width, int32 height,
+                         const TQRRect& area) = 0;
+
+    // Delivers waiting device events to QRShimDeliverDeviceEvent; waits up to the timeout in
+    // milliseconds when there are none.
+    virtual void Pump(uint32 timeout) = 0;
+
+    virtual void SetSystemCursor(TQRStandardCursor kind) = 0;
+    virtual void SetCursorPlanes(const uint8 andPlane[kQRCursorPlaneBytes], const uint8 xorPlane[kQRCursorPlaneBytes], TQRPoint hotSpot) = 0;
+    virtual void ShowCursor(bool show) = 0;
+    virtual void WarpCursor(const TQRPoint& point) = 0;
+    virtual void CaptureMouse(bool capture) = 0;
+
+    // UTF-8.
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual bool GetClipboardText(std::string& out) = 0;
+    // Answers the button chosen.
+    virtual int32 ShowMessageBox(const std::string& text) = 0;
+    // The desktop's forms, as the plain system services give them; the headless back end
+    // answers from its script and records instead.
+    virtual void Beep(uint32 milliseconds);
+    virtual bool ChooseColor(void* owner, uint8 rgb[3]);
+    virtual int32 OpenDocument(const char* target);
+
+    // Milliseconds, monotonic.
+    virtual uint64 Now() = 0;
+    virtual void Sleep(uint32 milliseconds) = 0;
+};
+
+// Installs the back end (the caller keeps ownership) and the shim's system services, and
+// resets every table of the shim. Null shuts the shim down.
+void QRShimStart(TQRShimBackEnd* backEnd);
+// The back end TARVOLIN_PLATFORM names (headless; the desktop one when unset), made and
+// installed. On failure says why on standard error and answers false.
+bool QRShimStartFromEnvironment();
+// Destroys what is left of windows and timers, and the back end QRShimStartFromEnvironment
+// made.
+void QRShimShutdown();
+TQRShimBackEnd* QRShimGetBackEnd();
+// The back end's screens, primary first.
+std::vector<TQRScreenInfo> QRShimGetScreens();
+
+// Called by the back end from Pump.
+void QRShimDeliverDeviceEvent(const TQRDeviceEvent& event);
+
+// The window that stands for the whole program: a close request of the system goes to it.
+void QRShimSetMainWindow(HWND window);
+HWND QRShimGetMainWindow();
+
+} // namespace QRShim

@@ -1,0 +1,416 @@
+#include "QRHeadlessBackEnd.h"
+
+#include "QRException.h"
+#include "QRScriptRunner.h"
+#include "QRScriptedDialogs.h"
+#include "../QRShimState.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace QRShim {
+
+namespace {
+
+// A spin on the clock alone moves it this much per this many reads.
+constexpr uint32 kReadsPerMillisecond = 1000;
+// Presses of one button closer than this in time and place count as one multiple click.
+constexpr uint64 kDoubleClickTime = 500;
+constexpr int32 kDoubleClickDistance = 2;
+// A run may move the clock this far; beyond it the program waits for what no test gives.
+constexpr uint64 kRunBudget = 10 * 60 * 1000;
+
+} // namespace
+
+TQRHeadlessBackEnd::TQRHeadlessBackEnd(std::vector<TQRScreenInfo> screens)
+    : fScreens(std::move(screens)), fDialogs(std::make_unique<TQRScriptedDialogs>(*this))
+{
+    if (!fScreens.empty())
+        fMouse = fScreens.front().bounds.GetCenter();
+    QRSetDialogProvider(fDialogs.get());
+}
+
+TQRHeadlessBackEnd::~TQRHeadlessBackEnd()
+{
+    if (QRGetDialogProvider() == fDialogs.get())
+        QRSetDialogProvider(nullptr);
+    if (fFinishOnExit && fRunner && !fRunner->Finished() && fFailures.empty())
+        fFailures.push_back(fRunner->CurrentStep() + ": the program ended before the script did");
+    for (const std::string& failure : fFailures)
+        std::fprintf(stderr, "Tarvolin script: %s\n", failure.c_str());
+}
+
+TQRHeadlessSurface* TQRHeadlessBackEnd::Surface(HWND window)
+{
+    auto it = fSurfaces.find(window);
+    return it == fSurfaces.end() ? nullptr : &it->second;
+}
+
+const TQRHeadlessSurface* TQRHeadlessBackEnd::FindSurface(HWND window) const
+{
+    auto it = fSurfaces.find(window);
+    return it == fSurfaces.end() ? nullptr : &it->second;
+}
+
+std::vector<TQRScreenInfo> TQRHeadlessBackEnd::GetScreens()
+{
+    return fScreens;
+}
+
+void TQRHeadlessBackEnd::CreateSurface(HWND window, const TQRSurfaceSpec& spec)
+{
+    TQRHeadlessSurface& s = fSurfaces[window];
+    s.rect = spec.rect;
+    s.flags = spec.flags;
+    s.title = spec.title;
+    fOrder.insert(fOrder.begin(), window);
+}
+
+void TQRHeadlessBackEnd::DestroySurface(HWND window)
+{
+    fSurfaces.erase(window);
+    std::erase(fOrder, window);
+}
+
+void TQRHeadlessBackEnd::ShowSurface(HWND window, bool show, bool activate)
+{
+    if (TQRHeadlessSurface* s = Surface(window)) {
+        s->visible = show;
+        if (show && activate)
+            RaiseSurface(window);
+    }
+}
+
+void TQRHeadlessBackEnd::MoveSurface(HWND window, const TQRRect& rect)
+{
+    if (TQRHeadlessSurface* s = Surface(window))
+        s->rect = rect;
+}
+
+void TQRHeadlessBackEnd::SetSurfaceTitle(HWND window, const std::string& title)
+{
+    if (TQRHeadlessSurface* s = Surface(window))
+        s->title = title;
+}
+
+void TQRHeadlessBackEnd::RaiseSurface(HWND window)
+{
+    if (!Surface(window))
+        return;
+    std::erase(fOrder, window);
+    fOrder.insert(fOrder.begin(), window);
+}
+
+void TQRHeadlessBackEnd::MinimizeSurface(HWND window, bool minimized)
+{
+    if (TQRHeadlessSurface* s = Surface(window))
+        s->minimized = minimized;
+}
+
+void TQRHeadlessBackEnd::Present(HWND window, const uint32* pixels, int32 width, int32 height, const TQRRect& area)
+{
+    TQRHeadlessSurface* s = Surface(window);
+    if (!s)
+        return;
+    if (s->width != width || s->height != height) {
+        s->pixels.assign(size_t(width) * size_t(height), 0);
+        s->width = width;
+        s->height = height;
+    }
+    TQRRect r = area;
+    r.Intersect({0, 0, width, height});
+    for (int32 y = r.top; y < r.bottom; ++y)
+        std::memcpy(&s->pixels[size_t(y) * size_t(width) + size_t(r.left)], &pixels[size_t(y) * size_t(width) + size_t(r.left)],
+                    size_t(r.Width()) * sizeof(uint32));
+    fPresents.push_back({window, r});
+}
+
+void TQRHeadlessBackEnd::Pump(uint32 timeout)
+{
+    fClockReads = 0;
+    uint64 before = fNow;
+    if (timeout == 0) {
+        fNow += 1;
+    } else {
+        uint64 target = fNow + timeout;
+        if (fRunner)
+            target = std::min(target, fRunner->NextDue());
+        fNow = std::max(fNow + 1, target);
+    }
+    fPumped += fNow - before;
+    if (fRunner)
+        fRunner->Run();
+    if (fFailures.empty() && fPumped > kRunBudget)
+        Fail("the program ran for more than 10 minutes of virtual time");
+}
+
+void TQRHeadlessBackEnd::SetSystemCursor(TQRStandardCursor kind)
+{
+    fCursor.system = true;
+    fCursor.kind = kind;
+}
+
+void TQRHeadlessBackEnd::SetCursorPlanes(const uint8[kQRCursorPlaneBytes], const uint8[kQRCursorPlaneBytes], TQRPoint hotSpot)
+{
+    fCursor.system = false;
+    fCursor.hotSpot = hotSpot;
+}
+
+void TQRHeadlessBackEnd::ShowCursor(bool show)
+{
+    fCursor.visible = show;
+}
+
+void TQRHeadlessBackEnd::WarpCursor(const TQRPoint& point)
+{
+    fMouse = point;
+    fCursor.warps.push_back(point);
+}
+
+void TQRHeadlessBackEnd::CaptureMouse(bool capture)
+{
+    fCursor.captured = capture;
+}
+
+void TQRHeadlessBackEnd::SetClipboardText(const std::string& text)
+{
+    fClipboard = text;
+}
+
+bool TQRHeadlessBackEnd::GetClipboardText(std::string& out)
+{
+    out = fClipboard;
+    return true;
+}
+
+int32 TQRHeadlessBackEnd::ShowMessageBox(const std::string& text)
+{
+    fMessageBoxes.push_back(text);
+    return 0;
+}
+
+void TQRHeadlessBackEnd::Beep(uint32 milliseconds)
+{
+    fBeeps.push_back(milliseconds);
+}
+
+bool TQRHeadlessBackEnd::ChooseColor(void*, uint8 rgb[3])
+{
+    return fDialogs->ChooseColor(rgb);
+}
+
+int32 TQRHeadlessBackEnd::OpenDocument(const char* target)
+{
+    fOpenedDocuments.push_back(target ? target : "");
+    return kQRNoError;
+}
+
+uint64 TQRHeadlessBackEnd::Now()
+{
+    if (++fClockReads >= kReadsPerMillisecond) {
+        fClockReads = 0;
+        ++fNow;
+    }
+    return fNow;
+}
+
+void TQRHeadlessBackEnd::Sleep(uint32 milliseconds)
+{
+    fClockReads = 0;
+    fNow += milliseconds;
+    fPumped += milliseconds;
+}
+
+void TQRHeadlessBackEnd::Deliver(TQRDeviceEvent event)
+{
+    event.time = fNow;
+    QRShimDeliverDeviceEvent(event);
+}
+
+void TQRHeadlessBackEnd::MoveMouse(const TQRPoint& point)
+{
+    fMouse = point;
+    TQRDeviceEvent e;
+    e.kind = TQRDeviceEventKind::kMouseMove;
+    e.point = point;
+    Deliver(e);
+}
+
+void TQRHeadlessBackEnd::Button(TQRMouseButton button, bool down)
+{
+    TQRDeviceEvent e;
+    e.kind = TQRDeviceEventKind::kMouseButton;
+    e.point = fMouse;
+    e.button = button;
+    e.down = down;
+    if (down) {
+        bool again = fClicks > 0 && button == fLastButton && fNow - fLastPressTime <= kDoubleClickTime
+                     && std::abs(fMouse.x - fLastPressPoint.x) <= kDoubleClickDistance
+                     && std::abs(fMouse.y - fLastPressPoint.y) <= kDoubleClickDistance;
+        fClicks = again ? fClicks + 1 : 1;
+        fLastButton = button;
+        fLastPressTime = fNow;
+        fLastPressPoint = fMouse;
+    }
+    e.clicks = fClicks;
+    fButtonsDown[size_t(button)] = down;
+    Deliver(e);
+}
+
+void TQRHeadlessBackEnd::Wheel(int32 notches)
+{
+    TQRDeviceEvent e;
+    e.kind = TQRDeviceEventKind::kWheel;
+    e.point = fMouse;
+    e.wheelDelta = notches * WHEEL_DELTA;
+    Deliver(e);
+}
+
+void TQRHeadlessBackEnd::Key(uint8 virtualKey, bool down, const std::string& text)
+{
+    TQRDeviceEvent e;
+    e.kind = TQRDeviceEventKind::kKey;
+    e.virtualKey = virtualKey;
+    e.down = down;
+    e.repeat = down && fKeysDown[virtualKey];
+    switch (virtualKey) {
+    case VK_SHIFT: e.sideKey = VK_LSHIFT; break;
+    case VK_CONTROL: e.sideKey = VK_LCONTROL; break;
+    case VK_MENU: e.sideKey = VK_LMENU; break;
+    }
+    e.extended = (virtualKey >= VK_PRIOR && virtualKey <= VK_DOWN) || virtualKey == VK_INSERT
+                 || virtualKey == VK_DELETE || virtualKey == VK_APPS;
+    fKeysDown[virtualKey] = down;
+    Deliver(e);
+    if (down && !text.empty())
+        Text(text);
+}
+
+void TQRHeadlessBackEnd::Text(const std::string& text)
+{
+    TQRDeviceEvent e;
+    e.kind = TQRDeviceEventKind::kText;
+    e.text = text;
+    Deliver(e);
+}
+
+void TQRHeadlessBackEnd::Drop(const TQRPoint& point, const std::vector<std::string>& paths)
+{
+    TQRDeviceEvent e;
+    e.kind = TQRDeviceEventKind::kDrop;
+    e.point = point;
+    e.paths = paths;
+    Deliver(e);
+}
+
+void TQRHeadlessBackEnd::SetScript(const TQRScript& script)
+{
+    fRunner = std::make_unique<TQRScriptRunner>(*this, script);
+}
+
+void TQRHeadlessBackEnd::SetPredicate(const std::string& name, std::function<bool()> predicate)
+{
+    fPredicates[name] = std::move(predicate);
+}
+
+void TQRHeadlessBackEnd::Fail(const std::string& failure)
+{
+    std::string where = fRunner ? fRunner->CurrentStep() : std::string();
+    fFailures.push_back(where.empty() ? failure : where + ": " + failure);
+    QRShimState().unwinding = true;
+    // A polling loop waits for the button to come up.
+    for (size_t b = 0; b < 3; ++b)
+        if (fButtonsDown[b])
+            Button(TQRMouseButton(b), false);
+    for (int32 k = 0; k < 256; ++k)
+        if (fKeysDown[k])
+            Key(uint8(k), false);
+}
+
+bool TQRHeadlessBackEnd::Finish()
+{
+    if (fRunner && !fRunner->Finished() && fFailures.empty())
+        Fail("the program ended before the script did");
+    return fFailures.empty();
+}
+
+bool TQRHeadlessBackEnd::ComposeScreen(size_t index, std::vector<uint32>& out, int32& width, int32& height) const
+{
+    if (index >= fScreens.size())
+        return false;
+    const TQRRect& bounds = fScreens[index].bounds;
+    width = bounds.Width();
+    height = bounds.Height();
+    out.assign(size_t(width) * size_t(height), kDesktopColor);
+    for (auto it = fOrder.rbegin(); it != fOrder.rend(); ++it) {
+        const TQRHeadlessSurface& s = fSurfaces.at(*it);
+        if (!s.visible || s.minimized)
+            continue;
+        TQRRect shown = {s.rect.left, s.rect.top, s.rect.left + s.width, s.rect.top + s.height};
+        shown.Intersect(s.rect);
+        shown.Intersect(bounds);
+        for (int32 y = shown.top; y < shown.bottom; ++y)
+            for (int32 x = shown.left; x < shown.right; ++x)
+                out[size_t(y - bounds.top) * size_t(width) + size_t(x - bounds.left)] =
+                    s.pixels[size_t(y - s.rect.top) * size_t(s.width) + size_t(x - s.rect.left)] & 0xFFFFFF;
+    }
+    return true;
+}
+
+bool TQRHeadlessBackEnd::ProbePixel(const TQRPoint& point, uint32& rgb) const
+{
+    bool onScreen = std::any_of(fScreens.begin(), fScreens.end(),
+                                [&](const TQRScreenInfo& s) { return s.bounds.Contains(point); });
+    if (!onScreen)
+        return false;
+    rgb = kDesktopColor;
+    for (HWND h : fOrder) {
+        const TQRHeadlessSurface& s = fSurfaces.at(h);
+        TQRPoint p = {point.x - s.rect.left, point.y - s.rect.top};
+        if (s.visible && !s.minimized && s.rect.Contains(point) && p.x < s.width && p.y < s.height) {
+            rgb = s.pixels[size_t(p.y) * size_t(s.width) + size_t(p.x)] & 0xFFFFFF;
+            break;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<TQRShimBackEnd> QRNewHeadlessBackEndFromEnvironment(std::string& error)
+{
+    std::vector<TQRScreenInfo> screens = QRDefaultScreens();
+    if (const char* text = std::getenv("TARVOLIN_SCREENS"); text && *text && !QRParseScreens(text, screens)) {
+        error = "TARVOLIN_SCREENS is not a list of WxH@X,Y/L,T,R,B entries";
+        return nullptr;
+    }
+    auto backEnd = std::make_unique<TQRHeadlessBackEnd>(screens);
+    if (const char* folder = std::getenv("TARVOLIN_SHOTS"); folder && *folder)
+        backEnd->SetShotFolder(folder);
+    if (const char* path = std::getenv("TARVOLIN_SCRIPT"); path && *path) {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            error = std::string("cannot read the script ") + path;
+            return nullptr;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        TQRScript script;
+        if (!TQRScript::Parse(text.str(), script, error)) {
+            error = std::string(path) + ": " + error;
+            return nullptr;
+        }
+        backEnd->SetScript(script);
+        backEnd->fFinishOnExit = true;
+    }
+    return backEnd;
+}
+
+TQRHeadlessBackEnd* QRGetHeadlessBackEnd()
+{
+    return dynamic_cast<TQRHeadlessBackEnd*>(QRShimGetBackEnd());
+}
+
+} // namespace QRShim

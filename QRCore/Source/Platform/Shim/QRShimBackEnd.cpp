@@ -1,0 +1,344 @@
+#include "QRShimBackEnd.h"
+
+#include "QRCodePage.h"
+#include "QRHeadlessBackEnd.h"
+#include "QRShimMessages.h"
+#include "QRShimState.h"
+#include "QRShimWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace QRShim {
+
+namespace {
+
+std::unique_ptr<TQRShimState> gState;
+
+// Reads a decimal number, with a sign when allowed; advances the text.
+bool ReadNumber(const char*& p, int32& out, bool allowSign)
+{
+    bool negative = false;
+    if (allowSign && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    if (*p < '0' || *p > '9')
+        return false;
+    int64 value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 + (*p++ - '0');
+        if (value > 0x7FFFFFF)
+            return false;
+    }
+    out = int32(negative ? -value : value);
+    return true;
+}
+
+bool Expect(const char*& p, char c)
+{
+    if (*p != c)
+        return false;
+    ++p;
+    return true;
+}
+
+bool ReadScreen(const char*& p, TQRScreenInfo& out)
+{
+    int32 width = 0;
+    int32 height = 0;
+    if (!ReadNumber(p, width, false) || !Expect(p, 'x') || !ReadNumber(p, height, false) || width <= 0
+        || height <= 0)
+        return false;
+    int32 x = 0;
+    int32 y = 0;
+    if (*p == '@' && !(Expect(p, '@') && ReadNumber(p, x, true) && Expect(p, ',') && ReadNumber(p, y, true)))
+        return false;
+    out.bounds = {x, y, x + width, y + height};
+    out.workArea = out.bounds;
+    if (*p == '/') {
+        ++p;
+        TQRRect& w = out.workArea;
+        if (!(ReadNumber(p, w.left, true) && Expect(p, ',') && ReadNumber(p, w.top, true) && Expect(p, ',')
+              && ReadNumber(p, w.right, true) && Expect(p, ',') && ReadNumber(p, w.bottom, true))
+            || w.IsEmpty())
+            return false;
+    }
+    return true;
+}
+
+void AppendUTF8(std::string& out, uint32 code)
+{
+    if (code < 0x80) {
+        out.push_back(char(code));
+    } else if (code < 0x800) {
+        out.push_back(char(0xC0 | (code >> 6)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | (code >> 12)));
+        out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    }
+}
+
+} // namespace
+
+TQRShimBackEnd::~TQRShimBackEnd() = default;
+
+void TQRShimBackEnd::Beep(uint32 milliseconds)
+{
+    TQRSystemServices plain;
+    plain.Beep(milliseconds);
+}
+
+bool TQRShimBackEnd::ChooseColor(void* owner, uint8 rgb[3])
+{
+    TQRSystemServices plain;
+    return plain.ChooseColor(owner, rgb);
+}
+
+int32 TQRShimBackEnd::OpenDocument(const char* target)
+{
+    TQRSystemServices plain;
+    return plain.OpenDocument(target);
+}
+
+TQRShimState& QRShimState()
+{
+    if (!gState)
+        gState = std::make_unique<TQRShimState>();
+    return *gState;
+}
+
+uintptr_t QRShimNewHandleValue()
+{
+    static uintptr_t next = 0x10000;
+    return ++next;
+}
+
+uint64 QRShimNow()
+{
+    TQRShimBackEnd* backEnd = QRShimState().backEnd;
+    return backEnd ? backEnd->Now() : 0;
+}
+
+void QRShimPumpBackEnd(uint32 timeout)
+{
+    TQRShimState& s = QRShimState();
+    if (!s.backEnd)
+        return;
+    if (timeout > 0 || QRShimNow() - s.lastPresent >= 16)
+        QRShimPresentDirty();
+    s.backEnd->Pump(timeout);
+}
+
+void QRShimRunSent()
+{
+    std::deque<std::function<void()>>& sent = QRShimState().sent;
+    while (!sent.empty()) {
+        std::function<void()> work = std::move(sent.front());
+        sent.pop_front();
+        work();
+    }
+}
+
+std::string QRShimNativeToUTF8(const std::string& native)
+{
+    std::string out;
+    for (char c : native) {
+        int32 code = QRNativeToUnicode(uint8(c));
+        if (code >= 0)
+            AppendUTF8(out, uint32(code));
+    }
+    return out;
+}
+
+bool QRParseScreens(const char* text, std::vector<TQRScreenInfo>& out)
+{
+    out.clear();
+    const char* p = text ? text : "";
+    std::vector<TQRScreenInfo> screens;
+    for (;;) {
+        TQRScreenInfo screen = {};
+        if (!ReadScreen(p, screen))
+            return false;
+        screen.primary = screens.empty();
+        screens.push_back(screen);
+        if (*p == 0)
+            break;
+        if (!Expect(p, ';'))
+            return false;
+    }
+    out.swap(screens);
+    return true;
+}
+
+std::vector<TQRScreenInfo> QRDefaultScreens()
+{
+    return {{{0, 0, 1280, 800}, {0, 0, 1280, 800}, true}};
+}
+
+void QRShimStart(TQRShimBackEnd* backEnd)
+{
+    QRShimShutdown();
+    if (!backEnd)
+        return;
+    TQRShimState& s = QRShimState();
+    s.backEnd = backEnd;
+    QRSetSystemServices(&s.services);
+    QRSetCursorDevice(&s.cursorDevice);
+    std::vector<TQRScreenInfo> screens = backEnd->GetScreens();
+    if (!screens.empty())
+        s.cursorPos = screens.front().bounds.GetCenter();
+    s.lastPresent = backEnd->Now();
+}
+
+bool QRShimStartFromEnvironment()
+{
+    const char* platform = std::getenv("TARVOLIN_PLATFORM");
+    std::string name = platform && *platform ? platform : "sdl";
+    if (name != "headless") {
+        std::fprintf(stderr, "Tarvolin: %s\n",
+                     name == "sdl" ? "this build has no desktop back end; set TARVOLIN_PLATFORM=headless"
+                                   : "TARVOLIN_PLATFORM names no known back end (sdl or headless)");
+        return false;
+    }
+    std::string error;
+    std::unique_ptr<TQRShimBackEnd> backEnd = QRNewHeadlessBackEndFromEnvironment(error);
+    if (!backEnd) {
+        std::fprintf(stderr, "Tarvolin: %s\n", error.c_str());
+        return false;
+    }
+    QRShimStart(backEnd.get());
+    QRShimState().ownedBackEnd = std::move(backEnd);
+    return true;
+}
+
+void QRShimShutdown()
+{
+    if (!gState)
+        return;
+    TQRShimState& s = *gState;
+    if (s.backEnd) {
+        // Newest first, so that owners outlive what they own for as long as possible.
+        while (!s.windows.empty()) {
+            HWND last = std::prev(s.windows.end())->first;
+            TQRShimWindow* root = QRShimRootOf(last);
+            if (!DestroyWindow(root ? root->handle : last))
+                s.windows.erase(last);
+        }
+        QRSetSystemServices(nullptr);
+        QRSetCursorDevice(nullptr);
+    }
+    std::unique_ptr<TQRShimBackEnd> owned = std::move(s.ownedBackEnd);
+    gState.reset();
+}
+
+TQRShimBackEnd* QRShimGetBackEnd()
+{
+    return QRShimState().backEnd;
+}
+
+std::vector<TQRScreenInfo> QRShimGetScreens()
+{
+    TQRShimBackEnd* backEnd = QRShimState().backEnd;
+    return backEnd ? backEnd->GetScreens() : QRDefaultScreens();
+}
+
+void QRShimSetMainWindow(HWND window)
+{
+    QRShimState().mainWindow = window;
+}
+
+HWND QRShimGetMainWindow()
+{
+    return QRShimState().mainWindow;
+}
+
+uint64 TQRShimServices::GetMilliseconds()
+{
+    return QRShimNow();
+}
+
+bool TQRShimServices::IsKeyDown(uint16 virtualKey)
+{
+    return GetAsyncKeyState(virtualKey) < 0;
+}
+
+bool TQRShimServices::IsKeyToggled(uint16 virtualKey)
+{
+    return (GetKeyState(virtualKey) & 1) != 0;
+}
+
+void TQRShimServices::GetCursorPosition(int32& x, int32& y)
+{
+    TQRPoint p;
+    GetCursorPos(p);
+    x = p.x;
+    y = p.y;
+}
+
+void TQRShimServices::ReleaseMouseCapture()
+{
+    ReleaseCapture();
+}
+
+void TQRShimServices::Beep(uint32 milliseconds)
+{
+    QRShimState().backEnd->Beep(milliseconds);
+}
+
+int32 TQRShimServices::ShowMessage(const char* text)
+{
+    return QRShimState().backEnd->ShowMessageBox(text ? text : "");
+}
+
+bool TQRShimServices::ChooseColor(void* owner, uint8 rgb[3])
+{
+    return QRShimState().backEnd->ChooseColor(owner, rgb);
+}
+
+int32 TQRShimServices::OpenDocument(const char* target)
+{
+    return QRShimState().backEnd->OpenDocument(target);
+}
+
+TQRCursorHandle TQRShimCursorDevice::CreateCursor(const uint8* andPlane, const uint8* xorPlane, TQRPoint hotSpot)
+{
+    return QRShim::CreateCursor(hotSpot.x, hotSpot.y, andPlane, xorPlane);
+}
+
+void TQRShimCursorDevice::DestroyCursor(TQRCursorHandle cursor)
+{
+    QRShim::DestroyCursor(static_cast<HCURSOR>(cursor));
+}
+
+void TQRShimCursorDevice::SetStandardCursor(TQRStandardCursor kind)
+{
+    QRShim::SetCursor(LoadCursor(kind));
+}
+
+void TQRShimCursorDevice::SetCursor(TQRCursorHandle cursor)
+{
+    QRShim::SetCursor(static_cast<HCURSOR>(cursor));
+}
+
+void TQRShimCursorDevice::ShowCursor(bool visible)
+{
+    QRShim::ShowCursor(visible);
+}
+
+void TQRShimCursorDevice::SetCursorPosition(TQRPoint point)
+{
+    SetCursorPos(point.x, point.y);
+}
+
+TQRPoint TQRShimCursorDevice::GetCursorPosition()
+{
+    TQRPoint point;
+    GetCursorPos(point);
+    return point;
+}
+
+} // namespace QRShim
