@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-enum class TRCForm { kStrings, kFields, kHex, kTagged };
+enum class TRCForm { kStrings, kFields, kHex, kTagged, kImage, kCursor };
 
 // The lines of one resource's body, as they stand in the source (UTF-8).
 struct TRCBody {

@@ -1,3 +1,4 @@
+#include "RCImages.h"
 #include "RCSource.h"
 #include "RCText.h"
 
@@ -18,6 +19,8 @@ constexpr TFormName kFormNames[] = {
     {TRCForm::kFields, "fields"},
     {TRCForm::kHex, "hex"},
     {TRCForm::kTagged, "tagged"},
+    {TRCForm::kImage, "image"},
+    {TRCForm::kCursor, "cursor"},
 };
 
 struct TAttributeName {
@@ -126,6 +129,10 @@ bool Encode(const TRCBody& body, TRCForm form, TQRFourCC type, TRCConstants& con
         return RCEncodeHex(body, diagnostics, bytes);
     case TRCForm::kTagged:
         return RCEncodeTagged(body, type, diagnostics, bytes);
+    case TRCForm::kImage:
+        return RCEncodeImage(body, type, diagnostics, bytes);
+    case TRCForm::kCursor:
+        return RCEncodeCursor(body, diagnostics, bytes);
     }
     return false;
 }
@@ -140,6 +147,10 @@ TRCForm RCDefaultForm(TQRFourCC type) noexcept
         return TRCForm::kFields;
     if (RCIsPartTreeType(type))
         return TRCForm::kTagged;
+    if (type == kRCTypeUIImage || type == kRCTypeColorIcon)
+        return TRCForm::kImage;
+    if (type == kRCTypeCursor)
+        return TRCForm::kCursor;
     return TRCForm::kHex;
 }
 

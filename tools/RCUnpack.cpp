@@ -1,5 +1,6 @@
 // Listing a resource file and writing it back as sources.
 #include "RCCommands.h"
+#include "RCImages.h"
 #include "RCSha256.h"
 #include "RCSource.h"
 #include "RCText.h"
@@ -21,6 +22,10 @@ bool Render(const TRCResource& resource, TRCForm form, std::string& body)
     case TRCForm::kHex:
         body = RCRenderHex(resource.bytes);
         return true;
+    case TRCForm::kImage:
+        return RCRenderImage(resource.type, resource.bytes, body);
+    case TRCForm::kCursor:
+        return RCRenderCursor(resource.bytes, body);
     }
     return false;
 }

@@ -163,8 +163,6 @@ TEST_F(QRGlyphCacheTest, AFullPoolHandsOnTheOldestNodeThatIsLargeEnough)
 
 TEST_F(QRGlyphCacheTest, AFailedLoadIsTriedAgain)
 {
-    if (QRMemMgr::kDirect)
-        GTEST_SKIP() << "allocation failures are injected through the memory manager";
     TQRGlyphCache cache(*fFont.Get());
     QRMemMgr::FailAllocation(1, true);
     TQRGlyph* failed = cache.Glyph('A');

@@ -1,13 +1,18 @@
 // Every resource that the code names is in the built "Tarvolin.dta". Each part of the system
 // that loads a resource of the data file adds its type and id to the manifest.
+#include "QRColorIcon.h"
+#include "QRCursor.h"
 #include "QRException.h"
 #include "QRFile.h"
 #include "QRFileTypeList.h"
 #include "QRFontList.h"
+#include "QRImageData.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "QRResourceFile.h"
 #include "QRString.h"
+
+#include "DataFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,45 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
     {kQRTypeFileTypes, kQRFileTypesResourceSave, "the save dialog of resource documents"},
     {kQRTypeStringList, kQRDefaultFontNamesListID, "the families tried for the default font"},
+    {kQRTypeUIImage, 10000, "the checkbox"},
+    {kQRTypeUIImage, 10001, "the checked checkbox"},
+    {kQRTypeUIImage, 10002, "the radio button"},
+    {kQRTypeUIImage, 10003, "the radio button that is on"},
+    {kQRTypeUIImage, 10054, "the palette swatch of colour wells"},
+    {kQRTypeUIImage, 10100, "the close box"},
+    {kQRTypeUIImage, 10101, "the pressed close box"},
+    {kQRTypeUIImage, 11016, "the handle of drawers on the left and right"},
+    {kQRTypeUIImage, 11018, "the handle of drawers on the top and bottom"},
+    {kQRTypeUIImage, 11100, "the spin arrows, up pressed"},
+    {kQRTypeUIImage, 11101, "the spin arrows, down pressed"},
+    {kQRTypeUIImage, 11102, "the spin arrows"},
+    {kQRTypeUIImage, 11500, "the neutral disclosure triangle"},
+    {kQRTypeUIImage, 11501, "the collapsed disclosure triangle"},
+    {kQRTypeUIImage, 11502, "the expanded disclosure triangle"},
+    {kQRTypeUIImage, 13090, "the dial of circular sliders"},
+    {kQRTypeUIImage, 13100, "the desktop tile"},
+    {kQRTypeUIImage, 13101, "the large desktop tile"},
+    {kQRTypeUIImage, 13102, "the desktop's left picture"},
+    {kQRTypeUIImage, 13103, "the desktop's right picture"},
+    {kQRTypeUIImage, 13161, "the grip of split bars"},
+    {kQRTypeUIImage, 14040, "a resource entry modified"},
+    {kQRTypeUIImage, 14041, "a resource with its editor open"},
+    {kQRTypeUIImage, 14042, "a modified resource with its editor open"},
+    {kQRTypeUIImage, 15001, "the attribute system heap"},
+    {kQRTypeUIImage, 15002, "the attribute preload"},
+    {kQRTypeUIImage, 15003, "the attribute purgeable"},
+    {kQRTypeUIImage, 15004, "the attribute locked"},
+    {kQRTypeUIImage, 15005, "the attribute protected"},
+    {kQRTypeUIImage, 300, "the lock of read-only documents"},
+    {kQRTypeColorIcon, 11030, "the check mark of menu items"},
+    {kQRTypeColorIcon, 11031, "the diamond mark of menu items"},
+    {kQRTypeColorIcon, 11032, "the submenu mark"},
+    {kQRTypeCursor, 10016, "the pointing cursor"},
+    {kQRTypeCursor, 10017, "the move cursor"},
+    {kQRTypeCursor, 10021, "the diagonal resize cursor, top left to bottom right"},
+    {kQRTypeCursor, 10022, "the vertical resize cursor"},
+    {kQRTypeCursor, 10023, "the horizontal resize cursor"},
+    {kQRTypeCursor, 10031, "the diagonal resize cursor, top right to bottom left"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.
@@ -51,20 +95,11 @@ constexpr int32 kErrorTextItems = 32;
 // The error alert puts "File: ..." and "Line: ..." around a text.
 constexpr int32 kMaxErrorTextLength = 120;
 
-class DataFile : public ::testing::Test {
+class DataFile : public TDataFileTest {
 protected:
-    void SetUp() override
-    {
-        QRResetResourceChain();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        ASSERT_EQ(file->SetFullPath(TQRHeapString(QR_DATA_FILE), false), kQRNoError);
-        fData = std::make_unique<TQRResourceFile>(file.Get(), false, false);
-        ASSERT_TRUE(fData->IsOnChain()) << QR_DATA_FILE << ": " << std::hex << fData->GetOpenError();
-    }
     void TearDown() override
     {
-        fData.reset();
+        TDataFileTest::TearDown();
         QRFreeFileTypes();
     }
 
@@ -74,8 +109,6 @@ protected:
         EXPECT_EQ(QRGetIndString(text, id, index), kQRNoError) << "'STR#' " << id << " item " << index;
         return text.Buffer();
     }
-
-    std::unique_ptr<TQRResourceFile> fData;
 };
 
 TEST_F(DataFile, HoldsEveryResourceTheCodeNames)

@@ -1,0 +1,302 @@
+#include "QRTextRun.h"
+
+#include "QRFontSpec.h"
+#include "QRGlyphCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+TQRFixed TQRTextFace::FixedSize() const noexcept
+{
+    return QRSaturateIntegral<int32>(double(size) * 65536.0);
+}
+
+namespace {
+
+constexpr uint8 kSkippedA = 2;
+constexpr uint8 kSkippedB = 3;
+constexpr uint8 kMoveOnly = 10;
+
+bool Skipped(uint8 c)
+{
+    return c == kSkippedA || c == kSkippedB;
+}
+
+// The em advance of a character (16.16 em units); skipped characters take none.
+int64 EmAdvance(const TQRTextFace& face, uint8 c)
+{
+    if (Skipped(c) || !face.cache)
+        return 0;
+    TQRGlyphMetrics metrics;
+    face.cache->Metrics(c, metrics);
+    return metrics.advanceX;
+}
+
+// A sum of em advances at the face's size, 16.16 pixels.
+TQRFixed Scaled(const TQRTextFace& face, int64 em)
+{
+    return QRSaturateIntegral<int32>(std::trunc(double(face.FixedSize()) * double(em) / 65536.0));
+}
+
+const uint8* Bytes(const TQRString& text)
+{
+    return reinterpret_cast<const uint8*>(text.Buffer());
+}
+
+class TLineBreaker {
+public:
+    TLineBreaker(const TQRTextFace& face, const TQRString& text, int32 width, bool wrap,
+                 std::vector<TQRTextLine>& lines)
+        : fFace(face), fText(Bytes(text)), fLimit(QRSaturateIntegral<int32>(double(width) * 65536.0)), fWrap(wrap),
+          fLines(lines)
+    {
+    }
+
+    void Paragraph(int32 start, int32 end)
+    {
+        fLineStart = fContentEnd = start;
+        fLineEm = fContentEm = 0;
+        int32 i = start;
+        while (i < end) {
+            if (fText[i] == ' ') {
+                fLineEm += EmAdvance(fFace, ' ');
+                ++i;
+                continue;
+            }
+            int32 j = i;
+            int64 wordEm = 0;
+            for (; j < end && fText[j] != ' '; ++j)
+                wordEm += EmAdvance(fFace, fText[j]);
+            if (!fWrap || Scaled(fFace, fLineEm + wordEm) <= fLimit) {
+                fLineEm += wordEm;
+                Place(j);
+                i = j;
+                continue;
+            }
+            const bool lineEmpty = fContentEnd == fLineStart;
+            if (!lineEmpty && Scaled(fFace, wordEm) <= fLimit / 2) {
+                EndLine(i);
+                continue;
+            }
+            // Broken where it reaches the edge; alone on a line, at least one character.
+            int32 k = i;
+            while (k < j && Scaled(fFace, fLineEm + EmAdvance(fFace, fText[k])) <= fLimit)
+                fLineEm += EmAdvance(fFace, fText[k++]);
+            if (k == i && lineEmpty)
+                fLineEm += EmAdvance(fFace, fText[k++]);
+            if (k > i)
+                Place(k);
+            EndLine(k);
+            i = k;
+        }
+        // Unwrapped lines keep their blanks in the width.
+        if (!fWrap) {
+            fContentEnd = end;
+            fContentEm = fLineEm;
+        }
+        // After a wrap, blanks alone do not make another line.
+        if (fContentEnd > fLineStart || fLineStart == start)
+            fLines.push_back({fLineStart, fContentEnd - fLineStart, Scaled(fFace, fContentEm)});
+    }
+
+private:
+    void Place(int32 end)
+    {
+        fContentEnd = end;
+        fContentEm = fLineEm;
+    }
+    // The line ends after its last placed word; the next begins at next.
+    void EndLine(int32 next)
+    {
+        fLines.push_back({fLineStart, fContentEnd - fLineStart, Scaled(fFace, fContentEm)});
+        fLineStart = fContentEnd = next;
+        fLineEm = fContentEm = 0;
+    }
+
+    const TQRTextFace& fFace;
+    const uint8* fText;
+    TQRFixed fLimit;
+    bool fWrap;
+    std::vector<TQRTextLine>& fLines;
+    int32 fLineStart = 0;
+    int32 fContentEnd = 0;
+    int64 fLineEm = 0;
+    int64 fContentEm = 0;
+};
+
+// Local run coordinates (u along the baseline, v across it, growing toward the glyphs'
+// bottoms) placed in the target, turned or not.
+struct TFrame {
+    TQRFixedPoint origin;
+    int32 turn;  // 0, 1 downward, -1 upward
+
+    TQRFixedPoint ToTarget(TQRFixed u, TQRFixed v) const
+    {
+        switch (turn) {
+        case 1:
+            return {QRWrapSub(origin.x, v), QRWrapAdd(origin.y, u)};
+        case -1:
+            return {QRWrapAdd(origin.x, v), QRWrapSub(origin.y, u)};
+        default:
+            return {QRWrapAdd(origin.x, u), QRWrapAdd(origin.y, v)};
+        }
+    }
+};
+
+int32 TurnOf(int32 flags)
+{
+    if (flags & kQRRunDownward)
+        return 1;
+    if (flags & kQRRunUpward)
+        return -1;
+    return 0;
+}
+
+// One line of characters from the pen at (u, v), clipped to clip.
+void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
+              const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip)
+{
+    TQRGlyphCache& cache = *face.cache;
+    const TQRFixed size = face.FixedSize();
+    for (int32 i = line.start; i < line.start + line.length; ++i) {
+        const uint8 c = text[i];
+        if (Skipped(c))
+            continue;
+        const TQRFixed advance = Scaled(face, EmAdvance(face, c));
+        if (c != kMoveOnly && c != ' ') {
+            TQRFixedPoint pen = frame.ToTarget(u, v);
+            if (frame.turn == 0) {
+                cache.DrawGlyph(*canvas.target, c, size, pen, canvas.colour, canvas.opacity, canvas.blendKind, &clip);
+            } else {
+                const TQRFixed s = frame.turn * size;
+                TQRFixedMatrix matrix = canvas.transform;
+                matrix.Concat({0, s, QRWrapNegate(s), 0, pen.x, pen.y});
+                cache.FillGlyph(*canvas.target, c, matrix, canvas.colour, canvas.opacity, canvas.blendKind, clip);
+            }
+        }
+        u = QRSaturateIntegral<int32>(double(u) + advance);
+    }
+}
+
+// Every line through every clip piece that meets the bound.
+void DrawLines(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const TQRString& text,
+               const std::vector<TQRTextLine>& lines, const std::vector<TQRFixed>& starts, TQRFixed firstBaseline,
+               const TQRRect* bound)
+{
+    if (!face.cache || !canvas.target)
+        return;
+    const TQRFixed lineStep = QRSaturateIntegral<int32>(double(face.LineHeight()) * 65536.0);
+    for (int32 p = 0; p < canvas.clipCount; ++p) {
+        TQRRect clip = canvas.clips[p];
+        if (bound && !clip.Intersect(*bound))
+            continue;
+        TQRFixed v = firstBaseline;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            DrawLine(face, canvas, frame, Bytes(text), lines[k], starts[k], v, clip);
+            v = QRSaturateIntegral<int32>(double(v) + lineStep);
+        }
+    }
+}
+
+} // namespace
+
+void QRBreakLines(const TQRTextFace& face, const TQRString& text, int32 width, TQRLineBreaks breaks,
+                  std::vector<TQRTextLine>& lines)
+{
+    lines.clear();
+    TLineBreaker breaker(face, text, width, breaks == TQRLineBreaks::kWrap, lines);
+    const int32 n = text.GetByteLength();
+    if (breaks == TQRLineBreaks::kSingleLine) {
+        breaker.Paragraph(0, n);
+        return;
+    }
+    int32 start = 0;
+    for (;;) {
+        int32 end = start;
+        while (end < n && Bytes(text)[end] != kQRLineBreakChar)
+            ++end;
+        breaker.Paragraph(start, end);
+        if (end == n)
+            return;
+        start = end + 1;
+    }
+}
+
+TQRFixed QRTextRangeWidth(const TQRTextFace& face, const TQRString& text, int32 start, int32 count)
+{
+    const int32 end = std::min(text.GetByteLength(), start + count);
+    int64 em = 0;
+    for (int32 i = std::max(0, start); i < end; ++i)
+        em += EmAdvance(face, Bytes(text)[i]);
+    return Scaled(face, em);
+}
+
+float QRTextWidth(const TQRTextFace& face, const TQRString& text)
+{
+    return float(double(QRTextRangeWidth(face, text, 0, text.GetByteLength())) / 65536.0);
+}
+
+int32 QRWrappedTextHeight(const TQRTextFace& face, const TQRString& text, int32 width, int32 flags)
+{
+    if (flags & (kQRRunSingleLine | kQRRunCenteredLine))
+        return face.LineHeight();
+    std::vector<TQRTextLine> lines;
+    QRBreakLines(face, text, width, TQRLineBreaks::kWrap, lines);
+    return QRSaturateIntegral<int32>(double(lines.size()) * face.LineHeight());
+}
+
+void QRDrawString(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRFixedPoint& start,
+                  const TQRString& text, int32 flags)
+{
+    std::vector<TQRTextLine> lines;
+    QRBreakLines(face, text, 0, TQRLineBreaks::kReturns, lines);
+    const std::vector<TQRFixed> starts(lines.size(), 0);
+    DrawLines(face, canvas, {start, TurnOf(flags)}, text, lines, starts, 0, nullptr);
+}
+
+void QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
+                   int32 align, int32 flags)
+{
+    if (box.IsEmpty())
+        return;
+    const int32 turn = TurnOf(flags);
+    // Along the lines and across them, in the turned box.
+    const int32 along = turn ? box.Height() : box.Width();
+    const int32 across = turn ? box.Width() : box.Height();
+    const bool single = flags & (kQRRunSingleLine | kQRRunCenteredLine);
+    std::vector<TQRTextLine> lines;
+    QRBreakLines(face, text, along, single ? TQRLineBreaks::kSingleLine : TQRLineBreaks::kWrap, lines);
+
+    int32 position = 0;  // 0 start, 1 centre, 2 end of the lines
+    if (align & kQRRunAlignCenter)
+        position = 1;
+    else if (align & kQRRunAlignRight)
+        position = 2;
+    // Upward text starts at the box's bottom: its left is the top's opposite.
+    if (turn == -1 && position != 1)
+        position = 2 - position;
+    const double room = double(along) * 65536.0;
+    std::vector<TQRFixed> starts;
+    for (const TQRTextLine& line : lines) {
+        double u = 0;
+        if (position == 1)
+            u = std::max(0.0, std::trunc((room - line.width) / 2));
+        else if (position == 2)
+            u = room - line.width;
+        starts.push_back(QRSaturateIntegral<int32>(u));
+    }
+    int64 top = 0;
+    if (flags & kQRRunCenteredLine)
+        top = (int64(across) - int64(lines.size()) * face.LineHeight()) / 2;
+    const TQRFixed firstBaseline = QRSaturateIntegral<int32>(double(top + face.ascent) * 65536.0);
+
+    TQRPoint corner = {box.left, box.top};
+    if (turn == 1)
+        corner = {box.right, box.top};
+    else if (turn == -1)
+        corner = {box.left, box.bottom};
+    const TFrame frame = {{QRSaturateIntegral<int32>(double(corner.x) * 65536.0),
+                           QRSaturateIntegral<int32>(double(corner.y) * 65536.0)},
+                          turn};
+    DrawLines(face, canvas, frame, text, lines, starts, firstBaseline, &box);
+}
