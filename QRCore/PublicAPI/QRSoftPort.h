@@ -8,7 +8,10 @@
 #include "QRFixed.h"
 #include "QRPort.h"
 
+class TQRGlyphCache;
 class TQRPath;
+struct TQRTextCanvas;
+struct TQRTextFace;
 
 class TQRSoftPort : public TQRPort {
 public:
@@ -47,11 +50,18 @@ public:
     void FramePoly(const TQRPolygon& polygon) override;
     void FillPoly(const TQRPolygon& polygon, const TQRRGB48& color) override;
     void PaintPoly(const TQRPolygon& polygon) override;
+    void DrawText(const TQRRect& rect, const TQRString& text, int32 align, int32 flags) override;
+    // The fractional width rounded up.
+    int32 TextWidth(const TQRString& text) override;
+    float TextWidthFloat(const TQRString& text) override;
     void SetFont(const TQRFontSpec& font) override;
     void SetTransparency(float transparency) override;
     float GetTransparency() override;
     // The GDI port's context over the same offscreen, clipped to this port's clip.
     QRShim::HDC GetDeviceContext() override;
+    void DrawString(float x, float y, const TQRString& text, int32 flags) override;
+    // Measured in the given font; the current font is put back.
+    int32 WrappedTextHeight(const TQRString& text, const TQRFontSpec& font, int32 width, int32 flags) override;
     void Reserved3() override;
     void SaveClip(TQRSavedClip& saved) override;
     void RestoreClip(const TQRSavedClip& saved) override;
@@ -81,6 +91,11 @@ private:
     void DrawArc(const TQRRect& rect, float start, float extent, bool pie);
     void DrawPolygon(const TQRPolygon& polygon, bool stroke, const TQRRGB48& color);
     TQRPort* SecondPort();
+    // The current font's glyph cache, size and line metrics; false without any font.
+    bool TextFace(TQRTextFace& face);
+    // Draws through the text colour, opacity, blend kind, transform and every clip piece.
+    template <class F>
+    void WithTextCanvas(F draw);
 
     TQRPixelMap fMap;
     TQRRect fClip = kQRZeroRect;
@@ -90,6 +105,8 @@ private:
     TQRPoint fPenPosition = kQRZeroPoint;
     TQRPortPtr fSecondPort;
     TQRBlitter fBlitter;
+    // The current font's cache, looked up on first need after the font changes.
+    TQRGlyphCache* fGlyphCache = nullptr;
 };
 
 // Releases what the pointer held and stores a new port over the target; throws 0x80010002

@@ -3,6 +3,7 @@
 #include "QRArcGeometry.h"
 #include "QRComposite.h"
 #include "QRCountedPtrHelper.h"
+#include "QRGlyphCache.h"
 #include "QRGraphicsPort.h"
 #include "QROffscreen.h"
 #include "QRPath.h"
@@ -10,8 +11,10 @@
 #include "QRPixelLine.h"
 #include "QRPolygon.h"
 #include "QRScanConverter.h"
+#include "QRTextRun.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -440,6 +443,85 @@ void TQRSoftPort::SetFont(const TQRFontSpec& font)
         return;
     fFont.Assign(font);
     fFontInfoValid = false;
+    fGlyphCache = nullptr;
+}
+
+bool TQRSoftPort::TextFace(TQRTextFace& face)
+{
+    if (!fGlyphCache)
+        fGlyphCache = QRGlyphCacheList::CacheFor(fFont);
+    if (!fGlyphCache)
+        return false;
+    TQRFontInfo info;
+    GetFontInfo(info);
+    face = {fGlyphCache, fFont.GetSize(), info.ascent, info.descent, info.leading};
+    return true;
+}
+
+template <class F>
+void TQRSoftPort::WithTextCanvas(F draw)
+{
+    std::vector<TQRRect> pieces;
+    ForEachPiece([&](const TQRRect& piece) { pieces.push_back(piece); });
+    TQRTextCanvas canvas;
+    canvas.target = &fMap;
+    canvas.clips = pieces.data();
+    canvas.clipCount = int32(pieces.size());
+    canvas.transform = fMatrix;
+    canvas.colour = QRPixelOfRGB48(fTextColor, 0);
+    canvas.opacity = QRFloatToFixed(fOpacity);
+    canvas.blendKind = fBlendKind;
+    draw(canvas);
+}
+
+void TQRSoftPort::DrawText(const TQRRect& rect, const TQRString& text, int32 align, int32 flags)
+{
+    if (flags & kQRTextErase)
+        EraseRect(rect);
+    TQRTextFace face;
+    if (!TextFace(face))
+        return;
+    TQRHeapString shown(text);
+    // A single line too long for the rect is shortened first, along the way it runs.
+    const int32 room = (flags & (kQRTextUpward | kQRTextDownward)) ? rect.Height() : rect.Width();
+    if ((flags & (kQRTextSingleLine | kQRTextCenteredLine)) && (align & kQRTruncateMask) && TextWidth(shown) > room)
+        TruncateText(shown, int16(std::clamp(room, 0, 0x7FFF)), align);
+    TQRRect box = rect;
+    box.OffsetBy(fOrigin);
+    WithTextCanvas([&](const TQRTextCanvas& canvas) { QRDrawTextBox(face, canvas, box, shown, align, flags); });
+}
+
+int32 TQRSoftPort::TextWidth(const TQRString& text)
+{
+    return int32(TextWidthFloat(text) + 0.999999f);
+}
+
+float TQRSoftPort::TextWidthFloat(const TQRString& text)
+{
+    TQRTextFace face;
+    return TextFace(face) ? QRTextWidth(face, text) : 0.0f;
+}
+
+void TQRSoftPort::DrawString(float x, float y, const TQRString& text, int32 flags)
+{
+    TQRTextFace face;
+    if (!TextFace(face))
+        return;
+    if (flags & kQRTextErase) {
+        const int32 left = int32(x), top = int32(y - float(face.ascent));
+        EraseRect({left, top, int32(x + TextWidthFloat(text)), top + face.LineHeight()});
+    }
+    const TQRFixedPoint start = {QRSaturateIntegral<int32>(double(fOrigin.x) * 65536.0 + double(QRFloatToFixed(x))),
+                                 QRSaturateIntegral<int32>(double(fOrigin.y) * 65536.0 + double(QRFloatToFixed(y)))};
+    WithTextCanvas([&](const TQRTextCanvas& canvas) { QRDrawString(face, canvas, start, text, flags); });
+}
+
+int32 TQRSoftPort::WrappedTextHeight(const TQRString& text, const TQRFontSpec& font, int32 width, int32 flags)
+{
+    TQRTextState saved(*this);
+    SetFont(font);
+    TQRTextFace face;
+    return TextFace(face) ? QRWrappedTextHeight(face, text, width, flags) : 0;
 }
 
 void TQRSoftPort::SetTransparency(float transparency) { fOpacity = 1.0f - transparency; }

@@ -1,0 +1,231 @@
+// Text through the software port: widths, boxes, strings, clipping, transparency, the
+// measuring functions, and a page of sample text written as a PNG to look at
+// (text-sample.png under the test's working folder).
+#include "FontTestSupport.h"
+#include "PortTestSupport.h"
+#include "QRGlyphCache.h"
+#include "QRPngWriter.h"
+#include "QRTextRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace PortTest;
+
+namespace {
+
+TQRFontSpec Named(const char* name, int16 size, int16 style = 0)
+{
+    TQRFontSpec spec;
+    spec.InitNamed(TQRHeapString(name), size, style);
+    return spec;
+}
+
+// The bounds of the changed pixels.
+TQRRect Ink(const TTarget& target)
+{
+    TQRRect r = {0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF};
+    for (int32 y = 0; y < target.Height(); ++y)
+        for (int32 x = 0; x < target.Width(); ++x)
+            if (target.Changed(x, y))
+                r.Union({x, y, x + 1, y + 1});
+    return r.right < r.left ? kQRZeroRect : r;
+}
+
+// The darkest blue channel of the changed pixels.
+int32 Darkest(const TTarget& target)
+{
+    int32 darkest = 255;
+    for (int32 y = 0; y < target.Height(); ++y)
+        for (int32 x = 0; x < target.Width(); ++x)
+            darkest = std::min(darkest, int32(target.At(x, y) & 0xFF));
+    return darkest;
+}
+
+class QRSoftPortText : public TQRFontListFixture {
+protected:
+    void SetUp() override
+    {
+        TQRFontListFixture::SetUp();
+        // As the application does: the interface files become the standard family.
+        fFonts.SetGrowByPercent();
+        QRAddFontFile(*FontFile(kSansPath).Get(), fFonts);
+        QRAddFontFile(*FontFile(kItalicPath).Get(), fFonts);
+        ASSERT_EQ(fFonts.GetCount(), 2u);
+        QRSetStandardFontFamily(0, *fFonts[0].Get());
+        QRSetStandardFontFamily(1, *fFonts[1].Get());
+    }
+    void TearDown() override
+    {
+        QRFreeGraphicsCaches();
+        fFonts.ReleaseAll();
+        TQRFontListFixture::TearDown();
+    }
+
+    TQRPtrArray<TQRFont> fFonts;
+};
+
+} // namespace
+
+TEST_F(QRSoftPortText, WidthsAreTheRunWidthsRoundedUp)
+{
+    TTarget target(10, 10);
+    const TQRHeapString text("Hello, World");
+    const float exact = target->TextWidthFloat(text);
+    EXPECT_GT(exact, 50.0f);
+    EXPECT_EQ(target->TextWidth(text), int32(exact + 0.999999f));
+    EXPECT_EQ(target->TextWidth(TQRHeapString("")), 0);
+    // Another font measures differently, and the with-font form puts the font back.
+    const TQRFontSpec big = Named("DejaVu Sans", 20);
+    EXPECT_GT(target->TextWidthWithFont(text, big), 2 * target->TextWidth(text) - 2);
+    EXPECT_EQ(QRMeasureText(text, TQRFontSpec()), target->TextWidth(text));
+    TQRFontInfo info;
+    QRGetTextMetrics(TQRFontSpec(), info);
+    EXPECT_EQ(info, (TQRFontInfo{9, 2, 18, 0}));
+}
+
+TEST_F(QRSoftPortText, WrappedHeightMatchesWhatIsDrawn)
+{
+    const TQRHeapString text("Several words that will not fit on one line of a narrow box, and a "
+                             "longwordthatmustbebrokenacrosslines too.");
+    TTarget target(90, 200);
+    const int32 height = target->WrappedTextHeight(text, TQRFontSpec(), 90, 0);
+    EXPECT_EQ(QRMeasureTextHeight(text, TQRFontSpec(), 90, 0), height);
+    EXPECT_EQ(height % 11, 0);
+    EXPECT_GT(height, 4 * 11);
+    target->DrawText({0, 0, 90, 200}, text, kQRAlignLeft, 0);
+    const TQRRect ink = Ink(target);
+    EXPECT_LE(ink.bottom, height + 1);
+    EXPECT_GT(ink.bottom, height - 11);
+    EXPECT_EQ(target->WrappedTextHeight(text, TQRFontSpec(), 90, kQRTextSingleLine), 11);
+    EXPECT_EQ(target->WrappedTextHeight(TQRHeapString(""), TQRFontSpec(), 90, 0), 11);
+    // The port's own font is kept.
+    const TQRFontSpec big = Named("DejaVu Sans", 20);
+    target->SetFont(big);
+    target->WrappedTextHeight(text, TQRFontSpec(), 90, 0);
+    TQRFontSpec now;
+    target->GetFont(now);
+    EXPECT_TRUE(now.Equals(big));
+}
+
+TEST_F(QRSoftPortText, SingleLinesAreTruncatedToTheBox)
+{
+    const TQRHeapString text("A long single line of text");
+    for (int32 align : {kQRAlignLeft | kQRTruncateEnd, kQRAlignLeft | kQRTruncateMiddle, kQRAlignRight | kQRTruncateStart}) {
+        TTarget boxed(80, 20), direct(80, 20);
+        boxed->DrawText({0, 0, 50, 20}, text, align, kQRTextSingleLine);
+        TQRHeapString shortened(text);
+        direct->TruncateText(shortened, 50, align);
+        EXPECT_LT(shortened.GetByteLength(), text.GetByteLength());
+        EXPECT_LE(direct->TextWidth(shortened), 50);
+        direct->DrawText({0, 0, 50, 20}, shortened, align & 0x0F, kQRTextSingleLine);
+        EXPECT_EQ(boxed.Pixels(), direct.Pixels()) << align;
+    }
+    // Without a truncation bit the line is only clipped.
+    TTarget clipped(80, 20);
+    clipped->DrawText({0, 0, 50, 20}, text, kQRAlignLeft, kQRTextSingleLine);
+    EXPECT_TRUE(clipped.ChangesInside({0, 0, 50, 20}));
+    EXPECT_GT(Ink(clipped).right, 46);
+}
+
+TEST_F(QRSoftPortText, StringsSitOnTheirBaselineFromTheOrigin)
+{
+    TTarget target(60, 40);
+    target->SetOrigin({7, 5});
+    target->DrawString(3.0f, 20.0f, TQRHeapString("H"), 0);
+    const TQRRect ink = Ink(target);
+    // 'H' stands on the baseline, its left side bearing about a pixel.
+    EXPECT_EQ(ink.bottom, 25);
+    EXPECT_NEAR(ink.left, 10 + 1, 1);
+    // Cap height 7.3 pixels: the row above the seventh is partly covered.
+    EXPECT_EQ(ink.top, 25 - 8);
+    // Erasing first clears the text's box with the back colour.
+    target->SetBackColor({0xFFFF, 0, 0});
+    target->DrawString(3.0f, 20.0f, TQRHeapString("HH"), kQRTextErase);
+    EXPECT_EQ(target.At(10, 25 - 9) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(QRSoftPortText, TextFollowsClipRegionTransparencyAndColour)
+{
+    TTarget target(80, 30);
+    const TQRRegion region = RegionOf({{0, 0, 20, 30}, {40, 0, 60, 30}});
+    target->SetClipRegion(&region);
+    target->DrawText({0, 0, 80, 30}, TQRHeapString("WWWWWWWW"), kQRAlignLeft, kQRTextSingleLine);
+    for (int32 y = 0; y < 30; ++y) {
+        for (int32 x = 0; x < 80; ++x) {
+            const bool inside = x < 20 || (x >= 40 && x < 60);
+            EXPECT_TRUE(inside || !target.Changed(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_GT(target.CountChanged(), 0);
+
+    TTarget faded(40, 30);
+    faded->SetTransparency(0.25f);
+    faded->DrawText({0, 0, 40, 30}, TQRHeapString("WW"), kQRAlignLeft, kQRTextSingleLine);
+    EXPECT_NEAR(Darkest(faded), 255 - 0.75 * 255, 3);
+
+    TTarget red(40, 30);
+    red->SetTextColor({0xFFFF, 0, 0});
+    red->SetFont(Named("DejaVu Sans", 24));
+    red->DrawText({0, 0, 40, 30}, TQRHeapString("WW"), kQRAlignLeft, kQRTextSingleLine);
+    bool pureRed = false;
+    for (int32 y = 0; y < 30; ++y)
+        for (int32 x = 0; x < 40; ++x)
+            pureRed = pureRed || (red.At(x, y) & 0xFFFFFF) == 0xFF0000u;
+    EXPECT_TRUE(pureRed);
+}
+
+TEST_F(QRSoftPortText, ExtremeSpecSizesDrawWithoutOverflow)
+{
+    for (int16 size : {int16(0), int16(-10), int16(2000), int16(32767)}) {
+        TTarget target(64, 64);
+        const TQRFontSpec spec = Named("DejaVu Sans", size);
+        target->SetFont(spec);
+        const TQRHeapString text("Wg\x85");
+        target->DrawText({0, 0, 64, 64}, text, kQRAlignCenter | kQRTruncateEnd, kQRTextCenteredLine);
+        target->DrawText({0, 0, 64, 64}, text, kQRAlignRight, 0);
+        target->DrawText({0, 0, 64, 64}, text, kQRAlignLeft, kQRTextDownward);
+        target->DrawString(-20.0f, 60.0f, text, kQRTextErase);
+        target->DrawString(30.0f, 30.0f, text, kQRTextUpward);
+        target->TextWidth(text);
+        target->WrappedTextHeight(text, spec, 64, 0);
+    }
+}
+
+TEST_F(QRSoftPortText, SamplePage)
+{
+    constexpr int32 kWidth = 420, kHeight = 300;
+    TTarget page(kWidth, kHeight);
+    TQRPort& port = page.Port();
+    port.FillRect({0, 0, kWidth, kHeight}, kQRWhite);
+    int32 y = 14;
+    for (int32 index = 0; index < kQRStandardFontCount; ++index) {
+        port.SetFont(QRGetStandardFont(index));
+        TQRFontInfo info;
+        port.GetFontInfo(info);
+        y += info.ascent;
+        port.DrawString(8, float(y), TQRHeapString("The quick brown fox \x96 \x93jumps\x94 over 12 lazy dogs \x80\x85"),
+                        0);
+        y += info.descent + info.leading + 2;
+    }
+    port.SetFont(Named("DejaVu Sans", 9));
+    const TQRHeapString paragraph("Text in a box wraps at word breaks; each line is aligned on its own. "
+                                  "Averyveryverylongwordisbrokenwhereitreachestheedge.");
+    const int32 aligns[] = {kQRAlignLeft, kQRAlignCenter, kQRAlignRight};
+    for (int32 i = 0; i < 3; ++i) {
+        const TQRRect box = {8 + i * 120, y + 6, 8 + i * 120 + 110, kHeight - 8};
+        port.SetPenColor({0xB0B0, 0xB0B0, 0xFFFF});
+        TQRRect frame = box;
+        frame.Inset(-2, -2);
+        port.FrameRect(frame);
+        port.SetTextColor(i == 1 ? TQRRGB48{0x2020, 0x6060, 0x2020} : kQRBlack);
+        port.DrawText(box, paragraph, aligns[i], 0);
+    }
+    port.SetTextColor(kQRBlack);
+    port.DrawText({kWidth - 24, 8, kWidth - 8, 150}, TQRHeapString("Turned down"), kQRAlignLeft, kQRTextDownward);
+    port.DrawText({kWidth - 44, 8, kWidth - 28, 150}, TQRHeapString("Turned up"), kQRAlignLeft, kQRTextUpward);
+    EXPECT_GT(page.CountChanged(), 4000);
+    EXPECT_EQ(QRSavePNG(TQRHeapString("text-sample.png"), page.Map(), false), kQRNoError);
+}
