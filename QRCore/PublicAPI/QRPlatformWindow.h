@@ -1,20 +1,128 @@
-// The program's object for one native window, and the list of all of them, through which a
-// message finds the window it belongs to. What the event translation needs of a platform
-// window is its handle; the window layer builds the rest on this class.
+// The program's object for one native window: made from a window-info record, it knows its
+// kind, bounds and size state, converts coordinates, invalidates and validates areas, brackets
+// painting and hands out a drawing port. Every platform window with a native window is in the
+// window list, through which a message finds the window it belongs to.
 #pragma once
 
 #include "QRArray.h"
+#include "QRRGB48.h"
 #include "QRShimTypes.h"
+#include "QRWindowInfo.h"
 
-class TQRPlatformWindow {
+// Window kinds ('WndT').
+constexpr int32 kQRWindowKindWrapped = 0;
+constexpr int32 kQRWindowKindFloating = 1;
+constexpr int32 kQRWindowKindDialog = 2;
+constexpr int32 kQRWindowKindDocument = 3;
+constexpr int32 kQRWindowKindPopupMenu = 4;
+constexpr int32 kQRWindowKindNone = 5;
+constexpr int32 kQRWindowKindEmbedded = 6;
+
+// Size states ('SzSt').
+constexpr int32 kQRSizeNormal = 1;
+constexpr int32 kQRSizeMaximized = 2;
+constexpr int32 kQRSizeMinimized = 3;
+
+class TQRPlatformWindowBase {
 public:
-    TQRPlatformWindow() = default;
-    TQRPlatformWindow(const TQRPlatformWindow&) = delete;
-    TQRPlatformWindow& operator=(const TQRPlatformWindow&) = delete;
-    virtual ~TQRPlatformWindow();
+    explicit TQRPlatformWindowBase(const TQRWindowInfo& info);
+    TQRPlatformWindowBase(const TQRPlatformWindowBase&) = delete;
+    TQRPlatformWindowBase& operator=(const TQRPlatformWindowBase&) = delete;
+    virtual ~TQRPlatformWindowBase();
 
-    virtual QRShim::HWND GetHandle() const = 0;
+    // What the base cannot do throws 0x80010003.
+    virtual void InvalidateRect(const TQRRect& rect);
+    virtual void ValidateRect(const TQRRect& rect);
+    virtual void Show(bool show, bool activate);
+    // {0, 0, client width, client height}.
+    virtual void GetContentRect(TQRRect& out);
+    // The content rect of the normal placement, in the parent's coordinates.
+    virtual void GetBounds(TQRRect& out);
+    virtual int32 SetBounds(const TQRRect& content);
+    virtual void SetTitle(const TQRString& title);
+    virtual void GetTitle(TQRString& out);
+    virtual bool IsVisible();
+    virtual QRShim::HWND GetHandle() const;
+    virtual void BringToFront();
+    // The framework object that owns this window; not counted.
+    virtual void* GetClient();
+    virtual void SetClient(void* client);
+    virtual bool NeedsUpdate();
+    // Brackets drawing the update region: out is its bounding box.
+    virtual void BeginUpdate(TQRRect& out);
+    virtual void EndUpdate();
+    virtual void DrawGrowPattern(const TQRRect& rect);
+    // Client coordinates against screen coordinates.
+    virtual void ScreenToLocalRect(TQRRect& rect);
+    virtual void ScreenToLocalPoint(TQRPoint& point);
+    virtual void LocalToScreenRect(TQRRect& rect);
+    virtual void LocalToScreenPoint(TQRPoint& point);
+    // White.
+    virtual void GetBackColor(TQRRGB48& out);
+    // 0 and 0.
+    virtual void GetOffsets(int32& a, int32& b);
+    virtual TQRPlatformWindowBase* GetSelf();
+    virtual void SetSizeState(int32 state);
+    virtual void ApplySpec(const TQRWindowInfo& info);
+    virtual int32 GetSizeState();
+
+    int32 GetKind() const noexcept { return fInfo.windowType; }
+    const TQRWindowInfo& GetInfo() const noexcept { return fInfo; }
+
+protected:
+    TQRWindowInfo fInfo;
+    void* fClient = nullptr;
 };
+
+class TQRPlatformWindow : public TQRPlatformWindowBase {
+public:
+    // Makes the native window of the record's kind; `created` tells whether it exists.
+    explicit TQRPlatformWindow(const TQRWindowInfo& info);
+    // Wraps a native window made elsewhere (the frame's MDI client).
+    explicit TQRPlatformWindow(QRShim::HWND foreign);
+    ~TQRPlatformWindow() override;
+
+    void InvalidateRect(const TQRRect& rect) override;
+    void ValidateRect(const TQRRect& rect) override;
+    void Show(bool show, bool activate) override;
+    void GetContentRect(TQRRect& out) override;
+    void GetBounds(TQRRect& out) override;
+    int32 SetBounds(const TQRRect& content) override;
+    void SetTitle(const TQRString& title) override;
+    void GetTitle(TQRString& out) override;
+    bool IsVisible() override;
+    QRShim::HWND GetHandle() const override;
+    void BringToFront() override;
+    bool NeedsUpdate() override;
+    void ScreenToLocalRect(TQRRect& rect) override;
+    void ScreenToLocalPoint(TQRPoint& point) override;
+    void LocalToScreenRect(TQRRect& rect) override;
+    void LocalToScreenPoint(TQRPoint& point) override;
+    void SetSizeState(int32 state) override;
+    void ApplySpec(const TQRWindowInfo& info) override;
+    int32 GetSizeState() override;
+
+    bool IsCreated() const noexcept { return fCreated; }
+    bool IsMoving() const noexcept { return fMoving; }
+    bool OpensMaximized() const noexcept { return fOpenMaximized; }
+
+private:
+    // The native window of the record's kind; false when none could be made.
+    bool CreateNative();
+    void DestroyNative();
+    // What the frame takes off the window rect, side by side.
+    TQRRect Insets() const;
+
+    bool fCreated = false;
+    QRShim::HWND fHandle = nullptr;
+    bool fMoving = false;
+    bool fOpenMaximized = false;
+    bool fForeign = false;
+};
+
+// Null without memory; the caller tests IsCreated.
+TQRPlatformWindow* QRNewPlatformWindow(const TQRWindowInfo& info);
+TQRPlatformWindow* QRNewWrappedPlatformWindow(QRShim::HWND foreign);
 
 // Every platform window whose native window exists, in creation order; not owning. Made at
 // the first addition.

@@ -20,11 +20,20 @@ extern uint8 QRSplitWideScreens;
 // and one taller than wide two halves one above the other. The primary flag is not needed:
 // the primary comes first.
 void QRAddScreen(const TQRRect& rect, bool primary);
+// Adds every monitor's work area, primary first.
+void QREnumerateScreens();
 void QRSetScreenMask(uint32 mask);
+// The main screen of the mask; screen 0 when the mask names none or a screen past the list,
+// and the desktop's rect when there is no screen at all.
+void QRGetMainScreenRect(TQRRect& out);
 // Every screen, or those the mask selects, in list order; a mask that selects none gives none.
 void QRGetScreenRects(TQRArray<TQRRect>& out, bool all);
 // Empties the screens and puts the mask back as it was at start.
 void QRFreeScreenList();
+
+// The client rect of the desktop (the primary screen), with the flag, or of the frame window;
+// true when its area is not 0.
+bool QRGetDesktopRect(TQRRect& out, bool wholeDesktop);
 
 // Where a full-screen frame goes over the screens: one screen (or the work area when there is
 // none) is its rect; several give their bounding box, and the region of their union in the

@@ -6,6 +6,7 @@
 #include "QRShimInput.h"
 #include "QRShimTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,5 +155,17 @@ void QRShimDeliverDeviceEvent(const TQRDeviceEvent& event);
 // The window that stands for the whole program: a close request of the system goes to it.
 void QRShimSetMainWindow(HWND window);
 HWND QRShimGetMainWindow();
+
+// Outside work that the shim looks after at every wake (the single-instance channel): poll
+// runs after each pump of the back end, and the headless back end, when it would wait with
+// nothing of its own due, waits on the descriptors in real time. An empty source removes it.
+struct TQRShimWakeSource {
+    std::function<std::vector<int>()> descriptors;
+    std::function<void()> poll;
+};
+void QRShimSetWakeSource(TQRShimWakeSource source);
+// Waits up to the timeout, in real milliseconds, for a descriptor of the source to be
+// readable; at once when there is none. Answers whether one was.
+bool QRShimWaitForWakeSource(uint32 timeout);
 
 } // namespace QRShim

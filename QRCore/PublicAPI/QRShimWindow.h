@@ -26,6 +26,7 @@ HWND CreateWindowEx(uint32 exStyle, const char* className, const char* title, ui
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 
+// WM_NCCALCSIZE gives the client inside the frame of the window's style (QRShimFrameInsets).
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -4,10 +4,44 @@
 
 #include "QRArray.h"
 #include "QRFile.h"
+#include "QRInstanceChannel.h"
+#include "QRShimTypes.h"
 #include "QRString.h"
 
 #include <string>
 #include <vector>
+
+// The start-up record, on the entry's stack for the whole run.
+struct TQRStartup {
+    // The command line's arguments as the system gives them (UTF-8), without the program.
+    std::vector<std::string> arguments;
+    // The hidden window by which this run receives a later instance's files.
+    QRShim::HWND markerWindow = nullptr;
+    // A later instance could not hand its files over.
+    bool handOverFailed = false;
+};
+
+// The framework's main run, which the entry hands over to.
+using TQRApplicationMainRun = void (*)();
+
+// The entry: the back end that TARVOLIN_PLATFORM names, the start-up, the run, the shut-down.
+// Answers 0 after a run, -1 after a hand-over, and 1 when the back end cannot start or the
+// hand-over could not be delivered.
+int WinMain(int argc, char** argv, TQRApplicationMainRun applicationMainRun);
+// True when this process is to run the application; false for a later instance, which has
+// handed its files over by then (or failed to: handOverFailed).
+bool QRPlatformStart(TQRStartup& startup);
+// Destroys the marker window, then closes the channel: the socket goes, then the lock.
+void QRPlatformShutdown(TQRStartup& startup);
+// Puts the fault handlers back and lets the arguments go.
+void QRPlatformFinish(TQRStartup& startup);
+// The marker window while it exists: the clipboard's window too.
+QRShim::HWND QRGetMarkerWindow() noexcept;
+// For tests: how long the channel waits.
+void QRSetInstanceTimes(const TQRInstanceTimes& times) noexcept;
+// Hands a later instance's paths (UTF-8) to the marker window: WM_APP, then one WM_COPYDATA
+// per path in the native code page. A path that does not convert or fit is dropped.
+void QRDeliverHandOver(const std::vector<std::string>& paths);
 
 // The longest path, in native bytes, that the hand-over's 260-byte buffer holds with its zero.
 constexpr int32 kQRHandOverPathLimit = 259;

@@ -64,9 +64,17 @@ inline LRESULT EventProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return event.result;
 }
 
+// A platform window of the kind that makes no native window, standing for a test's window.
+inline TQRWindowInfo StubRecord()
+{
+    TQRWindowInfo info;
+    info.windowType = kQRWindowKindNone;
+    return info;
+}
+
 class TStubWindow final : public TQRPlatformWindow {
 public:
-    explicit TStubWindow(HWND handle) : fHandle(handle) {}
+    explicit TStubWindow(HWND handle) : TQRPlatformWindow(StubRecord()), fHandle(handle) {}
     HWND GetHandle() const override { return fHandle; }
 
 private:

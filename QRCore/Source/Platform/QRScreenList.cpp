@@ -1,6 +1,11 @@
 #include "QRScreenList.h"
 
+#include "QRFrameWindow.h"
 #include "QRRegion.h"
+#include "QRShimSystem.h"
+#include "QRShimWindow.h"
+
+using namespace QRShim;
 
 TQRArray<TQRRect> QRScreenList;
 uint32 QRScreenMask = kQRInitialScreenMask;
@@ -33,10 +38,37 @@ void QRAddScreen(const TQRRect& rect, bool)
     }
 }
 
+void QREnumerateScreens()
+{
+    EnumDisplayMonitors(
+        [](HMONITOR monitor, const TQRRect&, LPARAM) {
+            MONITORINFO info = {sizeof info, {}, {}, 0};
+            if (GetMonitorInfo(monitor, info))
+                QRAddScreen(info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0);
+            return true;
+        },
+        0);
+}
+
 void QRSetScreenMask(uint32 mask)
 {
     QRScreenMask = mask;
     QRScreenMaskSet = 1;
+}
+
+void QRGetMainScreenRect(TQRRect& out)
+{
+    if (!QRScreenList.GetCount()) {
+        QRGetDesktopRect(out, true);
+        return;
+    }
+    uint32 main = 0;
+    for (uint32 bit = 16; bit < 32; ++bit)
+        if (QRScreenMask & (1u << bit)) {
+            main = bit - 16;
+            break;
+        }
+    out = QRScreenList[main < QRScreenList.GetCount() ? main : 0];
 }
 
 void QRGetScreenRects(TQRArray<TQRRect>& out, bool all)
@@ -54,6 +86,16 @@ void QRFreeScreenList()
     QRScreenList.Free();
     QRScreenMask = kQRInitialScreenMask;
     QRScreenMaskSet = 0;
+}
+
+bool QRGetDesktopRect(TQRRect& out, bool wholeDesktop)
+{
+    out = kQRZeroRect;
+    if (wholeDesktop)
+        out = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    else if (QRFrameWindow)
+        GetClientRect(QRFrameWindow, out);
+    return out.Width() != 0 && out.Height() != 0;
 }
 
 bool QRFullScreenPlacement(const TQRArray<TQRRect>& screens, const TQRRect& workArea, TQRRect& bounds,

@@ -1,19 +1,111 @@
 #include "QRStartup.h"
 
 #include "QRCountedPtrHelper.h"
+#include "QRException.h"
+#include "QRFrameWindow.h"
+#include "QRHeadlessBackEnd.h"
+#include "QRPlatformEvent.h"
+#include "QRProcessor.h"
+#include "QRRunLoop.h"
+#include "QRShimBackEnd.h"
+#include "QRShimMessages.h"
+#include "QRShimWindow.h"
+#include "QRSystemServices.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+using namespace QRShim;
+
 namespace {
+
+// What a later instance's WM_COPYDATA carries: the code and a zero-filled buffer of the size
+// the receiver expects.
+constexpr uintptr_t kHandOverCode = 999;
+constexpr uint32 kHandOverBuffer = 260;
+
+struct TInstance {
+    TQRInstanceChannel channel;
+    TQRInstanceTimes times;
+    HWND marker = nullptr;
+    // The folder made for a headless run that was given none, removed at shut-down.
+    std::string privateFolder;
+};
+
+TInstance& Instance()
+{
+    static TInstance instance;
+    return instance;
+}
 
 void Complain(const char* what, const char* path)
 {
     std::fprintf(stderr, "Tarvolin: %s: %s\n", what, path);
+}
+
+// The folder of the channel: the user's runtime folder, or, for a headless run told of none,
+// a private one, so that a test never hands files to a desktop instance.
+bool ChannelFolder(std::string& folder, std::string& why)
+{
+    const char* own = std::getenv("TARVOLIN_RUNTIME_DIR");
+    if ((!own || !*own) && QRGetHeadlessBackEnd()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvolin-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            why = std::string("cannot make a private runtime folder: ") + std::strerror(errno);
+            return false;
+        }
+        folder = Instance().privateFolder = pattern;
+        return true;
+    }
+    return TQRInstanceChannel::FindRuntimeFolder(folder, why);
+}
+
+// The role of this process. Without a channel the run goes on by itself.
+TQRInstanceRole OpenChannel(const TQRString& applicationPath)
+{
+    TInstance& instance = Instance();
+    std::string folder, why;
+    TQRHeapString system;
+    TQRInstanceRole role = TQRInstanceRole::kAlone;
+    instance.channel.SetTimes(instance.times);
+    if (QRPathToSystem(applicationPath, system) != kQRNoError)
+        why = "the program's path cannot be named";
+    else if (ChannelFolder(folder, why))
+        role = instance.channel.Open(folder, system.Buffer(), why);
+    if (role == TQRInstanceRole::kAlone)
+        std::fprintf(stderr, "Tarvolin: running without the single-instance channel: %s\n", why.c_str());
+    return role;
+}
+
+void PollChannel()
+{
+    Instance().channel.Poll(QRDeliverHandOver);
+}
+
+void PostStartupFiles(const TQRPtrArray<TQRFileBase>& files)
+{
+    MSG none = {};
+    auto* event = new TQRPlatformEvent(none);
+    event->number = kQREventOpenFiles;
+    event->messageClass = kQRMessageClassCommand;
+    event->ownedObject = new TQROpenFilesRequest(files);
+    QRPostDeferred(event);
+}
+
+void RemovePrivateFolder()
+{
+    TInstance& instance = Instance();
+    if (instance.privateFolder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(instance.privateFolder, ignored);
+    instance.privateFolder.clear();
 }
 
 bool ExistsAsGiven(const TQRString& path)
@@ -143,4 +235,106 @@ std::vector<std::string> QRHandOverPaths(TQRPtrArray<TQRFileBase>& files)
         paths.emplace_back(system.Buffer(), size_t(system.GetByteLength()));
     }
     return paths;
+}
+
+int WinMain(int argc, char** argv, TQRApplicationMainRun applicationMainRun)
+{
+    if (!QRShimStartFromEnvironment())
+        return 1;
+    TQRStartup startup;
+    for (int i = 1; i < argc; ++i)
+        startup.arguments.emplace_back(argv[i]);
+    bool run = QRPlatformStart(startup);
+    if (run && applicationMainRun)
+        applicationMainRun();
+    QRPlatformShutdown(startup);
+    QRPlatformFinish(startup);
+    QRShimShutdown();
+    if (run)
+        return 0;
+    return startup.handOverFailed ? 1 : -1;
+}
+
+bool QRPlatformStart(TQRStartup& startup)
+{
+    QRSetProcessorFlags();
+    TQRHeapString applicationPath;
+    QRGetApplicationPath(applicationPath);
+    QRInstallExceptionTranslator(true);
+
+    TQRInstanceRole role = OpenChannel(applicationPath);
+    if (role != TQRInstanceRole::kLater) {
+        QRRegisterWindowClasses();
+        startup.markerWindow = CreateWindowEx(WS_EX_TRANSPARENT, kQRFrameClass, applicationPath.Buffer(),
+                                              WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, QRInstanceHandle,
+                                              nullptr);
+        Instance().marker = startup.markerWindow;
+        if (!startup.markerWindow)
+            std::fputs("Tarvolin: the marker window cannot be made; later instances run by themselves\n", stderr);
+        if (role == TQRInstanceRole::kFirst)
+            QRShimSetWakeSource({[] { return Instance().channel.GetWaitDescriptors(); }, PollChannel});
+        QRSetHandOverHook(QRDeliverHandOver);
+    }
+
+    TQRPtrArray<TQRFileBase> files;
+    QRCollectStartupFiles(startup.arguments, files);
+    if (role == TQRInstanceRole::kLater) {
+        std::string why;
+        if (!Instance().channel.Send(QRHandOverPaths(files), why)) {
+            std::fprintf(stderr, "Tarvolin: the files could not be handed over: %s\n", why.c_str());
+            startup.handOverFailed = true;
+        }
+        return false;
+    }
+    if (files.GetCount())
+        PostStartupFiles(files);
+    QRCheckKeyboardLayout();
+    return true;
+}
+
+void QRPlatformShutdown(TQRStartup& startup)
+{
+    QRSetHandOverHook(nullptr);
+    QRShimSetWakeSource({});
+    if (startup.markerWindow)
+        DestroyWindow(startup.markerWindow);
+    startup.markerWindow = nullptr;
+    Instance().marker = nullptr;
+    Instance().channel.Close();
+    RemovePrivateFolder();
+}
+
+void QRPlatformFinish(TQRStartup& startup)
+{
+    QRInstallExceptionTranslator(false);
+    startup.arguments.clear();
+}
+
+HWND QRGetMarkerWindow() noexcept
+{
+    return Instance().marker;
+}
+
+void QRSetInstanceTimes(const TQRInstanceTimes& times) noexcept
+{
+    Instance().times = times;
+}
+
+void QRDeliverHandOver(const std::vector<std::string>& paths)
+{
+    HWND marker = Instance().marker;
+    if (!IsWindow(marker))
+        return;
+    SendMessage(marker, WM_APP, 0, 0);
+    for (const std::string& path : paths) {
+        TQRHeapString native;
+        if (QRPathFromSystem(path.c_str(), native) != kQRNoError || native.GetByteLength() > kQRHandOverPathLimit)
+            continue;
+        char buffer[kHandOverBuffer] = {};
+        std::memcpy(buffer, native.Buffer(), size_t(native.GetByteLength()));
+        COPYDATASTRUCT data = {kHandOverCode, kHandOverBuffer, buffer};
+        SendMessage(marker, WM_COPYDATA, 0, LPARAM(&data));
+        if (!IsWindow(marker))
+            return;
+    }
 }

@@ -10,11 +10,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
+
 namespace QRShim {
 
 namespace {
 
 std::unique_ptr<TQRShimState> gState;
+
+// Outside the state, which every start resets.
+TQRShimWakeSource& WakeSource()
+{
+    static TQRShimWakeSource source;
+    return source;
+}
 
 // Reads a decimal number, with a sign when allowed; advances the text.
 bool ReadNumber(const char*& p, int32& out, bool allowSign)
@@ -131,6 +140,26 @@ void QRShimPumpBackEnd(uint32 timeout)
     if (timeout > 0 || QRShimNow() - s.lastPresent >= 16)
         QRShimPresentDirty();
     s.backEnd->Pump(timeout);
+    if (WakeSource().poll)
+        WakeSource().poll();
+}
+
+void QRShimSetWakeSource(TQRShimWakeSource source)
+{
+    WakeSource() = std::move(source);
+}
+
+bool QRShimWaitForWakeSource(uint32 timeout)
+{
+    std::vector<int> descriptors;
+    if (WakeSource().descriptors)
+        descriptors = WakeSource().descriptors();
+    if (descriptors.empty())
+        return false;
+    std::vector<pollfd> entries;
+    for (int fd : descriptors)
+        entries.push_back({fd, POLLIN, 0});
+    return poll(entries.data(), entries.size(), int(timeout)) > 0;
 }
 
 void QRShimRunSent()

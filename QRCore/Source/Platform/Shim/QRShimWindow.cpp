@@ -5,6 +5,7 @@
 #include "QRShimMessages.h"
 #include "QRShimPaint.h"
 #include "QRShimState.h"
+#include "QRShimSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -514,6 +515,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!w)
         return 0;
     switch (message) {
+    case WM_NCCALCSIZE:
+        return QRShimCalcClientRect(hwnd, lParam);
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

@@ -137,8 +137,11 @@ void TQRHeadlessBackEnd::Pump(uint32 timeout)
         fNow += 1;
     } else {
         uint64 target = fNow + timeout;
-        if (fRunner)
+        if (fRunner && !fRunner->Finished())
             target = std::min(target, fRunner->NextDue());
+        else
+            // With nothing scripted to come, a second instance is the one thing to wait for.
+            QRShimWaitForWakeSource(timeout);
         fNow = std::max(fNow + 1, target);
     }
     fPumped += fNow - before;
