@@ -6,7 +6,6 @@
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QRImageData.h"
-#include "QRPackBits.h"
 #include "QRPixelMap.h"
 #include "QRStream.h"
 
@@ -315,19 +314,13 @@ bool RCRenderImage(TQRFourCC type, const std::vector<uint8>& bytes, std::string&
         return false;
     std::vector<uint32> pixels(size_t(header.PixelCount()));
     std::string options;
+    TQRPixelMap map;
+    map.Set(pixels.data(), 4 * header.width, header.width, header.height, 32, 32, 4, true, kQRPixelFormatPlain);
     if (header.IsMask()) {
-        // Black at the coverage of each pixel.
-        std::vector<uint8> inverted(pixels.size());
-        if (type != kRCTypeUIImage ||
-            QRReadPackBits(inverted.data(), stream, int32(inverted.size()), 1, TQRTokenCoding::kRaw) !=
-                int32(inverted.size()))
+        if (type != kRCTypeUIImage || QRReadImageMask(stream, header, map) != kQRNoError)
             return false;
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint32(255 - inverted[i]) << 24;
         options = "mask\n";
     } else {
-        TQRPixelMap map;
-        map.Set(pixels.data(), 4 * header.width, header.width, header.height, 32, 32, 4, true, kQRPixelFormatPlain);
         if (QRReadImagePlanes(stream, header, map) != kQRNoError)
             return false;
         if (type == kRCTypeUIImage && !header.IsPacked())

@@ -42,6 +42,10 @@ int32 QRReadImageHeader(TQRBinaryStream& stream, TQRImageHeader& header);
 // data runs short, 0x80010002 without memory (the map is then left as it was).
 int32 QRReadImagePlanes(TQRStream& stream, const TQRImageHeader& header, TQRPixelMap& map);
 
+// Fills a 32-bit map of the header's size with black pixels whose alpha is the coverage of the
+// packed plane that follows the header. Answers 0, or 0x80010024 when the data runs short.
+int32 QRReadImageMask(TQRStream& stream, const TQRImageHeader& header, TQRPixelMap& map);
+
 // Whether packed data of the given length unpacks to at least count bytes.
 bool QRPackedDataYields(const uint8* data, int32 length, int64 count) noexcept;
 

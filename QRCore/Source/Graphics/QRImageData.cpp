@@ -118,6 +118,21 @@ int32 QRReadImagePlanes(TQRStream& stream, const TQRImageHeader& header, TQRPixe
     return kQRNoError;
 }
 
+int32 QRReadImageMask(TQRStream& stream, const TQRImageHeader& header, TQRPixelMap& map)
+{
+    std::vector<uint8> inverted(size_t(header.PixelCount()));
+    if (QRReadPackBits(inverted.data(), stream, int32(inverted.size()), 1, TQRTokenCoding::kRaw) !=
+        int32(inverted.size()))
+        return kQRErrIO;
+    for (int32 y = 0; y < header.height; ++y) {
+        uint32* row = map.Row32(y);
+        const uint8* source = inverted.data() + ptrdiff_t(y) * header.width;
+        for (int32 x = 0; x < header.width; ++x)
+            row[x] = uint32(255 - source[x]) << 24;
+    }
+    return kQRNoError;
+}
+
 bool QRPackedDataYields(const uint8* data, int32 length, int64 count) noexcept
 {
     const uint8* p = data;

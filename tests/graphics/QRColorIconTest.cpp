@@ -1,7 +1,9 @@
 #include "QRColorIcon.h"
 #include "QRException.h"
-#include "QRResourceTestSupport.h"
+#include "QRRegion.h"
+#include "common/QRResourceTestSupport.h"
 
+#include "PortTestSupport.h"
 #include "support/QRFuzzSeed.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,25 @@ TEST(QRColorIcon, ThreeChannelsAreOpaque)
     EXPECT_EQ(icon.GetPixels()[2], 0xFF03070Bu);
 }
 
+TEST(QRColorIcon, TheFormsSharedWithImagesDecodeAsImagesDo)
+{
+    // Packed planes (runs across planes), three and four channels.
+    TQRColorIcon icon;
+    ASSERT_EQ(Decode(icon, IconBytes(TQRColorIcon::kPackedPlanes, 2, 1, 3, {0xFB, 7})), 0);
+    EXPECT_FALSE(icon.HasAlpha());
+    EXPECT_EQ(icon.GetPixels()[1], 0xFF070707u);
+    ASSERT_EQ(Decode(icon, IconBytes(TQRColorIcon::kPackedPlanes, 2, 1, 4, {0xFB, 7, 1, 0, 255})), 0);
+    EXPECT_TRUE(icon.HasAlpha());
+    EXPECT_EQ(icon.GetPixels()[0], 0xFF070707u);
+    EXPECT_EQ(icon.GetPixels()[1], 0x00070707u);
+    // A mask: black at the coverage.
+    ASSERT_EQ(Decode(icon, IconBytes(6, 3, 1, 1, {2, 0, 255, 127})), 0);
+    EXPECT_TRUE(icon.HasAlpha());
+    EXPECT_EQ(icon.GetPixels()[0], 0xFF000000u);
+    EXPECT_EQ(icon.GetPixels()[1], 0x00000000u);
+    EXPECT_EQ(icon.GetPixels()[2], 0x80000000u);
+}
+
 TEST(QRColorIcon, MalformedIconsStayEmpty)
 {
     const struct {
@@ -75,8 +96,9 @@ TEST(QRColorIcon, MalformedIconsStayEmpty)
         {"negative-product", IconBytes(0, 0x7FFFFFFF, 0x7FFFFFFF, 4, TBytes(64, 1))},
         {"more-pixels-than-bytes", IconBytes(0, 4, 4, 4, TBytes(63, 1))},
         {"three-channels-short", IconBytes(0, 4, 4, 3, TBytes(47, 1))},
-        {"packed-form", IconBytes(TQRColorIcon::kPackedPlanes, 1, 1, 4, TBytes(4, 1))},
-        {"one-plane-form", IconBytes(TQRColorIcon::kOnePlaneForm, 1, 1, 1, TBytes(4, 1))},
+        {"packed-short", IconBytes(TQRColorIcon::kPackedPlanes, 1, 1, 4, TBytes(4, 1))},
+        {"packed-two-channels", IconBytes(TQRColorIcon::kPackedPlanes, 1, 1, 2, TBytes{0xFE, 9})},
+        {"one-plane-short", IconBytes(6, 4, 4, 1, TBytes{0xFE, 9})},
         {"short-header", TBytes{0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
         {"nothing", TBytes{}},
     };
@@ -116,3 +138,64 @@ TEST_F(QRColorIconResources, LoadsThroughTheResourceChain)
 }
 
 } // namespace
+
+namespace {
+
+using PortTest::TPortKind;
+using PortTest::TTarget;
+
+} // namespace
+
+TEST(QRColorIconDrawing, TransparentPixelsShowWhatIsThereAndOnlyTheIconsSizeDraws)
+{
+    for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
+        TTarget target(6, 4, kind, {0, 0}, 0xFF123456);
+        // Opaque red and a fully transparent pixel.
+        TQRColorIcon icon;
+        ASSERT_EQ(Decode(icon, IconBytes(0, 2, 1, 4, {255, 0, 0, 255, 0, 0, 0, 255})), 0);
+        icon.Draw(target.Port(), {1, 1, 4, 2}, false);
+        icon.Draw(target.Port(), {1, 1, 3, 3}, false);
+        EXPECT_EQ(target.CountChanged(), 0);
+        icon.DrawAtPoint(target.Port(), 2, 1, false);
+        EXPECT_EQ(target.At(2, 1) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(target.At(3, 1) & 0xFFFFFF, 0x123456u);
+        EXPECT_EQ(target.CountChanged(), 1);
+    }
+}
+
+TEST(QRColorIconDrawing, DimmedColoursMoveHalfwayToWhite)
+{
+    TTarget target(2, 1, TPortKind::kSoft, {0, 0}, 0xFF808080);
+    TQRColorIcon icon;
+    ASSERT_EQ(Decode(icon, IconBytes(0, 2, 1, 3, {0, 255, 0, 255, 0, 255})), 0);
+    icon.Draw(target.Port(), {0, 0, 2, 1}, true);
+    EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, 0x7F7F7Fu);
+    EXPECT_EQ(target.At(1, 0) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(QRColorIconDrawing, ThePortsClipAndRegionHold)
+{
+    TQRColorIcon icon;
+    TBytes red(16 * 3, 0);
+    std::fill(red.begin(), red.begin() + 16, 255);
+    ASSERT_EQ(Decode(icon, IconBytes(0, 4, 4, 3, red)), 0);
+    TTarget target(8, 8);
+    TQRRegion region;
+    region.SetRect({0, 0, 3, 8});
+    region.UnionRect({0, 0, 8, 2});
+    target->SetClipRegion(&region);
+    target->ClipRect({0, 0, 8, 7});
+    icon.Draw(target.Port(), {1, 1, 5, 5}, false);
+    EXPECT_EQ(target.Picture(), "........\n"
+                                ".####...\n"
+                                ".##.....\n"
+                                ".##.....\n"
+                                ".##.....\n"
+                                "........\n"
+                                "........\n"
+                                "........\n");
+    // Drawing still keeps to the region afterwards.
+    target->FillRect({0, 0, 8, 8}, {0, 0, 0});
+    EXPECT_EQ(target.At(5, 5), PortTest::kWhitePixel);
+    EXPECT_NE(target.At(1, 5), PortTest::kWhitePixel);
+}
