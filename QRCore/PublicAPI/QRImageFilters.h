@@ -2,7 +2,12 @@
 #pragma once
 
 #include "QRPixelMap.h"
+#include "QRRGB48.h"
+#include "QRRect.h"
 #include "QRTypes.h"
+
+class TQROffscreen;
+class TQROffscreenBase;
 
 // The blur's weight in 1/32768: the fraction of the remaining distance the accumulator covers
 // per pixel, so that a step decays to a tenth over 2 x radius pixels.
@@ -13,3 +18,15 @@ int32 QRBlurWeight(int32 radius);
 // below 1.
 void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radius, bool horizontal,
                 bool vertical);
+
+// An 8-bit coverage offscreen 4 x radius larger than the rect (the whole map without one) in
+// each direction, with the map's row order: the rect's alpha (from a 32-bit map) or coverage
+// (from an 8-bit one) 2 x radius in from every edge, blurred in both directions. Null for a
+// radius below 1, a map that is missing, invalid or of another depth, or an offscreen that
+// cannot be made. The caller releases the offscreen.
+TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius);
+// A 32-bit offscreen of the mask's size holding the colour with the mask's coverage as alpha,
+// or null; the caller releases it.
+TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color);
+TQROffscreen* QRCreateShadowImage(TQROffscreenBase& offscreen, const TQRRect* rect, int32 radius,
+                                  const TQRRGB48& color);

@@ -11,6 +11,9 @@
 #include "QRTypes.h"
 #include "QRUIImage.h"
 
+class TQROffscreen;
+class TQRPort;
+
 constexpr TQRFourCC kQRTagImage = 'Imag';
 constexpr TQRFourCC kQRTagHitImage = 'HitT';
 constexpr TQRFourCC kQRTagTransparency = 'Trns';
@@ -40,6 +43,14 @@ public:
     // {0, 0, width, height} of the held image; the zero rect without one.
     void GetBounds(TQRRect& bounds) const noexcept;
     void GetHitImageBounds(TQRRect& bounds) const noexcept;
+
+    // Tries a pending id first, then draws the source rect of the image with the transfer
+    // kind, transparency and colour.
+    void DrawImage(TQRPort& port, const TQRRect& destination, const TQRRect& source, const TQRRect* clip);
+    // The whole image into the rect; nothing while only pending.
+    void Draw(TQRPort& port, const TQRRect& destination, const TQRRect* clip);
+    // The image's shadow offscreen, or null without an image; the caller releases it.
+    TQROffscreen* CreateShadow(int32 radius, const TQRRGB48& color);
 
     // The hit image when there is one, else the image: nonzero alpha at the point.
     bool HitTest(const TQRPoint& point) const;

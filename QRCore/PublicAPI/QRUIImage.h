@@ -14,6 +14,9 @@
 #include "QRTypes.h"
 
 class TQRBinaryStream;
+class TQROffscreen;
+class TQROffscreenBase;
+class TQRPort;
 class TQRResource;
 
 class TQRUIImage : public TQRCachedResource {
@@ -22,6 +25,9 @@ public:
     // chain (opened for the lookup when closed), else through the resource chain, decodes it and,
     // when it loaded, puts it in the cache.
     TQRUIImage(int16 id, int32 fileIndex);
+    // Holds a copy of the offscreen's pixels, tinted once by the theme colour of the index when
+    // that is set; never cached, and with no resource behind it.
+    TQRUIImage(TQROffscreenBase& source, bool hasAlpha, int32 themeIndex);
     ~TQRUIImage() override;
 
     // Takes purgeability, file and name keys from the resource, then decodes its data.
@@ -35,12 +41,21 @@ public:
     // a tint always starts from the grey image. A mask is never tinted.
     void ApplyThemeColor(const TQRRGB48& color);
 
+    // Draws the source rect of the image into the port's destination rect with the transfer
+    // kind and transparency; a mask in the colour (black without one). Without a clip the
+    // port's own clip alone limits the drawing.
+    void DrawToPort(TQRPort& port, const TQRRect& destinationRect, const TQRRect& sourceRect, int32 transferKind,
+                    float transparency, const TQRRect* clip, const TQRRGB48* color);
     // Paints the image over the destination rect of the map (the whole image, scaled when the
     // sizes differ); a mask in the colour (black without one). The clip applies to this call.
     void DrawToPixelMap(TQRPixelMap& destination, const TQRRect& destinationRect, int32 transferKind,
                         float transparency, const TQRRect* clip, const TQRRGB48* color);
 
-    // Null for a mask.
+    // A 32-bit offscreen with the image's blurred silhouette in the colour, 4 x radius larger
+    // than the image; null for a mask or when it cannot be made. The caller releases it.
+    TQROffscreen* CreateShadow(int32 radius, const TQRRGB48& color);
+
+    // The own pixel map, else the offscreen's; null for a mask.
     TQRPixelMap* GetPixelMap() noexcept;
     const TQRPackedMask* GetPackedMask() const noexcept { return fMask.data ? &fMask : nullptr; }
     // Whether a point of the image (image coordinates) is covered: nonzero alpha in a 32-bit
@@ -64,6 +79,9 @@ private:
     TQRPackedMask fMask;
     TQRPixelMap fPixelMap;
     uint8* fPixels = nullptr;
+    // Holds the pixels instead of the own map: made from an offscreen, or when a pixel buffer
+    // could not be had.
+    TQRCountedPtr<TQROffscreenBase> fOffscreen;
     bool fSmooth = false;
     bool fHasAlpha = true;
     bool fTinted = false;
@@ -79,6 +97,18 @@ void QRGetUIImage(int16 id, TQRCountedPtr<TQRUIImage>& out);
 // The image of the id from the registered file of the index (or the files below it), opened
 // for the lookup when closed; without one, QRGetUIImage.
 void QRGetUIImageFromFile(int16 id, int32 fileIndex, TQRCountedPtr<TQRUIImage>& out);
+// A new image holding a copy of the offscreen's pixels, tinted by the theme colour of the
+// index when that is set (and then keeping that tint). Not cached. Throws 0x80010002 when the
+// image cannot be made; out stays empty when the copy cannot be.
+void QRNewUIImage(TQRCountedPtr<TQRUIImage>& out, TQROffscreenBase& offscreen, bool hasAlpha, int32 themeIndex);
+// The same with the arguments in the order the framework passes them.
+void QRNewUIImage(TQROffscreenBase& offscreen, bool hasAlpha, TQRCountedPtr<TQRUIImage>& out,
+                  int32 themeIndex = -1);
+
+// The shadows of an image, as the framework asks for them; the caller releases the offscreen.
+TQROffscreen* QRCreateShadowMask(TQRUIImage& image, int32 radius);
+TQROffscreen* QRCreateShadowImage(TQRUIImage& image, const TQRRGB48& color, int32 radius);
+
 // Drops from the cache the images of the file (of the id, every id for 0), so that the next
 // lookup decodes the changed resource; holders keep their images.
 void QRForgetUIImage(int32 fileIndex, int16 id) noexcept;

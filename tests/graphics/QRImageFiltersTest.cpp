@@ -1,4 +1,5 @@
 #include "QRImageFilters.h"
+#include "QROffscreen.h"
 
 #include "PixelTestSupport.h"
 
@@ -77,4 +78,78 @@ TEST(QRBlurMask, LeavesMapsItCannotUse)
     QRBlurMask(dot.map, &wide.map, 1, true, true);
     QRBlurMask(dot.map, nullptr, 0, true, true);
     EXPECT_EQ(PixelTest::FirstDifference(dot, original), "");
+}
+
+namespace {
+
+// An opaque 6 x 4 block in a 10 x 8 map with transparent surroundings.
+TTestMap Block(int32 depth)
+{
+    TTestMap map(10, 8, depth);
+    map.Each([depth](int32 x, int32 y) {
+        const bool inside = x >= 2 && x < 8 && y >= 2 && y < 6;
+        return depth == 32 ? (inside ? 0xFF336699u : 0x00FFFFFFu) : (inside ? 255u : 0u);
+    });
+    return map;
+}
+
+uint8 Coverage(const TQROffscreen& mask, int32 x, int32 y)
+{
+    return *const_cast<TQROffscreen&>(mask).GetPixelMap()->PixelAddress(x, y);
+}
+
+} // namespace
+
+TEST(QRShadowMask, IsFourRadiiLargerAndHoldsTheBlurredAlpha)
+{
+    for (int32 depth : {32, 8}) {
+        const TTestMap source = Block(depth);
+        const TQRRect rect = {1, 1, 9, 7};
+        TQROffscreen* mask = QRCreateShadowMask(&source.map, &rect, 2);
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(mask->GetWidth(), 8 + 8);
+        EXPECT_EQ(mask->GetHeight(), 6 + 8);
+        EXPECT_EQ(mask->GetPixelMap()->depth, 8);
+        EXPECT_EQ(mask->GetPixelMap()->format, kQRPixelFormatCoverage);
+        // The block sits at (1, 1) of the rect, 2 x radius in: its centre is solid, the far
+        // corners stay nearly empty, and the mask is symmetric about the block.
+        EXPECT_GT(Coverage(*mask, 8, 7), 120);
+        EXPECT_GT(Coverage(*mask, 8, 7), Coverage(*mask, 4, 7));
+        EXPECT_LT(Coverage(*mask, 0, 0), 8);
+        EXPECT_NEAR(Coverage(*mask, 5, 7), Coverage(*mask, 10, 7), 2);
+        mask->Release();
+
+        TQROffscreen* whole = QRCreateShadowMask(&source.map, nullptr, 1);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->GetWidth(), 14);
+        EXPECT_EQ(whole->GetHeight(), 12);
+        whole->Release();
+    }
+    const TTestMap source = Block(32);
+    EXPECT_EQ(QRCreateShadowMask(&source.map, nullptr, 0), nullptr);
+    EXPECT_EQ(QRCreateShadowMask(nullptr, nullptr, 2), nullptr);
+    const TTestMap deep(4, 4, 16);
+    EXPECT_EQ(QRCreateShadowMask(&deep.map, nullptr, 2), nullptr);
+    EXPECT_EQ(QRCreateShadowMask(&source.map, nullptr, 0x40000000), nullptr);
+}
+
+TEST(QRShadowMask, TheShadowImageIsTheColourWithTheMasksAlpha)
+{
+    const TTestMap source = Block(32);
+    TQROffscreen* mask = QRCreateShadowMask(&source.map, nullptr, 3);
+    TQROffscreen* shadow = QRCreateShadowImage(&source.map, nullptr, 3, {0x1111, 0x2222, 0xFFFF});
+    ASSERT_NE(mask, nullptr);
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_EQ(shadow->GetWidth(), mask->GetWidth());
+    ASSERT_EQ(shadow->GetHeight(), mask->GetHeight());
+    for (int32 y = 0; y < shadow->GetHeight(); ++y)
+        for (int32 x = 0; x < shadow->GetWidth(); ++x) {
+            const uint32 p = shadow->GetPixelMap()->Row32(y)[x];
+            ASSERT_EQ(p & 0xFFFFFF, 0x1122FFu) << x << "," << y;
+            // The mask painted as coverage, within the blend's rounding.
+            ASSERT_NEAR(int32(p >> 24), int32(Coverage(*mask, x, y)), 1) << x << "," << y;
+        }
+    mask->Release();
+    shadow->Release();
+    EXPECT_EQ(QRCreateShadowImage(&source.map, nullptr, -1, {0, 0, 0}), nullptr);
 }

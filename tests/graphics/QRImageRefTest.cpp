@@ -1,7 +1,9 @@
 #include "QRImageRef.h"
+#include "QROffscreen.h"
 #include "QRStream.h"
 
 #include "ImageTestSupport.h"
+#include "PortTestSupport.h"
 #include "support/QRTokenText.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +140,34 @@ TEST_F(QRImageRefTest, TheHitImageDecidesHits)
     TQRRect bounds;
     ref.GetHitImageBounds(bounds);
     EXPECT_EQ(bounds, (TQRRect{0, 0, 2, 1}));
+}
+
+TEST_F(QRImageRefTest, DrawingLoadsAPendingImageAndUsesTheReferencesSettings)
+{
+    PortTest::TTarget target(4, 2);
+    TQRImageRef ref;
+    ref.SetImage(9);
+    ref.Draw(target.Port(), {0, 0, 2, 1}, nullptr);
+    EXPECT_EQ(ref.CreateShadow(1, {0, 0, 0}), nullptr);
+    OpenFile("late.rsr", {UImg(9, PlanarImage(2, 1, {0xFF0000FF, 0xFF00FF00}))});
+    // Draw does not retry; DrawImage does.
+    ref.Draw(target.Port(), {0, 0, 2, 1}, nullptr);
+    EXPECT_EQ(target.CountChanged(), 0);
+    ref.DrawImage(target.Port(), {0, 0, 2, 1}, {0, 0, 2, 1}, nullptr);
+    EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(target.At(1, 0) & 0xFFFFFF, 0x00FF00u);
+
+    // Half transparent, into the second row, only as far as the clip.
+    ref.SetTransparency(0.5f);
+    const TQRRect clip = {0, 1, 1, 2};
+    ref.Draw(target.Port(), {0, 1, 2, 2}, &clip);
+    const uint32 blended = target.At(0, 1);
+    EXPECT_NEAR(int32(blended & 0xFF), 0xFF, 1);
+    EXPECT_NEAR(int32((blended >> 8) & 0xFF), 0x80, 2);
+    EXPECT_EQ(target.At(1, 1), PortTest::kWhitePixel);
+
+    TQROffscreen* shadow = ref.CreateShadow(1, {0, 0, 0});
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->GetWidth(), 6);
+    shadow->Release();
 }

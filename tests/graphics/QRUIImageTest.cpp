@@ -1,3 +1,6 @@
+#include "QRImageFilters.h"
+#include "QRMemMgr.h"
+#include "QROffscreen.h"
 #include "QRPackBits.h"
 #include "QRStream.h"
 #include "QRThemeColors.h"
@@ -5,6 +8,7 @@
 
 #include "ImageTestSupport.h"
 #include "PixelTestSupport.h"
+#include "PortTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -398,4 +402,107 @@ TEST(QRImageData, MaskAndColourIconForms)
     QRWriteColorIconData(clear, icon.map);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(clear.GetData()), size_t(clear.GetPosition())),
               Header(0, 2, 1, 4) + std::string("\x10\x40\x20\x50\x30\x60\0\xFF", 8));
+}
+
+namespace {
+
+using PortTest::TPortKind;
+using PortTest::TTarget;
+
+} // namespace
+
+TEST_F(QRUIImageTest, DrawsIntoPortsAsPixelMapsMasksAndOffscreens)
+{
+    OpenFile("port.rsr", {UImg(1, PlanarImage(2, 1, {0xFF0000FF, 0x00FFFFFF})),
+                          UImg(2, Header(6, 2, 1, 1) + Packed(std::string("\xFF\x00", 2)))});
+    for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
+        TTarget target(4, 2, kind);
+        TQRCountedPtr<TQRUIImage> image = Get(1), mask = Get(2);
+        image->DrawToPort(target.Port(), {0, 0, 2, 1}, {0, 0, 2, 1}, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(target.At(0, 0) & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(target.At(1, 0), PortTest::kWhitePixel);
+        const TQRRGB48 green = {0, 0xFFFF, 0};
+        mask->DrawToPort(target.Port(), {2, 1, 4, 2}, {0, 0, 2, 1}, 0, 0, nullptr, &green);
+        EXPECT_EQ(target.At(2, 1), PortTest::kWhitePixel);
+        EXPECT_EQ(target.At(3, 1) & 0xFFFFFF, 0x00FF00u);
+        // Scaled into a larger rect, within the clip given.
+        const TQRRect clip = {0, 1, 1, 2};
+        image->DrawToPort(target.Port(), {0, 0, 4, 2}, {0, 0, 2, 1}, 0, 0, &clip, nullptr);
+        EXPECT_EQ(target.At(0, 1) & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(target.At(1, 1), PortTest::kWhitePixel);
+    }
+}
+
+TEST_F(QRUIImageTest, ImagesFromOffscreensCopyThePixelsAndKeepTheirFirstTint)
+{
+    TTarget source(3, 2);
+    source.Fill(0xFF808080);
+    source.Put(0, 0, 0x40202020);
+    QRSetThemeColor(5, {65535, 0, 0});
+    TQRCountedPtr<TQRUIImage> image;
+    QRNewUIImage(*source.offscreen, true, image, 5);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetBounds(), (TQRRect{0, 0, 3, 2}));
+    EXPECT_TRUE(image->HasAlpha());
+    EXPECT_EQ(image->GetFileIndex(), -1);
+    EXPECT_EQ(QRFindCachedResource(kQRTypeUIImage, image->GetID(), -1), nullptr);
+    EXPECT_TRUE(image->IsTinted());
+    EXPECT_EQ(Pixel(image, 2, 1), 0xFFFF5A5Au);
+    // A copy: the source changes on, the image does not.
+    source.Put(2, 1, 0xFF000000);
+    EXPECT_EQ(Pixel(image, 2, 1), 0xFFFF5A5Au);
+    // Nothing to decode again: the first tint stays.
+    QRSetThemeColor(5, {65535, 65535, 65535});
+    EXPECT_EQ(Pixel(image, 2, 1), 0xFFFF5A5Au);
+    EXPECT_TRUE(image->HitTestPixel({0, 0}));
+
+    TQRCountedPtr<TQRUIImage> plain;
+    QRNewUIImage(plain, *source.offscreen, false, -1);
+    EXPECT_FALSE(plain->IsTinted());
+    EXPECT_EQ(Pixel(plain, 2, 1), 0xFF000000u);
+    TQROffscreen* shadow = plain->CreateShadow(1, {0, 0, 0});
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->GetWidth(), 3 + 4);
+    EXPECT_EQ(shadow->GetHeight(), 2 + 4);
+    shadow->Release();
+}
+
+TEST_F(QRUIImageTest, WithoutMemoryForItsPixelsAnImageDecodesIntoAnOffscreen)
+{
+    TQRUIImage image(1, -1);
+    ASSERT_FALSE(image.IsLoaded());
+    const std::string bytes = PlanarImage(2, 2, kFourPixels);
+    TQRBinaryStream stream;
+    stream.InitOnBuffer(bytes.data(), int32(bytes.size()), kQRStreamRead);
+    QRMemMgr::FailAllocation(1);
+    EXPECT_GT(image.Decode(stream), 0);
+    QRMemMgr::FailAllocation(0);
+    ASSERT_TRUE(image.IsLoaded());
+    TQRPixelMap* map = image.GetPixelMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(map->owner, nullptr);
+    for (int32 k = 0; k < 4; ++k)
+        EXPECT_EQ(map->Row32(k / 2)[k % 2], kFourPixels[size_t(k)]);
+    EXPECT_FALSE(image.HitTestPixel({1, 0}));
+    EXPECT_TRUE(image.HitTestPixel({1, 1}));
+    image.Release();
+}
+
+TEST_F(QRUIImageTest, ShadowsOfImages)
+{
+    OpenFile("shadow.rsr", {UImg(1, PlanarImage(2, 2, kFourPixels)), UImg(2, Header(6, 1, 1, 1) + Packed(std::string(1, char(0))))});
+    TQRCountedPtr<TQRUIImage> image = Get(1);
+    TQROffscreen* shadow = QRCreateShadowImage(*image.Get(), {0xFFFF, 0, 0}, 2);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->GetWidth(), 10);
+    EXPECT_EQ(shadow->GetPixelMap()->Row32(4)[4] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_GT(shadow->GetPixelMap()->Row32(4)[4] >> 24, 0u);
+    shadow->Release();
+    TQROffscreen* mask = QRCreateShadowMask(*image.Get(), 2);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->GetPixelMap()->depth, 8);
+    mask->Release();
+    TQRCountedPtr<TQRUIImage> packed = Get(2);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->CreateShadow(2, {0, 0, 0}), nullptr);
 }

@@ -1,6 +1,12 @@
 #include "QRImageFilters.h"
 
+#include "QRBlitter.h"
+#include "QRImageData.h"
+#include "QROffscreen.h"
+#include "QRThemeColors.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -62,4 +68,69 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
                 [&](int32 y) -> uint8& { return *destination.PixelAddress(x, y); });
         }
     }
+}
+
+namespace {
+
+// A new offscreen that exists, or null.
+TQROffscreen* NewOffscreen(int64 width, int64 height, int32 depth, bool topDown)
+{
+    TQROffscreen* offscreen = QRNewOffscreen(int32(width), int32(height), depth, 0, 0, topDown, true);
+    if (offscreen && !offscreen->IsCreated()) {
+        offscreen->Release();
+        return nullptr;
+    }
+    return offscreen;
+}
+
+} // namespace
+
+TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
+{
+    if (radius < 1 || !map || !map->valid || !map->data || (map->depth != 32 && map->depth != 8))
+        return nullptr;
+    const TQRRect source = rect ? *rect : map->Bounds();
+    const int64 margin = 4 * int64(radius);
+    const int64 width = margin + source.Width(), height = margin + source.Height();
+    if (source.IsEmpty() || 4 * width * height > kQRImageMaxBytes)
+        return nullptr;
+    TQROffscreen* mask = NewOffscreen(width, height, 8, map->topDown != 0);
+    if (!mask)
+        return nullptr;
+    TQRPixelMap& coverage = *mask->GetPixelMap();
+    for (int32 y = 0; y < coverage.height; ++y)
+        std::memset(coverage.Row(y), 0, size_t(coverage.width) * size_t(coverage.bytesPerPixel));
+    coverage.format = kQRPixelFormatCoverage;
+    const TQRRect inside = {2 * radius, 2 * radius, 2 * radius + source.Width(), 2 * radius + source.Height()};
+    TQRBlitter blitter;
+    if (map->depth == 32)
+        blitter.ExtractAlpha(coverage, &inside, *map, &source);
+    else
+        blitter.PaintMask8(coverage, &inside, *map, &source, 255);
+    QRBlurMask(coverage, nullptr, radius, true, true);
+    return mask;
+}
+
+TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color)
+{
+    TQROffscreen* mask = QRCreateShadowMask(map, rect, radius);
+    if (!mask)
+        return nullptr;
+    TQROffscreen* shadow = NewOffscreen(mask->GetWidth(), mask->GetHeight(), 32, true);
+    if (shadow) {
+        const uint32 rgb = QRPixelFromRGB48(color) & kQRColorMask;
+        TQRBlitter blitter;
+        TQRPixelMap& pixels = *shadow->GetPixelMap();
+        blitter.FillRect(pixels, nullptr, kQRColorMask);
+        blitter.PaintMask(pixels, nullptr, *mask->GetPixelMap(), nullptr, kQRAlphaMask | rgb);
+        blitter.FillColor(pixels, nullptr, rgb);
+    }
+    mask->Release();
+    return shadow;
+}
+
+TQROffscreen* QRCreateShadowImage(TQROffscreenBase& offscreen, const TQRRect* rect, int32 radius,
+                                  const TQRRGB48& color)
+{
+    return QRCreateShadowImage(offscreen.GetPixelMap(), rect, radius, color);
 }

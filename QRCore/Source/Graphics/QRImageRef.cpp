@@ -68,6 +68,25 @@ void TQRImageRef::GetHitImageBounds(TQRRect& bounds) const noexcept
     BoundsOf(fHitImage, bounds);
 }
 
+void TQRImageRef::DrawImage(TQRPort& port, const TQRRect& destination, const TQRRect& source, const TQRRect* clip)
+{
+    if (!fImage.image && fImage.pending)
+        SetImage(fImage.pendingID);
+    if (fImage.image)
+        fImage.image->DrawToPort(port, destination, source, int32(fTransferKind), fTransparency, clip, &fColor);
+}
+
+void TQRImageRef::Draw(TQRPort& port, const TQRRect& destination, const TQRRect* clip)
+{
+    if (fImage.image)
+        DrawImage(port, destination, fImage.image->GetBounds(), clip);
+}
+
+TQROffscreen* TQRImageRef::CreateShadow(int32 radius, const TQRRGB48& color)
+{
+    return fImage.image ? fImage.image->CreateShadow(radius, color) : nullptr;
+}
+
 bool TQRImageRef::HitTest(const TQRPoint& point) const
 {
     TQRUIImage* image = fHitImage.image ? fHitImage.image.Get() : fImage.image.Get();

@@ -1,7 +1,11 @@
 #include "QRUIImage.h"
 
+#include "QRCountedPtrHelper.h"
 #include "QRException.h"
+#include "QRImageFilters.h"
 #include "QRMemMgr.h"
+#include "QROffscreen.h"
+#include "QRPort.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "QRResourceFile.h"
@@ -80,6 +84,20 @@ TQRUIImage::TQRUIImage(int16 id, int32 fileIndex)
         AddToCache();
 }
 
+TQRUIImage::TQRUIImage(TQROffscreenBase& source, bool hasAlpha, int32 themeIndex)
+    : TQRCachedResource(kQRTypeUIImage, 0, -1), fThemeIndex(themeIndex), fTint(QRThemeTint)
+{
+    fHasAlpha = hasAlpha;
+    fOffscreen.Adopt(QRCopyOffscreen(source));
+    if (!fOffscreen || !fOffscreen->IsCreated())
+        return;
+    fOffscreen->GetBounds(fBounds);
+    fLoaded = true;
+    TQRRGB48 color;
+    if (QRGetThemeColor(themeIndex, color))
+        Tint(color);
+}
+
 TQRUIImage::~TQRUIImage()
 {
     FreePixels();
@@ -92,6 +110,7 @@ void TQRUIImage::FreePixels() noexcept
     QRMemMgr::Free(fPixels);
     fPixels = nullptr;
     fPixelMap = {};
+    fOffscreen.ReleaseAndClear();
 }
 
 int32 TQRUIImage::LoadResource(TQRResource& resource)
@@ -137,26 +156,34 @@ int32 TQRUIImage::Decode(TQRBinaryStream& stream)
         return fCacheSize;
     }
 
+    // The pixels go into a buffer of their own, or into an offscreen when none can be had.
     const int32 rowBytes = 4 * header.width;
     uint8* pixels = nullptr;
+    TQRCountedPtr<TQROffscreenBase> offscreen;
+    TQRPixelMap map;
     try {
         pixels = static_cast<uint8*>(QRMemMgr::Allocate(size_t(rowBytes) * size_t(header.height)));
+        map.Set(pixels, rowBytes, header.width, header.height, 32, 32, 4, true, kQRPixelFormatPlain);
     } catch (const TQRException&) {
-        return fLoaded ? fCacheSize : 0;
+        offscreen.Adopt(QRNewOffscreen(header.width, header.height, 32, 0, 0, true, true));
+        if (!offscreen || !offscreen->IsCreated())
+            return fLoaded ? fCacheSize : 0;
+        map = *offscreen->GetPixelMap();
     }
-    TQRPixelMap map;
-    map.Set(pixels, rowBytes, header.width, header.height, 32, 32, 4, true, kQRPixelFormatPlain);
     if (QRReadImagePlanes(stream, header, map) != kQRNoError) {
         QRMemMgr::Free(pixels);
         return fLoaded ? fCacheSize : 0;
     }
     FreePixels();
-    fPixels = pixels;
-    fPixelMap = map;
+    if (pixels) {
+        fPixels = pixels;
+        fPixelMap = map;
+    }
+    fOffscreen = std::move(offscreen);
     fBounds = bounds;
     fHasAlpha = header.HasAlpha();
     fLoaded = true;
-    fCacheSize = rowBytes * header.height;
+    fCacheSize = map.rowBytes * header.height;
     fTinted = false;
     TQRRGB48 color;
     if (fThemeIndex != -1 && QRGetThemeColor(fThemeIndex, color))
@@ -198,7 +225,29 @@ void TQRUIImage::DecodeAgain()
 
 TQRPixelMap* TQRUIImage::GetPixelMap() noexcept
 {
-    return fPixels ? &fPixelMap : nullptr;
+    return fPixels ? &fPixelMap : fOffscreen ? fOffscreen->GetPixelMap() : nullptr;
+}
+
+TQROffscreen* TQRUIImage::CreateShadow(int32 radius, const TQRRGB48& color)
+{
+    TQRPixelMap* map = GetPixelMap();
+    return map ? QRCreateShadowImage(map, &fBounds, radius, color) : nullptr;
+}
+
+void TQRUIImage::DrawToPort(TQRPort& port, const TQRRect& destinationRect, const TQRRect& sourceRect,
+                            int32 transferKind, float transparency, const TQRRect* clip, const TQRRGB48* color)
+{
+    fBlitter.transferFunction = QRGetTransferFunction(transferKind);
+    fBlitter.transparency = QRClampTransparency(transparency);
+    // Without a clip an inverted rect, which limits nothing: with a zero rect a pixel map
+    // would draw nothing at all.
+    const TQRRect& limit = clip ? *clip : kQRInvertedRect;
+    if (fMask.data)
+        port.DrawPackedMask(fMask, sourceRect, destinationRect, color ? *color : kQRBlack, fBlitter, limit);
+    else if (fPixels)
+        port.DrawPixelMap(fPixelMap, sourceRect, destinationRect, limit, &fBlitter, fSmooth, fHasAlpha);
+    else if (fOffscreen)
+        port.DrawOffscreen(*fOffscreen.Get(), sourceRect, destinationRect, limit, &fBlitter, fSmooth, fHasAlpha);
 }
 
 bool TQRUIImage::HitTestPixel(const TQRPoint& point) noexcept
@@ -262,6 +311,28 @@ void QRGetUIImageFromFile(int16 id, int32 fileIndex, TQRCountedPtr<TQRUIImage>& 
             return;
     }
     QRGetUIImage(id, out);
+}
+
+void QRNewUIImage(TQRCountedPtr<TQRUIImage>& out, TQROffscreenBase& offscreen, bool hasAlpha, int32 themeIndex)
+{
+    QRNewCounted<TQRUIImage>(out, offscreen, hasAlpha, themeIndex);
+    if (!out->IsLoaded())
+        out.ReleaseAndClear();
+}
+
+void QRNewUIImage(TQROffscreenBase& offscreen, bool hasAlpha, TQRCountedPtr<TQRUIImage>& out, int32 themeIndex)
+{
+    QRNewUIImage(out, offscreen, hasAlpha, themeIndex);
+}
+
+TQROffscreen* QRCreateShadowMask(TQRUIImage& image, int32 radius)
+{
+    return QRCreateShadowMask(image.GetPixelMap(), &image.GetBounds(), radius);
+}
+
+TQROffscreen* QRCreateShadowImage(TQRUIImage& image, const TQRRGB48& color, int32 radius)
+{
+    return image.CreateShadow(radius, color);
 }
 
 void QRForgetUIImage(int32 fileIndex, int16 id) noexcept
