@@ -25,10 +25,8 @@ struct TQRHeadlessSurface {
     std::string title;
     bool visible = false;
     bool minimized = false;
-    // What was presented, rows of width pixels.
+    // What was presented, rows of the rect's width.
     std::vector<uint32> pixels;
-    int32 width = 0;
-    int32 height = 0;
 };
 
 struct TQRPresentRecord {
@@ -66,7 +64,7 @@ public:
     void SetSurfaceTitle(HWND window, const std::string& title) override;
     void RaiseSurface(HWND window) override;
     void MinimizeSurface(HWND window, bool minimized) override;
-    void Present(HWND window, const uint32* pixels, int32 width, int32 height, const TQRRect& area) override;
+    void Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride) override;
     void Pump(uint32 timeout) override;
     void SetSystemCursor(TQRStandardCursor kind) override;
     void SetCursorPlanes(const uint8 andPlane[kQRCursorPlaneBytes], const uint8 xorPlane[kQRCursorPlaneBytes], TQRPoint hotSpot) override;
@@ -127,6 +125,9 @@ public:
     bool ComposeScreen(size_t index, std::vector<uint32>& out, int32& width, int32& height) const;
     // The pixel at a screen point; false outside every screen.
     bool ProbePixel(const TQRPoint& point, uint32& rgb) const;
+    // Every screen as an 8-bit RGB picture in the shot folder: NAME.png, or with several
+    // screens NAME-0.png, NAME-1.png and so on. The name is a plain file name.
+    bool WriteShot(const std::string& name, std::string& failure) const;
 
     static constexpr uint32 kDesktopColor = 0x3A6EA5;
 

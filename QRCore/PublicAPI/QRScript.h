@@ -11,7 +11,9 @@
 //   shot NAME                probe X Y #RRGGBB [TOL]         close
 //   expect-exit [TICKS]
 //
-// '#' starts a comment; texts in double quotes are UTF-8 with \" and \\ as escapes.
+// '#' starts a comment; texts in double quotes are UTF-8 with \" and \\ as escapes. `until`
+// waits for a predicate the test registered, or for file:PATH (it exists) or title:TEXT (a
+// shown window has that title).
 // Coordinates are screen coordinates, times are ticks of 16 ms.
 #pragma once
 

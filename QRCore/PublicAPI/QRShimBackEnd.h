@@ -105,10 +105,9 @@ public:
     virtual void SetSurfaceTitle(HWND window, const std::string& title) = 0;
     virtual void RaiseSurface(HWND window) = 0;
     virtual void MinimizeSurface(HWND window, bool minimized) = 0;
-    // Shows the area (in the surface's coordinates) of the buffer, 0xAARRGGBB pixels, rows of
-    // width pixels, top-down.
-    virtual void Present(HWND window, const uint32* pixels, int32 width, int32 height,
-                         const TQRRect& area) = 0;
+    // Shows an area of the surface (in its own coordinates): 0xAARRGGBB pixels from the area's
+    // top-left pixel, top-down, rows stride pixels apart.
+    virtual void Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride) = 0;
 
     // Delivers waiting device events to QRShimDeliverDeviceEvent; waits up to the timeout in
     // milliseconds when there are none.

@@ -5,20 +5,18 @@
 #pragma once
 
 #include "QRRect.h"
+#include "QRShimDC.h"
 #include "QRTypes.h"
 
 namespace QRShim {
 
-using UINT = uint32;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using ATOM = uint16;
 
-// Opaque handles. Their values come from a counter and are never reused, so a stale handle
-// finds nothing.
-struct TWindowObject;
-using HWND = TWindowObject*;
+// Opaque handles (HWND and the drawing handles come with the device contexts). Their values
+// come from a counter and are never reused, so a stale handle finds nothing.
 struct TQRDropHandle;
 using HDROP = TQRDropHandle*;
 struct TQRInstanceHandle;
@@ -27,9 +25,6 @@ struct TQRIconHandle;
 using HICON = TQRIconHandle*;
 struct TQRMenuHandle;
 using HMENU = TQRMenuHandle*;
-// Class backgrounds give a system colour index plus one in place of a brush.
-struct TBrushObject;
-using HBRUSH = TBrushObject*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -42,6 +37,7 @@ struct MSG {
     TQRPoint pt;
 };
 
+// A class background is a brush or, as a system colour index plus one, a colour.
 struct WNDCLASS {
     UINT style;
     WNDPROC lpfnWndProc;

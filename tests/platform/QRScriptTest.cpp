@@ -150,6 +150,29 @@ TEST_F(QRScriptTest, SettleCountsIdleRoundsAfterTheLastInput)
     EXPECT_TRUE(fBackEnd->Finish());
 }
 
+TEST_F(QRScriptTest, BuiltInPredicatesWaitForFilesAndTitles)
+{
+    std::string path = (std::filesystem::temp_directory_path() / "tarvolin-until-test").string();
+    std::filesystem::remove(path);
+    fProgram->onClick = [&]() { std::ofstream(path) << "x"; };
+    fBackEnd->SetScript(Script()
+                            .Until("title:top")
+                            .Click(30, 30)
+                            .Until(("file:" + path).c_str())
+                            .Close()
+                            .ExpectExit());
+    fProgram->Run();
+    EXPECT_TRUE(fBackEnd->Finish());
+    std::filesystem::remove(path);
+    // An unknown name fails the run.
+    Start(QRDefaultScreens());
+    fBackEnd->SetScript(Script().Until("nothing"));
+    MSG msg;
+    PeekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+    ASSERT_EQ(fBackEnd->GetFailures().size(), 1u);
+    EXPECT_EQ(fBackEnd->GetFailures()[0], "line 1 (until): no predicate is named nothing");
+}
+
 TEST_F(QRScriptTest, AnExhaustedBudgetUnwindsEveryLoopAndNamesTheStep)
 {
     fBackEnd->SetPredicate("never", []() { return false; });

@@ -138,7 +138,7 @@ void QRShimPumpBackEnd(uint32 timeout)
     if (!s.backEnd)
         return;
     if (timeout > 0 || QRShimNow() - s.lastPresent >= 16)
-        QRShimPresentDirty();
+        QRShimPresentDirty(timeout == 0);
     s.backEnd->Pump(timeout);
     if (WakeSource().poll)
         WakeSource().poll();
@@ -217,6 +217,7 @@ void QRShimStart(TQRShimBackEnd* backEnd)
     s.backEnd = backEnd;
     QRSetSystemServices(&s.services);
     QRSetCursorDevice(&s.cursorDevice);
+    QRShimStartScreen();
     std::vector<TQRScreenInfo> screens = backEnd->GetScreens();
     if (!screens.empty())
         s.cursorPos = screens.front().bounds.GetCenter();
@@ -257,6 +258,7 @@ void QRShimShutdown()
             if (!DestroyWindow(root ? root->handle : last))
                 s.windows.erase(last);
         }
+        QRShimStopScreen();
         QRSetSystemServices(nullptr);
         QRSetCursorDevice(nullptr);
     }

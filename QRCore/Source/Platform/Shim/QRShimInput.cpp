@@ -330,8 +330,8 @@ void QRShimDeliverDeviceEvent(const TQRDeviceEvent& e)
         DropEvent(e);
         break;
     case TQRDeviceEventKind::kSurfaceExpose:
-        if (TQRShimWindow* w = QRShimFindWindow(e.surface))
-            w->dirty = {0, 0, w->pixelWidth, w->pixelHeight};
+        if (const TQRShimWindow* w = QRShimFindWindow(e.surface))
+            QRShimMarkScreenDirty(QRShimScreenClientRect(*w));
         break;
     default:
         WindowEvent(e);

@@ -48,14 +48,15 @@ struct TQRShimWindow {
     std::vector<intptr_t> extra;
     TQRRegion update;
     bool erase = false;
+    bool painting = false;
     bool destroying = false;
-    // Top-levels only: the surface and its pixels (the client area, top-down), with the area
-    // drawn since it was last presented.
+    // Top-levels only: the back end shows the window as a surface.
     bool hasSurface = false;
+    // What the window draws into, made with its context: as large as the desktop, so that it
+    // never moves while the window lives, whatever its size.
     std::vector<uint32> pixels;
-    int32 pixelWidth = 0;
-    int32 pixelHeight = 0;
-    TQRRect dirty = kQRZeroRect;
+    TQRPixelMap map;
+    HDC dc = nullptr;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool IsVisible() const { return (style & WS_VISIBLE) != 0; }
@@ -170,6 +171,15 @@ struct TQRShimState {
 
     // WM_TIMER messages taken with nothing else waiting: the program's idle rounds.
     uint64 idleRounds = 0;
+    // The picture of the screen: every shown window laid over the desktop, in screen
+    // coordinates from the desktop's top-left, with the areas drawn since they were shown.
+    TQRRect desktop = kQRZeroRect;
+    std::vector<uint32> screen;
+    TQRPixelMap screenMap;
+    HDC screenDC = nullptr;
+    // The screen's context was handed out: it may draw anywhere, any time.
+    bool screenInUse = false;
+    TQRRegion dirty;
     uint64 lastPresent = 0;
     // Set by a failed script: every GetMessage answers WM_QUIT.
     bool unwinding = false;
@@ -183,17 +193,28 @@ TQRShimWindow* QRShimFindWindow(HWND hwnd);
 TQRShimWindow* QRShimRootOf(HWND hwnd);
 // Whether the window is the ancestor or the window itself.
 bool QRShimIsInTree(HWND ancestor, HWND window);
-// The client area's origin in screen coordinates.
+// The client area's origin, and the client area, in screen coordinates.
 TQRPoint QRShimClientOrigin(const TQRShimWindow& window);
+TQRRect QRShimScreenClientRect(const TQRShimWindow& window);
 uint64 QRShimNow();
 // Presents drawing when the program is about to wait (a timeout above 0) or 16 ms have passed,
 // then asks the back end for device events.
 void QRShimPumpBackEnd(uint32 timeout);
-void QRShimPresentDirty();
-// Marks an area of a window's client as drawn, to be presented.
+// Lays the windows over one another where something was drawn, and shows it. While the
+// program polls, the screen's context may have drawn anywhere: all of it is shown then.
+void QRShimPresentDirty(bool polling = false);
+// Marks an area of a window's client, or of the screen, as drawn, to be shown.
 void QRShimMarkDirty(HWND hwnd, const TQRRect& clientArea);
-// The surface's area that the window's client covers, in the surface's coordinates.
-bool QRShimClientInSurface(const TQRShimWindow& window, TQRRect& out);
+void QRShimMarkScreenDirty(const TQRRect& screenArea);
+// The desktop and its picture, from the back end's screens; the window services of the
+// drawing ports.
+void QRShimStartScreen();
+void QRShimStopScreen();
+// The window's context and pixels go with it.
+void QRShimForgetWindowDC(TQRShimWindow& window);
+// A window context is clipped to the window's client area, or while it paints to the area
+// being painted.
+void QRShimClipWindowDC(TQRShimWindow& window);
 // Messages of a destroyed window go with it.
 void QRShimForgetWindowMessages(HWND hwnd);
 // Input and activation.

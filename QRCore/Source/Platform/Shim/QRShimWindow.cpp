@@ -55,37 +55,13 @@ uint32 SurfaceFlags(const TQRShimWindow& w)
     return flags;
 }
 
-TQRRect ScreenClientRect(const TQRShimWindow& w)
-{
-    TQRPoint origin = QRShimClientOrigin(w);
-    return {origin.x, origin.y, origin.x + w.client.Width(), origin.y + w.client.Height()};
-}
-
-// Resizes a top-level's pixels to its client, keeping what overlaps; new pixels are white.
-void FitPixels(TQRShimWindow& w)
-{
-    int32 width = std::max(w.client.Width(), 0);
-    int32 height = std::max(w.client.Height(), 0);
-    if (width == w.pixelWidth && height == w.pixelHeight)
-        return;
-    std::vector<uint32> pixels(size_t(width) * size_t(height), 0xFFFFFFFFu);
-    int32 keepWidth = std::min(width, w.pixelWidth);
-    for (int32 row = 0; row < std::min(height, w.pixelHeight); ++row)
-        std::memcpy(&pixels[size_t(row) * size_t(width)], &w.pixels[size_t(row) * size_t(w.pixelWidth)],
-                    size_t(keepWidth) * sizeof(uint32));
-    w.pixels.swap(pixels);
-    w.pixelWidth = width;
-    w.pixelHeight = height;
-    w.dirty = {0, 0, width, height};
-}
-
 void EnsureSurface(TQRShimWindow& w)
 {
     if (w.hasSurface || w.IsChild())
         return;
-    FitPixels(w);
     w.hasSurface = true;
-    QRShimState().backEnd->CreateSurface(w.handle, {ScreenClientRect(w), SurfaceFlags(w), QRShimNativeToUTF8(w.title)});
+    QRShimState().backEnd->CreateSurface(w.handle,
+                                         {QRShimScreenClientRect(w), SurfaceFlags(w), QRShimNativeToUTF8(w.title)});
 }
 
 // Invalidates a window and every child below it, as when it first shows.
@@ -113,6 +89,8 @@ void SetVisible(TQRShimWindow& w, bool visible, bool activate)
     if (w.IsVisible() == visible)
         return;
     HWND hwnd = w.handle;
+    // What the window covers, or uncovers, has to be shown again.
+    QRShimMarkScreenDirty(QRShimScreenClientRect(w));
     if (visible) {
         w.style |= WS_VISIBLE;
         EnsureSurface(w);
@@ -166,13 +144,13 @@ bool PlaceWindow(HWND hwnd, const TQRRect& rect)
     TQRShimWindow* w = QRShimFindWindow(hwnd);
     if (!w)
         return false;
+    QRShimMarkScreenDirty(QRShimScreenClientRect(*w));
     w->rect = rect;
     w->client = params.rgrc[0];
-    if (!w->IsChild()) {
-        FitPixels(*w);
-        if (w->hasSurface)
-            QRShimState().backEnd->MoveSurface(hwnd, ScreenClientRect(*w));
-    }
+    QRShimMarkScreenDirty(QRShimScreenClientRect(*w));
+    QRShimClipWindowDC(*w);
+    if (w->hasSurface)
+        QRShimState().backEnd->MoveSurface(hwnd, QRShimScreenClientRect(*w));
     return true;
 }
 
@@ -229,6 +207,7 @@ void Minimize(TQRShimWindow& w)
     if (!w.IsMaximized())
         w.normal = w.rect;
     w.style |= WS_MINIMIZE;
+    QRShimMarkScreenDirty(QRShimScreenClientRect(w));
     if (w.hasSurface)
         QRShimState().backEnd->MinimizeSurface(w.handle, true);
     SendMessage(w.handle, WM_SIZE, SIZE_MINIMIZED, 0);
@@ -237,6 +216,7 @@ void Minimize(TQRShimWindow& w)
 void LeaveMinimized(TQRShimWindow& w)
 {
     w.style &= ~WS_MINIMIZE;
+    QRShimMarkScreenDirty(QRShimScreenClientRect(w));
     if (w.hasSurface)
         QRShimState().backEnd->MinimizeSurface(w.handle, false);
 }
@@ -299,6 +279,22 @@ HWND HitChild(const TQRShimWindow& parent, TQRPoint point)
     return parent.handle;
 }
 
+// The class background: a brush, or a system colour index plus one.
+bool EraseBackground(const TQRShimWindow& w, HDC dc)
+{
+    HBRUSH background = w.windowClass->background;
+    if (!background || !dc)
+        return false;
+    uintptr_t value = reinterpret_cast<uintptr_t>(background);
+    bool colour = value <= 31;
+    HBRUSH brush = colour ? CreateSolidBrush(GetSysColor(int32(value) - 1)) : background;
+    RECT client = {0, 0, w.client.Width(), w.client.Height()};
+    FillRect(dc, &client, brush);
+    if (colour)
+        DeleteObject(brush);
+    return true;
+}
+
 void DestroyTree(HWND hwnd)
 {
     SendMessage(hwnd, WM_DESTROY, 0, 0);
@@ -318,6 +314,7 @@ void ForgetTree(HWND hwnd)
         return;
     for (HWND child : std::vector<HWND>(it->second->children))
         ForgetTree(child);
+    QRShimForgetWindowDC(*it->second);
     if (it->second->hasSurface)
         s.backEnd->DestroySurface(hwnd);
     QRShimForgetWindowMessages(hwnd);
@@ -342,16 +339,10 @@ TQRPoint QRShimClientOrigin(const TQRShimWindow& window)
     return origin;
 }
 
-bool QRShimClientInSurface(const TQRShimWindow& window, TQRRect& out)
+TQRRect QRShimScreenClientRect(const TQRShimWindow& window)
 {
-    TQRShimWindow* root = QRShimRootOf(window.handle);
-    if (!root || !root->hasSurface)
-        return false;
     TQRPoint origin = QRShimClientOrigin(window);
-    TQRPoint base = QRShimClientOrigin(*root);
-    out = {origin.x - base.x, origin.y - base.y, origin.x - base.x + window.client.Width(),
-           origin.y - base.y + window.client.Height()};
-    return true;
+    return {origin.x, origin.y, origin.x + window.client.Width(), origin.y + window.client.Height()};
 }
 
 TQRShimWindow* QRShimRootOf(HWND hwnd)
@@ -531,9 +522,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 return answer;
         }
         return MA_ACTIVATE;
-    case WM_PAINT:
-        ValidateRect(hwnd, nullptr);
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, paint);
+        EndPaint(hwnd, paint);
         return 0;
+    }
+    case WM_ERASEBKGND:
+        return EraseBackground(*w, reinterpret_cast<HDC>(wParam)) ? 1 : 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !w->IsMinimized())
             SetFocus(hwnd);

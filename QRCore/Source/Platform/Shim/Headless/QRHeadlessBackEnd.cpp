@@ -1,6 +1,9 @@
 #include "QRHeadlessBackEnd.h"
 
+#include "QRCodePage.h"
 #include "QRException.h"
+#include "QRPngWriter.h"
+#include "QRString.h"
 #include "QRScriptRunner.h"
 #include "QRScriptedDialogs.h"
 #include "../QRShimState.h"
@@ -65,6 +68,7 @@ void TQRHeadlessBackEnd::CreateSurface(HWND window, const TQRSurfaceSpec& spec)
 {
     TQRHeadlessSurface& s = fSurfaces[window];
     s.rect = spec.rect;
+    s.pixels.assign(size_t(std::max(spec.rect.Width(), 0)) * size_t(std::max(spec.rect.Height(), 0)), 0);
     s.flags = spec.flags;
     s.title = spec.title;
     fOrder.insert(fOrder.begin(), window);
@@ -87,8 +91,13 @@ void TQRHeadlessBackEnd::ShowSurface(HWND window, bool show, bool activate)
 
 void TQRHeadlessBackEnd::MoveSurface(HWND window, const TQRRect& rect)
 {
-    if (TQRHeadlessSurface* s = Surface(window))
-        s->rect = rect;
+    TQRHeadlessSurface* s = Surface(window);
+    if (!s)
+        return;
+    // A surface of a new size shows nothing until it is presented again.
+    if (!rect.IsSameSize(s->rect))
+        s->pixels.assign(size_t(std::max(rect.Width(), 0)) * size_t(std::max(rect.Height(), 0)), 0);
+    s->rect = rect;
 }
 
 void TQRHeadlessBackEnd::SetSurfaceTitle(HWND window, const std::string& title)
@@ -111,20 +120,19 @@ void TQRHeadlessBackEnd::MinimizeSurface(HWND window, bool minimized)
         s->minimized = minimized;
 }
 
-void TQRHeadlessBackEnd::Present(HWND window, const uint32* pixels, int32 width, int32 height, const TQRRect& area)
+void TQRHeadlessBackEnd::Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride)
 {
     TQRHeadlessSurface* s = Surface(window);
     if (!s)
         return;
-    if (s->width != width || s->height != height) {
-        s->pixels.assign(size_t(width) * size_t(height), 0);
-        s->width = width;
-        s->height = height;
-    }
+    int32 width = s->rect.Width();
+    int32 height = s->rect.Height();
     TQRRect r = area;
-    r.Intersect({0, 0, width, height});
+    if (!r.Intersect({0, 0, width, height}))
+        return;
     for (int32 y = r.top; y < r.bottom; ++y)
-        std::memcpy(&s->pixels[size_t(y) * size_t(width) + size_t(r.left)], &pixels[size_t(y) * size_t(width) + size_t(r.left)],
+        std::memcpy(&s->pixels[size_t(y) * size_t(width) + size_t(r.left)],
+                    &pixels[size_t(y - area.top) * size_t(stride) + size_t(r.left - area.left)],
                     size_t(r.Width()) * sizeof(uint32));
     fPresents.push_back({window, r});
 }
@@ -353,13 +361,12 @@ bool TQRHeadlessBackEnd::ComposeScreen(size_t index, std::vector<uint32>& out, i
         const TQRHeadlessSurface& s = fSurfaces.at(*it);
         if (!s.visible || s.minimized)
             continue;
-        TQRRect shown = {s.rect.left, s.rect.top, s.rect.left + s.width, s.rect.top + s.height};
-        shown.Intersect(s.rect);
+        TQRRect shown = s.rect;
         shown.Intersect(bounds);
         for (int32 y = shown.top; y < shown.bottom; ++y)
             for (int32 x = shown.left; x < shown.right; ++x)
                 out[size_t(y - bounds.top) * size_t(width) + size_t(x - bounds.left)] =
-                    s.pixels[size_t(y - s.rect.top) * size_t(s.width) + size_t(x - s.rect.left)] & 0xFFFFFF;
+                    s.pixels[size_t(y - s.rect.top) * size_t(s.rect.Width()) + size_t(x - s.rect.left)] & 0xFFFFFF;
     }
     return true;
 }
@@ -373,10 +380,35 @@ bool TQRHeadlessBackEnd::ProbePixel(const TQRPoint& point, uint32& rgb) const
     rgb = kDesktopColor;
     for (HWND h : fOrder) {
         const TQRHeadlessSurface& s = fSurfaces.at(h);
-        TQRPoint p = {point.x - s.rect.left, point.y - s.rect.top};
-        if (s.visible && !s.minimized && s.rect.Contains(point) && p.x < s.width && p.y < s.height) {
-            rgb = s.pixels[size_t(p.y) * size_t(s.width) + size_t(p.x)] & 0xFFFFFF;
+        if (s.visible && !s.minimized && s.rect.Contains(point)) {
+            rgb = s.pixels[size_t(point.y - s.rect.top) * size_t(s.rect.Width()) + size_t(point.x - s.rect.left)] & 0xFFFFFF;
             break;
+        }
+    }
+    return true;
+}
+
+bool TQRHeadlessBackEnd::WriteShot(const std::string& name, std::string& failure) const
+{
+    if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') {
+        failure = "a shot is named by a plain file name, not " + name;
+        return false;
+    }
+    for (size_t i = 0; i < fScreens.size(); ++i) {
+        std::vector<uint32> pixels;
+        int32 width = 0, height = 0;
+        ComposeScreen(i, pixels, width, height);
+        TQRPixelMap map;
+        map.Set(pixels.data(), width * 4, width, height, 32, 32, 4, true, kQRPixelFormatPlain);
+        std::string path = fShotFolder;
+        path.append("/").append(name);
+        if (fScreens.size() > 1)
+            path.append("-").append(std::to_string(i));
+        path.append(".png");
+        TQRHeapString native;
+        if (!QRUTF8ToNative(path.c_str(), int32(path.size()), native) || QRSavePNG(native, map, false) != kQRNoError) {
+            failure = "cannot write " + path;
+            return false;
         }
     }
     return true;

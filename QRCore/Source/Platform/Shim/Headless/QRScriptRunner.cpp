@@ -4,12 +4,14 @@
 #include "QRHeadlessBackEnd.h"
 #include "QRScriptedDialogs.h"
 #include "QRShimMessages.h"
+#include "QRShimWindow.h"
 #include "../QRShimState.h"
 #include "QRString.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace QRShim {
 
@@ -166,6 +168,15 @@ bool DecodeUTF8(const std::string& text, std::vector<uint32>& out)
         i += size_t(extra) + 1;
     }
     return true;
+}
+
+// A shown window has the title (UTF-8).
+bool TitleShown(const std::string& title)
+{
+    for (const auto& [hwnd, w] : QRShimState().windows)
+        if (IsWindowVisible(hwnd) && QRShimNativeToUTF8(w->title) == title)
+            return true;
+    return false;
 }
 
 // A path that Windows-1252 cannot hold is left out, never substituted.
@@ -490,6 +501,17 @@ bool TQRScriptRunner::Prepare(const TQRScriptStep& step, TPrepared& out, std::st
                                }});
         return true;
     }
+    if (verb == "shot") {
+        if (!count(1, 1))
+            return false;
+        std::string name = a[0];
+        out.actions.push_back({0, [b, name]() {
+                                   std::string failure;
+                                   if (!b->WriteShot(name, failure))
+                                       b->Fail(failure);
+                               }});
+        return true;
+    }
     if (verb == "probe") {
         int32 x = 0, y = 0, tolerance = 0;
         if (!count(3, 4) || !number(0, 0, x) || !number(1, 0, y) || !number(3, 0, tolerance))
@@ -544,11 +566,16 @@ bool TQRScriptRunner::Waited(const TPrepared& step)
         return QRShimState().idleRounds >= fInputRounds + uint64(step.count);
     case TWait::kUntil: {
         auto it = fBackEnd.fPredicates.find(step.name);
-        if (it == fBackEnd.fPredicates.end()) {
-            fBackEnd.Fail("no predicate is named " + step.name);
-            return false;
+        if (it != fBackEnd.fPredicates.end())
+            return it->second();
+        if (step.name.starts_with("file:")) {
+            struct stat info;
+            return ::stat(step.name.c_str() + 5, &info) == 0;
         }
-        return it->second();
+        if (step.name.starts_with("title:"))
+            return TitleShown(step.name.substr(6));
+        fBackEnd.Fail("no predicate is named " + step.name);
+        return false;
     }
     case TWait::kExit:
         return false;

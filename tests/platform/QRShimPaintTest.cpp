@@ -1,0 +1,249 @@
+#include "ShimTestSupport.h"
+
+#include "QRGraphicsPort.h"
+#include "QRRegion.h"
+#include "graphics/PngTestSupport.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace ShimTest;
+
+constexpr uint32 kRed = 0xFF0000;
+constexpr uint32 kBlue = 0x0000FF;
+constexpr uint32 kFace = 0xC0C0C0;
+
+class QRShimPaintTest : public TShimTest {
+protected:
+    // Fills the client with a colour whenever the window paints.
+    void PaintsIn(HWND hwnd, uint32 rgb)
+    {
+        fColours[hwnd] = rgb;
+        Answer() = [this](HWND h, UINT message, WPARAM, LPARAM, LRESULT& result) {
+            if (message != WM_PAINT || !fColours.count(h))
+                return false;
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(h, paint);
+            uint32 c = fColours[h];
+            HBRUSH brush = CreateSolidBrush(RGB(uint8(c >> 16), uint8(c >> 8), uint8(c)));
+            TQRRect client;
+            GetClientRect(h, client);
+            FillRect(dc, &client, brush);
+            DeleteObject(brush);
+            EndPaint(h, paint);
+            result = 0;
+            return true;
+        };
+    }
+
+    uint32 At(int32 x, int32 y)
+    {
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel({x, y}, rgb));
+        return rgb;
+    }
+
+    std::map<HWND, uint32> fColours;
+};
+
+TEST_F(QRShimPaintTest, BeginPaintClipsToTheUpdateRegionAndEraseComesOnlyWhenAsked)
+{
+    HWND w = TopLevel({0, 0, 100, 100});
+    Settle();
+    TQRRect part = {10, 10, 30, 20};
+    InvalidateRect(w, &part, false);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(w, paint);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc, GetDC(w));
+    EXPECT_EQ(paint.rcPaint, part);
+    EXPECT_FALSE(paint.fErase);
+    EXPECT_FALSE(GetUpdateRect(w, nullptr));
+    RECT box;
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box, part);
+    // Drawing outside the update region leaves the pixels alone.
+    EXPECT_EQ(SetPixel(dc, 50, 50, RGB(1, 2, 3)), CLR_INVALID);
+    EndPaint(w, paint);
+    EXPECT_EQ(Messages({WM_ERASEBKGND}), std::vector<UINT>{});
+    // Outside painting the context reaches the whole client and no further.
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (TQRRect{0, 0, 100, 100}));
+
+    // Asked to erase, the default erase fills the class background within the update region.
+    HBRUSH white = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
+    TQRRect client = {0, 0, 100, 100};
+    FillRect(dc, &client, white);
+    DeleteObject(white);
+    InvalidateRect(w, &part, true);
+    BeginPaint(w, paint);
+    EXPECT_FALSE(paint.fErase);
+    EXPECT_EQ(GetPixel(dc, 10, 10), RGB(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(GetPixel(dc, 29, 19), RGB(0xC0, 0xC0, 0xC0));
+    EndPaint(w, paint);
+    EXPECT_EQ(GetPixel(dc, 30, 20), RGB(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(Messages({WM_ERASEBKGND}), std::vector<UINT>{WM_ERASEBKGND});
+    // A window that leaves its background makes the painter erase it.
+    Answer() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
+        result = 0;
+        return message == WM_ERASEBKGND;
+    };
+    InvalidateRect(w, nullptr, true);
+    BeginPaint(w, paint);
+    EXPECT_TRUE(paint.fErase);
+    EndPaint(w, paint);
+}
+
+TEST_F(QRShimPaintTest, WindowsAreShownChildrenOverParentsTopLevelsInOrder)
+{
+    HWND back = TopLevel({100, 50, 300, 150});
+    HWND child = Child(back, {20, 20, 70, 50});
+    HWND front = TopLevel({250, 100, 400, 200});
+    PaintsIn(back, kRed);
+    PaintsIn(child, kBlue);
+    PaintsIn(front, 0x00FF00);
+    fBackEnd->ClearPresents();
+    Drain();
+    EXPECT_EQ(At(101, 51), kRed);
+    EXPECT_EQ(At(120, 70), kBlue);
+    EXPECT_EQ(At(169, 99), kBlue);
+    EXPECT_EQ(At(170, 100), kRed);
+    EXPECT_EQ(At(260, 110), 0x00FF00u);
+    EXPECT_EQ(At(50, 50), TQRHeadlessBackEnd::kDesktopColor);
+    // Each painting showed its own area on its surface.
+    bool childShown = false;
+    for (const TQRPresentRecord& p : fBackEnd->GetPresents())
+        childShown |= p.window == back && p.area == TQRRect{20, 20, 70, 50};
+    EXPECT_TRUE(childShown);
+
+    // Moving the child away shows its parent where it was; hiding the front window shows
+    // what it covered.
+    MoveWindow(child, 0, 0, 10, 10, true);
+    ShowWindow(front, SW_HIDE);
+    Drain();
+    EXPECT_EQ(At(120, 70), kRed);
+    EXPECT_EQ(At(105, 55), kBlue);
+    EXPECT_EQ(At(260, 110), kRed);
+    EXPECT_EQ(At(350, 180), TQRHeadlessBackEnd::kDesktopColor);
+}
+
+TEST_F(QRShimPaintTest, DrawingOutsidePaintingShowsWhenFlushedOrBeforeAWait)
+{
+    HWND w = TopLevel({0, 0, 100, 100});
+    PaintsIn(w, kRed);
+    Drain();
+    HDC dc = GetDC(w);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 0xFF));
+    RECT r = {0, 0, 10, 10};
+    FillRect(dc, &r, blue);
+    fBackEnd->ClearPresents();
+    MSG msg;
+    PeekMessage(msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(At(5, 5), kRed);
+    // A port on the window shows it when flushed.
+    TQRPortPtr port;
+    QRNewWindowGraphicsPort(port, dc, w);
+    port->Flush(false);
+    EXPECT_EQ(At(5, 5), kBlue);
+    // Drawing that nothing marks stays unseen until the window paints there again, which is
+    // shown before the program waits.
+    r = {10, 10, 20, 20};
+    FillRect(dc, &r, blue);
+    Sleep(1);
+    EXPECT_EQ(At(15, 15), kRed);
+    fColours[w] = kBlue;
+    InvalidateRect(w, &r, false);
+    SetTimer(w, 1, 50);
+    ASSERT_EQ(GetMessage(msg, nullptr, WM_PAINT, WM_PAINT), 1);
+    DispatchMessage(msg);
+    EXPECT_EQ(At(15, 15), kBlue);
+    EXPECT_EQ(At(25, 25), kRed);
+    DeleteObject(blue);
+    // An invalidation through the port's services reaches the window's update region.
+    HRGN region = CreateRectRgn(1, 2, 3, 4);
+    ASSERT_TRUE(WindowServices().invalidateRgn);
+    WindowServices().invalidateRgn(w, region, FALSE);
+    DeleteObject(region);
+    TQRRect update;
+    ASSERT_TRUE(GetUpdateRect(w, &update));
+    EXPECT_EQ(update, (TQRRect{1, 2, 3, 4}));
+}
+
+TEST_F(QRShimPaintTest, AWindowDrawsIntoItsPixelsAndTheScriptTakesAShot)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "tarvolin-shots").string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Start({{{0, 0, 320, 200}, {0, 0, 320, 200}, true}, {{320, 0, 400, 100}, {320, 0, 400, 100}, false}});
+    HWND w = TopLevel({20, 10, 120, 60});
+    HWND child = Child(w, {10, 10, 30, 20});
+    PaintsIn(w, kRed);
+    PaintsIn(child, kBlue);
+    fBackEnd->SetShotFolder(folder);
+    Drain();
+    fBackEnd->SetScript(Script()
+                            .Shot("scene")
+                            .Probe(21, 11, kRed)
+                            .Probe(35, 25, kBlue)
+                            .Probe(0, 0, TQRHeadlessBackEnd::kDesktopColor)
+                            .Probe(50, 30, 0xFE0101, 1));
+    Drain();
+    ASSERT_TRUE(fBackEnd->Finish()) << fBackEnd->GetFailures().front();
+
+    PngTest::TImage image;
+    ASSERT_EQ(PngTest::Decode(PngTest::ReadFile(folder + "/scene-0.png"), image), "");
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 200u);
+    ASSERT_EQ(image.channels, 3);
+    auto pixel = [&](uint32 x, uint32 y) {
+        const uint8* p = &image.pixels[(size_t(y) * image.width + x) * 3];
+        return uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+    };
+    EXPECT_EQ(pixel(20, 10), kRed);
+    EXPECT_EQ(pixel(119, 59), kRed);
+    EXPECT_EQ(pixel(30, 20), kBlue);
+    EXPECT_EQ(pixel(120, 60), TQRHeadlessBackEnd::kDesktopColor);
+    PngTest::TImage second;
+    ASSERT_EQ(PngTest::Decode(PngTest::ReadFile(folder + "/scene-1.png"), second), "");
+    EXPECT_EQ(second.width, 80u);
+    EXPECT_EQ(second.height, 100u);
+
+    // A probe that does not match fails the run with both colours.
+    fBackEnd->SetScript(Script().Probe(35, 25, kRed));
+    Drain();
+    ASSERT_EQ(fBackEnd->GetFailures().size(), 1u);
+    EXPECT_EQ(fBackEnd->GetFailures()[0], "line 1 (probe): the pixel is #0000FF, not #FF0000");
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(QRShimPaintTest, TheScreenContextDrawsOverTheWindowsInScreenCoordinates)
+{
+    HWND w = TopLevel({100, 100, 200, 200});
+    PaintsIn(w, kRed);
+    Drain();
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetPixel(screen, 150, 150), RGB(0xFF, 0, 0));
+    // An inverting frame drawn twice leaves the picture as it was; while the program polls,
+    // what the screen's context drew is shown.
+    RECT r = {140, 140, 160, 160};
+    DrawFocusRect(screen, &r);
+    fBackEnd->SetNow(fBackEnd->Now() + 20);
+    TQRPoint p;
+    GetCursorPos(p);
+    auto edge = [&]() {
+        std::vector<uint32> pixels;
+        for (int32 x = 140; x < 144; ++x)
+            pixels.push_back(At(x, 140));
+        return pixels;
+    };
+    const std::vector<uint32> red(4, kRed);
+    EXPECT_NE(edge(), red);
+    DrawFocusRect(screen, &r);
+    fBackEnd->SetNow(fBackEnd->Now() + 20);
+    GetCursorPos(p);
+    EXPECT_EQ(edge(), red);
+}
+
+} // namespace
