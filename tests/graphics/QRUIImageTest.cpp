@@ -469,7 +469,9 @@ TEST_F(QRUIImageTest, ImagesFromOffscreensCopyThePixelsAndKeepTheirFirstTint)
 
 TEST_F(QRUIImageTest, WithoutMemoryForItsPixelsAnImageDecodesIntoAnOffscreen)
 {
-    TQRUIImage image(1, -1);
+    TQRCountedPtr<TQRUIImage> made;
+    made.Adopt(new TQRUIImage(1, -1));
+    TQRUIImage& image = *made.Get();
     ASSERT_FALSE(image.IsLoaded());
     const std::string bytes = PlanarImage(2, 2, kFourPixels);
     TQRBinaryStream stream;
@@ -485,7 +487,6 @@ TEST_F(QRUIImageTest, WithoutMemoryForItsPixelsAnImageDecodesIntoAnOffscreen)
         EXPECT_EQ(map->Row32(k / 2)[k % 2], kFourPixels[size_t(k)]);
     EXPECT_FALSE(image.HitTestPixel({1, 0}));
     EXPECT_TRUE(image.HitTestPixel({1, 1}));
-    image.Release();
 }
 
 TEST_F(QRUIImageTest, ShadowsOfImages)

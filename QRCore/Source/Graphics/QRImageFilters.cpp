@@ -92,7 +92,8 @@ TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, in
     const TQRRect source = rect ? *rect : map->Bounds();
     const int64 margin = 4 * int64(radius);
     const int64 width = margin + source.Width(), height = margin + source.Height();
-    if (source.IsEmpty() || 4 * width * height > kQRImageMaxBytes)
+    if (source.IsEmpty() || width > kQRImageMaxBytes || height > kQRImageMaxBytes ||
+        4 * width * height > kQRImageMaxBytes)
         return nullptr;
     TQROffscreen* mask = NewOffscreen(width, height, 8, map->topDown != 0);
     if (!mask)
