@@ -120,6 +120,8 @@ TEST_F(QRUIImageTest, MalformedImagesAreNotLoaded)
         Header(0, 2, 0, 3) + grey,
         Header(0, 0x10000, 0x10000, 3) + grey,
         Header(0, 0x40000000, 0x40000000, 4) + grey,
+        Header(0, 0x7FFFFFFF, 0x7FFFFFFF, 4) + grey,
+        Header(6, 0x7FFFFFFF, 0x7FFFFFFF, 1) + grey,
         Header(0, 2, 2, 0x7FFFFFFF) + grey,
         Header(0, 2, 2, 0) + grey,
         Header(0, 2, 2, 1) + grey,

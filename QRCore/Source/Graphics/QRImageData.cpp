@@ -70,7 +70,7 @@ int32 QRReadImageHeader(TQRBinaryStream& stream, TQRImageHeader& header)
     stream.Read(header.height);
     stream.Read(header.channels);
     if (!stream.IsGood() || header.width < 1 || header.height < 1 ||
-        4 * header.PixelCount() > kQRImageMaxBytes)
+        header.PixelCount() > kQRImageMaxBytes / 4)
         return kQRErrIO;
     if (header.IsMask())
         return kQRNoError;
