@@ -46,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32 result = icon.Decode(in);
     if ((result == 0) != icon.IsLoaded())
         std::abort();
-    if (icon.IsLoaded() && int64(icon.GetWidth()) * icon.GetHeight() * 3 > int64(size))
+    // Plain planes lie within the data; the forms shared with images unpack PackBits, whose
+    // packets of at least two bytes give at most 129.
+    const bool shared = size >= 4 && (data[3] & (TQRColorIcon::kPackedPlanes | TQRColorIcon::kOnePlaneForm));
+    const int64 pixels = int64(icon.GetWidth()) * icon.GetHeight();
+    if (icon.IsLoaded() && (shared ? 2 * pixels > 129 * int64(size) : pixels * 3 > int64(size)))
         std::abort();
     return 0;
 }
