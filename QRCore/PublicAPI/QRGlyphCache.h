@@ -13,15 +13,21 @@ class TQRFontSpec;
 class TQRGlyphCache;
 struct TQRGlyphSize;
 
-// One coverage bitmap of the pool: a byte per pixel, rows top-down, row bytes = width.
+// One coverage bitmap of the pool: a byte per pixel, rows top-down, each row padded with
+// empty bytes to a multiple of 8 that leaves room for 8 bytes from any column; then each row's
+// covered columns [first, last) as two uint16.
 struct TQRGlyphBitmap {
+    static constexpr int32 kRowAlign = 8;
+
     TQRGlyphBitmap* older;   // pool links, least recently used first
     TQRGlyphBitmap* newer;
     TQRGlyphSize* owner;     // the size record whose slot holds it
     int32 phase;
     TQRRect bounds;          // pixels, relative to the pen
+    int32 rowBytes;
     int32 capacity;          // bytes, a multiple of 16
     uint8* Bytes() { return reinterpret_cast<uint8*>(this + 1); }
+    uint16* Spans() { return reinterpret_cast<uint16*>(Bytes() + ptrdiff_t(rowBytes) * bounds.Height()); }
     // The bitmap as an 8-bit coverage map.
     void GetPixelMap(TQRPixelMap& out);
 };

@@ -91,8 +91,8 @@ std::vector<uint8> CacheCoverage(TQRGlyphCache& cache, uint16 code, TQRFixed siz
         for (int32 x = bitmap->bounds.left; x < bitmap->bounds.right; ++x) {
             const int32 cx = pixelX + x, cy = baseline + y;
             if (cx >= 0 && cy >= 0 && cx < width && cy < height)
-                coverage[size_t(cy * width + cx)] = bitmap->Bytes()[(y - bitmap->bounds.top) * bitmap->bounds.Width() +
-                                                                    (x - bitmap->bounds.left)];
+                coverage[size_t(cy * width + cx)] =
+                    bitmap->Bytes()[(y - bitmap->bounds.top) * bitmap->rowBytes + (x - bitmap->bounds.left)];
         }
     return coverage;
 }
@@ -228,6 +228,39 @@ TEST_F(QRGlyphCacheTest, DrawingAGlyphMovesThePenByItsAdvance)
         ASSERT_TRUE(glyph);
         EXPECT_EQ(pen.x - Fixed(4.25), TQRFixed(std::trunc(double(size) * glyph->advanceX / 65536.0))) << c.code;
         EXPECT_EQ(pen.y, Fixed(20));
+    }
+}
+
+// Plain text takes a path of its own; it gives what the compositing of a coverage span gives,
+// for every pixel value under every coverage.
+TEST_F(QRGlyphCacheTest, PlainTextBlendsAsMaskCompositingDoes)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    uint32 seed = 12345;
+    const auto random = [&] {
+        seed = seed * 1103515245 + 12345;
+        return seed;
+    };
+    for (int32 kind : {kQRBlendNormal, kQRBlendNormalAlpha}) {
+        for (const char* text : {"Wg@", "il.", "MH#"}) {
+            TCanvas drawn(64, 40), expected(64, 40);
+            for (size_t i = 0; i < drawn.pixels.size(); ++i)
+                drawn.pixels[i] = expected.pixels[i] = random();
+            const uint32 colour = random() & 0xFFFFFF;
+            TQRFixedPoint pen = {Fixed(3.3), Fixed(28)};
+            for (const char* c = text; *c; ++c) {
+                // The expected pixels: the same bitmap, each row through the span compositing.
+                int32 pixelX = 0;
+                TQRGlyphBitmap* bitmap = cache.Bitmap(uint8(*c), Fixed(18), pen.x, pixelX);
+                ASSERT_TRUE(bitmap);
+                for (int32 y = 0; y < bitmap->bounds.Height(); ++y)
+                    QRCompositeMaskSpan(kind, 0x10000,
+                                        expected.map.Row32(28 + bitmap->bounds.top + y) + pixelX + bitmap->bounds.left,
+                                        colour, bitmap->Bytes() + y * bitmap->rowBytes, bitmap->bounds.Width());
+                cache.DrawGlyph(drawn.map, uint8(*c), Fixed(18), pen, colour, 0x10000, kind, nullptr);
+            }
+            EXPECT_EQ(drawn.pixels, expected.pixels) << text << " kind " << kind;
+        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include "QRFontList.h"
 #include "QRFontSpec.h"
 #include "QRPathDrawing.h"
-#include "QRPixelMapWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +25,7 @@ int32 QRGlyphPhaseShift(TQRFixed size) noexcept
 
 void TQRGlyphBitmap::GetPixelMap(TQRPixelMap& out)
 {
-    const int32 width = bounds.Width();
-    out.Set(Bytes(), width, width, bounds.Height(), 8, 8, 1, true, kQRPixelFormatCoverage);
+    out.Set(Bytes(), rowBytes, bounds.Width(), bounds.Height(), 8, 8, 1, true, kQRPixelFormatCoverage);
 }
 
 namespace {
@@ -55,6 +53,111 @@ bool DeviceBounds(const TQRFixedRect& bounds, const TQRFixedMatrix& m, TQRRect& 
         return false;
     out = {int32(std::floor(left)), int32(std::floor(top)), int32(std::ceil(right)), int32(std::ceil(bottom))};
     return true;
+}
+
+// Plain and alpha-accumulating normal blending at full opacity, the way text is drawn: the
+// per-pixel result of QRCompositeMaskSpan, eight pixels at a time in vector code (with wide
+// integer multiplies where the processor has them).
+using TLanes = int32 __attribute__((vector_size(32)));
+
+template <class T>
+[[gnu::always_inline]] inline void BlendPixels(T& d, const T& c, const T& sr, const T& sg, const T& sb, const T& gain)
+{
+    const T w = (c * 257) >> 1;
+    const T dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+    const T r = dr + (((sr - dr) * w + 0x4000) >> 15);
+    const T g = dg + (((sg - dg) * w + 0x4000) >> 15);
+    const T b = db + (((sb - db) * w + 0x4000) >> 15);
+    T a = ((d >> 24) & 0xFF) + c * gain;
+    a = a > 255 ? 255 : a;
+    d = a << 24 | r << 16 | g << 8 | b;
+}
+
+// One glyph bitmap over its visible rows: where the bitmap's rows and columns start, where
+// the target pixel under the bitmap's first column is, and which columns may be written.
+struct TGlyphBlend {
+    const uint8* coverage;
+    int32 rowBytes;
+    const uint16* spans;
+    uint8* pixels;
+    ptrdiff_t stride;
+    int32 rows;
+    int32 left, right;  // visible columns of the bitmap
+    int32 widest;       // target columns that may be written, counted from the bitmap's first
+    uint32 colour;
+    bool accumulate;
+};
+
+// Each row over its covered columns, widened over empty bytes to whole blocks of eight where
+// the target allows, so that nearly every pixel goes through the vector code.
+__attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBlend& job)
+{
+    const int32 sr = int32(job.colour >> 16 & 0xFF), sg = int32(job.colour >> 8 & 0xFF);
+    const int32 sb = int32(job.colour & 0xFF);
+    const int32 gain = job.accumulate ? 1 : 0;
+    const TLanes r = TLanes{} + sr, g = TLanes{} + sg, b = TLanes{} + sb, k = TLanes{} + gain;
+    const uint32 covered = 0xFF000000 | (job.colour & 0x00FFFFFF);
+    constexpr int32 kBlock = TQRGlyphBitmap::kRowAlign;
+    for (int32 row = 0; row < job.rows; ++row) {
+        const int32 first = std::max<int32>(job.spans[2 * row], job.left);
+        int32 last = std::min<int32>(job.spans[2 * row + 1], job.right);
+        if (last <= first)
+            continue;
+        const int32 padded = first + ((last - first + kBlock - 1) & ~(kBlock - 1));
+        if (padded <= job.widest)
+            last = padded;
+        const uint8* coverage = job.coverage + ptrdiff_t(row) * job.rowBytes;
+        uint32* pixels = reinterpret_cast<uint32*>(job.pixels + ptrdiff_t(row) * job.stride);
+        int32 i = first;
+        for (; i + kBlock <= last; i += kBlock) {
+            // Blocks wholly empty or wholly covered, common inside glyphs, take a short way.
+            uint64 block;
+            std::memcpy(&block, coverage + i, sizeof block);
+            if (block == 0)
+                continue;
+            if (block == ~uint64(0) && job.accumulate) {
+                std::fill_n(pixels + i, kBlock, covered);
+                continue;
+            }
+            TLanes d, c;
+            std::memcpy(&d, pixels + i, sizeof d);
+            for (int32 n = 0; n < kBlock; ++n)
+                c[n] = coverage[i + n];
+            BlendPixels(d, c, r, g, b, k);
+            std::memcpy(pixels + i, &d, sizeof d);
+        }
+        for (; i < last; ++i) {
+            int32 d = int32(pixels[i]);
+            BlendPixels<int32>(d, coverage[i], sr, sg, sb, gain);
+            pixels[i] = uint32(d);
+        }
+    }
+}
+
+// The bitmap placed at placed, over the visible part of the target within area.
+void CompositeCoverage(TQRGlyphBitmap& bitmap, const TQRRect& placed, const TQRRect& visible, const TQRRect& area,
+                       TQRPixelMap& target, uint32 colour, TQRFixed opacity, int32 blendKind)
+{
+    const int32 top = visible.top - placed.top;
+    const int32 left = visible.left - placed.left, right = visible.right - placed.left;
+    const uint8* coverage = bitmap.Bytes() + ptrdiff_t(top) * bitmap.rowBytes;
+    if (opacity == kQRFixedOne && (blendKind == kQRBlendNormal || blendKind == kQRBlendNormalAlpha)) {
+        const TGlyphBlend job = {coverage,
+                                 bitmap.rowBytes,
+                                 bitmap.Spans() + 2 * top,
+                                 reinterpret_cast<uint8*>(target.Row32(visible.top) + placed.left),
+                                 target.topDown ? ptrdiff_t(target.rowBytes) : -ptrdiff_t(target.rowBytes),
+                                 visible.Height(),
+                                 left,
+                                 right,
+                                 std::min(bitmap.rowBytes, area.right - placed.left),
+                                 colour,
+                                 blendKind == kQRBlendNormalAlpha};
+        BlendGlyph(job);
+        return;
+    }
+    for (int32 y = visible.top; y < visible.bottom; ++y, coverage += bitmap.rowBytes)
+        QRCompositeMaskSpan(blendKind, opacity, target.Row32(y) + visible.left, colour, coverage + left, right - left);
 }
 
 // Builds a glyph's contours from the outline callbacks: points at the font's size scaled to
@@ -294,27 +397,43 @@ TQRGlyphBitmap* TQRGlyphCache::Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord,
     TQRRect bounds;
     if (!DeviceBounds(glyph.bounds, matrix, bounds) || bounds.IsEmpty())
         return nullptr;
-    const int64 bytes = int64(bounds.Width()) * bounds.Height();
+    const int32 width = bounds.Width(), height = bounds.Height();
+    // Room for a block of eight from any column.
+    const int64 rowBytes = (int64(width) + 2 * TQRGlyphBitmap::kRowAlign - 2) & ~int64(TQRGlyphBitmap::kRowAlign - 1);
+    const int64 bytes = rowBytes * height;
     if (bytes > kBitmapByteLimit)
         return nullptr;
     TQREdgeSink* sink = QRScanConverterInstance();
     if (!sink)
         return nullptr;
-    TQRGlyphBitmap* node = TakeNode(int32((bytes + 15) & ~int64(15)));
+    TQRGlyphBitmap* node = TakeNode(int32((bytes + 4 * int64(height) + 15) & ~int64(15)));
     if (!node)
         return nullptr;
     node->owner = &sizeRecord;
     node->phase = phase;
     node->bounds = bounds;
+    node->rowBytes = int32(rowBytes);
     sizeRecord.slots[phase] = node;
     std::memset(node->Bytes(), 0, size_t(bytes));
 
     TQRPixelMap mask;
     node->GetPixelMap(mask);
     matrix.Translate({QRWrapNegate(bounds.left << 16), QRWrapNegate(bounds.top << 16)});
-    const TQRRect clip = {0, 0, bounds.Width(), bounds.Height()};
+    const TQRRect clip = {0, 0, width, height};
     for (TQRPath* c = glyph.contours.FirstChild(); c; c = glyph.contours.NextChild(c))
         QRFillPathMask(*sink, *c, matrix, mask, clip);
+
+    uint16* spans = node->Spans();
+    for (int32 y = 0; y < height; ++y) {
+        const uint8* row = node->Bytes() + ptrdiff_t(y) * rowBytes;
+        int32 first = 0, last = width;
+        while (first < last && row[first] == 0)
+            ++first;
+        while (last > first && row[last - 1] == 0)
+            --last;
+        spans[2 * y] = uint16(first);
+        spans[2 * y + 1] = uint16(last);
+    }
     return node;
 }
 
@@ -391,13 +510,8 @@ void TQRGlyphCache::DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, T
                 TQRRect placed = bitmap->bounds;
                 placed.Offset(pixelX, int32(baseline));
                 TQRRect visible = placed;
-                if (visible.Intersect(area)) {
-                    TQRPixelMap mask, maskWindow, targetWindow;
-                    bitmap->GetPixelMap(mask);
-                    QRPixelMapWindow(mask, placed, visible, maskWindow);
-                    QRPixelMapWindow(target, target.Bounds(), visible, targetWindow);
-                    QRCompositeMask(maskWindow, targetWindow, blendKind, opacity, colour);
-                }
+                if (visible.Intersect(area))
+                    CompositeCoverage(*bitmap, placed, visible, area, target, colour, opacity, blendKind);
             }
         }
     }
