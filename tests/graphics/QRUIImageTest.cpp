@@ -9,6 +9,7 @@
 #include "ImageTestSupport.h"
 #include "PixelTestSupport.h"
 #include "PortTestSupport.h"
+#include "support/QRFuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,10 @@ TEST_F(QRUIImageTest, DecodesThreeAndFourChannelsPackedOrNot)
         {0, 5, planes + "zzzz"},
     };
     std::vector<TRaw> resources;
-    for (size_t i = 0; i < cases.size(); ++i)
+    for (size_t i = 0; i < cases.size(); ++i) {
         resources.push_back(UImg(int16(100 + i), Header(cases[i].flags, 2, 2, cases[i].channels) + cases[i].planes));
+        EXPECT_TRUE(QRWriteFuzzSeed("QRImageFuzz", "image-" + std::to_string(i), resources.back().data));
+    }
     OpenFile("images.rsr", resources);
 
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -86,6 +89,7 @@ TEST_F(QRUIImageTest, MasksStayPackedAndNeverHit)
     for (char c : coverage)
         inverted += char(255 - uint8(c));
     OpenFile("mask.rsr", {UImg(7, Header(6, 3, 2, 1) + Packed(inverted), "{T} 2")});
+    EXPECT_TRUE(QRWriteFuzzSeed("QRImageFuzz", "mask", Header(6, 3, 2, 1) + Packed(inverted)));
     QRSetThemeColor(2, {65535, 0, 0});
 
     TQRCountedPtr<TQRUIImage> image = Get(7);
