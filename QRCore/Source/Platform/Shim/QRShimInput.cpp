@@ -267,7 +267,7 @@ HWND Resolve(const TQRShimInput& in, MSG& msg)
         msg.hwnd = target;
         msg.lParam = MAKELPARAM(p.x, p.y);
         msg.wParam = MouseFlags(in.keys);
-        // Win32's order: DOWN, DBLCLK, DOWN, ... for a window whose class asks for them.
+        // As on Windows: DOWN, DBLCLK, DOWN, ... for a window whose class asks for them.
         if (IsButtonDown(in.message) && in.clicks % 2 == 0 && (GetClassStyle(target) & CS_DBLCLKS)
             && s.lastClickWindow == target)
             msg.message = in.message + 2;
