@@ -5,7 +5,9 @@
 #pragma once
 
 #include "QRArray.h"
+#include "QRPort.h"
 #include "QRRGB48.h"
+#include "QRShimPaint.h"
 #include "QRShimTypes.h"
 #include "QRWindowInfo.h"
 
@@ -65,12 +67,15 @@ public:
     virtual void SetSizeState(int32 state);
     virtual void ApplySpec(const TQRWindowInfo& info);
     virtual int32 GetSizeState();
+    // The window's drawing port, made on first use, with a reference for the caller.
+    virtual void CopyPort(TQRPortPtr& out);
 
     int32 GetKind() const noexcept { return fInfo.windowType; }
     const TQRWindowInfo& GetInfo() const noexcept { return fInfo; }
 
 protected:
     TQRWindowInfo fInfo;
+    TQRPortPtr fPort;
     void* fClient = nullptr;
 };
 
@@ -94,13 +99,23 @@ public:
     QRShim::HWND GetHandle() const override;
     void BringToFront() override;
     bool NeedsUpdate() override;
+    // The port is clipped to the update region until EndUpdate.
+    void BeginUpdate(TQRRect& out) override;
+    void EndUpdate() override;
+    // A size grip: the rect in the button face with diagonals in shadow, highlight and face.
+    void DrawGrowPattern(const TQRRect& rect) override;
     void ScreenToLocalRect(TQRRect& rect) override;
     void ScreenToLocalPoint(TQRPoint& point) override;
     void LocalToScreenRect(TQRRect& rect) override;
     void LocalToScreenPoint(TQRPoint& point) override;
+    // The context's background colour, each channel c as c x 256.
+    void GetBackColor(TQRRGB48& out) override;
     void SetSizeState(int32 state) override;
     void ApplySpec(const TQRWindowInfo& info) override;
     int32 GetSizeState() override;
+    // A software port on the window's own pixels, with the context's origin; a flush shows what
+    // it drew. Null without a context.
+    void CopyPort(TQRPortPtr& out) override;
 
     bool IsCreated() const noexcept { return fCreated; }
     bool IsMoving() const noexcept { return fMoving; }
@@ -109,12 +124,18 @@ public:
 private:
     // The native window of the record's kind; false when none could be made.
     bool CreateNative();
+    void TakeDeviceContext();
     void DestroyNative();
+    // A client rect moved by the context's viewport origin.
+    TQRRect OnDevice(const TQRRect& rect) const;
     // What the frame takes off the window rect, side by side.
     TQRRect Insets() const;
 
     bool fCreated = false;
     QRShim::HWND fHandle = nullptr;
+    // Taken once the native window exists, background mode transparent.
+    QRShim::HDC fDeviceContext = nullptr;
+    QRShim::PAINTSTRUCT fPaint = {};
     bool fMoving = false;
     bool fOpenMaximized = false;
     bool fForeign = false;

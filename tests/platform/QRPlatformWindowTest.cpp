@@ -1,6 +1,9 @@
 #include "QRFrameWindow.h"
+#include "QRPlatformEvent.h"
 #include "QRPlatformWindow.h"
+#include "QRRunLoop.h"
 #include "QRScreenList.h"
+#include "QRShimDC.h"
 #include "QRShimMenu.h"
 #include "QRShimPlacement.h"
 
@@ -27,11 +30,23 @@ protected:
     {
         TShimTest::SetUp();
         QRClassesRegistered = 0;
+        QREventCallback = {Paint, nullptr};
         fClient.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
         ASSERT_NE(fClient, nullptr);
     }
+
+    // What the framework does with an update: paint nothing, but end it.
+    static void Paint(TQRMessage* message, void*)
+    {
+        if (message->number != kQREventUpdate || !message->target)
+            return;
+        TQRRect area;
+        message->target->BeginUpdate(area);
+        message->target->EndUpdate();
+    }
     void TearDown() override
     {
+        QREventCallback = {};
         fWindows.clear();
         fClient.reset();
         DestroyWindow(QRFrameWindow);
@@ -251,6 +266,105 @@ TEST_F(QRPlatformWindowTest, TheMainScreenFallsBackToTheFirstOrTheDesktop)
     QRSetScreenMask(0x00040007);
     QRGetMainScreenRect(main);
     EXPECT_EQ(main, (TQRRect{0, 0, 1280, 770}));
+}
+
+constexpr TQRRGB48 kRed = {0xFFFF, 0, 0};
+constexpr COLORREF kRedPixel = 0x0000FF;
+
+TEST_F(QRPlatformWindowTest, ThePortDrawsIntoTheWindowAndANewWindowGetsANewPort)
+{
+    TQRPlatformWindow* window = Make(Record(kQRWindowKindDialog, {100, 100, 200, 160}));
+    window->Show(true, true);
+    Settle();
+    TQRRGB48 back;
+    window->GetBackColor(back);
+    EXPECT_EQ(back, (TQRRGB48{0xFF00, 0xFF00, 0xFF00}));
+
+    TQRPortPtr port, again;
+    window->CopyPort(port);
+    ASSERT_TRUE(port);
+    window->CopyPort(again);
+    EXPECT_EQ(port.Get(), again.Get());
+    port->FillRect({10, 10, 20, 20}, kRed);
+    port->Flush(false);
+    HDC dc = GetDC(window->GetHandle());
+    EXPECT_EQ(GetPixel(dc, 15, 15), kRedPixel);
+    EXPECT_NE(GetPixel(dc, 25, 25), kRedPixel);
+    uint32 shown = 0;
+    ASSERT_TRUE(fBackEnd->ProbePixel({100 + 15, 100 + 15}, shown));
+    EXPECT_EQ(shown, 0xFF0000u);
+
+    // Made again: the old port belongs to the window that went, the new one draws.
+    TQRWindowInfo changed = window->GetInfo();
+    changed.resizable = 1;
+    changed.initiallyVisible = 1;
+    window->ApplySpec(changed);
+    TQRPortPtr fresh;
+    window->CopyPort(fresh);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh.Get(), port.Get());
+    fresh->FillRect({30, 30, 40, 40}, kRed);
+    EXPECT_EQ(GetPixel(GetDC(window->GetHandle()), 35, 35), kRedPixel);
+}
+
+TEST_F(QRPlatformWindowTest, AnUpdateDrawsOnlyWhatWasInvalid)
+{
+    TQRPlatformWindow* window = Make(Record(kQRWindowKindDialog, {100, 100, 200, 160}));
+    window->Show(true, true);
+    Settle();
+    EXPECT_FALSE(window->NeedsUpdate());
+    window->InvalidateRect({10, 10, 30, 20});
+    EXPECT_TRUE(window->NeedsUpdate());
+    TQRRect bounds;
+    window->BeginUpdate(bounds);
+    EXPECT_EQ(bounds, (TQRRect{10, 10, 30, 20}));
+    TQRPortPtr port;
+    window->CopyPort(port);
+    port->FillRect({0, 0, 100, 60}, kRed);
+    window->EndUpdate();
+    EXPECT_FALSE(window->NeedsUpdate());
+    HDC dc = GetDC(window->GetHandle());
+    EXPECT_EQ(GetPixel(dc, 15, 15), kRedPixel);
+    EXPECT_NE(GetPixel(dc, 5, 5), kRedPixel);
+    EXPECT_NE(GetPixel(dc, 40, 15), kRedPixel);
+    // The clip is gone afterwards.
+    port->FillRect({0, 0, 100, 60}, kRed);
+    EXPECT_EQ(GetPixel(dc, 5, 5), kRedPixel);
+
+    window->InvalidateRect({0, 0, 100, 60});
+    window->ValidateRect({0, 0, 100, 60});
+    EXPECT_FALSE(window->NeedsUpdate());
+}
+
+TEST_F(QRPlatformWindowTest, TheGrowPatternIsASizeGrip)
+{
+    TQRPlatformWindow* window = Make(Record(kQRWindowKindDialog, {100, 100, 200, 160}));
+    window->Show(true, true);
+    Settle();
+    window->DrawGrowPattern({4, 2, 10, 8});
+    // S shadow, H highlight, F face; '.' untouched.
+    const char* const expected[] = {
+        "..........",
+        "..........",
+        "....FFFFFS",
+        "....FFFFSH",
+        "....FFFSHF",
+        "....FFSHFS",
+        "....FSHFSH",
+        "....FFFFFF",
+        "..........",
+    };
+    HDC dc = GetDC(window->GetHandle());
+    std::vector<std::string> drawn;
+    for (int32 y = 0; y < 9; ++y) {
+        std::string row;
+        for (int32 x = 0; x < 10; ++x) {
+            COLORREF c = GetPixel(dc, x, y);
+            row += c == 0x808080 ? 'S' : c == 0xFFFFFF ? (x >= 4 && y >= 2 && y < 8 ? 'H' : '.') : c == 0xC0C0C0 ? 'F' : '?';
+        }
+        drawn.push_back(row);
+    }
+    EXPECT_EQ(drawn, std::vector<std::string>(std::begin(expected), std::end(expected)));
 }
 
 } // namespace

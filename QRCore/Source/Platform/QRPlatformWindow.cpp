@@ -1,7 +1,11 @@
 #include "QRPlatformWindow.h"
 
+#include "QRCountedPtrHelper.h"
 #include "QRException.h"
 #include "QRFrameWindow.h"
+#include "QROffscreen.h"
+#include "QRRegion.h"
+#include "QRShimDC.h"
 #include "QRShimInput.h"
 #include "QRShimMDI.h"
 #include "QRShimMenu.h"
@@ -10,6 +14,7 @@
 #include "QRShimPlacement.h"
 #include "QRShimSystem.h"
 #include "QRShimWindow.h"
+#include "QRSoftPort.h"
 
 #include <new>
 
@@ -90,6 +95,56 @@ void ConvertCorners(HWND hwnd, TQRRect& rect, bool (*convert)(HWND, TQRPoint&))
     convert(hwnd, bottomRight);
     rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
+
+// The window's own pixels as the target of its software port. They live as long as the
+// window; the port goes before the window does.
+class TWindowOffscreen final : public TQROffscreenBase {
+public:
+    TWindowOffscreen(HWND window, HDC dc, const TQRPixelMap& pixels) : fWindow(window)
+    {
+        fBits = pixels.data;
+        fRowBytes = pixels.rowBytes;
+        fWidth = pixels.width;
+        fHeight = pixels.height;
+        fDepth = 32;
+        fBytesPerPixel = 4;
+        fTopDown = true;
+        fFormat = pixels.format;
+        // The context adds its viewport origin; the port takes it off.
+        TQRPoint viewport = {0, 0};
+        GetViewportOrgEx(dc, &viewport);
+        fOriginX = -viewport.x;
+        fOriginY = -viewport.y;
+        fDC = dc;
+        fCreated = true;
+        RefreshPixelMap();
+    }
+
+    // What lies beyond the client area is never shown.
+    bool GetBounds(TQRRect& bounds) override
+    {
+        bounds = kQRZeroRect;
+        return GetClientRect(fWindow, bounds);
+    }
+    HDC GetDC() override { return fDC; }
+
+private:
+    HWND fWindow;
+};
+
+class TWindowPort final : public TQRSoftPort {
+public:
+    TWindowPort(TQROffscreenBase& target, HWND window) : TQRSoftPort(target), fWindow(window) {}
+
+    void Flush(bool) override
+    {
+        if (WindowServices().flush)
+            WindowServices().flush(fWindow);
+    }
+
+private:
+    HWND fWindow;
+};
 
 TQRRect Widened(const TQRRect& content, const TQRRect& insets)
 {
@@ -228,6 +283,11 @@ TQRPlatformWindowBase* TQRPlatformWindowBase::GetSelf()
     return this;
 }
 
+void TQRPlatformWindowBase::CopyPort(TQRPortPtr&)
+{
+    QRAbstractCall();
+}
+
 void TQRPlatformWindowBase::SetSizeState(int32 state)
 {
     fInfo.sizeState = state;
@@ -263,6 +323,7 @@ TQRPlatformWindow::TQRPlatformWindow(HWND foreign) : TQRPlatformWindowBase(Wrapp
     fInfo.resizable = 1;
     fInfo.initiallyVisible = 1;
     fInfo.windowType = kQRWindowKindWrapped;
+    TakeDeviceContext();
     fCreated = true;
     QRAddToWindowList(this);
     Show(true, true);
@@ -317,14 +378,26 @@ bool TQRPlatformWindow::CreateNative()
     fMoving = false;
     if (!fHandle)
         return false;
+    TakeDeviceContext();
     fCreated = true;
     return true;
 }
 
+void TQRPlatformWindow::TakeDeviceContext()
+{
+    fDeviceContext = GetDC(fHandle);
+    SetBkMode(fDeviceContext, TRANSPARENT);
+}
+
 void TQRPlatformWindow::DestroyNative()
 {
+    // The port draws on the window's pixels: it goes first, so that a window made again gets a
+    // port of its own.
+    fPort = nullptr;
     if (!fHandle)
         return;
+    ReleaseDC(fHandle, fDeviceContext);
+    fDeviceContext = nullptr;
     HWND client = QRFrameWindow ? GetWindow(QRFrameWindow, GW_CHILD) : nullptr;
     if (fForeign || fInfo.windowType != kQRWindowKindDocument || !client)
         DestroyWindow(fHandle);
@@ -347,14 +420,25 @@ TQRRect TQRPlatformWindow::Insets() const
             window.bottom - client.bottom};
 }
 
+TQRRect TQRPlatformWindow::OnDevice(const TQRRect& rect) const
+{
+    TQRPoint origin = {0, 0};
+    GetViewportOrgEx(fDeviceContext, &origin);
+    TQRRect moved = rect;
+    moved.Offset(origin.x, origin.y);
+    return moved;
+}
+
 void TQRPlatformWindow::InvalidateRect(const TQRRect& rect)
 {
-    QRShim::InvalidateRect(fHandle, &rect, false);
+    TQRRect moved = OnDevice(rect);
+    QRShim::InvalidateRect(fHandle, &moved, false);
 }
 
 void TQRPlatformWindow::ValidateRect(const TQRRect& rect)
 {
-    QRShim::ValidateRect(fHandle, &rect);
+    TQRRect moved = OnDevice(rect);
+    QRShim::ValidateRect(fHandle, &moved);
 }
 
 void TQRPlatformWindow::Show(bool show, bool activate)
@@ -470,6 +554,64 @@ void TQRPlatformWindow::LocalToScreenRect(TQRRect& rect)
 void TQRPlatformWindow::LocalToScreenPoint(TQRPoint& point)
 {
     ClientToScreen(fHandle, point);
+}
+
+void TQRPlatformWindow::BeginUpdate(TQRRect& out)
+{
+    TQRPortPtr port;
+    CopyPort(port);
+    // The window's pixels start at its client's corner: the update region is in the port's
+    // device coordinates as it stands.
+    TQRRegion region;
+    GetUpdateRgn(fHandle, region);
+    if (port)
+        port->SetClipRegion(&region);
+    BeginPaint(fHandle, fPaint);
+    region.GetBounds(out);
+}
+
+void TQRPlatformWindow::EndUpdate()
+{
+    if (fPort)
+        fPort->SetClipRegion(nullptr);
+    EndPaint(fHandle, fPaint);
+    SelectClipRgn(fDeviceContext, nullptr);
+}
+
+void TQRPlatformWindow::DrawGrowPattern(const TQRRect& rect)
+{
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(fDeviceContext, &rect, face);
+    DeleteObject(face);
+    const HPEN pens[] = {CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)),
+                         CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)),
+                         CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE))};
+    HGDIOBJ previous = SelectObject(fDeviceContext, pens[0]);
+    for (int32 n = 0; rect.top + n < rect.bottom && rect.left + n < rect.right; ++n) {
+        SelectObject(fDeviceContext, pens[n % 3]);
+        MoveToEx(fDeviceContext, rect.right - 1, rect.top + n, nullptr);
+        LineTo(fDeviceContext, rect.left + n, rect.bottom - 1);
+    }
+    SelectObject(fDeviceContext, previous);
+    for (HPEN pen : pens)
+        DeleteObject(pen);
+}
+
+void TQRPlatformWindow::GetBackColor(TQRRGB48& out)
+{
+    COLORREF color = GetBkColor(fDeviceContext);
+    out = {uint16(GetRValue(color) << 8), uint16(GetGValue(color) << 8), uint16(GetBValue(color) << 8)};
+}
+
+void TQRPlatformWindow::CopyPort(TQRPortPtr& out)
+{
+    const TQRPixelMap* pixels = fDeviceContext ? SurfaceOf(fDeviceContext) : nullptr;
+    if (!fPort && pixels) {
+        TQRCountedPtr<TQROffscreenBase> offscreen;
+        QRNewCounted<TWindowOffscreen>(offscreen, fHandle, fDeviceContext, *pixels);
+        QRNewCounted<TWindowPort>(fPort, *offscreen.Get(), fHandle);
+    }
+    out = fPort;
 }
 
 void TQRPlatformWindow::SetSizeState(int32) {}
