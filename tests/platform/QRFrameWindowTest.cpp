@@ -10,6 +10,9 @@
 
 #include "ShimTestSupport.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 using namespace ShimTest;
@@ -228,6 +231,29 @@ TEST_F(QRFrameWindowTest, TheFramesSizeReachesItsClientAsAResize)
     EXPECT_TRUE(resized);
     GetClientRect(client, rect);
     EXPECT_EQ(rect, (TQRRect{0, 0, 800, 600}));
+}
+
+TEST_F(QRFrameWindowTest, PalettesShowTheFramesActivation)
+{
+    MakeFrame();
+    TQRWindowInfo info;
+    info.windowType = kQRWindowKindFloating;
+    std::unique_ptr<TQRPlatformWindow> palette(QRNewPlatformWindow(info));
+    info.windowType = kQRWindowKindDialog;
+    std::unique_ptr<TQRPlatformWindow> dialog(QRNewPlatformWindow(info));
+    for (auto [state, kind] : {std::pair{WA_INACTIVE, kQREventDeactivate}, std::pair{WA_ACTIVE, kQREventActivate}}) {
+        fSeen.clear();
+        SendMessage(QRFrameWindow, WM_ACTIVATE, state, 0);
+        std::vector<int32> paletteKinds, dialogKinds;
+        for (const TSeen& seen : fSeen) {
+            if (seen.window == palette->GetHandle())
+                paletteKinds.push_back(seen.kind);
+            if (seen.window == dialog->GetHandle())
+                dialogKinds.push_back(seen.kind);
+        }
+        EXPECT_EQ(paletteKinds, std::vector<int32>{kind});
+        EXPECT_TRUE(dialogKinds.empty());
+    }
 }
 
 TEST_F(QRFrameWindowTest, FullScreenCoversTheScreens)
