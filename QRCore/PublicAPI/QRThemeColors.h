@@ -30,12 +30,6 @@ uint32 QRThemeTint(uint32 color, uint32 pixel);
 // Scales the colour by the grey, with a factor just below 1/255.
 uint32 QRChipTint(uint32 color, uint32 pixel);
 
-// The opaque fill colour 0xFFRRGGBB of an RGB48, from each channel's high byte.
-constexpr uint32 QRPixelFromRGB48(const TQRRGB48& c)
-{
-    return 0xFF000000u | uint32(c.red >> 8) << 16 | uint32(c.green & 0xFF00) | uint32(c.blue >> 8);
-}
-
 // Resource-name keys of images.
 inline constexpr const char* kQRThemeKey = "{T}";
 inline constexpr const char* kQRChipTintKey = "{TChp}";

@@ -1,5 +1,23 @@
 #include "QRGradient.h"
 
+#include "QRBlitter.h"
+#include "QRPort.h"
+
+void QRPaintGradient(TQRPort& port, const TQRRect& area, const TQRRect& gradientRect, const TQRRGB48& startColor,
+                     const TQRRGB48& endColor, float startTransparency, float endTransparency, bool vertical)
+{
+    TQRGradientRecord record;
+    record.startWeight = QRTransparencyWeight(startTransparency);
+    record.endWeight = QRTransparencyWeight(endTransparency);
+    record.startColor = QRPixelOfRGB48(startColor, 0);
+    record.endColor = QRPixelOfRGB48(endColor, 0);
+    TQRBlitter blitter;
+    port.ApplyBlitter(blitter, area, gradientRect,
+                      vertical ? QRBlitterStep<TQRGradientRecord, &TQRBlitter::VerticalGradientSpan>
+                               : QRBlitterStep<TQRGradientRecord, &TQRBlitter::HorizontalGradientSpan>,
+                      record);
+}
+
 void TQRGradient::ColorAt(float x, TQRGradientColor& color) const
 {
     const uint32 count = GetCount();

@@ -3,7 +3,7 @@
 #include "QRBlitter.h"
 #include "QRImageData.h"
 #include "QROffscreen.h"
-#include "QRThemeColors.h"
+#include "QRPort.h"
 
 #include <cmath>
 #include <cstring>
@@ -119,7 +119,7 @@ TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, i
         return nullptr;
     TQROffscreen* shadow = NewOffscreen(mask->GetWidth(), mask->GetHeight(), 32, true);
     if (shadow) {
-        const uint32 rgb = QRPixelFromRGB48(color) & kQRColorMask;
+        const uint32 rgb = QRPixelOfRGB48(color, 0);
         TQRBlitter blitter;
         TQRPixelMap& pixels = *shadow->GetPixelMap();
         blitter.FillRect(pixels, nullptr, kQRColorMask);

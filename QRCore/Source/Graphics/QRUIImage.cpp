@@ -206,7 +206,7 @@ void TQRUIImage::Tint(const TQRRGB48& color)
         return;
     fBlitter.transferFunction = fTint;
     fBlitter.transparency = 0;
-    fBlitter.FillRect(*map, nullptr, QRPixelFromRGB48(color));
+    fBlitter.FillRect(*map, nullptr, QRPixelOfRGB48(color, 0xFF));
     fBlitter.transferFunction = nullptr;
     fTinted = true;
 }
@@ -272,7 +272,7 @@ void TQRUIImage::DrawToPixelMap(TQRPixelMap& destination, const TQRRect& destina
     if (clip)
         fBlitter.clip = *clip;
     if (fMask.data) {
-        const uint32 rgb = color ? QRPixelFromRGB48(*color) & kQRColorMask : 0;
+        const uint32 rgb = color ? QRPixelOfRGB48(*color, 0) : 0;
         fBlitter.PaintPackedMask(destination, destinationRect, fMask, fBounds, rgb);
     } else if (const TQRPixelMap* map = GetPixelMap()) {
         fBlitter.CopyPixels(destination, &destinationRect, *map, &fBounds, fSmooth, fHasAlpha);
