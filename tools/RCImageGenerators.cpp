@@ -31,7 +31,7 @@ uint32 Mix(uint32 a, uint32 b, int32 step, int32 steps)
     return out;
 }
 
-// The desktop behind the windows, repeated: theme 4, luminance about 122, with a faint raised
+// The desktop behind the windows, repeated: theme 4, luminance about 122, with a raised
 // diamond lattice.
 void DesktopTile(TRCCanvas& c)
 {
@@ -42,9 +42,12 @@ void DesktopTile(TRCCanvas& c)
             // Distance to the nearest lattice line, in units of the tile.
             const double u = std::fabs(std::fmod((x + 0.5) / w + (y + 0.5) / h, 0.5) - 0.25);
             const double v = std::fabs(std::fmod((x + 0.5) / w - (y + 0.5) / h + 1.0, 0.5) - 0.25);
-            const double d = std::min(u, v);
-            if (d > 0.235)
-                c.At(x, y) = Grey((x + y) % 2 ? 130 : 128);
+            // Near a line: its lit crest, then its shaded flank.
+            const double d = std::max(u, v);
+            if (d > 0.242)
+                c.At(x, y) = Grey(146);
+            else if (d > 0.228)
+                c.At(x, y) = Grey(106);
         }
     }
 }
