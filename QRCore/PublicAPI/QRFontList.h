@@ -10,6 +10,7 @@
 #include "QRString.h"
 
 class TQRFileBase;
+class TQRFontSpec;
 
 // 'STR#' list of family names tried for the default font when the system's list named none.
 constexpr int16 kQRDefaultFontNamesListID = 12001;
@@ -96,6 +97,13 @@ const TQRString& QRGetSystemGUIFontName();
 // weight and the italic flag, engine record opened from the file when first needed. The GUI
 // family's regular upright face becomes the default font.
 void QREnumerateSystemFonts(TQRFontList& list);
+
+// The font the list hands out for a spec: FindFont with its name, any kind and its style, so
+// the default font for a name it lacks; none only when the list has no default.
+void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out);
+// That font's metrics at the spec's size; false without a font. The font's size is set back
+// truncated, as it was.
+bool QRGetSpecMetrics(const TQRFontSpec& spec, TQRFontMetrics& out);
 
 // The process-wide list, made on first use with the system's fonts and a default font.
 TQRFontList* QRGetFontList();

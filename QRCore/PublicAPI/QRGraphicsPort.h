@@ -50,6 +50,10 @@ public:
     void FramePoly(const TQRPolygon& polygon) override;
     void FillPoly(const TQRPolygon& polygon, const TQRRGB48& color) override;
     void PaintPoly(const TQRPolygon& polygon) override;
+    // DrawTextA of the whole text; the truncation bits shorten a copy to the rect's width first.
+    void DrawText(const TQRRect& rect, const TQRString& text, int32 align, int32 flags) override;
+    int32 TextWidth(const TQRString& text) override;
+    // The spec's font is made (QRCreateFont) and selected.
     void SetFont(const TQRFontSpec& font) override;
     void SetTextColor(const TQRRGB48& color) override;
     QRShim::HDC GetDeviceContext() override;
@@ -89,6 +93,9 @@ private:
     QRShim::HGDIOBJ fPreviousBrush = nullptr;
     QRShim::HPEN fPen = nullptr;
     QRShim::HGDIOBJ fPreviousPen = nullptr;
+    QRShim::HFONT fFontHandle = nullptr;
+    bool fOwnsFont = false;
+    QRShim::HGDIOBJ fPreviousFont = nullptr;
 };
 
 // Release what the pointer held and store a new port; 0x80010002 when memory runs out.
@@ -100,3 +107,13 @@ void QRGetScreenPort(TQRPortPtr& out);
 // Only for a created offscreen: a port on its context, holding one of its uses; otherwise the
 // pointer is left as it was.
 void QRNewOffscreenPort(TQROffscreenBase& offscreen, TQRPortPtr& out);
+
+// The font of a spec: a shared system font for specs that inherit the default standard font
+// (bold for style 1, italic for style 2), else a new font of the spec's name (the GUI face for
+// "a", which specs keep as an empty name), size in pixels and style. True when the font was
+// made for the caller to delete.
+bool QRCreateFont(const TQRFontSpec& spec, QRShim::HFONT& out);
+// The three shared system fonts, from the default GUI font; made once, kept for the process.
+QRShim::HFONT QRGetSystemFont();
+QRShim::HFONT QRGetSystemBoldFont();
+QRShim::HFONT QRGetSystemItalicFont();

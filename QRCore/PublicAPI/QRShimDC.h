@@ -43,6 +43,7 @@ struct TPenObject;
 struct TBrushObject;
 struct TRegionObject;
 struct TDrawDibObject;
+struct TFontObject;
 struct TWindowObject;
 using HGDIOBJ = void*;
 using HDC = TDCObject*;
@@ -51,6 +52,7 @@ using HPEN = TPenObject*;
 using HBRUSH = TBrushObject*;
 using HRGN = TRegionObject*;
 using HDRAWDIB = TDrawDibObject*;
+using HFONT = TFontObject*;
 using HWND = TWindowObject*;
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16; }
@@ -102,6 +104,8 @@ constexpr int32 NULL_BRUSH = 5;
 constexpr int32 WHITE_PEN = 6;
 constexpr int32 BLACK_PEN = 7;
 constexpr int32 NULL_PEN = 8;
+// Its face is the system's GUI font family, 10 pixels high.
+constexpr int32 DEFAULT_GUI_FONT = 17;
 
 // Pen styles.
 constexpr int32 PS_SOLID = 0;
@@ -254,6 +258,59 @@ BOOL DrawDibClose(HDRAWDIB drawDib);
 BOOL DrawDibDraw(HDRAWDIB drawDib, HDC destination, int32 x, int32 y, int32 width, int32 height,
                  const BITMAPINFOHEADER* header, const void* bits, int32 xSource, int32 ySource, int32 widthSource,
                  int32 heightSource, UINT flags);
+
+// Fonts: a face name, a pixel height and a weight and italic flag, drawn through the outline
+// font list with its glyph caches (antialiased). A negative height is the em size, a positive
+// one is taken as the same; an empty face is the system's GUI family; character sets and
+// precisions are recorded only.
+constexpr int32 LF_FACESIZE = 32;
+constexpr int32 FW_DONTCARE = 0;
+constexpr int32 FW_NORMAL = 400;
+constexpr int32 FW_BOLD = 700;
+struct LOGFONTA {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+HFONT CreateFontA(int32 height, int32 width, int32 escapement, int32 orientation, int32 weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, const char* face);
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+// A font's description into out (a LOGFONTA); answers the bytes written, 0 for anything else.
+int32 GetObjectA(HGDIOBJ object, int32 size, void* out);
+// Horizontal units in the low word, vertical in the high one.
+LONG GetDialogBaseUnits();
+
+// Text in the selected font and the text colour, through the clip; always transparent.
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_NOPREFIX = 0x0800;
+// A count of -1 takes the text to its NUL. Lines break at carriage returns; with DT_WORDBREAK
+// also at the rect's width; DT_SINGLELINE makes one line, DT_VCENTER centring it vertically.
+// Without DT_NOPREFIX "&x" underlines x and "&&" is one '&'. Answers the text's height.
+int32 DrawTextA(HDC dc, const char* text, int32 count, RECT* rect, UINT format);
+// The width of the text's advances, rounded up, and the height of a line.
+BOOL GetTextExtentPointA(HDC dc, const char* text, int32 count, SIZE* size);
 
 // Not of the Windows model: what the window half of the shim and the ports need besides.
 // A context over a 32-bit surface that the caller owns and keeps alive while the context

@@ -40,6 +40,8 @@ constexpr int32 kQRRunSingleLine = 0x02;
 constexpr int32 kQRRunCenteredLine = 0x04;
 constexpr int32 kQRRunUpward = 0x10;
 constexpr int32 kQRRunDownward = 0x20;
+// Lines only at line-break characters (device-context text without word breaks).
+constexpr int32 kQRRunReturnsOnly = 0x100;
 // Alignment: the low bits; the centre bit is tested before the right one.
 constexpr int32 kQRRunAlignCenter = 0x02;
 constexpr int32 kQRRunAlignRight = 0x04;
@@ -80,6 +82,8 @@ void QRDrawString(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQ
 // In a box (target coordinates), clipped to it: aligned line by line, wrapped unless a
 // single-line flag is given, centred vertically with kQRRunCenteredLine. Turned text runs
 // down or up the box, its lines stacked from the side the glyphs' tops face; left alignment
-// then places it at the box's top and right alignment at its bottom.
-void QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
-                   int32 align, int32 flags);
+// then places it at the box's top and right alignment at its bottom. Characters listed in
+// underlined (indexes, upright text only) get a line a pixel high below the baseline, as wide
+// as their advance. Answers the height of the lines.
+int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
+                    int32 align, int32 flags, const std::vector<int32>* underlined = nullptr);

@@ -5,6 +5,7 @@
 #include "QRFile.h"
 #include "QRFontList.h"
 #include "QRFontSpec.h"
+#include "QRPort.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,28 @@ protected:
 
     TQRFixedFontCatalog fCatalog;
     std::array<TQRFontSpec, kQRStandardFontCount> fSavedStandard;
+};
+
+// The interface files added to the list and made the standard family, as the application
+// does at start-up; the graphics caches are freed after the test.
+class TQRInterfaceFontFixture : public TQRFontListFixture {
+protected:
+    void SetUp() override
+    {
+        TQRFontListFixture::SetUp();
+        fFonts.SetGrowByPercent();
+        QRAddFontFile(*FontFile(kSansPath).Get(), fFonts);
+        QRAddFontFile(*FontFile(kItalicPath).Get(), fFonts);
+        ASSERT_EQ(fFonts.GetCount(), 2u);
+        QRSetStandardFontFamily(0, *fFonts[0].Get());
+        QRSetStandardFontFamily(1, *fFonts[1].Get());
+    }
+    void TearDown() override
+    {
+        QRFreeGraphicsCaches();
+        fFonts.ReleaseAll();
+        TQRFontListFixture::TearDown();
+    }
+
+    TQRPtrArray<TQRFont> fFonts;
 };

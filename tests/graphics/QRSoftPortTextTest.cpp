@@ -44,28 +44,7 @@ int32 Darkest(const TTarget& target)
     return darkest;
 }
 
-class QRSoftPortText : public TQRFontListFixture {
-protected:
-    void SetUp() override
-    {
-        TQRFontListFixture::SetUp();
-        // As the application does: the interface files become the standard family.
-        fFonts.SetGrowByPercent();
-        QRAddFontFile(*FontFile(kSansPath).Get(), fFonts);
-        QRAddFontFile(*FontFile(kItalicPath).Get(), fFonts);
-        ASSERT_EQ(fFonts.GetCount(), 2u);
-        QRSetStandardFontFamily(0, *fFonts[0].Get());
-        QRSetStandardFontFamily(1, *fFonts[1].Get());
-    }
-    void TearDown() override
-    {
-        QRFreeGraphicsCaches();
-        fFonts.ReleaseAll();
-        TQRFontListFixture::TearDown();
-    }
-
-    TQRPtrArray<TQRFont> fFonts;
-};
+using QRSoftPortText = TQRInterfaceFontFixture;
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <cmath>
 #include <cstring>
 
 bool TQRFontList::GetFont(int32 index, TQRFontPtr& out) const
@@ -216,6 +217,26 @@ TQRFontList* QRGetFontList()
 void QRFreeFontList()
 {
     ReleaseAndClear(gFontList);
+}
+
+void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out)
+{
+    TQRString63 name;
+    spec.GetName(name);
+    QRGetFontList()->FindFont(name, kQRAnyFontKind, spec.GetStyle(), kQRAnyPitchAndFamily, out);
+}
+
+bool QRGetSpecMetrics(const TQRFontSpec& spec, TQRFontMetrics& out)
+{
+    TQRFontPtr font;
+    QRFindSpecFont(spec, font);
+    if (!font)
+        return false;
+    const float size = font->GetSize();
+    font->SetSize(spec.GetSize());
+    font->GetFontInfo(out);
+    font->SetSize(std::trunc(size));
+    return true;
 }
 
 bool QRLoadFontFile(const TQRFileBase& file, TQRFontPtr& out)

@@ -529,10 +529,8 @@ TQRGlyphCache* gCaches = nullptr;
 
 TQRGlyphCache* QRGlyphCacheList::CacheFor(const TQRFontSpec& spec)
 {
-    TQRString63 name;
-    spec.GetName(name);
     TQRFontPtr font;
-    QRGetFontList()->FindFont(name, kQRAnyFontKind, spec.GetStyle(), kQRAnyPitchAndFamily, font);
+    QRFindSpecFont(spec, font);
     if (!font)
         return nullptr;
     TQRGlyphCache** link = &gCaches;

@@ -3,6 +3,7 @@
 #include "QRCountedPtrHelper.h"
 #include "QROffscreen.h"
 #include "QRPolygon.h"
+#include "QRShimDCObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,10 @@ TQRPort* gScreenPort = nullptr;
 TQRGraphicsPort::TQRGraphicsPort(HDC dc, HWND window) : fDC(dc), fWindow(window)
 {
     fBrush = CreateSolidBrush(RGB(0, 0, 0));
+    fFontHandle = QRGetSystemFont();
     if (fDC) {
+        if (fFontHandle)
+            fPreviousFont = SelectObject(fDC, fFontHandle);
         SetBkMode(fDC, TRANSPARENT);
         fPreviousBrush = SelectObject(fDC, fBrush);
     }
@@ -39,8 +43,12 @@ TQRGraphicsPort::~TQRGraphicsPort()
         SelectObject(fDC, GetStockObject(WHITE_BRUSH));
     if (fDC && fPreviousPen && !SelectObject(fDC, fPreviousPen))
         SelectObject(fDC, GetStockObject(BLACK_PEN));
+    if (fDC && fPreviousFont && !SelectObject(fDC, fPreviousFont))
+        SelectObject(fDC, GetStockObject(DEFAULT_GUI_FONT));
     DeleteObject(fBrush);
     DeleteObject(fPen);
+    if (fOwnsFont)
+        DeleteObject(fFontHandle);
 }
 
 TQRPoint TQRGraphicsPort::Origin() const
@@ -407,10 +415,52 @@ void TQRGraphicsPort::PaintPoly(const TQRPolygon& polygon)
     });
 }
 
+void TQRGraphicsPort::DrawText(const TQRRect& rect, const TQRString& text, int32 align, int32 flags)
+{
+    if (!fDC)
+        return;
+    if (flags & kQRTextErase)
+        EraseRect(rect);
+    TQRHeapString shown(text);
+    if (align & kQRTruncateMask)
+        TruncateText(shown, int16(std::clamp(rect.Width(), 0, 0x7FFF)), align);
+    UINT format = DT_LEFT;
+    if ((align & 0x0F) == kQRAlignCenter)
+        format = DT_CENTER;
+    else if ((align & 0x0F) == kQRAlignRight)
+        format = DT_RIGHT;
+    if (flags & kQRTextCenteredLine)
+        format |= DT_SINGLELINE | DT_VCENTER;
+    else if (flags & kQRTextSingleLine)
+        format |= DT_SINGLELINE;
+    else
+        format |= DT_WORDBREAK;
+    if (!(flags & kQRTextMnemonics))
+        format |= DT_NOPREFIX;
+    RECT r = Moved(rect);
+    DrawTextA(fDC, shown.Buffer(), shown.GetByteLength(), &r, format);
+}
+
+int32 TQRGraphicsPort::TextWidth(const TQRString& text)
+{
+    SIZE size = {0, 0};
+    if (fDC)
+        GetTextExtentPointA(fDC, text.Buffer(), text.GetByteLength(), &size);
+    return size.cx;
+}
+
 void TQRGraphicsPort::SetFont(const TQRFontSpec& font)
 {
     fFont.Assign(font);
     fFontInfoValid = false;
+    HFONT made = nullptr;
+    const bool owns = QRCreateFont(font, made);
+    if (fDC && made)
+        SelectObject(fDC, made);
+    if (fOwnsFont)
+        DeleteObject(fFontHandle);
+    fFontHandle = made;
+    fOwnsFont = owns;
 }
 
 void TQRGraphicsPort::SetTextColor(const TQRRGB48& color)
@@ -483,6 +533,67 @@ void QRGetScreenPort(TQRPortPtr& out)
         gScreenPort->AddRef();
     }
     out = gScreenPort;
+}
+
+namespace {
+
+// A shared font from the default GUI font: with the weight and italic flag, of character set
+// 128, and three quarters of the vertical dialog unit high when the dialog units are not the
+// usual ones.
+HFONT MakeSystemFont(int32 weight, bool italic)
+{
+    LOGFONTA font;
+    if (GetObjectA(GetStockObject(DEFAULT_GUI_FONT), int32(sizeof font), &font) == 0)
+        return nullptr;
+    font.lfWeight = weight;
+    font.lfItalic = italic ? 1 : 0;
+    font.lfCharSet = 128;
+    const LONG units = GetDialogBaseUnits();
+    if ((units & 0xFFFF) != 8)
+        font.lfHeight = -(3 * (units >> 16)) / 4;
+    HFONT handle = CreateFontIndirectA(&font);
+    // Kept for the process like the stock objects, and like them never deleted.
+    if (TShimFont* object = FindFont(handle))
+        object->stock = true;
+    return handle;
+}
+
+} // namespace
+
+HFONT QRGetSystemFont()
+{
+    static HFONT font = MakeSystemFont(FW_NORMAL, false);
+    return font;
+}
+
+HFONT QRGetSystemBoldFont()
+{
+    static HFONT font = MakeSystemFont(FW_BOLD, false);
+    return font;
+}
+
+HFONT QRGetSystemItalicFont()
+{
+    static HFONT font = MakeSystemFont(FW_NORMAL, true);
+    return font;
+}
+
+bool QRCreateFont(const TQRFontSpec& spec, HFONT& out)
+{
+    if (spec.InheritsDefault()) {
+        const int16 style = spec.GetStyle();
+        out = style == kQRStyleBold ? QRGetSystemBoldFont() : style == kQRStyleItalic ? QRGetSystemItalicFont()
+                                                                                      : QRGetSystemFont();
+        if (out)
+            return false;
+    }
+    // Specs store "a" and "A" as an empty name, which the context takes as the GUI face.
+    TQRString63 name;
+    spec.GetName(name);
+    const int16 style = spec.GetStyle();
+    out = CreateFontA(-spec.GetSize(), 0, 0, 0, (style & kQRStyleBold) ? FW_BOLD : FW_NORMAL,
+                      (style & kQRStyleItalic) ? 1 : 0, 0, 0, 129, 0, 0, 0, 0, name.Buffer());
+    return out != nullptr;
 }
 
 void QRNewOffscreenPort(TQROffscreenBase& offscreen, TQRPortPtr& out)

@@ -33,21 +33,12 @@ TQRPort* gMeasuringPort = nullptr;
 // that name), measured at the spec's size; false when there is no font at all.
 bool ComputeFontInfo(const TQRFontSpec& spec, TQRFontInfo& info)
 {
-    TQRFontList* list = QRGetFontList();
-    if (!list)
-        return false;
-    TQRString63 name;
-    spec.GetName(name);
-    TQRFontPtr font;
-    list->FindFont(name, kQRAnyFontKind, spec.GetStyle(), kQRAnyPitchAndFamily, font);
-    if (!font)
-        return false;
-    const float size = font->GetSize();
-    font->SetSize(spec.GetSize());
     TQRFontMetrics metrics;
-    font->GetFontInfo(metrics);
-    font->SetSize(std::trunc(size));
-    info = {int16(metrics.ascent), int16(metrics.descent), int16(metrics.widMax), int16(metrics.leading)};
+    if (!QRGetSpecMetrics(spec, metrics))
+        return false;
+    // Huge sizes stop at the record's range instead of wrapping.
+    info = {QRSaturateIntegral<int16>(metrics.ascent), QRSaturateIntegral<int16>(metrics.descent),
+            QRSaturateIntegral<int16>(metrics.widMax), QRSaturateIntegral<int16>(metrics.leading)};
     return true;
 }
 

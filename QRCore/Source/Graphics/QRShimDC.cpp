@@ -153,6 +153,7 @@ TShimBitmap* FindBitmap(HBITMAP bitmap) { return FindOfKind<TShimBitmap>(bitmap,
 TShimPen* FindPen(HPEN pen) { return FindOfKind<TShimPen>(pen, TObjectKind::kPen); }
 TShimBrush* FindBrush(HBRUSH brush) { return FindOfKind<TShimBrush>(brush, TObjectKind::kBrush); }
 TShimRegion* FindRegion(HRGN region) { return FindOfKind<TShimRegion>(region, TObjectKind::kRegion); }
+TShimFont* FindFont(HFONT font) { return FindOfKind<TShimFont>(font, TObjectKind::kFont); }
 
 void* AddObject(TQROwnedPtr<TShimObject> object)
 {
@@ -230,6 +231,8 @@ bool ClipContains(TShimDC& dc, int32 x, int32 y)
 
 HGDIOBJ GetStockObject(int32 which)
 {
+    if (which == DEFAULT_GUI_FONT)
+        return DefaultFont();
     if (which < 0 || which > NULL_PEN)
         return nullptr;
     void*& slot = Table().stock[which];
@@ -288,6 +291,8 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ handle)
     }
     case TObjectKind::kRegion:
         return reinterpret_cast<HGDIOBJ>(intptr_t(SelectClipRgn(dcHandle, static_cast<HRGN>(handle))));
+    case TObjectKind::kFont:
+        return Exchange(dc->font, static_cast<HFONT>(handle));
     default:
         return nullptr;
     }
@@ -300,7 +305,8 @@ HDC CreateCompatibleDC(HDC)
         HBITMAP bitmap = EmptyBitmap();
         auto pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
         auto brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        if (!pen || !brush)
+        HFONT font = DefaultFont();
+        if (!pen || !brush || !font)
             return static_cast<void*>(nullptr);
         auto dc = std::make_unique<TShimDC>();
         TShimDC& d = *dc;
@@ -308,6 +314,7 @@ HDC CreateCompatibleDC(HDC)
         Exchange(d.bitmap, bitmap);
         Exchange(d.pen, pen);
         Exchange(d.brush, brush);
+        Exchange(d.font, font);
         return handle;
     });
 }
@@ -328,7 +335,7 @@ BOOL DeleteDC(HDC handle)
     if (!dc)
         return FALSE;
     for (const void* selected : {static_cast<const void*>(dc->bitmap), static_cast<const void*>(dc->pen),
-                                 static_cast<const void*>(dc->brush)})
+                                 static_cast<const void*>(dc->brush), static_cast<const void*>(dc->font)})
         if (TShimObject* object = FindObject(selected))
             --object->selections;
     Table().objects.erase(reinterpret_cast<uintptr_t>(handle));

@@ -11,7 +11,7 @@
 
 namespace QRShim {
 
-enum class TObjectKind : uint8 { kDC, kBitmap, kPen, kBrush, kRegion, kDrawDib };
+enum class TObjectKind : uint8 { kDC, kBitmap, kPen, kBrush, kRegion, kDrawDib, kFont };
 
 struct TShimObject {
     explicit TShimObject(TObjectKind k) : kind(k) {}
@@ -53,6 +53,12 @@ struct TShimRegion : TShimObject {
     TQRRegion region;
 };
 
+struct TShimFont : TShimObject {
+    TShimFont() : TShimObject(TObjectKind::kFont) {}
+
+    LOGFONTA font = {};
+};
+
 struct TShimDrawDib : TShimObject {
     TShimDrawDib() : TShimObject(TObjectKind::kDrawDib) {}
 };
@@ -66,6 +72,7 @@ struct TShimDC : TShimObject {
     HBITMAP bitmap = nullptr;
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
+    HFONT font = nullptr;
     POINT viewport = {0, 0};
     POINT position = {0, 0};
     int32 rop2 = R2_COPYPEN;
@@ -87,6 +94,9 @@ TShimBitmap* FindBitmap(HBITMAP bitmap);
 TShimPen* FindPen(HPEN pen);
 TShimBrush* FindBrush(HBRUSH brush);
 TShimRegion* FindRegion(HRGN region);
+TShimFont* FindFont(HFONT font);
+// The stock font of new contexts; made on first use.
+HFONT DefaultFont();
 // Stores a new object and answers its handle.
 void* AddObject(TQROwnedPtr<TShimObject> object);
 // The handle of what make builds and stores, or null when memory runs out: creation calls

@@ -152,9 +152,20 @@ int32 TurnOf(int32 flags)
     return 0;
 }
 
+// A line a pixel high under an upright character: opaque, in the canvas colour.
+void Underline(const TQRTextCanvas& canvas, const TQRFixedPoint& pen, TQRFixed advance, const TQRRect& clip)
+{
+    TQRRect r = {pen.x >> 16, (pen.y >> 16) + 1, int32((int64(pen.x) + advance + 0xFFFF) >> 16), (pen.y >> 16) + 2};
+    if (!r.Intersect(clip) || !r.Intersect(canvas.target->Bounds()))
+        return;
+    for (int32 y = r.top; y < r.bottom; ++y)
+        std::fill_n(canvas.target->Row32(y) + r.left, r.Width(), 0xFF000000 | (canvas.colour & 0x00FFFFFF));
+}
+
 // One line of characters from the pen at (u, v), clipped to clip.
 void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
-              const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip)
+              const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
+              const std::vector<int32>* underlined)
 {
     TQRGlyphCache& cache = *face.cache;
     const TQRFixed size = face.FixedSize();
@@ -163,6 +174,8 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
         if (Skipped(c))
             continue;
         const TQRFixed advance = Scaled(face, EmAdvance(face, c));
+        if (underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end())
+            Underline(canvas, frame.ToTarget(u, v), advance, clip);
         if (c != kMoveOnly && c != ' ') {
             TQRFixedPoint pen = frame.ToTarget(u, v);
             if (frame.turn == 0) {
@@ -181,7 +194,7 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
 // Every line through every clip piece that meets the bound.
 void DrawLines(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const TQRString& text,
                const std::vector<TQRTextLine>& lines, const std::vector<TQRFixed>& starts, TQRFixed firstBaseline,
-               const TQRRect* bound)
+               const TQRRect* bound, const std::vector<int32>* underlined)
 {
     if (!face.cache || !canvas.target)
         return;
@@ -192,7 +205,7 @@ void DrawLines(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFram
             continue;
         TQRFixed v = firstBaseline;
         for (size_t k = 0; k < lines.size(); ++k) {
-            DrawLine(face, canvas, frame, Bytes(text), lines[k], starts[k], v, clip);
+            DrawLine(face, canvas, frame, Bytes(text), lines[k], starts[k], v, clip, underlined);
             v = QRSaturateIntegral<int32>(double(v) + lineStep);
         }
     }
@@ -251,21 +264,26 @@ void QRDrawString(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQ
     std::vector<TQRTextLine> lines;
     QRBreakLines(face, text, 0, TQRLineBreaks::kReturns, lines);
     const std::vector<TQRFixed> starts(lines.size(), 0);
-    DrawLines(face, canvas, {start, TurnOf(flags)}, text, lines, starts, 0, nullptr);
+    DrawLines(face, canvas, {start, TurnOf(flags)}, text, lines, starts, 0, nullptr, nullptr);
 }
 
-void QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
-                   int32 align, int32 flags)
+int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
+                    int32 align, int32 flags, const std::vector<int32>* underlined)
 {
-    if (box.IsEmpty())
-        return;
     const int32 turn = TurnOf(flags);
     // Along the lines and across them, in the turned box.
     const int32 along = turn ? box.Height() : box.Width();
     const int32 across = turn ? box.Width() : box.Height();
-    const bool single = flags & (kQRRunSingleLine | kQRRunCenteredLine);
+    TQRLineBreaks breaks = TQRLineBreaks::kWrap;
+    if (flags & (kQRRunSingleLine | kQRRunCenteredLine))
+        breaks = TQRLineBreaks::kSingleLine;
+    else if (flags & kQRRunReturnsOnly)
+        breaks = TQRLineBreaks::kReturns;
     std::vector<TQRTextLine> lines;
-    QRBreakLines(face, text, along, single ? TQRLineBreaks::kSingleLine : TQRLineBreaks::kWrap, lines);
+    QRBreakLines(face, text, along, breaks, lines);
+    const int32 height = QRSaturateIntegral<int32>(double(lines.size()) * face.LineHeight());
+    if (box.IsEmpty())
+        return height;
 
     int32 position = 0;  // 0 start, 1 centre, 2 end of the lines
     if (align & kQRRunAlignCenter)
@@ -298,5 +316,6 @@ void QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const T
     const TFrame frame = {{QRSaturateIntegral<int32>(double(corner.x) * 65536.0),
                            QRSaturateIntegral<int32>(double(corner.y) * 65536.0)},
                           turn};
-    DrawLines(face, canvas, frame, text, lines, starts, firstBaseline, &box);
+    DrawLines(face, canvas, frame, text, lines, starts, firstBaseline, &box, underlined);
+    return height;
 }
