@@ -126,6 +126,16 @@ TEST_F(QRDeviceText, DrawTextFormats)
         EXPECT_GT(ink.bottom, c.lines * 11 - 11) << c.what;
         EXPECT_LE(ink.bottom, c.lines * 11 + 1) << c.what;
     }
+    // Bitmaps stored bottom-up show the same text.
+    ShimTest::TMemoryDC topDown(40, 20), bottomUp(40, 20, false);
+    for (ShimTest::TMemoryDC* dc : {&topDown, &bottomUp}) {
+        dc->Fill(0xFFFFFFFF);
+        RECT box = {1, 1, 40, 20};
+        DrawTextA(dc->dc, "Wgj", -1, &box, DT_SINGLELINE);
+    }
+    EXPECT_EQ(bottomUp.Pixels(), topDown.Pixels());
+    EXPECT_FALSE(InkOf(topDown, 0xFFFFFFFF).IsEmpty());
+
     // Vertical centring, right alignment, the viewport and the clip.
     ShimTest::TMemoryDC centred(60, 41);
     centred.Fill(0xFFFFFFFF);
