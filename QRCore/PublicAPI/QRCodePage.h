@@ -35,3 +35,6 @@ bool QRUnicodeToNative(uint32 codePoint, uint8& out) noexcept;
 // false and leave out empty.
 bool QRNativeToUTF8(const TQRString& native, TQRString& utf8);
 bool QRUTF8ToNative(const char* utf8, int32 length, TQRString& native);
+// Typed and pasted text: bytes that are not UTF-8 and characters that Windows-1252 cannot hold
+// (NUL included) are left out. False only when the string cannot hold the result.
+bool QRUTF8ToNativeDropping(const char* utf8, int32 length, TQRString& native);

@@ -9,6 +9,9 @@
 #include "QRRect.h"
 #include "QRTypes.h"
 
+#include <functional>
+#include <string>
+
 class TQRFileBase;
 class TQRString;
 
@@ -149,3 +152,13 @@ constexpr int32 kQRFolderApplication = 0;      // the program's own path
 constexpr int32 kQRFolderApplicationData = 1;  // $XDG_CONFIG_HOME, else ~/.config
 constexpr int32 kQRFolderDocuments = 2;        // the XDG documents folder, else ~/Documents, else ~
 void QRGetSpecialFolder(int32 kind, TQRString& out);
+
+// Runs the program found on the path with its argument vector, never through a shell, to its
+// end, its standard output read into out (at most kQRProgramOutputLimit bytes are kept). While
+// it runs, waiting is called about every kQRProgramWaitStep milliseconds, when given. Answers
+// its exit status, -1 when it could not be started or did not end normally, with the errno
+// value of a failed start in startError.
+constexpr size_t kQRProgramOutputLimit = 65536;
+constexpr int kQRProgramWaitStep = 10;
+int QRRunProgram(const char* const arguments[], std::string& out, int& startError,
+                 const std::function<void()>& waiting = {});

@@ -6,6 +6,7 @@
 #include "QRResourceTestSupport.h"
 #include "QRTempFolder.h"
 #include "QRTimeValue.h"
+#include "support/QRScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -25,32 +26,6 @@ std::string Text(const TQRString& s)
 {
     return std::string(s.Buffer(), size_t(s.GetByteLength()));
 }
-
-// Sets an environment variable for the scope; unset with null.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const char* value) : fName(name)
-    {
-        const char* old = std::getenv(name);
-        fHad = old != nullptr;
-        fOld = old ? old : "";
-        Set(value);
-    }
-    ~TScopedEnv() { Set(fHad ? fOld.c_str() : nullptr); }
-
-private:
-    void Set(const char* value)
-    {
-        if (value)
-            setenv(fName.c_str(), value, 1);
-        else
-            unsetenv(fName.c_str());
-        tzset();
-    }
-    std::string fName;
-    std::string fOld;
-    bool fHad;
-};
 
 // Services whose every answer a test sets, installed for the test's scope.
 class TScriptedServices : public TQRSystemServices {
@@ -160,7 +135,7 @@ TEST(QRSystemServices, PlainFormsAnswerWithoutAPlatform)
     services.GetMemoryStatus(total, available);
     EXPECT_GT(total, 0u);
     EXPECT_GT(available, 0u);
-    TScopedEnv locale("LC_ALL", "C");
+    TQRScopedEnv locale("LC_ALL", "C");
     EXPECT_EQ(services.GetDecimalSeparator(), '.');
 }
 
@@ -379,7 +354,7 @@ TEST(QRSystemServices, TimeIsTheLocalClockReading)
     TQRTimeValue value;
     TQRString31 text;
     {
-        TScopedEnv zone("TZ", "UTC0");
+        TQRScopedEnv zone("TZ", "UTC0");
         value.SetNow();
         EXPECT_EQ(value.Get(), kUnits1970 + 1614834367ull * 10000000 + 8900000);
         EXPECT_EQ(value.high, uint32(value.Get() >> 32));
@@ -390,7 +365,7 @@ TEST(QRSystemServices, TimeIsTheLocalClockReading)
     }
     {
         // Two hours east of UTC: the clock reads two hours later.
-        TScopedEnv zone("TZ", "XYZ-2");
+        TQRScopedEnv zone("TZ", "XYZ-2");
         value.SetNow();
         EXPECT_EQ(value.Get(), kUnits1970 + (1614834367ull + 7200) * 10000000 + 8900000);
         value.FormatTime(text, true);
@@ -506,7 +481,7 @@ public:
 TEST_F(QRSystemServicesPrograms, PlainOpenerGetsTheTargetAsOneArgument)
 {
     Program("xdg-open", "printf '%s|' \"$@\" > '" + At("arguments") + "'\n");
-    TScopedEnv path("PATH", At("bin").c_str());
+    TQRScopedEnv path("PATH", At("bin").c_str());
     std::string target = "http://example.com/a b;$(touch " + At("pwned") + ")";
     ASSERT_EQ(QRSystemServices().OpenDocument(target.c_str()), 0);
     for (int i = 0; i < 500 && Get("arguments").empty(); ++i)
@@ -514,7 +489,7 @@ TEST_F(QRSystemServicesPrograms, PlainOpenerGetsTheTargetAsOneArgument)
     EXPECT_EQ(Get("arguments"), target + "|");
     EXPECT_FALSE(std::filesystem::exists(At("pwned")));
 
-    TScopedEnv nowhere("PATH", At("nothing").c_str());
+    TQRScopedEnv nowhere("PATH", At("nothing").c_str());
     EXPECT_EQ(QRSystemServices().OpenDocument(target.c_str()), kQRErrFailed);
 }
 
@@ -522,7 +497,7 @@ TEST_F(QRSystemServicesPrograms, PlainChooserReadsTheChosenColour)
 {
     TMessageServices services;
     Program("zenity", "printf '%s|' \"$@\" > '" + At("arguments") + "'\necho 'rgb(1,2,250)'\n");
-    TScopedEnv path("PATH", At("bin").c_str());
+    TQRScopedEnv path("PATH", At("bin").c_str());
     uint8 rgb[3] = {0x12, 0x00, 0xAB};
     ASSERT_TRUE(services.ChooseColor(nullptr, rgb));
     EXPECT_EQ(Get("arguments"), "--color-selection|--color=#1200ab|");
@@ -537,7 +512,7 @@ TEST_F(QRSystemServicesPrograms, PlainChooserReadsTheChosenColour)
     EXPECT_TRUE(services.messages.empty());
 
     // Missing: cancelled, and said once.
-    TScopedEnv nowhere("PATH", At("nothing").c_str());
+    TQRScopedEnv nowhere("PATH", At("nothing").c_str());
     EXPECT_FALSE(services.ChooseColor(nullptr, rgb));
     EXPECT_FALSE(services.ChooseColor(nullptr, rgb));
     EXPECT_EQ(services.messages.size(), 1u);
@@ -547,8 +522,8 @@ TEST_F(QRSystemServicesFolders, SpecialFoldersFollowTheXDGDirectories)
 {
     std::string home = At("home");
     std::filesystem::create_directories(home);
-    TScopedEnv homeVariable("HOME", (home + "/").c_str());
-    TScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    TQRScopedEnv homeVariable("HOME", (home + "/").c_str());
+    TQRScopedEnv config("XDG_CONFIG_HOME", nullptr);
     TQRHeapString folder;
 
     QRGetSpecialFolder(kQRFolderApplicationData, folder);
@@ -561,11 +536,11 @@ TEST_F(QRSystemServicesFolders, SpecialFoldersFollowTheXDGDirectories)
     EXPECT_EQ(Text(folder), home + "/Documents");
 
     {
-        TScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
+        TQRScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
         QRGetSpecialFolder(kQRFolderApplicationData, folder);
         EXPECT_EQ(Text(folder), home + "/.config");
     }
-    TScopedEnv absolute("XDG_CONFIG_HOME", At("cfg/").c_str());
+    TQRScopedEnv absolute("XDG_CONFIG_HOME", At("cfg/").c_str());
     QRGetSpecialFolder(kQRFolderApplicationData, folder);
     EXPECT_EQ(Text(folder), At("cfg"));
 
@@ -598,7 +573,7 @@ TEST_F(QRSystemServicesFolders, SpecialFoldersFollowTheXDGDirectories)
     QRGetSpecialFolder(kQRFolderApplication, folder);
     EXPECT_FALSE(folder.IsEmpty());
 
-    TScopedEnv noHome("HOME", nullptr);
+    TQRScopedEnv noHome("HOME", nullptr);
     QRGetSpecialFolder(kQRFolderApplicationData, folder);
     EXPECT_TRUE(folder.IsEmpty());
 }

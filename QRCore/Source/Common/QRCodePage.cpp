@@ -183,7 +183,11 @@ bool QRNativeToUTF8(const TQRString& native, TQRString& utf8)
     return true;
 }
 
-bool QRUTF8ToNative(const char* utf8, int32 length, TQRString& native)
+namespace {
+
+// Strict: any byte that is not UTF-8, and any character Windows-1252 cannot hold, fails the
+// whole text. Otherwise they are left out.
+bool ConvertUTF8(const char* utf8, int32 length, TQRString& native, bool strict)
 {
     native.SetByteLength(length);
     native.AssignBytes(nullptr, 0);
@@ -192,14 +196,27 @@ bool QRUTF8ToNative(const char* utf8, int32 length, TQRString& native)
         uint32 cp = 0;
         uint8 c = 0;
         int32 n = DecodeUTF8(p + i, length - i, cp);
+        bool mapped = n != 0 && cp != 0 && QRUnicodeToNative(cp, c);
         int32 before = native.GetByteLength();
-        if (n != 0 && cp != 0 && QRUnicodeToNative(cp, c))
+        if (mapped)
             native.AppendChar(c);
-        if (native.GetByteLength() != before + 1) {
+        if ((strict && !mapped) || (mapped && native.GetByteLength() != before + 1)) {
             native.AssignBytes(nullptr, 0);
             return false;
         }
-        i += n;
+        i += n ? n : 1;
     }
     return true;
+}
+
+} // namespace
+
+bool QRUTF8ToNative(const char* utf8, int32 length, TQRString& native)
+{
+    return ConvertUTF8(utf8, length, native, true);
+}
+
+bool QRUTF8ToNativeDropping(const char* utf8, int32 length, TQRString& native)
+{
+    return ConvertUTF8(utf8, length, native, false);
 }

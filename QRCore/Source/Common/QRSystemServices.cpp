@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -62,46 +63,6 @@ int SpawnProgram(const char* const arguments[], int output, pid_t& child) noexce
         error = posix_spawnp(&child, arguments[0], &actions, nullptr, const_cast<char* const*>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     return error;
-}
-
-// Runs the program to its end with its standard output read into text (cut to size - 1
-// bytes). Answers its exit status, -1 when it cannot be started or did not exit normally,
-// with the errno value of a failed start in startError.
-int RunForOutput(const char* const arguments[], char* text, size_t size, int& startError) noexcept
-{
-    text[0] = 0;
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        startError = errno;
-        return -1;
-    }
-    pid_t child = 0;
-    startError = SpawnProgram(arguments, pipeEnds[1], child);
-    close(pipeEnds[1]);
-    if (startError != 0) {
-        close(pipeEnds[0]);
-        return -1;
-    }
-    size_t length = 0;
-    char scratch[256];
-    for (;;) {
-        ssize_t n = read(pipeEnds[0], scratch, sizeof scratch);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        size_t kept = std::min(size_t(n), size - 1 - length);
-        std::memcpy(text + length, scratch, kept);
-        length += kept;
-    }
-    text[length] = 0;
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The value of a "Key:  value kB" line of /proc/meminfo in bytes, or false without the key.
@@ -190,6 +151,48 @@ bool ParseDecimalChannels(const char* text, bool withAlpha, uint8 rgb[3]) noexce
 }
 
 } // namespace
+
+int QRRunProgram(const char* const arguments[], std::string& out, int& startError,
+                 const std::function<void()>& waiting)
+{
+    out.clear();
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        startError = errno;
+        return -1;
+    }
+    pid_t child = 0;
+    startError = SpawnProgram(arguments, pipeEnds[1], child);
+    close(pipeEnds[1]);
+    if (startError != 0) {
+        close(pipeEnds[0]);
+        return -1;
+    }
+    char scratch[256];
+    for (;;) {
+        if (waiting) {
+            pollfd ready = {pipeEnds[0], POLLIN, 0};
+            int n = poll(&ready, 1, kQRProgramWaitStep);
+            if (n == 0)
+                waiting();
+            if (n <= 0 && (n == 0 || errno == EINTR))
+                continue;
+        }
+        ssize_t n = read(pipeEnds[0], scratch, sizeof scratch);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        out.append(scratch, std::min(size_t(n), kQRProgramOutputLimit - std::min(out.size(), kQRProgramOutputLimit)));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TQRSystemServices::~TQRSystemServices() = default;
 
@@ -280,15 +283,15 @@ bool TQRSystemServices::ChooseColor(void*, uint8 rgb[3])
     char initial[32];
     std::snprintf(initial, sizeof initial, "--color=#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
     const char* arguments[] = {"zenity", "--color-selection", initial, nullptr};
-    char answer[128];
+    std::string answer;
     int startError = 0;
-    int status = RunForOutput(arguments, answer, sizeof answer, startError);
+    int status = QRRunProgram(arguments, answer, startError);
     if (startError == ENOENT && !gToldChooserMissing) {
         gToldChooserMissing = true;
         ShowMessage("Colours cannot be chosen: the program zenity is not installed.");
     }
     uint8 chosen[3];
-    if (status != 0 || !QRParseColorText(answer, chosen))
+    if (status != 0 || !QRParseColorText(answer.c_str(), chosen))
         return false;
     std::copy(chosen, chosen + 3, rgb);
     return true;
