@@ -2,6 +2,9 @@
 
 #include "QRCodePage.h"
 #include "QRHeadlessBackEnd.h"
+#if QR_HAVE_SDL
+#include "QRSDLBackEnd.h"
+#endif
 #include "QRShimMessages.h"
 #include "QRShimState.h"
 #include "QRShimWindow.h"
@@ -228,14 +231,19 @@ bool QRShimStartFromEnvironment()
 {
     const char* platform = std::getenv("TARVOLIN_PLATFORM");
     std::string name = platform && *platform ? platform : "sdl";
-    if (name != "headless") {
-        std::fprintf(stderr, "Tarvolin: %s\n",
-                     name == "sdl" ? "this build has no desktop back end; set TARVOLIN_PLATFORM=headless"
-                                   : "TARVOLIN_PLATFORM names no known back end (sdl or headless)");
-        return false;
-    }
     std::string error;
-    std::unique_ptr<TQRShimBackEnd> backEnd = QRNewHeadlessBackEndFromEnvironment(error);
+    std::unique_ptr<TQRShimBackEnd> backEnd;
+    if (name == "headless") {
+        backEnd = QRNewHeadlessBackEndFromEnvironment(error);
+    } else if (name == "sdl") {
+#if QR_HAVE_SDL
+        backEnd = QRNewSDLBackEnd(error);
+#else
+        error = "this build has no desktop back end; set TARVOLIN_PLATFORM=headless";
+#endif
+    } else {
+        error = "TARVOLIN_PLATFORM names no known back end (sdl or headless)";
+    }
     if (!backEnd) {
         std::fprintf(stderr, "Tarvolin: %s\n", error.c_str());
         return false;
