@@ -6,6 +6,7 @@
 #include "QRResourceTestSupport.h"
 #include "QRTempFolder.h"
 #include "QRTimeValue.h"
+#include "support/QRMessageServices.h"
 #include "support/QRScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -466,18 +467,6 @@ protected:
     }
 };
 
-class TMessageServices : public TQRSystemServices {
-public:
-    TMessageServices() { QRSetSystemServices(this); }
-    ~TMessageServices() override { QRSetSystemServices(nullptr); }
-    int32 ShowMessage(const char* text) override
-    {
-        messages.push_back(text);
-        return 0;
-    }
-    std::vector<std::string> messages;
-};
-
 TEST_F(QRSystemServicesPrograms, PlainOpenerGetsTheTargetAsOneArgument)
 {
     Program("xdg-open", "printf '%s|' \"$@\" > '" + At("arguments") + "'\n");
@@ -495,7 +484,7 @@ TEST_F(QRSystemServicesPrograms, PlainOpenerGetsTheTargetAsOneArgument)
 
 TEST_F(QRSystemServicesPrograms, PlainChooserReadsTheChosenColour)
 {
-    TMessageServices services;
+    TQRMessageServices services;
     Program("zenity", "printf '%s|' \"$@\" > '" + At("arguments") + "'\necho 'rgb(1,2,250)'\n");
     TQRScopedEnv path("PATH", At("bin").c_str());
     uint8 rgb[3] = {0x12, 0x00, 0xAB};

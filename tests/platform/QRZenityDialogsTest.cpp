@@ -1,7 +1,7 @@
 #include "QRZenityDialogs.h"
 
-#include "QRSystemServices.h"
 #include "common/QRTempFolder.h"
+#include "support/QRMessageServices.h"
 #include "support/QRScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +14,6 @@
 namespace {
 
 using QRShim::TQRZenityDialogs;
-
-class TMessages : public TQRSystemServices {
-public:
-    TMessages() { QRSetSystemServices(this); }
-    ~TMessages() override { QRSetSystemServices(nullptr); }
-    int32 ShowMessage(const char* text) override
-    {
-        messages.push_back(text);
-        return 0;
-    }
-    std::vector<std::string> messages;
-};
 
 // A zenity of the test's own, alone on the search path: it writes its arguments one a line
 // to a file per run and answers what the test gave for that run, with shell built-ins only.
@@ -155,7 +143,7 @@ TEST_F(QRZenityDialogsTest, ANameThatBecomesAnExistingFileIsShownAgain)
 
 TEST_F(QRZenityDialogsTest, CancelFailureAndAMissingProgram)
 {
-    TMessages services;
+    TQRMessageServices services;
     Answers({{"", 1}, {"oops", 2}});
     TQRZenityDialogs dialogs;
     EXPECT_FALSE(dialogs.Run(OpenRequest()).chosen);
