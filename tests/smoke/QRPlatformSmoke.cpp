@@ -1,0 +1,125 @@
+// The program of the desktop smoke test: the shim on the back end TARVOLIN_PLATFORM names
+// (SDL when unset) and nothing else. A borderless window over the first screen, its left half
+// in one colour and its right half in another, a 10 x 10 black mark where each button press
+// went; every message its window gets is written to standard output, a file is made once the
+// window has been shown, and typing q ends it with status 0.
+//
+// Argument: the path of the file to make when ready.
+#include "QRShimBackEnd.h"
+#include "QRShimInput.h"
+#include "QRShimMessages.h"
+#include "QRShimPaint.h"
+#include "QRShimWindow.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace QRShim;
+
+constexpr COLORREF kLeftColour = RGB(0x20, 0x60, 0xC0);
+constexpr COLORREF kRightColour = RGB(0xE0, 0xA0, 0x20);
+constexpr int32 kMarkSize = 10;
+
+const char* gReadyPath = nullptr;
+bool gReady = false;
+std::vector<TQRPoint> gMarks;
+
+const char* Name(UINT message)
+{
+    switch (message) {
+    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
+    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
+    case WM_LBUTTONUP: return "WM_LBUTTONUP";
+    case WM_LBUTTONDBLCLK: return "WM_LBUTTONDBLCLK";
+    case WM_MOUSEWHEEL: return "WM_MOUSEWHEEL";
+    case WM_KEYDOWN: return "WM_KEYDOWN";
+    case WM_KEYUP: return "WM_KEYUP";
+    case WM_CHAR: return "WM_CHAR";
+    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
+    case WM_SYSKEYUP: return "WM_SYSKEYUP";
+    case WM_SYSCHAR: return "WM_SYSCHAR";
+    case WM_PAINT: return "WM_PAINT";
+    case WM_ACTIVATE: return "WM_ACTIVATE";
+    case WM_CLOSE: return "WM_CLOSE";
+    default: return "WM_OTHER";
+    }
+}
+
+void Fill(HDC dc, const TQRRect& rect, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void Paint(HWND hwnd)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, paint);
+    TQRRect client;
+    GetClientRect(hwnd, client);
+    int32 middle = client.Width() / 2;
+    Fill(dc, {0, 0, middle, client.bottom}, kLeftColour);
+    Fill(dc, {middle, 0, client.right, client.bottom}, kRightColour);
+    for (const TQRPoint& p : gMarks)
+        Fill(dc, {p.x, p.y, p.x + kMarkSize, p.y + kMarkSize}, RGB(0, 0, 0));
+    EndPaint(hwnd, paint);
+    if (!gReady && gReadyPath) {
+        gReady = true;
+        if (FILE* ready = std::fopen(gReadyPath, "w"))
+            std::fclose(ready);
+    }
+}
+
+LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::printf("%s 0x%04x %lu %ld\n", Name(message), message, static_cast<unsigned long>(wParam),
+                static_cast<long>(lParam));
+    std::fflush(stdout);
+    switch (message) {
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        gMarks.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        InvalidateRect(hwnd, nullptr, false);
+        return 0;
+    case WM_CHAR:
+        if (wParam == 'q')
+            DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gReadyPath = argc > 1 ? argv[1] : nullptr;
+    if (!QRShimStartFromEnvironment())
+        return 1;
+    WNDCLASS smoke = {CS_DBLCLKS, Procedure, 0, 0, nullptr, nullptr, 0, "Smoke"};
+    RegisterClass(smoke);
+    TQRRect screen = QRShimGetScreens().front().bounds;
+    HWND window = CreateWindowEx(0, "Smoke", "Smoke", WS_POPUP | WS_VISIBLE, screen.left, screen.top,
+                                 screen.Width(), screen.Height(), nullptr, nullptr, nullptr, nullptr);
+    if (!window)
+        return 1;
+    QRShimSetMainWindow(window);
+    SetFocus(window);
+    MSG msg;
+    while (GetMessage(msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+    QRShimShutdown();
+    return int(msg.wParam);
+}

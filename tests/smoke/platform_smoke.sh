@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The desktop back end under Xvfb: starts the smoke program on SDL, drives it with xdotool
+# (clicks, the wheel, Ctrl+A, a held key that repeats after 250 ms, q), photographs the screen
+# with ImageMagick and checks what the program received and drew. Skipped (77) when a tool is
+# missing, unless CI=true.
+#   platform_smoke.sh PROGRAM WORK-FOLDER
+set -uo pipefail
+program=$1
+work=$2
+
+missing=()
+for tool in xvfb-run Xvfb xauth xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing: ${missing[*]}" >&2
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+export SMOKE_PROGRAM=$program SMOKE_WORK=$work
+xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
+  set -u
+  TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
+  pid=$!
+  for _ in $(seq 200); do
+    [ -e "$SMOKE_WORK/ready" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ ! -e "$SMOKE_WORK/ready" ]; then
+    echo "the program did not get ready" >&2
+    kill $pid 2>/dev/null
+    exit 1
+  fi
+  # The window must be mapped before input can reach it.
+  timeout 10 xdotool search --sync --onlyvisible --name Smoke >/dev/null
+  # A pause of a second keeps the first click out of the double click that follows.
+  xdotool mousemove 50 60 click 1
+  sleep 1
+  xdotool click --repeat 2 --delay 80 1
+  xdotool click 4
+  xdotool click 5
+  xdotool key ctrl+a
+  xdotool keydown a
+  sleep 0.6
+  xdotool keyup a
+  sleep 0.3
+  import -window root "$SMOKE_WORK/shot.png"
+  xdotool type q
+  for _ in $(seq 100); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 $pid 2>/dev/null; then
+    echo "the program did not end on q" >&2
+    kill $pid
+    exit 1
+  fi
+  wait $pid
+  echo "exit $?" >>"$SMOKE_WORK/log"
+'
+status=$?
+log=$work/log
+fail() {
+  echo "smoke: $*" >&2
+  echo "--- program output:" >&2
+  cat "$log" "$work/errors" >&2 2>/dev/null
+  exit 1
+}
+[ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
+grep -qx "exit 0" "$log" || fail "the program did not end with status 0"
+
+# Clicks: down, up, then the pair of the double click.
+buttons=$(grep -E '^WM_LBUTTON(DOWN|UP|DBLCLK) ' "$log" | cut -d' ' -f1 | tr '\n' ' ')
+[ "$buttons" = "WM_LBUTTONDOWN WM_LBUTTONUP WM_LBUTTONDOWN WM_LBUTTONUP WM_LBUTTONDBLCLK WM_LBUTTONUP " ] ||
+  fail "button messages: $buttons"
+# The wheel: one notch away from the user, then one toward; the delta is wParam's high word.
+wheel=$(grep '^WM_MOUSEWHEEL ' "$log" | cut -d' ' -f3 | while read -r w; do
+  d=$(( (w >> 16) & 0xFFFF )); [ $d -ge 32768 ] && d=$((d - 65536)); printf '%d ' $d; done)
+[ "$wheel" = "120 -120 " ] || fail "wheel deltas: $wheel"
+# Ctrl+A: a key-down of A (0x41) and the character 1.
+grep -q '^WM_KEYDOWN 0x0100 65 ' "$log" || fail "no key-down of A"
+grep -q '^WM_CHAR 0x0102 1 ' "$log" || fail "no character 1 for Ctrl+A"
+# The held key repeats: key-downs of A with bit 30 of lParam set.
+repeats=0
+while read -r l; do
+  (( (l >> 30) & 1 )) && repeats=$((repeats + 1))
+done < <(grep '^WM_KEYDOWN 0x0100 65 ' "$log" | cut -d' ' -f4)
+[ $repeats -ge 1 ] || fail "no repeated key-down"
+grep -q '^WM_CHAR 0x0102 97 ' "$log" || fail "no character a"
+
+# The picture: both halves in their colours, and the mark where the clicks went.
+probe() {
+  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1
+}
+[ "$(probe 20 400)" = "#2060C0" ] || fail "left half: $(probe 20 400)"
+[ "$(probe 1200 400)" = "#E0A020" ] || fail "right half: $(probe 1200 400)"
+[ "$(probe 55 65)" = "#000000" ] || fail "mark: $(probe 55 65)"
+[ "$(probe 45 55)" = "#2060C0" ] || fail "beside the mark: $(probe 45 55)"
+echo "smoke: passed"
