@@ -15,25 +15,31 @@ bool IsEightBit(const TQRPixelMap& map)
     return map.valid && map.data && map.depth == 8 && map.width >= 0 && map.height >= 0;
 }
 
-// One line of n pixels forward and back, the pixels reached through at(i). The forward pass
-// reads the source and writes the destination up to its last pixel; the backward pass runs in
-// the destination from its last pixel, which therefore starts as the source's.
-template <class Source, class Destination>
-void BlurLine(int32 n, int32 k, Source source, Destination destination)
+// One line of n pixels forward and back, each line given by its first pixel and the distance
+// between its pixels. The forward pass reads the source and writes the destination up to its
+// last pixel; the backward pass runs in the destination from its last pixel, which therefore
+// starts as the source's.
+void BlurLine(int32 n, int32 k, const uint8* source, ptrdiff_t sourceStep, uint8* destination, ptrdiff_t step)
 {
     if (n <= 0)
         return;
-    int32 acc = source(0) * 256;
+    int32 acc = source[0] * 256;
     for (int32 x = 0; x + 1 < n; ++x) {
-        destination(x) = uint8(acc >> 8);
-        acc += ((source(x + 1) * 256 - acc) * k) >> 15;
+        destination[x * step] = uint8(acc >> 8);
+        acc += ((source[(x + 1) * sourceStep] * 256 - acc) * k) >> 15;
     }
-    destination(n - 1) = uint8(source(n - 1));
-    acc = destination(n - 1) * 256;
+    destination[(n - 1) * step] = source[(n - 1) * sourceStep];
+    acc = destination[(n - 1) * step] * 256;
     for (int32 x = n - 1; x >= 1; --x) {
-        destination(x) = uint8(acc >> 8);
-        acc += ((destination(x - 1) * 256 - acc) * k) >> 15;
+        destination[x * step] = uint8(acc >> 8);
+        acc += ((destination[(x - 1) * step] * 256 - acc) * k) >> 15;
     }
+}
+
+// The distance from one row to the next, whatever the rows' order in memory.
+ptrdiff_t RowStep(const TQRPixelMap& map)
+{
+    return map.topDown ? ptrdiff_t(map.rowBytes) : -ptrdiff_t(map.rowBytes);
 }
 
 } // namespace
@@ -54,19 +60,15 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
     const int32 k = QRBlurWeight(radius);
     const TQRPixelMap* from = source ? source : &destination;
     if (horizontal) {
-        for (int32 y = 0; y < destination.height; ++y) {
-            BlurLine(
-                destination.width, k, [&](int32 x) -> int32 { return *from->PixelAddress(x, y); },
-                [&](int32 x) -> uint8& { return *destination.PixelAddress(x, y); });
-        }
+        for (int32 y = 0; y < destination.height; ++y)
+            BlurLine(destination.width, k, from->Row(y), from->bytesPerPixel, destination.Row(y),
+                     destination.bytesPerPixel);
         from = &destination;
     }
-    if (vertical) {
-        for (int32 x = 0; x < destination.width; ++x) {
-            BlurLine(
-                destination.height, k, [&](int32 y) -> int32 { return *from->PixelAddress(x, y); },
-                [&](int32 y) -> uint8& { return *destination.PixelAddress(x, y); });
-        }
+    if (vertical && destination.height > 0) {
+        for (int32 x = 0; x < destination.width; ++x)
+            BlurLine(destination.height, k, from->PixelAddress(x, 0), RowStep(*from), destination.PixelAddress(x, 0),
+                     RowStep(destination));
     }
 }
 
