@@ -119,6 +119,10 @@ private:
 
     // The next byte, or -1 at the end; end and error are remembered in the flags given.
     int32 NextChar(int32& flags);
+    // Gives back the character read past a value (none at the end); flags take what that raises.
+    void PutBack(int32 c, int32& flags);
+    // A bare word, or with quotes a string between double quotes, of at most limit bytes.
+    void ReadText(char* buffer, int32 size, int32 limit, bool quotes);
     // Reads a decimal integer into 64 bits; false (and flags) without a digit.
     bool ReadDecimal(bool isSigned, int64& value);
     template <class T>

@@ -131,6 +131,14 @@ int32 TQRStream::NextChar(int32& flags)
     return -1;
 }
 
+void TQRStream::PutBack(int32 c, int32& flags)
+{
+    if (c >= 0) {
+        UnreadChar(char(c));
+        flags |= fFlags;
+    }
+}
+
 namespace {
 
 // Reads past delimiters; answers the first other character (consumed) or -1.
@@ -167,10 +175,8 @@ bool TQRStream::ReadDecimal(bool isSigned, int64& value)
     uint32 accumulated = 0;
     for (; IsDigit(c); c = next())
         accumulated = accumulated * 10 + uint32(c - '0');
-    if (c >= 0 && !(ok && IsDelimiter(c))) {
-        UnreadChar(char(c));
-        flags |= fFlags;
-    }
+    if (!(ok && IsDelimiter(c)))
+        PutBack(c, flags);
     fFlags = flags | (ok ? 0 : kQRStreamError);
     uint32 bits = negative ? 0u - accumulated : accumulated;
     value = isSigned ? int64(int32(bits)) : int64(bits);
@@ -200,10 +206,7 @@ TQRStream& TQRStream::Read(double& value)
         c = next();
     value = 0.0;
     if (!IsDigit(c) && c != '.') {
-        if (c >= 0) {
-            UnreadChar(char(c));
-            flags |= fFlags;
-        }
+        PutBack(c, flags);
         fFlags = flags | kQRStreamError;
         return *this;
     }
@@ -240,10 +243,8 @@ TQRStream& TQRStream::Read(double& value)
     }
     while (c == ':' || c == '/')
         c = next();
-    if (c >= 0 && !IsDelimiter(c)) {
-        UnreadChar(char(c));
-        flags |= fFlags;
-    }
+    if (!IsDelimiter(c))
+        PutBack(c, flags);
     fFlags = flags;
     if (count == 0) {
         value = negative ? -0.0 : 0.0;
@@ -324,35 +325,25 @@ TQRStream& TQRStream::Read(char* word, int32 size)
 
 void TQRStream::ReadWord(char* buffer, int32 size)
 {
-    int32 flags = 0;
-    auto next = [&] { return NextChar(flags); };
-    int32 stored = 0;
-    int32 c = NextNonDelimiter(next);
-    for (; c >= 0 && !IsDelimiter(c); c = next()) {
-        if (stored < size - 1)
-            buffer[stored++] = char(c);
-    }
-    if (c >= 0) {
-        UnreadChar(char(c));
-        flags |= fFlags;
-    }
-    if (size > 0)
-        buffer[stored] = 0;
-    fFlags = flags;
+    ReadText(buffer, size, size - 1, false);
 }
 
 void TQRStream::ReadQuoted(char* buffer, int32 size)
 {
+    ReadText(buffer, size, std::min(kQuotedLimit, size - 1), true);
+}
+
+void TQRStream::ReadText(char* buffer, int32 size, int32 limit, bool quotes)
+{
     int32 flags = 0;
     auto next = [&] { return NextChar(flags); };
-    int32 limit = std::min(kQuotedLimit, size - 1);
     int32 stored = 0;
     auto store = [&](int32 c) {
         if (stored < limit)
             buffer[stored++] = char(c);
     };
     int32 c = NextNonDelimiter(next);
-    if (c == '"') {
+    if (quotes && c == '"') {
         for (c = next(); c >= 0 && c != '"'; c = next()) {
             if (c == '\\')
                 c = next();
@@ -362,10 +353,7 @@ void TQRStream::ReadQuoted(char* buffer, int32 size)
     } else {
         for (; c >= 0 && !IsDelimiter(c); c = next())
             store(c);
-        if (c >= 0) {
-            UnreadChar(char(c));
-            flags |= fFlags;
-        }
+        PutBack(c, flags);
     }
     if (size > 0)
         buffer[stored] = 0;
