@@ -236,12 +236,10 @@ int32 TQRFile::Open()
         flags = O_RDWR;
     // Read-only is the owner's write bit, which opening as root would not see.
     struct statx st;
-    if (flags != O_RDONLY && QRFileSystem::Stat(AT_FDCWD, path.Get(), 0, st) && !(st.stx_mode & S_IWUSR))
+    if (flags != O_RDONLY && QRFileSystem::Stat(AT_FDCWD, path.Get(), 0, st) && QRFileSystem::IsReadOnly(st))
         return kQRErrAccessDenied;
     fHandle = ::open(path.Get(), flags | O_CLOEXEC);
-    if (fHandle < 0)
-        return errno == ENOENT || errno == ENOTDIR ? kQRErrNotFound : SystemError();
-    return kQRNoError;
+    return fHandle < 0 ? SystemError() : kQRNoError;
 }
 
 int32 TQRFile::Close()

@@ -123,9 +123,9 @@ void SyncFolderOf(const char* path)
 
 void FillInfo(const struct statx& st, const char* leaf, TQRFileInfo& info) noexcept
 {
-    bool folder = S_ISDIR(st.stx_mode);
+    bool folder = IsFolder(st);
     info.folder = folder;
-    info.readOnly = (st.stx_mode & S_IWUSR) == 0;
+    info.readOnly = IsReadOnly(st);
     info.hidden = leaf[0] == '.';
     info.modificationTime = QRFileTimeFromUnix(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
     info.creationTime = (st.stx_mask & STATX_BTIME) ? QRFileTimeFromUnix(st.stx_btime.tv_sec, st.stx_btime.tv_nsec)
@@ -143,9 +143,14 @@ bool IsFolder(const struct statx& st) noexcept
     return S_ISDIR(st.stx_mode);
 }
 
+bool IsReadOnly(const struct statx& st) noexcept
+{
+    return (st.stx_mode & S_IWUSR) == 0;
+}
+
 bool IsWritable(const char* path, const struct statx& st) noexcept
 {
-    return (st.stx_mode & S_IWUSR) != 0 && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+    return !IsReadOnly(st) && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
 }
 
 int32 CopyBytes(int from, int to)

@@ -26,6 +26,8 @@ void FillInfo(const struct statx& st, const char* leaf, TQRFileInfo& info) noexc
 // statx relative to a folder descriptor (AT_FDCWD for absolute paths).
 bool Stat(int folder, const char* path, int flags, struct statx& st) noexcept;
 bool IsFolder(const struct statx& st) noexcept;
+// Read-only is the owner's write bit, which root would not see through access(2).
+bool IsReadOnly(const struct statx& st) noexcept;
 // Read-only in the system's sense: the owner has no write bit, or we may not write.
 bool IsWritable(const char* path, const struct statx& st) noexcept;
 
