@@ -17,11 +17,6 @@ constexpr int64 kTypeEntryBytes = 8;
 constexpr int64 kReferenceBytes = 12;
 constexpr int64 kBlockLengthBytes = 4;
 
-std::string Describe(const TRCResource& resource)
-{
-    return RCQuoteForList(RCCodeBytes(resource.type), '\'') + " " + std::to_string(resource.id);
-}
-
 bool IsSourceFile(const std::filesystem::path& path)
 {
     std::string name = path.filename().string();
@@ -40,7 +35,7 @@ void RCCheckLimits(const std::vector<TRCSourceResource>& resources, TRCDiagnosti
         if (i > 0 && resources[i - 1].type == resource.type && resources[i - 1].id == resource.id) {
             const TRCSourceResource& first = resources[i - 1];
             diagnostics.Error(resource.file, resource.line,
-                              Describe(resource) + " is declared twice; first at " + first.file + ":" +
+                              RCDescribe(resource) + " is declared twice; first at " + first.file + ":" +
                                   std::to_string(first.line));
             continue;
         }
@@ -49,19 +44,19 @@ void RCCheckLimits(const std::vector<TRCSourceResource>& resources, TRCDiagnosti
         dataLength += kBlockLengthBytes + int64(resource.bytes.size());
         if (dataLength > kMaxDataLength && !dataReported) {
             diagnostics.Error(resource.file, resource.line,
-                              "with " + Describe(resource) + " the data area passes 16777215 bytes");
+                              "with " + RCDescribe(resource) + " the data area passes 16777215 bytes");
             dataReported = true;
         }
         if (kMapFixedBytes + kTypeEntryBytes * types + kReferenceBytes * int64(i + 1) > kMaxMapOffset &&
             !mapReported) {
             diagnostics.Error(resource.file, resource.line,
-                              "with " + Describe(resource) + " the map's type and reference lists pass 32767 bytes");
+                              "with " + RCDescribe(resource) + " the map's type and reference lists pass 32767 bytes");
             mapReported = true;
         }
         if (resource.named) {
             if (nameOffset > kMaxMapOffset && !namesReported) {
-                diagnostics.Error(resource.file, resource.line,
-                                  "the name of " + Describe(resource) + " lies beyond 32767 bytes into the name list");
+                diagnostics.Error(resource.file, resource.line, "the name of " + RCDescribe(resource) +
+                                                                    " lies beyond 32767 bytes into the name list");
                 namesReported = true;
             }
             nameOffset += 1 + int64(resource.name.size());

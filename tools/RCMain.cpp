@@ -68,8 +68,7 @@ bool CanRebuild(const std::string& path, const std::vector<TRCResource>& resourc
     for (size_t i = 1; i < resources.size(); ++i) {
         const TRCResource& resource = resources[i];
         if (resources[i - 1].type == resource.type && resources[i - 1].id == resource.id) {
-            err << "error: " << path << ": " << RCQuoteForList(RCCodeBytes(resource.type), '\'') << " "
-                << resource.id
+            err << "error: " << path << ": " << RCDescribe(resource)
                 << " is in the file twice; a resource file built from sources holds each type and id once\n";
             good = false;
         }

@@ -1,4 +1,5 @@
 #include "RCResource.h"
+#include "RCText.h"
 
 bool RCResourceOrder(const TRCResource& a, const TRCResource& b) noexcept
 {
@@ -11,6 +12,11 @@ bool RCSameResource(const TRCResource& a, const TRCResource& b) noexcept
 {
     return a.type == b.type && a.id == b.id && a.attributes == b.attributes && a.named == b.named &&
            a.name == b.name && a.bytes == b.bytes;
+}
+
+std::string RCDescribe(const TRCResource& resource)
+{
+    return RCTypeText(resource.type) + " " + std::to_string(resource.id);
 }
 
 void TRCDiagnostics::Error(const std::string& file, int32 line, const std::string& message)

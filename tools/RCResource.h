@@ -34,6 +34,9 @@ bool RCResourceOrder(const TRCResource& a, const TRCResource& b) noexcept;
 // Type, id, attributes, name and bytes all equal.
 bool RCSameResource(const TRCResource& a, const TRCResource& b) noexcept;
 
+// Type and id as messages and the listing show them: 'STR#' 128.
+std::string RCDescribe(const TRCResource& resource);
+
 // Where a resource of the sources was declared.
 struct TRCSourceResource : TRCResource {
     std::string file;

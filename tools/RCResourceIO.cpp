@@ -81,8 +81,7 @@ bool WriteFile(TQRFileBase* file, TQRFourCC type, const std::vector<TRCResource>
     }
     for (const TRCResource& resource : resources) {
         if ((code = AddResource(open, resource)) != kQRNoError) {
-            error = "cannot add " + RCQuoteForList(RCCodeBytes(resource.type), '\'') + " " +
-                    std::to_string(resource.id) + ": " + RCCodeText(code);
+            error = "cannot add " + RCDescribe(resource) + ": " + RCCodeText(code);
             return false;
         }
     }
@@ -139,7 +138,7 @@ bool RCReadResourceFile(const std::string& path, std::vector<TRCResource>& resou
             int32 code = open.GetIndResource(type, r, &handle, true);
             if (code != kQRNoError) {
                 error = path + ": cannot read resource " + std::to_string(r) + " of type " +
-                        RCQuoteForList(RCCodeBytes(type), '\'') + ": " + RCCodeText(code);
+                        RCTypeText(type) + ": " + RCCodeText(code);
                 return false;
             }
             TRCResource resource;

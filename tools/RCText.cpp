@@ -204,6 +204,11 @@ TQRFourCC RCCodeFromBytes(const std::string& bytes)
     return TQRFourCC(code);
 }
 
+std::string RCTypeText(TQRFourCC type)
+{
+    return RCQuoteForList(RCCodeBytes(type), '\'');
+}
+
 bool RCParseInteger(const std::string& text, int64& value)
 {
     size_t at = 0;

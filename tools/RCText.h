@@ -34,6 +34,8 @@ std::string RCQuoteForList(const std::string& bytes, char quote);
 // A four-character code's bytes, high byte first.
 std::string RCCodeBytes(TQRFourCC code);
 TQRFourCC RCCodeFromBytes(const std::string& bytes);
+// A type in the listing's form between ' quotes.
+std::string RCTypeText(TQRFourCC type);
 
 // Decimal or 0x-hex integer with an optional sign; false for anything else or overflow.
 bool RCParseInteger(const std::string& text, int64& value);

@@ -50,7 +50,7 @@ std::string RCListLine(const TRCResource& resource)
 {
     char attributes[8];
     std::snprintf(attributes, sizeof attributes, "0x%02X", resource.attributes);
-    return RCQuoteForList(RCCodeBytes(resource.type), '\'') + " " + std::to_string(resource.id) + " " + attributes +
+    return RCDescribe(resource) + " " + attributes +
            " " + std::to_string(resource.bytes.size()) + " " +
            TRCSha256::HexDigest(resource.bytes.data(), resource.bytes.size()) + " " +
            (resource.named ? RCQuoteForList(resource.name, '"') : "-");
