@@ -41,6 +41,12 @@ void ReportMapProgress(TQRProgress& progress, uint32 typeCount)
             progress.SetDone(50 + 25 * half + 25 * t / typeCount);
 }
 
+// A handle's bytes can be written: no negative size, and data behind a positive one.
+bool HasWritableBytes(const TQRResource& handle) noexcept
+{
+    return handle.size >= 0 && (handle.size == 0 || handle.data);
+}
+
 template <typename F>
 void ForEachRef(TQRResourceMap& map, F&& visit)
 {
@@ -509,8 +515,8 @@ int32 TQRResourceFile::WriteResource(TQRResource* handle)
         return kQRErrResourceNotWritable;
     if (!fReadWrite)
         return kQRErrAccessDenied;
-    if (handle->size < 0 || (handle->size > 0 && !handle->data) ||
-        fFileSize < fMap->header.dataOffset || fFileSize - fMap->header.dataOffset > kMaxAppendOffset)
+    if (!HasWritableBytes(*handle) || fFileSize < fMap->header.dataOffset ||
+        fFileSize - fMap->header.dataOffset > kMaxAppendOffset)
         return kQRErrIO;
     // Always at the end: the blocks the file's own map describes stay intact until the next
     // whole-file write replaces the file.
@@ -571,7 +577,7 @@ int32 TQRResourceFile::WriteFile(TQRProgress* progress)
             uint32 length = 0;
             const TQRResource* handle = ref->handle;
             if (handle && (handle->data || (ref->attributes & kQRResChanged) || !ref->hasBlock)) {
-                if (handle->size < 0 || (handle->size > 0 && !handle->data))
+                if (!HasWritableBytes(*handle))
                     return kQRErrIO;
                 source.bytes = handle->data;
                 length = uint32(handle->size);
