@@ -166,6 +166,19 @@ void QRReadFileTypes(TQRStream& stream, TQRFileTypeList& list)
 {
     // Stream flags tell of the last read only, so each field is checked as it is read.
     auto read = [&stream](auto& value) { return stream.Read(value).IsGood(); };
+    // A counted list of four-byte codes: the skipped list, then the extensions.
+    auto readCodes = [&read](auto take) {
+        int16 count = 0;
+        if (!read(count))
+            return false;
+        for (int16 i = 0; i < count; ++i) {
+            int32 code = 0;
+            if (!read(code))
+                return false;
+            take(code);
+        }
+        return true;
+    };
     int16 count = 0;
     if (!read(count))
         return;
@@ -184,23 +197,9 @@ void QRReadFileTypes(TQRStream& stream, TQRFileTypeList& list)
             name[length++] = c;
         }
         entry.name.AssignBytes(name, length);
-        int16 skipped = 0;
-        if (!read(skipped))
+        if (!readCodes([](int32) {}) ||
+            !readCodes([&entry](int32 code) { entry.AddExtension(NormalizeStoredExtension(code)); }))
             return;
-        for (int16 i = 0; i < skipped; ++i) {
-            int32 ignored = 0;
-            if (!read(ignored))
-                return;
-        }
-        int16 extensions = 0;
-        if (!read(extensions))
-            return;
-        for (int16 i = 0; i < extensions; ++i) {
-            int32 code = 0;
-            if (!read(code))
-                return;
-            entry.AddExtension(NormalizeStoredExtension(code));
-        }
         list.Add(entry);
     }
 }
