@@ -108,12 +108,21 @@ bool RenameNoReplace(const char* from, const char* to) noexcept
     return ::unlink(from) == 0;
 }
 
-void SyncFolderOf(const char* path)
+const char* SplitFolder(const char* path, TQRString& folder)
 {
     const char* slash = std::strrchr(path, '/');
-    TQRHeapString folder(".");
-    if (slash)
-        folder.AssignBytes(path, int32(slash - path + 1));
+    if (!slash) {
+        folder.AssignCString(".");
+        return path;
+    }
+    folder.AssignBytes(path, int32(slash - path + 1));
+    return slash + 1;
+}
+
+void SyncFolderOf(const char* path)
+{
+    TQRHeapString folder;
+    SplitFolder(path, folder);
     int fd = ::open(folder.Buffer(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;

@@ -18,6 +18,8 @@ bool Sync(int fd) noexcept;
 bool Replace(const char* from, const char* to) noexcept;
 // Fails when the target exists.
 bool RenameNoReplace(const char* from, const char* to) noexcept;
+// The folder part of a path with its final '/' ("." for a bare name); answers the leaf.
+const char* SplitFolder(const char* path, TQRString& folder);
 // Syncs a folder so that a rename in it lasts; best effort.
 void SyncFolderOf(const char* path);
 

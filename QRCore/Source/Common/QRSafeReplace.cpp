@@ -42,10 +42,8 @@ int32 Resolve(const char* path, TQRString& out, bool& exists)
     struct stat link;
     if (::lstat(path, &link) == 0)
         return kQRErrNotFound;
-    const char* slash = std::strrchr(path, '/');
-    TQRHeapString folder(".");
-    if (slash)
-        folder.AssignBytes(path, slash == path ? 1 : int32(slash - path));
+    TQRHeapString folder;
+    const char* leaf = QRFileSystem::SplitFolder(path, folder);
     char* real = ::realpath(folder.Buffer(), nullptr);
     if (!real)
         return QRErrnoToCode(errno);
@@ -53,7 +51,7 @@ int32 Resolve(const char* path, TQRString& out, bool& exists)
     std::free(real);
     if (out.CharAt(out.GetCharCount() - 1) != '/')
         out.AppendChar('/');
-    out.AppendBytes(slash ? slash + 1 : path, int32(std::strlen(slash ? slash + 1 : path)));
+    out.AppendBytes(leaf, int32(std::strlen(leaf)));
     return kQRNoError;
 }
 
