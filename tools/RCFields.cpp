@@ -3,6 +3,8 @@
 #include "RCForms.h"
 #include "RCText.h"
 
+#include "QRFileTypeList.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -325,7 +327,7 @@ bool ParseFileTypes(const std::vector<uint8>& bytes, std::vector<TFileTypeEntry>
 
 bool CheckLayout(TQRFourCC type, const std::vector<uint8>& bytes, size_t& fault, std::string& error)
 {
-    if (type != kRCTypeFileTypes)
+    if (type != kQRTypeFileTypes)
         return true;
     std::vector<TFileTypeEntry> entries;
     return ParseFileTypes(bytes, entries, fault, error);
@@ -403,7 +405,7 @@ bool RCRenderFields(TQRFourCC type, const std::vector<uint8>& bytes, std::string
     std::vector<TFileTypeEntry> entries;
     size_t fault;
     std::string error;
-    if (type != kRCTypeFileTypes || !ParseFileTypes(bytes, entries, fault, error))
+    if (type != kQRTypeFileTypes || !ParseFileTypes(bytes, entries, fault, error))
         return false;
     lines = "int16 " + std::to_string(entries.size()) + "\n";
     for (const TFileTypeEntry& entry : entries) {

@@ -3,6 +3,7 @@
 #include "RCImageGenerators.h"
 #include "RCText.h"
 
+#include "QRColorIcon.h"
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QRImageData.h"
@@ -159,9 +160,9 @@ bool RCEncodeImage(const TRCBody& body, TQRFourCC type, TRCDiagnostics& diagnost
         diagnostics.Error(body.file, body.firstLine, RCQuoteForSource(RCCodeBytes(type), '\'') + ": " + message);
         return false;
     };
-    if (type != kRCTypeUIImage && type != kRCTypeColorIcon)
+    if (type != kQRTypeUIImage && type != kQRTypeColorIcon)
         return fail("the image form makes 'UImg' and 'CICN' resources");
-    if ((art.mask || art.unpacked) && type != kRCTypeUIImage)
+    if ((art.mask || art.unpacked) && type != kQRTypeUIImage)
         return fail("only a 'UImg' can be a mask or unpacked");
     if (art.mask && art.unpacked)
         return fail("a mask is always packed");
@@ -188,7 +189,7 @@ bool RCEncodeImage(const TRCBody& body, TQRFourCC type, TRCDiagnostics& diagnost
         for (size_t i = 0; i < coverage.size(); ++i)
             coverage[i] = uint8(canvas.Pixels()[i] >> 24);
         QRWriteImageMask(stream, coverage.data(), art.width, art.height);
-    } else if (type == kRCTypeUIImage) {
+    } else if (type == kQRTypeUIImage) {
         QRWriteImage(stream, map, !art.unpacked);
     } else {
         QRWriteColorIconData(stream, map);
@@ -305,7 +306,7 @@ bool RenderArt(const std::vector<uint32>& pixels, int32 width, const std::string
 
 bool RCRenderImage(TQRFourCC type, const std::vector<uint8>& bytes, std::string& lines)
 {
-    if ((type != kRCTypeUIImage && type != kRCTypeColorIcon) || bytes.size() < size_t(kQRImageHeaderSize))
+    if ((type != kQRTypeUIImage && type != kQRTypeColorIcon) || bytes.size() < size_t(kQRImageHeaderSize))
         return false;
     TQRBinaryStream stream;
     stream.InitOnBuffer(bytes.data(), int32(bytes.size()), kQRStreamRead);
@@ -317,13 +318,13 @@ bool RCRenderImage(TQRFourCC type, const std::vector<uint8>& bytes, std::string&
     TQRPixelMap map;
     map.Set(pixels.data(), 4 * header.width, header.width, header.height, 32, 32, 4, true, kQRPixelFormatPlain);
     if (header.IsMask()) {
-        if (type != kRCTypeUIImage || QRReadImageMask(stream, header, map) != kQRNoError)
+        if (type != kQRTypeUIImage || QRReadImageMask(stream, header, map) != kQRNoError)
             return false;
         options = "mask\n";
     } else {
         if (QRReadImagePlanes(stream, header, map) != kQRNoError)
             return false;
-        if (type == kRCTypeUIImage && !header.IsPacked())
+        if (type == kQRTypeUIImage && !header.IsPacked())
             options = "unpacked\n";
     }
     // Whatever the writer would not make again (another packing, extra planes) is caught when

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-constexpr TQRFourCC kRCTypeUIImage = 'UImg';
-constexpr TQRFourCC kRCTypeColorIcon = 'CICN';
-constexpr TQRFourCC kRCTypeCursor = 'CURS';
-
 // Lines, one of each kind a line:
 //     color C VALUE        C is one character; VALUE is none, #RRGGBB or #RRGGBBAA
 //     row CHARACTERS       one row of pixels, top row first, every row as wide

@@ -6,16 +6,8 @@
 #include <string>
 #include <vector>
 
-constexpr TQRFourCC kRCTypeStringList = 'STR#';
-constexpr TQRFourCC kRCTypeFileTypes = 'FTYP';
+// The type of the program's data file; the other codes and attribute bits are the core's.
 constexpr TQRFourCC kRCTypeDataFile = 'dta ';
-constexpr TQRFourCC kRCTypeResourceFile = 'rsr ';
-constexpr TQRFourCC kRCCreator = 'TRVL';
-
-constexpr uint8 kRCAttrChanged = 0x02;
-constexpr uint8 kRCAttrPreload = 0x04;
-constexpr uint8 kRCAttrProtected = 0x08;
-constexpr uint8 kRCAttrPurgeable = 0x20;
 
 struct TRCResource {
     TQRFourCC type = 0;

@@ -69,7 +69,7 @@ int32 AddResource(TQRResourceFile& file, const TRCResource& resource)
 
 bool WriteFile(TQRFileBase* file, TQRFourCC type, const std::vector<TRCResource>& resources, std::string& error)
 {
-    int32 code = QRCreateResourceFile(file, kRCCreator, type);
+    int32 code = QRCreateResourceFile(file, kQRCreatorTarvolin, type);
     if (code != kQRNoError) {
         error = "cannot create the file: " + RCCodeText(code);
         return false;
@@ -115,7 +115,7 @@ TQRFourCC RCFileTypeForPath(const std::string& path)
     if (endsWith(".dta"))
         return kRCTypeDataFile;
     if (endsWith(".rsr"))
-        return kRCTypeResourceFile;
+        return kQRTypeResourceFile;
     return 0;
 }
 

@@ -2,6 +2,13 @@
 #include "RCSource.h"
 #include "RCText.h"
 
+#include "QRCachedResource.h"
+#include "QRColorIcon.h"
+#include "QRCursor.h"
+#include "QRFileTypeList.h"
+#include "QRImageData.h"
+#include "QRResourceFile.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -28,9 +35,9 @@ struct TAttributeName {
     const char* name;
 };
 constexpr TAttributeName kAttributeNames[] = {
-    {kRCAttrPreload, "preload"},
-    {kRCAttrProtected, "protected"},
-    {kRCAttrPurgeable, "purgeable"},
+    {kQRResPreload, "preload"},
+    {kQRResProtected, "protected"},
+    {kQRAttributePurgeable, "purgeable"},
 };
 
 bool IsHeaderLine(const std::string& line)
@@ -108,7 +115,7 @@ bool ParseHeader(const std::vector<std::string>& words, TRCResource& resource, T
             error = "attributes are a number from 0 to 255";
             return false;
         }
-        if (bits & kRCAttrChanged) {
+        if (bits & kQRResChanged) {
             error = "the changed bit (0x02) is never stored";
             return false;
         }
@@ -141,15 +148,15 @@ bool Encode(const TRCBody& body, TRCForm form, TQRFourCC type, TRCConstants& con
 
 TRCForm RCDefaultForm(TQRFourCC type) noexcept
 {
-    if (type == kRCTypeStringList)
+    if (type == kQRTypeStringList)
         return TRCForm::kStrings;
-    if (type == kRCTypeFileTypes)
+    if (type == kQRTypeFileTypes)
         return TRCForm::kFields;
     if (RCIsPartTreeType(type))
         return TRCForm::kTagged;
-    if (type == kRCTypeUIImage || type == kRCTypeColorIcon)
+    if (type == kQRTypeUIImage || type == kQRTypeColorIcon)
         return TRCForm::kImage;
-    if (type == kRCTypeCursor)
+    if (type == kQRTypeCursor)
         return TRCForm::kCursor;
     return TRCForm::kHex;
 }
