@@ -48,7 +48,7 @@ int32 ParseCount(const uint8* bytes, uint32 size, uint32* count)
 {
     if (!bytes || size < 2)
         return kQRErrIO;
-    *count = uint32(bytes[0]) << 8 | bytes[1];
+    *count = QRResourceBytes::Get16(bytes);
     return kQRNoError;
 }
 
