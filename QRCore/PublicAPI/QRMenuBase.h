@@ -9,6 +9,8 @@
 #include "QRString.h"
 #include "QRTypes.h"
 
+#include <functional>
+
 class TQRStream;
 
 constexpr TQRFourCC kQRTypeMenuBar = 'MBAR';
@@ -137,3 +139,8 @@ void QRReleaseMenuId(int16 id) noexcept;
 int16 QRFindFreeMenuId() noexcept;
 
 bool QRIsMenuSeparator(const TQRString& text) noexcept;
+
+// Hands the 'CMNU' of the id, found through the resource chain, to the work as a big-endian
+// stream over its bytes, and releases it again (also when the work throws). Answers the code
+// of the lookup.
+int32 QRReadMenuResource(int16 menuID, const std::function<void(TQRStream&)>& work);

@@ -253,18 +253,8 @@ int32 TQRMenuBase::LoadMenuBar(int16 menuBarID, int32 firstPosition)
         }
     }
     bar->Release();
-    for (uint32 i = 0; i < ids.GetCount(); ++i) {
-        TQRResource* menu = nullptr;
-        if (QRGetResource(kQRTypeMenu, ids[i], &menu, true) != kQRNoError)
-            continue;
-        // Released on the way out, also when loading throws.
-        struct TRelease {
-            TQRResource* handle;
-            ~TRelease() { handle->Release(); }
-        } release{menu};
-        TQRResourceStream stream(menu, kQRStreamRead);
-        LoadMenu(stream, firstPosition + int32(i), false);
-    }
+    for (uint32 i = 0; i < ids.GetCount(); ++i)
+        QRReadMenuResource(ids[i], [&](TQRStream& stream) { LoadMenu(stream, firstPosition + int32(i), false); });
     return kQRNoError;
 }
 
@@ -450,4 +440,19 @@ int16 QRFindFreeMenuId() noexcept
 bool QRIsMenuSeparator(const TQRString& text) noexcept
 {
     return text.CharAt(0) == '-';
+}
+
+int32 QRReadMenuResource(int16 menuID, const std::function<void(TQRStream&)>& work)
+{
+    TQRResource* menu = nullptr;
+    int32 code = QRGetResource(kQRTypeMenu, menuID, &menu, true);
+    if (code != kQRNoError)
+        return code;
+    struct TRelease {
+        TQRResource* handle;
+        ~TRelease() { handle->Release(); }
+    } release{menu};
+    TQRResourceStream stream(menu, kQRStreamRead);
+    work(stream);
+    return kQRNoError;
 }

@@ -23,6 +23,7 @@ struct TMenuItem {
 struct TMenuTables {
     std::map<HMENU, std::vector<TMenuItem>> menus;
     std::map<HWND, HMENU> systemMenus;
+    std::map<HWND, HMENU> bars;
 };
 
 TMenuTables& Tables()
@@ -65,6 +66,64 @@ TMenuItem* Find(HMENU menu, UINT item, UINT flags, std::vector<TMenuItem>** hold
     return nullptr;
 }
 
+// An item as AppendMenu, InsertMenu and ModifyMenu make it; false for a pop-up that is not a
+// menu.
+bool MakeItem(UINT flags, uintptr_t idOrPopup, const char* text, TMenuItem& out)
+{
+    if ((flags & MF_POPUP) && !Items(reinterpret_cast<HMENU>(idOrPopup)))
+        return false;
+    out.flags = flags & ~MF_BYPOSITION;
+    out.id = 0;
+    out.popup = nullptr;
+    if (flags & MF_POPUP)
+        out.popup = reinterpret_cast<HMENU>(idOrPopup);
+    else if (!(flags & MF_SEPARATOR))
+        out.id = UINT(idOrPopup);
+    out.text = text && !(flags & MF_SEPARATOR) ? text : "";
+    return true;
+}
+
+// Takes the item out; answers its pop-up through popup (null for none).
+bool TakeItem(HMENU menu, UINT item, UINT flags, HMENU& popup)
+{
+    std::vector<TMenuItem>* holder = nullptr;
+    size_t index = 0;
+    TMenuItem* entry = Find(menu, item, flags, &holder, &index);
+    if (!entry)
+        return false;
+    popup = (entry->flags & MF_POPUP) ? entry->popup : nullptr;
+    holder->erase(holder->begin() + ptrdiff_t(index));
+    return true;
+}
+
+// The item's bits become those of the flags; answers what they were.
+UINT ChangeState(HMENU menu, UINT item, UINT flags, UINT bits)
+{
+    std::vector<TMenuItem>* holder = nullptr;
+    size_t index = 0;
+    TMenuItem* entry = Find(menu, item, flags, &holder, &index);
+    if (!entry)
+        return kQRNoMenuItem;
+    UINT before = entry->flags & bits;
+    entry->flags = (entry->flags & ~bits) | (flags & bits);
+    return before;
+}
+
+// Stale windows leave their tables.
+void ForgetDestroyedWindows()
+{
+    TMenuTables& tables = Tables();
+    for (auto it = tables.systemMenus.begin(); it != tables.systemMenus.end();) {
+        if (IsWindow(it->first)) {
+            ++it;
+            continue;
+        }
+        DestroyMenu(it->second);
+        it = tables.systemMenus.erase(it);
+    }
+    std::erase_if(tables.bars, [](const auto& bar) { return !IsWindow(bar.first); });
+}
+
 } // namespace
 
 HMENU CreateMenu()
@@ -92,32 +151,86 @@ bool DestroyMenu(HMENU menu)
 
 bool AppendMenu(HMENU menu, UINT flags, uintptr_t idOrPopup, const char* text)
 {
-    std::vector<TMenuItem>* items = Items(menu);
-    if (!items || ((flags & MF_POPUP) && !Items(reinterpret_cast<HMENU>(idOrPopup))))
+    return InsertMenu(menu, kQRNoMenuItem, flags | MF_BYPOSITION, idOrPopup, text);
+}
+
+bool InsertMenu(HMENU menu, UINT item, UINT flags, uintptr_t idOrPopup, const char* text)
+{
+    TMenuItem made;
+    if (!Items(menu) || !MakeItem(flags, idOrPopup, text, made))
         return false;
-    TMenuItem item;
-    item.flags = flags & ~MF_BYPOSITION;
-    if (flags & MF_POPUP)
-        item.popup = reinterpret_cast<HMENU>(idOrPopup);
-    else if (!(flags & MF_SEPARATOR))
-        item.id = UINT(idOrPopup);
-    item.text = text && !(flags & MF_SEPARATOR) ? text : "";
-    items->push_back(std::move(item));
+    std::vector<TMenuItem>* holder = nullptr;
+    size_t index = 0;
+    if (Find(menu, item, flags, &holder, &index))
+        holder->insert(holder->begin() + ptrdiff_t(index), std::move(made));
+    else if (flags & MF_BYPOSITION)
+        Items(menu)->push_back(std::move(made));
+    else
+        return false;
+    return true;
+}
+
+bool ModifyMenu(HMENU menu, UINT item, UINT flags, uintptr_t idOrPopup, const char* text)
+{
+    std::vector<TMenuItem>* holder = nullptr;
+    size_t index = 0;
+    TMenuItem made;
+    TMenuItem* entry = Find(menu, item, flags, &holder, &index);
+    if (!entry || !MakeItem(flags, idOrPopup, text, made))
+        return false;
+    HMENU old = (entry->flags & MF_POPUP) ? entry->popup : nullptr;
+    *entry = std::move(made);
+    if (old && old != entry->popup)
+        DestroyMenu(old);
     return true;
 }
 
 bool DeleteMenu(HMENU menu, UINT item, UINT flags)
 {
-    std::vector<TMenuItem>* holder = nullptr;
-    size_t index = 0;
-    TMenuItem* entry = Find(menu, item, flags, &holder, &index);
-    if (!entry)
+    HMENU popup = nullptr;
+    if (!TakeItem(menu, item, flags, popup))
         return false;
-    HMENU popup = (entry->flags & MF_POPUP) ? entry->popup : nullptr;
-    holder->erase(holder->begin() + ptrdiff_t(index));
     if (popup)
         DestroyMenu(popup);
     return true;
+}
+
+bool RemoveMenu(HMENU menu, UINT item, UINT flags)
+{
+    HMENU popup = nullptr;
+    return TakeItem(menu, item, flags, popup);
+}
+
+UINT EnableMenuItem(HMENU menu, UINT item, UINT flags)
+{
+    return ChangeState(menu, item, flags, MF_GRAYED | MF_DISABLED);
+}
+
+UINT CheckMenuItem(HMENU menu, UINT item, UINT flags)
+{
+    return ChangeState(menu, item, flags, MF_CHECKED);
+}
+
+int32 GetMenuString(HMENU menu, UINT item, char* buffer, int32 size, UINT flags)
+{
+    std::vector<TMenuItem>* holder = nullptr;
+    size_t index = 0;
+    TMenuItem* entry = Find(menu, item, flags, &holder, &index);
+    if (!entry || !buffer || size <= 0)
+        return 0;
+    int32 n = std::min(int32(entry->text.size()), size - 1);
+    std::copy_n(entry->text.data(), n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+HMENU GetSubMenu(HMENU menu, int32 position)
+{
+    std::vector<TMenuItem>* items = Items(menu);
+    if (!items || position < 0 || size_t(position) >= items->size())
+        return nullptr;
+    const TMenuItem& item = (*items)[size_t(position)];
+    return (item.flags & MF_POPUP) ? item.popup : nullptr;
 }
 
 int32 GetMenuItemCount(HMENU menu)
@@ -144,15 +257,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 
 HMENU GetSystemMenu(HWND hwnd, bool revert)
 {
+    ForgetDestroyedWindows();
     TMenuTables& tables = Tables();
-    for (auto it = tables.systemMenus.begin(); it != tables.systemMenus.end();) {
-        if (IsWindow(it->first)) {
-            ++it;
-            continue;
-        }
-        DestroyMenu(it->second);
-        it = tables.systemMenus.erase(it);
-    }
     const TQRShimWindow* w = QRShimFindWindow(hwnd);
     if (!w)
         return nullptr;
@@ -179,6 +285,30 @@ HMENU GetSystemMenu(HWND hwnd, bool revert)
     }
     tables.systemMenus[hwnd] = menu;
     return menu;
+}
+
+bool SetMenu(HWND hwnd, HMENU menu)
+{
+    ForgetDestroyedWindows();
+    if (!IsWindow(hwnd) || (menu && !Items(menu)))
+        return false;
+    if (menu)
+        Tables().bars[hwnd] = menu;
+    else
+        Tables().bars.erase(hwnd);
+    return true;
+}
+
+HMENU GetMenu(HWND hwnd)
+{
+    ForgetDestroyedWindows();
+    auto it = Tables().bars.find(hwnd);
+    return it == Tables().bars.end() || !Items(it->second) ? nullptr : it->second;
+}
+
+bool DrawMenuBar(HWND hwnd)
+{
+    return IsWindow(hwnd);
 }
 
 } // namespace QRShim

@@ -1,0 +1,272 @@
+#include "QRMenu.h"
+
+#include "QRShimMenu.h"
+#include "QRStream.h"
+#include "ShimTestSupport.h"
+#include "common/QRResourceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace QRShim;
+using QRResourceTest::Append16;
+using QRResourceTest::Append32;
+
+// 'CMNU' bytes as the menu editor writes them.
+class TMenuBytes {
+public:
+    TMenuBytes(int16 id, const std::string& title)
+    {
+        Append16(fBytes, uint16(id));
+        fBytes.append(12, '\0');
+        Counted(title);
+    }
+    TMenuBytes& Item(const std::string& text, uint8 key, int32 command, uint8 mark = 0)
+    {
+        Counted(text);
+        fBytes += char(0);
+        fBytes += char(key);
+        fBytes += char(mark);
+        fBytes += char(0);
+        if (fBytes.size() & 1)
+            fBytes += char(0);
+        Append32(fBytes, uint32(command));
+        return *this;
+    }
+    std::string End() const { return fBytes + char(0); }
+    const std::string& Bytes() const { return fBytes; }
+
+private:
+    void Counted(const std::string& text)
+    {
+        fBytes += char(text.size());
+        fBytes += text;
+    }
+    std::string fBytes;
+};
+
+std::string StringList(const std::vector<std::string>& strings)
+{
+    std::string list;
+    Append16(list, uint16(strings.size()));
+    for (const std::string& s : strings)
+        list += char(s.size()) + s;
+    return list;
+}
+
+std::vector<std::string> Titles(HMENU menu)
+{
+    std::vector<std::string> titles;
+    for (int32 i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[64];
+        GetMenuString(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        titles.push_back((GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) ? "-" : text);
+    }
+    return titles;
+}
+
+class QRMenuTest : public QRResourceTest::TScratch {
+protected:
+    void TearDown() override
+    {
+        QRFreeMenus();
+        for (int16 id = kQRFirstMenuID; id <= kQRLastMenuID; ++id)
+            QRReleaseMenuId(id);
+        fFile.reset();
+        TScratch::TearDown();
+    }
+
+    void Resources(std::vector<QRResourceTest::TRaw> resources)
+    {
+        resources.push_back({'STR#', kQRMenuKeyStrings, 0, std::nullopt,
+                             StringList({"Ctrl+", "Ctrl+Shift+", "Ctrl+Alt+", "Ctrl+Alt+Shift+"})});
+        fFile = QRResourceTest::Open(MakeFile("menus.rsr", resources), false);
+    }
+
+    TQRMenu& Load(const std::string& bytes, int32 position = 0)
+    {
+        QRNewMenu(fMenu, true);
+        TQRResourceStream stream(static_cast<const void*>(bytes.data()), int32(bytes.size()));
+        fMenu->LoadMenu(stream, position, false);
+        return static_cast<TQRMenu&>(*fMenu.Get());
+    }
+
+    std::unique_ptr<TQRResourceFile> fFile;
+    TQRCountedPtr<TQRMenuBase> fMenu;
+};
+
+TEST_F(QRMenuTest, ItemsCommandsAndKeyLabels)
+{
+    Resources({});
+    // "Open" puts the command of the next item at an odd offset: a pad byte goes first.
+    TMenuBytes file(30, "File");
+    file.Item("Open", 'O', 1020).Item("Save", 'S' + 64, 1031).Item("-", 0, 0).Item("Odd", 0x13, 1040);
+    file.Item("Plain", 0, 1050);
+    TQRMenu& menu = Load(file.End());
+    HMENU popup = menu.GetPopup(30);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Titles(popup), (std::vector<std::string>{"Open\tCtrl+O", "Save\tCtrl+Shift+S", "-",
+                                                       "Odd\tCtrl+Alt+Shift+S", "Plain"}));
+    EXPECT_EQ(GetMenuItemID(popup, 1), 1031u);
+    EXPECT_EQ(GetMenuItemID(popup, 4), 1050u);
+    EXPECT_EQ(Titles(menu.GetHandle()), std::vector<std::string>{"File"});
+
+    int16 menuID = 0;
+    int32 item = 0;
+    EXPECT_TRUE(menu.FindCommand(1040, menuID, item));
+    EXPECT_EQ(menuID, 30);
+    EXPECT_EQ(item, 4);
+    EXPECT_EQ(menu.CountItems(30), 5);
+    EXPECT_EQ(menu.CountItems(31), 0);
+    TQRString255 text;
+    EXPECT_TRUE(menu.GetCommandText(1031, text));
+    EXPECT_EQ(std::string(text.Buffer()), "Save");
+    EXPECT_FALSE(menu.GetCommandText(QREncodeMenuCommand(30, 5), text));
+    EXPECT_EQ(std::string(text.Buffer()), "Plain");
+    int32 command = 0;
+    EXPECT_TRUE(menu.GetItemCommand(30, 2, command));
+    EXPECT_EQ(command, 1031);
+    EXPECT_FALSE(menu.GetItemCommand(30, 3, command));
+
+    // Two accelerators of the system's, then one per command key.
+    const auto& keys = menu.GetAccelerators();
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[2].key, 'O');
+    EXPECT_EQ(keys[3].key, 'S' + 64);
+    EXPECT_EQ(keys[4].key, 0x13);
+    EXPECT_EQ(keys[4].command, 1040);
+}
+
+TEST_F(QRMenuTest, SubmenusCyclesAndShortResources)
+{
+    // 131 opens 132 and a missing 140; 132 opens itself and 133, which opens 131 again.
+    Resources({{kQRTypeMenu, 132, 0, std::nullopt,
+                TMenuBytes(132, "Inner").Item("In", 0, 2001).Item("Self", kQRSubmenuKey, 0, 132)
+                    .Item("Deeper", kQRSubmenuKey, 0, 133).End()},
+               {kQRTypeMenu, 133, 0, std::nullopt,
+                TMenuBytes(133, "Deepest").Item("Back", kQRSubmenuKey, 0, 131).Item("Last", 0, 2002).End()}});
+    TMenuBytes outer(131, "Outer");
+    outer.Item("First", 0, 2000).Item("Inner", kQRSubmenuKey, 0, 132).Item("Missing", kQRSubmenuKey, 0, 140);
+    outer.Item("Again", kQRSubmenuKey, 0, 132);
+    TQRMenu& menu = Load(outer.End());
+    EXPECT_EQ(Titles(menu.GetPopup(131)), (std::vector<std::string>{"First", "Inner", "Missing", "Again"}));
+    // A sub-menu named twice is loaded twice, each with sub-menus of its own.
+    HMENU again = GetSubMenu(menu.GetPopup(131), 3);
+    EXPECT_EQ(Titles(again), (std::vector<std::string>{"In", "Self", "Deeper"}));
+    EXPECT_EQ(Titles(GetSubMenu(again, 2)), (std::vector<std::string>{"Back", "Last"}));
+    HMENU inner = GetSubMenu(menu.GetPopup(131), 1);
+    EXPECT_EQ(Titles(inner), (std::vector<std::string>{"In", "Self", "Deeper"}));
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(inner, 1)), 0);
+    HMENU deeper = GetSubMenu(inner, 2);
+    EXPECT_EQ(Titles(deeper), (std::vector<std::string>{"Back", "Last"}));
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(deeper, 0)), 0);
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu.GetPopup(131), 2)), 0);
+    int16 menuID = 0;
+    int32 item = 0;
+    EXPECT_TRUE(menu.FindCommand(2002, menuID, item));
+    EXPECT_EQ(menuID, 133);
+    EXPECT_EQ(item, 2);
+
+    // Deleting the item of a sub-menu takes the sub-menus below it along.
+    menu.DeleteItem(131, 4);
+    menu.DeleteItem(131, 2);
+    EXPECT_EQ(Titles(menu.GetPopup(131)), (std::vector<std::string>{"First", "Missing"}));
+    EXPECT_EQ(menu.GetPopup(133), nullptr);
+    EXPECT_FALSE(menu.FindCommand(2002, menuID, item));
+
+    // A resource cut anywhere loads the items before the cut, and no more.
+    std::string whole = TMenuBytes(134, "Cut").Item("One", 0, 1).Item("Two", 0, 2).End();
+    for (size_t length = 0; length < whole.size(); ++length) {
+        TQRMenu& cut = Load(whole.substr(0, length));
+        HMENU popup = cut.GetPopup(134);
+        int32 count = popup ? GetMenuItemCount(popup) : 0;
+        EXPECT_LE(count, 2) << length;
+        if (count == 2) {
+            EXPECT_EQ(GetMenuItemID(popup, 1), 2u) << length;
+        }
+    }
+}
+
+// The shortcuts of a platform menu bar, from key-downs as the shim gives them.
+class QRMenuKeyTest : public ShimTest::TShimTest {
+protected:
+    void SetUp() override
+    {
+        TShimTest::SetUp();
+        fWindow = TopLevel({0, 0, 100, 100});
+        Settle();
+        QRNewMenu(fMenu, true);
+        fBar = static_cast<TQRMenu*>(fMenu.Get());
+        std::string bytes = TMenuBytes(130, "File").Item("Save", 'S', 1030).Item("Odd", 0x13, 1040).End();
+        TQRResourceStream stream(static_cast<const void*>(bytes.data()), int32(bytes.size()));
+        fBar->LoadMenu(stream, 0, false);
+        QRSetMenuBar(fBar);
+    }
+    void TearDown() override
+    {
+        QRFreeMenus();
+        for (int16 id = kQRFirstMenuID; id <= kQRLastMenuID; ++id)
+            QRReleaseMenuId(id);
+        fMenu.ReleaseAndClear();
+        TShimTest::TearDown();
+    }
+
+    // The event of the key-down that the keys make, pressed in order and released afterwards.
+    std::unique_ptr<TQRPlatformEvent> Press(std::vector<uint8> keys)
+    {
+        for (uint8 k : keys)
+            fBackEnd->Key(k, true);
+        std::unique_ptr<TQRPlatformEvent> event;
+        MSG msg;
+        while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE))
+            if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == keys.back())
+                event = std::make_unique<TQRPlatformEvent>(msg);
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+            fBackEnd->Key(*k, false);
+        Drain();
+        return event;
+    }
+
+    HWND fWindow = nullptr;
+    TQRCountedPtr<TQRMenuBase> fMenu;
+    TQRMenu* fBar = nullptr;
+};
+
+TEST_F(QRMenuKeyTest, ShortcutsFireWhileEnabledAndBecomeMenuCommands)
+{
+    auto event = Press({VK_CONTROL, 'S'});
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->number, kQREventMenuCommand);
+    EXPECT_EQ(event->command, 1030);
+    EXPECT_EQ(event->defaultProcessing, 0);
+    QREnableMenuCommand(1030, false);
+    EXPECT_NE(Press({VK_CONTROL, 'S'})->number, kQREventMenuCommand);
+    QREnableMenuCommand(1030, true);
+    // Without Control it is a key like any other.
+    EXPECT_NE(Press({'S'})->number, kQREventMenuCommand);
+    // Control, Alt and Shift with S: the key byte 0x13.
+    event = Press({VK_CONTROL, VK_MENU, VK_SHIFT, 'S'});
+    EXPECT_EQ(event->number, kQREventMenuCommand);
+    EXPECT_EQ(event->command, 1040);
+}
+
+TEST_F(QRMenuKeyTest, SystemShortcutsAlwaysFireAndGoToTheWindow)
+{
+    QRDisableAllMenus();
+    ShimTest::Log().clear();
+    auto event = Press({VK_CONTROL, VK_F1 + 3});
+    ASSERT_TRUE(event);
+    EXPECT_NE(event->number, kQREventMenuCommand);
+    EXPECT_EQ(event->defaultProcessing, 0);
+    std::vector<WPARAM> commands;
+    for (const ShimTest::TRecord& r : ShimTest::Log())
+        if (r.message == WM_SYSCOMMAND && r.hwnd == fWindow)
+            commands.push_back(r.wParam);
+    EXPECT_EQ(commands, std::vector<WPARAM>{SC_CLOSE});
+}
+
+} // namespace
