@@ -175,6 +175,29 @@ void GdiFlush();
 // Depths 1, 8, 24 and 32; only 32-bit surfaces are drawn into.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset);
 
+// What GetObject tells of a bitmap.
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+};
+constexpr DWORD CBM_INIT = 4;
+// A 32-bit bitmap of the header's size; with CBM_INIT the bits, which the info describes, are
+// drawn in as StretchDIBits draws them. Null on failure.
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
+// Fills a BITMAP for a bitmap; answers the bytes written, 0 for another handle or a short
+// buffer.
+int32 GetObject(HGDIOBJ object, int32 size, void* out);
+// Lines of a 32-bit bitmap as 32-bit rows, top-down when the header's height is negative
+// (start then counts from the top) and bottom-up otherwise (from the bottom). The header's
+// width must be the bitmap's. Null bits only fill in the header. Answers the lines copied.
+int32 GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+
 // Drawing state.
 int32 SetROP2(HDC dc, int32 mode);
 int32 GetROP2(HDC dc);

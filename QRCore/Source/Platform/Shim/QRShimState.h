@@ -128,6 +128,23 @@ public:
 constexpr uint8 kKeyDown = 0x80;
 constexpr uint8 kKeyToggled = 0x01;
 
+// The clipboard's store (QRShimClipboard.cpp): blocks and bitmaps by format, and the text last
+// given to the back end or taken from it.
+struct TQRShimClipboard {
+    TQRShimClipboard() = default;
+    TQRShimClipboard(const TQRShimClipboard&) = delete;
+    TQRShimClipboard& operator=(const TQRShimClipboard&) = delete;
+    // Frees what the store holds.
+    ~TQRShimClipboard();
+
+    bool open = false;
+    HWND openedBy = nullptr;
+    HWND owner = nullptr;
+    std::map<UINT, void*> formats;
+    std::map<void*, std::vector<uint8>> blocks;
+    std::string mirrored;
+};
+
 struct TQRShimState {
     TQRShimBackEnd* backEnd = nullptr;
     std::unique_ptr<TQRShimBackEnd> ownedBackEnd;
@@ -183,6 +200,7 @@ struct TQRShimState {
     uint64 lastPresent = 0;
     // Set by a failed script: every GetMessage answers WM_QUIT.
     bool unwinding = false;
+    TQRShimClipboard clipboard;
 };
 
 TQRShimState& QRShimState();
