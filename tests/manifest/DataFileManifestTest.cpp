@@ -4,9 +4,11 @@
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QRFile.h"
+#include "QRFileDialog.h"
 #include "QRFileTypeList.h"
 #include "QRFontList.h"
 #include "QRImageData.h"
+#include "QRMenu.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "QRResourceFile.h"
@@ -37,6 +39,9 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kAppStringsID, "the application's name, preferences file and folder names"},
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
+    {kQRTypeStringList, kQRMenuKeyStrings, "the prefixes of menu shortcuts"},
+    {kQRTypeStringList, kQROpenDialogStrings, "the open chooser's filter of every readable type"},
+    {kQRTypeStringList, kQRSaveAlertStrings, "the save chooser's warning about a name without an extension"},
     {kQRTypeFileTypes, kQRFileTypesResourceSave, "the save dialog of resource documents"},
     {kQRTypeStringList, kQRDefaultFontNamesListID, "the families tried for the default font"},
     {kQRTypeUIImage, 10000, "the checkbox"},
@@ -189,6 +194,17 @@ TEST_F(DataFile, FolderAndFileNamesAreUsableNames)
         EXPECT_NE(name, "..");
     }
     EXPECT_EQ(Item(kAppStringsID, 1), "Tarvolin");
+}
+
+TEST_F(DataFile, ShortcutPrefixesAndChooserTextsAreThere)
+{
+    int32 count = 0;
+    ASSERT_EQ(QRCountIndStrings(&count, kQRMenuKeyStrings), kQRNoError);
+    EXPECT_EQ(count, 4);
+    for (int32 i = 1; i <= 4; ++i)
+        EXPECT_FALSE(Item(kQRMenuKeyStrings, i).empty()) << i;
+    EXPECT_FALSE(Item(kQROpenDialogStrings, kQRAllReadableFilesItem).empty());
+    EXPECT_NE(Item(kQRSaveAlertStrings, kQRNoExtensionAlertItem).find("^0"), std::string::npos);
 }
 
 } // namespace
