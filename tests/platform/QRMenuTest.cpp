@@ -191,6 +191,61 @@ TEST_F(QRMenuTest, SubmenusCyclesAndShortResources)
     }
 }
 
+TEST_F(QRMenuTest, ItemsMadeByCodeViewsAndMenuUpdates)
+{
+    Resources({});
+    TQRMenu& menu = Load(TMenuBytes(30, "Edit").Item("Copy", 'C', 1100).End());
+    // Without parsing every '&' is doubled: the platform shows one as a mnemonic mark.
+    TQRHeapString text("Copy & Paste/P");
+    char key = 'x';
+    EXPECT_FALSE(menu.ParseItemText(text, key, false));
+    EXPECT_EQ(std::string(text.Buffer()), "Copy && Paste/P");
+    EXPECT_EQ(key, 0);
+    menu.InsertItem(30, TQRHeapString("Again/A"), 0, 1100, true);
+    menu.InsertItem(30, TQRHeapString("R&D"), -1, 1200, false);
+    menu.InsertSeparator(30, 1);
+    menu.InsertItem(31, TQRHeapString("Nowhere"), -1, 1300, false);
+    HMENU popup = menu.GetPopup(30);
+    EXPECT_EQ(Titles(popup), (std::vector<std::string>{"Again\tCtrl+C", "-", "Copy\tCtrl+C", "R&&D"}));
+
+    TQRCountedPtr<TQRMenuBase> view;
+    menu.GetSubMenu(30, view);
+    ASSERT_TRUE(view);
+    view->EnableItemAt(4, false);
+    view->CheckItemAt(4, true);
+    EXPECT_EQ(GetMenuState(popup, 3, MF_BYPOSITION), MF_GRAYED | MF_CHECKED);
+    TQRMenuItemDescriptor research;
+    research.text.AssignCString("Research");
+    research.command = 1201;
+    view->SetItemAt(4, research);
+    EXPECT_EQ(GetMenuItemID(popup, 3), 1201u);
+    EXPECT_EQ(GetMenuState(popup, 3, MF_BYPOSITION), MF_GRAYED | MF_CHECKED);
+    research.text.AssignCString("Late");
+    view->InsertItemAt(research, -1);
+    EXPECT_EQ(menu.CountItems(30), 5);
+    menu.GetSubMenu(31, view);
+    EXPECT_FALSE(view);
+
+    // A menu update greys and unchecks every item, then the handlers enable theirs; an
+    // always-enabled sub-menu keeps its items.
+    menu.DisableAll();
+    bool found = false;
+    EXPECT_FALSE(menu.IsCommandEnabled(1100, found));
+    EXPECT_TRUE(found);
+    menu.EnableCheckCommand(1100, true, true);
+    EXPECT_EQ(GetMenuState(popup, 0, MF_BYPOSITION), MF_CHECKED);
+    EXPECT_EQ(GetMenuState(popup, 2, MF_BYPOSITION), MF_CHECKED);
+    menu.SetAlwaysEnabled(30, true);
+    EXPECT_TRUE(menu.IsAlwaysEnabled(30));
+    menu.DisableAll();
+    menu.EnableAll();
+    EXPECT_EQ(GetMenuState(popup, 0, MF_BYPOSITION), MF_CHECKED);
+    EXPECT_EQ(GetMenuState(popup, 3, MF_BYPOSITION), MF_ENABLED);
+    menu.SetCommandText(1100, TQRHeapString("Duplicate"));
+    EXPECT_EQ(Titles(popup)[2], "Duplicate\tCtrl+C");
+    EXPECT_EQ(GetMenuState(popup, 2, MF_BYPOSITION), MF_CHECKED);
+}
+
 // The shortcuts of a platform menu bar, from key-downs as the shim gives them.
 class QRMenuKeyTest : public ShimTest::TShimTest {
 protected:
