@@ -4,6 +4,7 @@
 #include "QRRegion.h"
 #include "graphics/PngTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -172,9 +173,9 @@ TEST_F(QRShimPaintTest, DrawingOutsidePaintingShowsWhenFlushedOrBeforeAWait)
 
 TEST_F(QRShimPaintTest, AWindowDrawsIntoItsPixelsAndTheScriptTakesAShot)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "tarvolin-shots").string();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // A folder of this run's own: test programs run side by side.
+    std::string folder = (std::filesystem::temp_directory_path() / "tarvolin-shots-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     Start({{{0, 0, 320, 200}, {0, 0, 320, 200}, true}, {{320, 0, 400, 100}, {320, 0, 400, 100}, false}});
     HWND w = TopLevel({20, 10, 120, 60});
     HWND child = Child(w, {10, 10, 30, 20});
