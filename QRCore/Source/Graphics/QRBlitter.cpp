@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 using namespace QRPixelBlend;
 
@@ -191,6 +192,31 @@ struct TNearestSampler {
     TNearestAxis x;
     TNearestAxis y;
 };
+
+// Where a mask lands in the destination, clipped, and how each destination pixel samples it.
+// Answers 0 with the placement when there is something to paint; otherwise what the painter
+// reports: 1 (done, all clipped away) or -1 (the areas do not meet).
+struct TMaskPlacement {
+    TQRRect d;
+    TNearestSampler sampler;
+};
+
+int32 PlaceMask(const TQRRect& clip, const TQRPixelMap& destination,
+                const TQRRect* destinationArea, const TQRPixelMap& mask, const TQRRect* maskArea,
+                std::optional<TMaskPlacement>& place)
+{
+    const TQRRect S = maskArea ? *maskArea : mask.Bounds();
+    const TQRRect D = destinationArea ? *destinationArea : destination.Bounds();
+    TQRRect area = destination.Bounds();
+    if (!area.Intersect(clip, true))
+        return 1;
+    TQRRect s = S, d = D, limit = S;
+    if (!TQRBlitter::ClipRects(mask.Bounds(), area, s, d) ||
+        !limit.Intersect(mask.Bounds(), true))
+        return -1;
+    place.emplace(TMaskPlacement{d, TNearestSampler(S, D, limit)});
+    return 0;
+}
 
 // Runs op(sourceColumn, destinationPixel&) over the clipped destination rect, the source row
 // chosen per destination row.
@@ -737,20 +763,16 @@ bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationA
         return false;
     if (!Usable(destination) || !Usable(mask) || destination.depth != 32 || mask.depth != 8)
         return false;
-    const TQRRect S = maskArea ? *maskArea : mask.Bounds();
-    const TQRRect D = destinationArea ? *destinationArea : destination.Bounds();
-    TQRRect area = destination.Bounds();
-    if (!area.Intersect(clip, true))
-        return true;
-    TQRRect s = S, d = D, limit = S;
-    if (!ClipRects(mask.Bounds(), area, s, d) || !limit.Intersect(mask.Bounds(), true))
-        return false;
+    std::optional<TMaskPlacement> place;
+    if (const int32 answer = PlaceMask(clip, destination, destinationArea, mask, maskArea, place))
+        return answer > 0;
+    const TQRRect& d = place->d;
+    const TNearestSampler& sampler = place->sampler;
 
     const uint32 I = uint32(Opacity());
     uint8 coverage[256];
     for (uint32 m = 0; m < 256; ++m)
         coverage[m] = uint8((m * I) >> 8);
-    const TNearestSampler sampler(S, D, limit);
     const int32 bpp = mask.bytesPerPixel;
     const TQRTransferFunction function = transferFunction;
     for (int32 y = d.top; y < d.bottom; ++y) {
@@ -776,16 +798,12 @@ bool TQRBlitter::PaintMask8(TQRPixelMap& destination, const TQRRect* destination
         return false;
     if (!Usable(destination) || !Usable(mask) || destination.depth != 8 || mask.depth != 8)
         return false;
-    const TQRRect S = maskArea ? *maskArea : mask.Bounds();
-    const TQRRect D = destinationArea ? *destinationArea : destination.Bounds();
-    TQRRect area = destination.Bounds();
-    if (!area.Intersect(clip, true))
-        return true;
-    TQRRect s = S, d = D, limit = S;
-    if (!ClipRects(mask.Bounds(), area, s, d) || !limit.Intersect(mask.Bounds(), true))
-        return false;
+    std::optional<TMaskPlacement> place;
+    if (const int32 answer = PlaceMask(clip, destination, destinationArea, mask, maskArea, place))
+        return answer > 0;
+    const TQRRect& d = place->d;
+    const TNearestSampler& sampler = place->sampler;
 
-    const TNearestSampler sampler(S, D, limit);
     const int32 mbpp = mask.bytesPerPixel;
     const int32 dbpp = destination.bytesPerPixel;
     for (int32 y = d.top; y < d.bottom; ++y) {
