@@ -17,6 +17,8 @@ namespace {
 TGWHandler* gCurrentTarget = nullptr;
 TGWHandler* gDefaultTarget = nullptr;
 
+constexpr uint32 kListenerGrowth = 4;
+
 } // namespace
 
 uint32 TGWIdleThrottle::Now() noexcept
@@ -24,7 +26,10 @@ uint32 TGWIdleThrottle::Now() noexcept
     return QRTickCount();
 }
 
-TGWHandler::TGWHandler() = default;
+TGWHandler::TGWHandler()
+{
+    fListeners.SetGrowth(kListenerGrowth);
+}
 
 TGWHandler::~TGWHandler()
 {

@@ -10,16 +10,24 @@
 
 #include <memory>
 
+// Opens the file at the head of a reset chain; failures are recorded in the running test.
+inline std::unique_ptr<TQRResourceFile> QROpenDataFile()
+{
+    QRResetResourceChain();
+    TQRCountedPtr<TQRFileBase> file;
+    QRNewFile(file);
+    EXPECT_EQ(file->SetFullPath(TQRHeapString(QR_DATA_FILE), false), kQRNoError);
+    auto data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
+    EXPECT_TRUE(data->IsOnChain()) << QR_DATA_FILE << ": " << std::hex << data->GetOpenError();
+    return data;
+}
+
 class TDataFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QRResetResourceChain();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        ASSERT_EQ(file->SetFullPath(TQRHeapString(QR_DATA_FILE), false), kQRNoError);
-        fData = std::make_unique<TQRResourceFile>(file.Get(), false, false);
-        ASSERT_TRUE(fData->IsOnChain()) << QR_DATA_FILE << ": " << std::hex << fData->GetOpenError();
+        fData = QROpenDataFile();
+        ASSERT_TRUE(fData->IsOnChain());
     }
     void TearDown() override { fData.reset(); }
 

@@ -1,5 +1,6 @@
 // Every resource that the code names is in the built "Tarvolin.dta". Each part of the system
 // that loads a resource of the data file adds its type and id to the manifest.
+#include "GWAlertService.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
 #include "QRException.h"
@@ -38,6 +39,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kQRErrorTextListID, "the texts of the error codes"},
     {kQRTypeStringList, kAppStringsID, "the application's name, preferences file and folder names"},
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
+    {kQRTypeStringList, kGWAlertStrings, "the framework's alerts"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
     {kQRTypeStringList, kQRMenuKeyStrings, "the prefixes of menu shortcuts"},
     {kQRTypeStringList, kQROpenDialogStrings, "the open chooser's filter of every readable type"},
@@ -205,6 +207,35 @@ TEST_F(DataFile, ShortcutPrefixesAndChooserTextsAreThere)
         EXPECT_FALSE(Item(kQRMenuKeyStrings, i).empty()) << i;
     EXPECT_FALSE(Item(kQROpenDialogStrings, kQRAllReadableFilesItem).empty());
     EXPECT_NE(Item(kQRSaveAlertStrings, kQRNoExtensionAlertItem).find("^0"), std::string::npos);
+}
+
+TEST_F(DataFile, FrameworkAlertsHoldTheirPlaceholders)
+{
+    struct TEntry {
+        int32 index;
+        const char* placeholders[3];
+    };
+    const TEntry entries[] = {
+        {kGWAlertErrorReport, {"^0", "^1", "^2"}},
+        {kGWAlertReactivate, {"^0"}},
+        {kGWAlertCommandFailed, {"^0", "^1", "^2"}},
+        {kGWAlertRevert, {"^0"}},
+        {kGWAlertLowMemory, {}},
+        {kGWAlertVeryLowMemory, {}},
+        {kGWAlertLockedFile, {"^0"}},
+        {kGWAlertHelpMissing, {"^0"}},
+        {kGWAlertHelpFailed, {"^0"}},
+        {kGWAlertUnknownPartClass, {"^0"}},
+    };
+    for (const TEntry& entry : entries) {
+        std::string text = Item(kGWAlertStrings, entry.index);
+        EXPECT_FALSE(text.empty()) << entry.index;
+        for (const char* placeholder : entry.placeholders) {
+            if (placeholder) {
+                EXPECT_NE(text.find(placeholder), std::string::npos) << entry.index << " " << placeholder;
+            }
+        }
+    }
 }
 
 } // namespace
