@@ -221,20 +221,22 @@ TEST_F(GWBehaviorTest, ChainEditsKeepTheLinksAndTheOwner)
     EXPECT_EQ(Chain(), (std::vector<TGWBehavior*>{a, rawD, c}));
 
     // One that is not in the chain changes nothing.
-    EXPECT_EQ(handler->RemoveBehavior(rawB), nullptr);
-    EXPECT_EQ(a->Remove(removed.get()), nullptr);
+    TBehavior stranger("stranger", &log);
+    EXPECT_EQ(handler->RemoveBehavior(&stranger), nullptr);
+    EXPECT_EQ(a->Remove(&stranger), nullptr);
+    EXPECT_EQ(a->InsertBefore(std::make_unique<TBehavior>("lost", &log), &stranger)->GetID(), kGWNoHandlerID);
     EXPECT_EQ(Chain(), (std::vector<TGWBehavior*>{a, rawD, c}));
-    EXPECT_EQ(gLiveBehaviors, 4);
-    removed.reset();
-    // The handler deletes the rest with itself.
+    // The handler deletes the rest with itself; the removed ones are the caller's.
+    EXPECT_EQ(gLiveBehaviors, 5);
     handler.ReleaseAndClear();
-    EXPECT_EQ(gLiveBehaviors, 0);
+    EXPECT_EQ(gLiveBehaviors, 2);
 }
 
 TEST_F(GWBehaviorTest, IdleRunsBehavioursBeforeTheHandlerThrottledByEachFrequency)
 {
-    TBehavior* fast = Add("fast");
+    // Idle passes a behaviour that never idles.
     TBehavior* never = Add("never");
+    TBehavior* fast = Add("fast");
     TBehavior* off = Add("off");
     fast->SetIdleFrequency(10);
     off->SetIdleFrequency(10);
