@@ -18,8 +18,8 @@ public:
     // Unregisters it.
     ~TQRTimer();
 
-    // Due when now is past nextDue: the callback runs (its answer is the result; true without
-    // one) and the timer is due an interval later.
+    // Due when now is past nextDue: the timer is made due an interval later, then the callback
+    // runs (its answer is the result; true without one). The callback may destroy the timer.
     bool Check(uint32 now);
 
     uint32 interval;

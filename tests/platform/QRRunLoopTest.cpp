@@ -139,6 +139,63 @@ TEST_F(QRRunLoopTest, TheTimerListMayChangeDuringAPass)
     EXPECT_EQ(state.addedRuns, 1);
 }
 
+TEST_F(QRRunLoopTest, ATimerMayDestroyItselfInItsCallback)
+{
+    SetTick(10);
+    struct TState {
+        TQRTimer* self = nullptr;
+        int32 runs = 0;
+    } state;
+    auto suicide = [](TQRTimer*, void* data) {
+        auto* s = static_cast<TState*>(data);
+        ++s->runs;
+        delete s->self;
+        s->self = nullptr;
+        return true;
+    };
+    int32 slowRuns = 0;
+    TQRTimer slow(1, Keep, &slowRuns);
+    slow.interval = 40;
+    state.self = new TQRTimer(1, suicide, &state);
+    SetTick(12);
+    QRRunTimers();
+    EXPECT_EQ(state.runs, 1);
+    EXPECT_EQ(slowRuns, 1);
+    ASSERT_EQ(QRTimerList->GetCount(), 1u);
+    // The next due time is the survivor's, not the one the destroyed timer was re-armed to.
+    EXPECT_EQ(QRTimerNextDue, 52u);
+}
+
+TEST_F(QRRunLoopTest, ANestedPassInsideACallbackDoesNotRunTheSameTimerAgain)
+{
+    SetTick(10);
+    struct TState {
+        std::unique_ptr<TQRTimer> other;
+        int32 runs = 0;
+        int32 otherRuns = 0;
+    } state;
+    // Destroying a timer makes the next due time come from the timers not yet checked, so
+    // the nested pass does run, at the same tick as the outer one.
+    auto nesting = [](TQRTimer*, void* data) {
+        auto* s = static_cast<TState*>(data);
+        if (++s->runs == 1) {
+            s->other.reset();
+            QRRunTimers();
+        }
+        return true;
+    };
+    TQRTimer first(1, nesting, &state);
+    TQRTimer second(1, Keep, &state.otherRuns);
+    SetTick(12);
+    state.other = std::make_unique<TQRTimer>(1, Keep, &state.otherRuns);
+    QRRunTimers();
+    EXPECT_EQ(state.runs, 1);
+    // The nested pass ran the second timer; the outer pass then found it no longer due.
+    EXPECT_EQ(state.otherRuns, 1);
+    EXPECT_EQ(first.nextDue, 13u);
+    EXPECT_EQ(QRTimerNextDue, 13u);
+}
+
 TEST_F(QRRunLoopTest, TheShortestIntervalIsWatched)
 {
     QRTimerIntervalChanged = 0;

@@ -97,16 +97,16 @@ TQRTimer::~TQRTimer()
 
 bool TQRTimer::Check(uint32 now)
 {
-    bool keep = true;
-    if (now > nextDue) {
-        // Due again before the callback runs, so that a nested pass does not run it twice.
+    // Due again before the callback runs, so that a nested pass does not run it twice. The
+    // callback may destroy the timer: nothing of it is read afterwards.
+    const bool due = now > nextDue;
+    if (due)
         nextDue = now + interval;
-        if (callback)
-            keep = callback(this, userData);
-    }
     if (nextDue < QRTimerNextDue)
         QRTimerNextDue = nextDue;
-    return keep;
+    if (due && callback)
+        return callback(this, userData);
+    return true;
 }
 
 bool QRHasTimers()
@@ -126,9 +126,19 @@ void QRRunTimers()
     std::vector<TQRTimer*> done;
     {
         TQRRunningPass running(pass, done);
-        for (size_t i = 0; i < pass.size(); ++i)
-            if (pass[i] && !pass[i]->Check(now))
+        for (size_t i = 0; i < pass.size(); ++i) {
+            if (!pass[i])
+                continue;
+            const bool keep = pass[i]->Check(now);
+            // A timer destroyed by its callback has left its slot; a living one may have been
+            // re-armed by it.
+            if (!pass[i])
+                continue;
+            if (pass[i]->nextDue < QRTimerNextDue)
+                QRTimerNextDue = pass[i]->nextDue;
+            if (!keep)
                 done.push_back(pass[i]);
+        }
     }
     for (TQRTimer* t : done)
         delete t;
