@@ -8,7 +8,14 @@
 
 #include "QRShimTypes.h"
 
+#include <functional>
+
 namespace QRShim {
+
+// Work that stands for a message sent from outside the program (another instance's files, the
+// system's close request): it runs where messages are taken, before anything is taken, never
+// from a mere look at the keys or the mouse.
+void QRShimSendFromOutside(std::function<void()> work);
 
 // Waits for a message; answers 0 for WM_QUIT, 1 otherwise. Presents pending drawing before
 // it waits.

@@ -29,7 +29,8 @@ using TQRApplicationMainRun = void (*)();
 // hand-over could not be delivered.
 int WinMain(int argc, char** argv, TQRApplicationMainRun applicationMainRun);
 // True when this process is to run the application; false for a later instance, which has
-// handed its files over by then (or failed to: handOverFailed).
+// handed its files over by then (or failed to: handOverFailed). A later instance that reaches
+// no running one in time, and so sent nothing, runs the application itself.
 bool QRPlatformStart(TQRStartup& startup);
 // Destroys the marker window, then closes the channel: the socket goes, then the lock.
 void QRPlatformShutdown(TQRStartup& startup);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,20 +86,30 @@ public:
     int Wait()
     {
         for (int i = 0; i < 1000; ++i) {
-            int status = 0;
-            if (waitpid(fPid, &status, WNOHANG) == fPid) {
-                fExited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
+            int status = Poll();
+            if (status >= 0)
+                return status;
             usleep(10000);
         }
         return -1;
+    }
+
+    // The exit status once it has ended, else -1.
+    int Poll()
+    {
+        int status = 0;
+        if (fExited || waitpid(fPid, &status, WNOHANG) != fPid)
+            return fExited ? fStatus : -1;
+        fExited = true;
+        fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return fStatus;
     }
 
 private:
     pid_t fPid = -1;
     int fOutput = -1;
     bool fExited = false;
+    int fStatus = -1;
     std::string fBuffer;
 };
 
@@ -123,6 +136,14 @@ protected:
     std::unique_ptr<TInstance> Start(const std::vector<std::string>& arguments, int runMilliseconds = 8000)
     {
         return std::make_unique<TInstance>(arguments, fRuntime, fRoot + "/docs", runMilliseconds);
+    }
+
+    std::string SocketPath() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(fRuntime))
+            if (entry.path().extension() == ".sock")
+                return entry.path().string();
+        return fRuntime + "/none.sock";
     }
 
     // The lines about opened files, until the first instance is done.
@@ -175,16 +196,45 @@ TEST_F(QRHandOverProcessTest, AFirstInstanceHearsOfItsOwnFilesFirst)
     EXPECT_EQ(first->Wait(), 0);
 }
 
-TEST_F(QRHandOverProcessTest, AHandOverNobodyTakesEndsWithStatusOne)
+TEST_F(QRHandOverProcessTest, ASecondInstanceThatReachesNobodyRunsByItself)
 {
-    // The lock is held, but nothing listens: the second instance gives up.
+    // The lock is held, but nothing listens: nothing is sent, so the second runs its own files.
     auto first = Start({});
     ASSERT_EQ(first->Line(), "ready");
-    for (const auto& entry : std::filesystem::directory_iterator(fRuntime))
-        if (entry.path().extension() == ".sock")
-            std::filesystem::remove(entry.path());
+    std::string socketPath = SocketPath();
+    std::filesystem::remove(socketPath);
     auto second = Start({"a.rsr"});
-    EXPECT_EQ(second->Wait(), 1);
+    EXPECT_EQ(second->Line(), "ready");
+    EXPECT_EQ(second->Line(), "first 33");
+    EXPECT_EQ(second->Line(), "open " + fRoot + "/docs/a.rsr");
+    EXPECT_EQ(second->Wait(), 0);
+}
+
+TEST_F(QRHandOverProcessTest, AHandOverNobodyAnswersEndsWithStatusOne)
+{
+    // Something takes the connection in the first's place and closes it without an answer:
+    // the files may or may not have arrived, so the second does not run them itself.
+    auto first = Start({});
+    ASSERT_EQ(first->Line(), "ready");
+    std::string socketPath = SocketPath();
+    std::filesystem::remove(socketPath);
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    auto second = Start({"a.rsr"});
+    int status = -1;
+    for (int i = 0; i < 1000 && status < 0; ++i) {
+        int peer = accept(listener, nullptr, nullptr);
+        if (peer >= 0)
+            close(peer);
+        status = second->Poll();
+        usleep(10000);
+    }
+    close(listener);
+    EXPECT_EQ(status, 1);
 }
 
 } // namespace

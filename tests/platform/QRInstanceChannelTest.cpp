@@ -105,6 +105,51 @@ TEST(QRHandOverRequest, MalformedRequestsAreRefusedWhole)
     EXPECT_FALSE(QREncodeHandOverRequest(TPaths(kQRHandOverMaxPaths + 1, "/a"), encoded));
 }
 
+TEST(QRHandOverRequest, BytesInAnySplitReadAsTheWhole)
+{
+    const TPaths paths = {"/home/user/a.rsr", std::string(904, 'y'), "/b"};
+    std::vector<uint8> good = Encode(paths);
+    std::vector<uint8> bad = good;
+    bad[good.size() - 2] = 0;
+    for (size_t step : {size_t(1), size_t(3), size_t(4), size_t(9), size_t(100), good.size()}) {
+        TQRHandOverReader reader;
+        TQRHandOverParse parse = TQRHandOverParse::kIncomplete;
+        for (size_t at = 0; at < good.size(); at += step) {
+            ASSERT_EQ(parse, TQRHandOverParse::kIncomplete) << step;
+            parse = reader.Take(good.data() + at, std::min(step, good.size() - at));
+        }
+        EXPECT_EQ(parse, TQRHandOverParse::kComplete) << step;
+        EXPECT_EQ(reader.GetPaths(), paths) << step;
+        // Anything after the request spoils it.
+        EXPECT_EQ(reader.Take(good.data(), 1), TQRHandOverParse::kMalformed) << step;
+
+        TQRHandOverReader spoilt;
+        for (size_t at = 0; at < bad.size(); at += step)
+            parse = spoilt.Take(bad.data() + at, std::min(step, bad.size() - at));
+        EXPECT_EQ(parse, TQRHandOverParse::kMalformed) << step;
+        EXPECT_TRUE(spoilt.GetPaths().empty()) << step;
+    }
+}
+
+TEST(QRHandOverRequest, ALengthThatCannotFitTheCapIsRefusedAtOnce)
+{
+    // The most paths, each of the longest: 1023 fit under the size cap, and the length field of
+    // the last one refuses the request before its bytes come.
+    std::vector<uint8> bytes = Encode({});
+    PutU32(bytes, 5, kQRHandOverMaxPaths);
+    const std::string path(kQRHandOverMaxPathBytes, 'p');
+    std::vector<uint8> one(4);
+    PutU32(one, 0, uint32(path.size()));
+    one.insert(one.end(), path.begin(), path.end());
+    for (uint32 i = 0; i + 1 < kQRHandOverMaxPaths; ++i)
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    ASSERT_LE(bytes.size(), kQRHandOverMaxRequest);
+    TPaths out;
+    ASSERT_EQ(Parse(bytes, out), TQRHandOverParse::kIncomplete);
+    bytes.insert(bytes.end(), one.begin(), one.begin() + 4);
+    EXPECT_EQ(Parse(bytes, out), TQRHandOverParse::kMalformed);
+}
+
 TEST(QRHandOverRequest, FNV1aNamesTheEndpoint)
 {
     EXPECT_EQ(QRHashFNV1a64(""), 0xCBF29CE484222325ull);
@@ -161,7 +206,9 @@ protected:
         pid_t child = Spawn([&] {
             TQRInstanceChannel later;
             std::string why;
-            return OpenChannel(later) == TQRInstanceRole::kLater && later.Send(paths, why) ? 0 : 1;
+            return OpenChannel(later) == TQRInstanceRole::kLater && later.Send(paths, why) == TQRHandOverResult::kAccepted
+                       ? 0
+                       : 1;
         });
         return PollUntilExit(child, first, [&](const TPaths& p) { delivered.push_back(p); }) == 0;
     }
@@ -171,12 +218,8 @@ protected:
     int RawExchange(TQRInstanceChannel& first, const std::vector<uint8>& bytes, bool hold,
                     std::vector<TPaths>& delivered)
     {
-        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::string path = SocketPath();
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        int fd = Dial(SocketPath());
+        EXPECT_GE(fd, 0);
         EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
         if (!hold)
             shutdown(fd, SHUT_WR);
@@ -197,6 +240,28 @@ protected:
         close(fd);
         first.Poll([&](const TPaths& p) { delivered.push_back(p); });
         return answer;
+    }
+
+    // A raw peer's connection to the socket at the path; -1 when refused.
+    static int Dial(const std::string& path, int flags = 0)
+    {
+        int fd = socket(AF_UNIX, SOCK_STREAM | flags, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        close(fd);
+        return -1;
+    }
+
+    // Connections that nobody takes, until the socket's backlog is full.
+    std::vector<int> FillBacklog() const
+    {
+        std::vector<int> peers;
+        for (int fd; peers.size() < 256 && (fd = Dial(SocketPath(), SOCK_NONBLOCK)) >= 0;)
+            peers.push_back(fd);
+        return peers;
     }
 
     std::string SocketPath() const
@@ -333,7 +398,9 @@ TEST_F(QRInstanceChannelTest, ADeliveryIsNotReentered)
         TQRInstanceChannel later;
         std::string why;
         OpenChannel(later);
-        return later.Send({"/one"}, why) && later.Send({"/two"}, why) ? 0 : 1;
+        bool both = later.Send({"/one"}, why) == TQRHandOverResult::kAccepted
+                    && later.Send({"/two"}, why) == TQRHandOverResult::kAccepted;
+        return both ? 0 : 1;
     });
     std::vector<TPaths> delivered;
     std::vector<TPaths> nested;
@@ -358,9 +425,122 @@ TEST_F(QRInstanceChannelTest, ALaterInstanceGivesUpWhenNobodyListens)
     ASSERT_EQ(OpenChannel(later), TQRInstanceRole::kLater);
     auto start = std::chrono::steady_clock::now();
     std::string why;
-    EXPECT_FALSE(later.Send({"/a"}, why));
+    EXPECT_EQ(later.Send({"/a"}, why), TQRHandOverResult::kUnreachable);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_NE(why.find("cannot reach"), std::string::npos) << why;
+}
+
+TEST_F(QRInstanceChannelTest, ALaterInstanceDoesNotWaitForeverOnABusyFirst)
+{
+    // The first instance holds the lock and listens, but is too busy to take anyone.
+    TQRInstanceChannel first;
+    ASSERT_EQ(OpenChannel(first), TQRInstanceRole::kFirst);
+    std::vector<int> peers = FillBacklog();
+    ASSERT_LT(peers.size(), 256u);
+    pid_t child = Spawn([&] {
+        // A connection that blocks without limit ends here instead.
+        alarm(10);
+        TQRInstanceChannel later;
+        std::string why;
+        if (OpenChannel(later) != TQRInstanceRole::kLater)
+            return 2;
+        auto start = std::chrono::steady_clock::now();
+        if (later.Send({"/a"}, why) != TQRHandOverResult::kUnreachable || why.find("cannot reach") == std::string::npos)
+            return 3;
+        // It kept trying for the channel's deadline.
+        return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300) ? 0 : 4;
+    });
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "the later instance hung in connect";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    for (int fd : peers)
+        close(fd);
+}
+
+TEST_F(QRInstanceChannelTest, OnlyAFewPeersAreReadAtOnceAndTheRestWait)
+{
+    TQRInstanceChannel first;
+    ASSERT_EQ(OpenChannel(first), TQRInstanceRole::kFirst);
+    std::vector<int> silent;
+    for (size_t i = 0; i < kQRHandOverMaxPending + 6; ++i) {
+        silent.push_back(Dial(SocketPath()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    std::vector<TPaths> delivered;
+    first.Poll([&](const TPaths& p) { delivered.push_back(p); });
+    // At the cap the listening socket is not waited on: it would wake the caller for nothing.
+    EXPECT_EQ(first.GetWaitDescriptors().size(), kQRHandOverMaxPending);
+    // Those taken go as their peers leave; those left waiting are taken then, and a real
+    // request after them is served.
+    for (int fd : silent)
+        close(fd);
+    for (int i = 0; i < 4; ++i)
+        first.Poll([&](const TPaths& p) { delivered.push_back(p); });
+    EXPECT_EQ(first.GetWaitDescriptors().size(), 1u);
+    EXPECT_TRUE(HandOver(first, {"/served.rsr"}, delivered));
+    EXPECT_EQ(delivered, std::vector<TPaths>{{"/served.rsr"}});
+}
+
+TEST_F(QRInstanceChannelTest, ALargeRequestArrivesInManyReads)
+{
+    TQRInstanceChannel first;
+    ASSERT_EQ(OpenChannel(first), TQRInstanceRole::kFirst);
+    TPaths paths;
+    for (int i = 0; i < 1000; ++i) {
+        std::string path(kQRHandOverMaxPathBytes, 'z');
+        std::snprintf(path.data(), 6, "/%04d", i);
+        path[5] = '/';
+        paths.push_back(path);
+    }
+    std::vector<TPaths> delivered;
+    ASSERT_TRUE(HandOver(first, paths, delivered));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], paths);
+}
+
+TEST_F(QRInstanceChannelTest, ALaterInstanceDoesNotTalkToAnotherUsersSocket)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    // This process holds the lock; another user listens where the first instance would.
+    TQRInstanceChannel first;
+    ASSERT_EQ(OpenChannel(first), TQRInstanceRole::kFirst);
+    std::string socketPath = SocketPath();
+    std::filesystem::remove(socketPath);
+    chmod(fFolder.c_str(), 0777);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = Spawn([&] {
+        close(ready[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            return 2;
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0)
+            return 3;
+        uint8 go = 1;
+        if (write(ready[1], &go, 1) != 1)
+            return 4;
+        // Takes the connection and whatever comes; a refused sender closes without a byte.
+        int peer = accept(fd, nullptr, nullptr);
+        uint8 byte = 0;
+        return peer >= 0 && recv(peer, &byte, 1, 0) == 0 ? 0 : 5;
+    });
+    close(ready[1]);
+    uint8 go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+    TQRInstanceChannel later;
+    ASSERT_EQ(OpenChannel(later), TQRInstanceRole::kLater);
+    std::string why;
+    EXPECT_EQ(later.Send({"/mine"}, why), TQRHandOverResult::kFailed);
+    EXPECT_NE(why.find("another user"), std::string::npos) << why;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 TEST_F(QRInstanceChannelTest, APeerOfAnotherUserIsNotServed)

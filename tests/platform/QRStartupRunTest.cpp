@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace ShimTest;
@@ -130,6 +133,45 @@ TEST_F(QRStartupRunTest, HandedOverPathsReachTheMarkerOneByOne)
     QRDeliverHandOver({});
     ASSERT_EQ(fSeen.size(), 1u);
     EXPECT_EQ(fSeen[0].kind, kQREventOther);
+}
+
+TEST_F(QRStartupRunTest, AHandOverWaitsForMessagesToBeTakenNotForALookAtTheKeysOrMouse)
+{
+    ASSERT_TRUE(QRPlatformStart(fStartup));
+    fSeen.clear();
+    TQRHeapString application, executable;
+    QRGetApplicationPath(application);
+    ASSERT_EQ(QRPathToSystem(application, executable), kQRNoError);
+    std::string program = executable.Buffer();
+    std::string file = fRoot + "/a.rsr";
+    // The later instance is a process of its own; it ends once its request is answered.
+    pid_t child = fork();
+    if (child == 0) {
+        TQRInstanceChannel later;
+        std::string why;
+        bool handed = later.Open(fRuntime, program, why) == TQRInstanceRole::kLater
+                      && later.Send({file}, why) == TQRHandOverResult::kAccepted;
+        _exit(handed ? 0 : 1);
+    }
+    // Meanwhile a tracking loop only looks at the button and the mouse.
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 5000 && !ended; ++i) {
+        GetAsyncKeyState(VK_LBUTTON);
+        TQRPoint point;
+        GetCursorPos(point);
+        ended = waitpid(child, &status, WNOHANG) == child;
+        usleep(1000);
+    }
+    ASSERT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fSeen.empty());
+    // The files come where messages are taken.
+    MSG msg;
+    PeekMessage(msg, nullptr, 0, 0, PM_NOREMOVE);
+    ASSERT_EQ(fSeen.size(), 2u);
+    EXPECT_EQ(fSeen[0].kind, kQREventOther);
+    EXPECT_EQ(fSeen[1].kind, kQREventOpenFiles);
+    EXPECT_EQ(fSeen[1].files, std::vector<std::string>{file});
 }
 
 TEST_F(QRStartupRunTest, WithoutAUsableRuntimeFolderTheRunGoesOnAlone)

@@ -108,45 +108,93 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
 
 } // namespace
 
-TQRHandOverParse QRParseHandOverRequest(const uint8* bytes, size_t size, std::vector<std::string>& paths)
+TQRHandOverParse TQRHandOverReader::Bad()
 {
-    if (size > kQRHandOverMaxRequest)
-        return TQRHandOverParse::kMalformed;
-    // Each field is judged as soon as its bytes are there, so that a bad request is refused
-    // without waiting for the rest of it.
+    fStage = TStage::kBad;
+    fPaths.clear();
+    fPath.clear();
+    return TQRHandOverParse::kMalformed;
+}
+
+TQRHandOverParse TQRHandOverReader::Take(const uint8* bytes, size_t size)
+{
+    if (fStage == TStage::kBad || size > kQRHandOverMaxRequest - fTotal)
+        return Bad();
+    fTotal += size;
     static const uint8 kMagic[4] = {uint8(kQRHandOverMagic >> 24), uint8(kQRHandOverMagic >> 16),
                                     uint8(kQRHandOverMagic >> 8), uint8(kQRHandOverMagic)};
-    if (std::memcmp(bytes, kMagic, std::min<size_t>(size, 4)) != 0)
-        return TQRHandOverParse::kMalformed;
-    if (size > 4 && bytes[4] != kQRHandOverVersion)
-        return TQRHandOverParse::kMalformed;
-    if (size < kHeaderBytes)
-        return TQRHandOverParse::kIncomplete;
-    uint32 count = ReadU32(bytes + 5);
-    if (count > kQRHandOverMaxPaths)
-        return TQRHandOverParse::kMalformed;
-
-    std::vector<std::string> found;
-    size_t at = kHeaderBytes;
-    for (uint32 i = 0; i < count; ++i) {
-        if (size - at < 4)
-            return TQRHandOverParse::kIncomplete;
-        uint32 length = ReadU32(bytes + at);
-        at += 4;
-        if (length == 0 || length > kQRHandOverMaxPathBytes)
-            return TQRHandOverParse::kMalformed;
-        size_t present = std::min<size_t>(length, size - at);
-        if (std::memchr(bytes + at, 0, present))
-            return TQRHandOverParse::kMalformed;
-        if (present < length)
-            return TQRHandOverParse::kIncomplete;
-        found.emplace_back(reinterpret_cast<const char*>(bytes + at), length);
-        at += length;
+    while (size > 0) {
+        switch (fStage) {
+        case TStage::kHeader: {
+            size_t n = std::min(size, kHeaderBytes - fFieldSize);
+            std::memcpy(fField + fFieldSize, bytes, n);
+            size_t before = fFieldSize;
+            fFieldSize += n;
+            bytes += n;
+            size -= n;
+            for (size_t k = before; k < fFieldSize && k < 4; ++k)
+                if (fField[k] != kMagic[k])
+                    return Bad();
+            if (before <= 4 && fFieldSize > 4 && fField[4] != kQRHandOverVersion)
+                return Bad();
+            if (fFieldSize < kHeaderBytes)
+                break;
+            fCount = ReadU32(fField + 5);
+            if (fCount > kQRHandOverMaxPaths)
+                return Bad();
+            fFieldSize = 0;
+            fStage = fCount ? TStage::kLength : TStage::kDone;
+            break;
+        }
+        case TStage::kLength: {
+            size_t n = std::min(size, 4 - fFieldSize);
+            std::memcpy(fField + fFieldSize, bytes, n);
+            fFieldSize += n;
+            bytes += n;
+            size -= n;
+            if (fFieldSize < 4)
+                break;
+            fFieldSize = 0;
+            fLength = ReadU32(fField);
+            if (fLength == 0 || fLength > kQRHandOverMaxPathBytes)
+                return Bad();
+            // Each path still to come takes a length and at least one byte.
+            size_t judged = fTotal - size;
+            size_t rest = size_t(fCount - uint32(fPaths.size()) - 1) * 5;
+            if (fLength + rest > kQRHandOverMaxRequest - judged)
+                return Bad();
+            fStage = TStage::kPath;
+            break;
+        }
+        case TStage::kPath: {
+            size_t n = std::min(size, size_t(fLength) - fPath.size());
+            if (std::memchr(bytes, 0, n))
+                return Bad();
+            fPath.append(reinterpret_cast<const char*>(bytes), n);
+            bytes += n;
+            size -= n;
+            if (fPath.size() < fLength)
+                break;
+            fPaths.push_back(std::move(fPath));
+            fPath.clear();
+            fStage = fPaths.size() < fCount ? TStage::kLength : TStage::kDone;
+            break;
+        }
+        case TStage::kDone:
+        case TStage::kBad:
+            return Bad();
+        }
     }
-    if (at != size)
-        return TQRHandOverParse::kMalformed;
-    paths.swap(found);
-    return TQRHandOverParse::kComplete;
+    return fStage == TStage::kDone ? TQRHandOverParse::kComplete : TQRHandOverParse::kIncomplete;
+}
+
+TQRHandOverParse QRParseHandOverRequest(const uint8* bytes, size_t size, std::vector<std::string>& paths)
+{
+    TQRHandOverReader reader;
+    TQRHandOverParse parse = reader.Take(bytes, size);
+    if (parse == TQRHandOverParse::kComplete)
+        paths.swap(reader.GetPaths());
+    return parse;
 }
 
 bool QREncodeHandOverRequest(const std::vector<std::string>& paths, std::vector<uint8>& out)
@@ -258,38 +306,18 @@ TQRInstanceRole TQRInstanceChannel::Open(const std::string& folder, const std::s
     return fRole;
 }
 
-bool TQRInstanceChannel::Send(const std::vector<std::string>& paths, std::string& why)
+TQRHandOverResult TQRInstanceChannel::Send(const std::vector<std::string>& paths, std::string& why)
 {
     std::vector<uint8> request;
     if (fRole != TQRInstanceRole::kLater || !QREncodeHandOverRequest(paths, request)) {
         why = "nothing to hand over to";
-        return false;
+        return TQRHandOverResult::kFailed;
     }
-    sockaddr_un address;
-    FillAddress(fSocketPath, address);
-    int fd = -1;
-    uint64 giveUp = NowMs() + fTimes.connectWait;
-    for (;;) {
-        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            why = SystemError("cannot make a socket");
-            return false;
-        }
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-            break;
-        int error = errno;
-        close(fd);
-        // The first instance may hold the lock and not listen yet.
-        bool starting = error == ENOENT || error == ECONNREFUSED || error == EAGAIN;
-        if (!starting || NowMs() >= giveUp) {
-            errno = error;
-            why = SystemError("cannot reach the running instance");
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kConnectRetryMs));
-    }
+    int fd = Connect(why);
+    if (fd < 0)
+        return TQRHandOverResult::kUnreachable;
 
-    bool accepted = false;
+    TQRHandOverResult result = TQRHandOverResult::kFailed;
     uint64 deadline = NowMs() + fTimes.deadline;
     uint8 status = kQRHandOverRefused;
     if (!PeerIsSameUser(fd))
@@ -301,14 +329,54 @@ bool TQRInstanceChannel::Send(const std::vector<std::string>& paths, std::string
     else if (status != kQRHandOverAccepted)
         why = "the running instance refused the request";
     else
-        accepted = true;
+        result = TQRHandOverResult::kAccepted;
     close(fd);
-    return accepted;
+    return result;
+}
+
+int TQRInstanceChannel::Connect(std::string& why)
+{
+    sockaddr_un address;
+    FillAddress(fSocketPath, address);
+    uint64 start = NowMs();
+    uint64 giveUp = start + fTimes.connectWait;
+    uint64 deadline = start + fTimes.deadline;
+    for (;;) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            why = SystemError("cannot make a socket");
+            return -1;
+        }
+        int error = 0;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            error = errno;
+        if (error == EINPROGRESS) {
+            socklen_t length = sizeof error;
+            if (!WaitFor(fd, POLLOUT, deadline))
+                error = ETIMEDOUT;
+            else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+        if (error == 0)
+            return fd;
+        close(fd);
+        // The first instance may hold the lock and not listen yet, or be too busy to take
+        // another connection (its backlog is full).
+        bool starting = error == ENOENT || error == ECONNREFUSED;
+        bool busy = error == EAGAIN;
+        uint64 now = NowMs();
+        if (!(starting && now < giveUp) && !(busy && now < deadline)) {
+            errno = error;
+            why = SystemError("cannot reach the running instance");
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kConnectRetryMs));
+    }
 }
 
 void TQRInstanceChannel::Accept()
 {
-    for (;;) {
+    while (fPending.size() < kQRHandOverMaxPending) {
         int fd = accept4(fListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -319,7 +387,7 @@ void TQRInstanceChannel::Accept()
             close(fd);
             continue;
         }
-        fPending.push_back({fd, NowMs() + fTimes.deadline, {}});
+        fPending.push_back({fd, NowMs() + fTimes.deadline, TQRHandOverReader()});
     }
 }
 
@@ -335,16 +403,14 @@ bool TQRInstanceChannel::Read(TPending& pending, std::vector<std::vector<std::st
         // The peer went away, or failed, before the request was whole.
         if (n <= 0)
             return false;
-        pending.bytes.insert(pending.bytes.end(), chunk, chunk + n);
-        std::vector<std::string> paths;
-        TQRHandOverParse parse = QRParseHandOverRequest(pending.bytes.data(), pending.bytes.size(), paths);
+        TQRHandOverParse parse = pending.reader.Take(chunk, size_t(n));
         if (parse == TQRHandOverParse::kMalformed) {
             Answer(pending.fd, kQRHandOverRefused);
             return false;
         }
         if (parse == TQRHandOverParse::kComplete) {
             Answer(pending.fd, kQRHandOverAccepted);
-            complete.push_back(std::move(paths));
+            complete.push_back(std::move(pending.reader.GetPaths()));
             return false;
         }
     }
@@ -381,7 +447,8 @@ void TQRInstanceChannel::Poll(const TDeliver& deliver)
 std::vector<int> TQRInstanceChannel::GetWaitDescriptors() const
 {
     std::vector<int> descriptors;
-    if (fListen >= 0)
+    // At the cap, a waiting peer would wake the caller without ever being taken.
+    if (fListen >= 0 && fPending.size() < kQRHandOverMaxPending)
         descriptors.push_back(fListen);
     for (const TPending& pending : fPending)
         descriptors.push_back(pending.fd);

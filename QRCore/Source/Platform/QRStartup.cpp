@@ -83,9 +83,14 @@ TQRInstanceRole OpenChannel(const TQRString& applicationPath)
     return role;
 }
 
+// The channel is read at every pump of the back end, but what it received is delivered as a
+// sent message, where messages are taken: never in the middle of a tracking loop that only
+// asks for the keys or the mouse.
 void PollChannel()
 {
-    Instance().channel.Poll(QRDeliverHandOver);
+    Instance().channel.Poll([](const std::vector<std::string>& paths) {
+        QRShimSendFromOutside([paths]() { QRDeliverHandOver(paths); });
+    });
 }
 
 void PostStartupFiles(const TQRPtrArray<TQRFileBase>& files)
@@ -263,29 +268,34 @@ bool QRPlatformStart(TQRStartup& startup)
     QRInstallExceptionTranslator(true);
 
     TQRInstanceRole role = OpenChannel(applicationPath);
-    if (role != TQRInstanceRole::kLater) {
-        QRRegisterWindowClasses();
-        startup.markerWindow = CreateWindowEx(WS_EX_TRANSPARENT, kQRFrameClass, applicationPath.Buffer(),
-                                              WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, QRInstanceHandle,
-                                              nullptr);
-        Instance().marker = startup.markerWindow;
-        if (!startup.markerWindow)
-            std::fputs("Tarvolin: the marker window cannot be made; later instances run by themselves\n", stderr);
-        if (role == TQRInstanceRole::kFirst)
-            QRShimSetWakeSource({[] { return Instance().channel.GetWaitDescriptors(); }, PollChannel});
-        QRSetHandOverHook(QRDeliverHandOver);
-    }
-
     TQRPtrArray<TQRFileBase> files;
     QRCollectStartupFiles(startup.arguments, files);
     if (role == TQRInstanceRole::kLater) {
         std::string why;
-        if (!Instance().channel.Send(QRHandOverPaths(files), why)) {
-            std::fprintf(stderr, "Tarvolin: the files could not be handed over: %s\n", why.c_str());
-            startup.handOverFailed = true;
+        TQRHandOverResult result = Instance().channel.Send(QRHandOverPaths(files), why);
+        if (result == TQRHandOverResult::kUnreachable) {
+            // Nothing was sent: as when no instance runs, this one runs by itself.
+            std::fprintf(stderr, "Tarvolin: running by itself: %s\n", why.c_str());
+            Instance().channel.Close();
+            role = TQRInstanceRole::kAlone;
+        } else {
+            if (result != TQRHandOverResult::kAccepted) {
+                std::fprintf(stderr, "Tarvolin: the files could not be handed over: %s\n", why.c_str());
+                startup.handOverFailed = true;
+            }
+            return false;
         }
-        return false;
     }
+    QRRegisterWindowClasses();
+    startup.markerWindow = CreateWindowEx(WS_EX_TRANSPARENT, kQRFrameClass, applicationPath.Buffer(),
+                                          WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, QRInstanceHandle,
+                                          nullptr);
+    Instance().marker = startup.markerWindow;
+    if (!startup.markerWindow)
+        std::fputs("Tarvolin: the marker window cannot be made; later instances run by themselves\n", stderr);
+    if (role == TQRInstanceRole::kFirst)
+        QRShimSetWakeSource({[] { return Instance().channel.GetWaitDescriptors(); }, PollChannel});
+    QRSetHandOverHook(QRDeliverHandOver);
     if (files.GetCount())
         PostStartupFiles(files);
     QRCheckKeyboardLayout();

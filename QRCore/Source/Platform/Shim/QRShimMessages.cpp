@@ -127,6 +127,11 @@ void QRShimForgetWindowMessages(HWND hwnd)
     });
 }
 
+void QRShimSendFromOutside(std::function<void()> work)
+{
+    QRShimState().sent.push_back(std::move(work));
+}
+
 int32 GetMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     TQRShimState& s = QRShimState();

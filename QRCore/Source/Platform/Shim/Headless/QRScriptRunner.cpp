@@ -410,7 +410,7 @@ bool TQRScriptRunner::Prepare(const TQRScriptStep& step, TPrepared& out, std::st
                                        b->Fail("nothing receives a hand-over");
                                        return;
                                    }
-                                   QRShimState().sent.push_back([paths]() { HandOverHook()(paths); });
+                                   QRShimSendFromOutside([paths]() { HandOverHook()(paths); });
                                }});
         return true;
     }
@@ -549,7 +549,7 @@ bool TQRScriptRunner::Prepare(const TQRScriptStep& step, TPrepared& out, std::st
                                        b->Fail("there is no main window to close");
                                        return;
                                    }
-                                   QRShimState().sent.push_back([main]() { SendMessage(main, WM_CLOSE, 0, 0); });
+                                   QRShimSendFromOutside([main]() { SendMessage(main, WM_CLOSE, 0, 0); });
                                }});
         return true;
     }
