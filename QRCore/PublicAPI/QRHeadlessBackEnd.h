@@ -43,11 +43,6 @@ struct TQRHeadlessCursor {
     std::vector<TQRPoint> warps;
 };
 
-// Delivers a second instance's paths (UTF-8) through the instance channel's delivery path; the
-// platform's start-up installs it.
-using TQRHandOverHook = std::function<void(const std::vector<std::string>& paths)>;
-void QRSetHandOverHook(TQRHandOverHook hook);
-
 class TQRScriptRunner;
 class TQRScriptedDialogs;
 
@@ -66,6 +61,7 @@ public:
     void MinimizeSurface(HWND window, bool minimized) override;
     void Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride) override;
     void Pump(uint32 timeout) override;
+    bool IsHeadless() const override { return true; }
     void SetSystemCursor(TQRStandardCursor kind) override;
     void SetCursorPlanes(const uint8 andPlane[kQRCursorPlaneBytes], const uint8 xorPlane[kQRCursorPlaneBytes], TQRPoint hotSpot) override;
     void ShowCursor(bool show) override;

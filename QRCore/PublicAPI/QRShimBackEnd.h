@@ -130,6 +130,9 @@ public:
     virtual bool ChooseColor(void* owner, uint8 rgb[3]);
     virtual int32 OpenDocument(const char* target);
 
+    // True for the in-process back end that shows nothing outside the program.
+    virtual bool IsHeadless() const { return false; }
+
     // Milliseconds, monotonic.
     virtual uint64 Now() = 0;
     virtual void Sleep(uint32 milliseconds) = 0;
@@ -163,6 +166,12 @@ struct TQRShimWakeSource {
     std::function<void()> poll;
 };
 void QRShimSetWakeSource(TQRShimWakeSource source);
+
+// Delivers a second instance's paths (UTF-8) as the instance channel does; the platform's
+// start-up installs it, and the headless script's hand-over step calls it.
+using TQRHandOverHook = std::function<void(const std::vector<std::string>& paths)>;
+void QRSetHandOverHook(TQRHandOverHook hook);
+const TQRHandOverHook& QRGetHandOverHook();
 // Waits up to the timeout, in real milliseconds, for a descriptor of the source to be
 // readable; at once when there is none. Answers whether one was.
 bool QRShimWaitForWakeSource(uint32 timeout);

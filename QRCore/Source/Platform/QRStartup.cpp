@@ -3,7 +3,6 @@
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
 #include "QRFrameWindow.h"
-#include "QRHeadlessBackEnd.h"
 #include "QRPlatformEvent.h"
 #include "QRProcessor.h"
 #include "QRRunLoop.h"
@@ -54,7 +53,8 @@ void Complain(const char* what, const char* path)
 bool ChannelFolder(std::string& folder, std::string& why)
 {
     const char* own = std::getenv("TARVOLIN_RUNTIME_DIR");
-    if ((!own || !*own) && QRGetHeadlessBackEnd()) {
+    TQRShimBackEnd* backEnd = QRShimGetBackEnd();
+    if ((!own || !*own) && backEnd && backEnd->IsHeadless()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvolin-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             why = std::string("cannot make a private runtime folder: ") + std::strerror(errno);

@@ -3,7 +3,7 @@
 #include "QRCodePage.h"
 #include "QRHeadlessBackEnd.h"
 #if QR_HAVE_SDL
-#include "QRSDLBackEnd.h"
+#include "SDL/QRSDLBackEnd.h"
 #endif
 #include "QRShimMessages.h"
 #include "QRShimState.h"
@@ -26,6 +26,12 @@ TQRShimWakeSource& WakeSource()
 {
     static TQRShimWakeSource source;
     return source;
+}
+
+TQRHandOverHook& HandOverHook()
+{
+    static TQRHandOverHook hook;
+    return hook;
 }
 
 // Reads a decimal number, with a sign when allowed; advances the text.
@@ -150,6 +156,16 @@ void QRShimPumpBackEnd(uint32 timeout)
 void QRShimSetWakeSource(TQRShimWakeSource source)
 {
     WakeSource() = std::move(source);
+}
+
+void QRSetHandOverHook(TQRHandOverHook hook)
+{
+    HandOverHook() = std::move(hook);
+}
+
+const TQRHandOverHook& QRGetHandOverHook()
+{
+    return HandOverHook();
 }
 
 bool QRShimWaitForWakeSource(uint32 timeout)

@@ -21,12 +21,6 @@ constexpr uint64 kTick = 16;
 // A click holds the button this long, and the next press of a multiple click follows as long.
 constexpr uint64 kClickHold = 2 * kTick;
 
-TQRHandOverHook& HandOverHook()
-{
-    static TQRHandOverHook hook;
-    return hook;
-}
-
 bool ReadInt(const std::string& text, int32& out)
 {
     if (text.empty())
@@ -193,10 +187,6 @@ std::vector<std::string> NativePaths(const std::vector<std::string>& utf8)
 
 } // namespace
 
-void QRSetHandOverHook(TQRHandOverHook hook)
-{
-    HandOverHook() = std::move(hook);
-}
 
 TQRScriptRunner::TQRScriptRunner(TQRHeadlessBackEnd& backEnd, const TQRScript& script)
     : fBackEnd(backEnd)
@@ -406,11 +396,11 @@ bool TQRScriptRunner::Prepare(const TQRScriptStep& step, TPrepared& out, std::st
         }
         std::vector<std::string> paths = a;
         out.actions.push_back({0, [b, paths]() {
-                                   if (!HandOverHook()) {
+                                   if (!QRGetHandOverHook()) {
                                        b->Fail("nothing receives a hand-over");
                                        return;
                                    }
-                                   QRShimSendFromOutside([paths]() { HandOverHook()(paths); });
+                                   QRShimSendFromOutside([paths]() { QRGetHandOverHook()(paths); });
                                }});
         return true;
     }

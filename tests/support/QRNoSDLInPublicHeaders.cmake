@@ -1,0 +1,20 @@
+# Fails when a header of the core's public interface includes an SDL header, or names SDL's
+# types or calls: only the shim may talk to SDL.
+#   cmake -DHEADERS=<folder> -P QRNoSDLInPublicHeaders.cmake
+file(GLOB headers ${HEADERS}/*.h)
+if(NOT headers)
+  message(FATAL_ERROR "no public headers in ${HEADERS}")
+endif()
+set(offenders)
+foreach(header IN LISTS headers)
+  file(STRINGS ${header} lines REGEX "(#[ \t]*include[ \t]*[<\"]SDL)|((^|[^A-Za-z0-9_])SDL_[A-Za-z])")
+  if(lines)
+    list(APPEND offenders "${header}: ${lines}")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" report)
+  message(FATAL_ERROR "public headers that reach SDL:\n${report}")
+endif()
+list(LENGTH headers count)
+message(STATUS "${count} public headers, none reaching SDL")
