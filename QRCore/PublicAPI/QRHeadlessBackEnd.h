@@ -57,7 +57,7 @@ public:
     void ShowSurface(HWND window, bool show, bool activate) override;
     void MoveSurface(HWND window, const TQRRect& rect) override;
     void SetSurfaceTitle(HWND window, const std::string& title) override;
-    void RaiseSurface(HWND window) override;
+    void RaiseSurface(HWND window, bool activate) override;
     void MinimizeSurface(HWND window, bool minimized) override;
     void Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride) override;
     void Pump(uint32 timeout) override;

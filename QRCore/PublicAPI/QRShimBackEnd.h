@@ -103,7 +103,9 @@ public:
     virtual void ShowSurface(HWND window, bool show, bool activate) = 0;
     virtual void MoveSurface(HWND window, const TQRRect& rect) = 0;
     virtual void SetSurfaceTitle(HWND window, const std::string& title) = 0;
-    virtual void RaiseSurface(HWND window) = 0;
+    // Puts the surface above the others; activate false changes only the stacking (a window
+    // that follows its owner up).
+    virtual void RaiseSurface(HWND window, bool activate) = 0;
     virtual void MinimizeSurface(HWND window, bool minimized) = 0;
     // Shows an area of the surface (in its own coordinates): 0xAARRGGBB pixels from the area's
     // top-left pixel, top-down, rows stride pixels apart.

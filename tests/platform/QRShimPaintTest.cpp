@@ -218,6 +218,56 @@ TEST_F(QRShimPaintTest, AWindowDrawsIntoItsPixelsAndTheScriptTakesAShot)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(QRShimPaintTest, ActivatingAFrameKeepsWhatItOwnsAboveIt)
+{
+    auto owned = [](HWND owner, const TQRRect& r, uint32 exStyle) {
+        return CreateWindowEx(exStyle, "Recorder", "owned", WS_POPUP | WS_VISIBLE, r.left, r.top, r.Width(),
+                              r.Height(), owner, nullptr, nullptr, nullptr);
+    };
+    HWND frame = TopLevel({0, 0, 600, 400});
+    HWND dialog = owned(frame, {100, 100, 300, 300}, 0);
+    HWND palette = owned(frame, {250, 50, 400, 150}, WS_EX_TOOLWINDOW);
+    HWND alert = owned(dialog, {150, 150, 200, 200}, 0);
+    HWND other = TopLevel({500, 300, 700, 500});
+    const uint32 kFrame = 0x2060C0, kDialog = 0x30A050, kPalette = 0x8040A0, kAlert = 0xE0E040, kOther = 0xE0A020;
+    for (auto [h, c] : {std::pair{frame, kFrame}, {dialog, kDialog}, {palette, kPalette}, {alert, kAlert},
+                        {other, kOther}})
+        PaintsIn(h, c);
+    Drain();
+    ASSERT_EQ(GetActiveWindow(), other);
+
+    // A click where only the frame lies activates it.
+    fBackEnd->MoveMouse({20, 20});
+    fBackEnd->Button(TQRMouseButton::kLeft, true);
+    fBackEnd->Button(TQRMouseButton::kLeft, false);
+    Drain();
+    ASSERT_EQ(GetActiveWindow(), frame);
+    // While the program polls, the new order shows within 16 ms.
+    fBackEnd->SetNow(fBackEnd->Now() + 16);
+    Drain();
+    // Its dialog and palette lie directly above it, the dialog's alert above the dialog; the
+    // window it does not own falls behind.
+    EXPECT_EQ(fBackEnd->GetSurfaceOrder(), (std::vector<HWND>{palette, alert, dialog, frame, other}));
+    EXPECT_EQ(WindowFromPoint({175, 175}), alert);
+    EXPECT_EQ(WindowFromPoint({120, 250}), dialog);
+    EXPECT_EQ(WindowFromPoint({275, 125}), palette);
+    EXPECT_EQ(WindowFromPoint({550, 350}), frame);
+    EXPECT_EQ(At(175, 175), kAlert);
+    EXPECT_EQ(At(120, 250), kDialog);
+    EXPECT_EQ(At(275, 125), kPalette);
+    EXPECT_EQ(At(550, 350), kFrame);
+    EXPECT_EQ(At(650, 450), kOther);
+
+    // Raising the dialog takes its alert along, and the frame stays behind both.
+    SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(fBackEnd->GetSurfaceOrder(), (std::vector<HWND>{alert, dialog, palette, frame, other}));
+    // A cycle of owners ends.
+    SetWindowLongPtr(frame, GWL_HWNDPARENT, reinterpret_cast<intptr_t>(alert));
+    SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(fBackEnd->GetSurfaceOrder().size(), 5u);
+    SetWindowLongPtr(frame, GWL_HWNDPARENT, 0);
+}
+
 TEST_F(QRShimPaintTest, TheScreenContextDrawsOverTheWindowsInScreenCoordinates)
 {
     HWND w = TopLevel({100, 100, 200, 200});

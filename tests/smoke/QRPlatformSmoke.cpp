@@ -2,7 +2,8 @@
 // (SDL when unset) and nothing else. A borderless window over the first screen, its left half
 // in one colour and its right half in another, a 10 x 10 black mark where each button press
 // went; every message its window gets is written to standard output, a file is made once the
-// window has been shown, and typing q ends it with status 0.
+// window has been shown, and typing q ends it with status 0. The window owns a dialog and a
+// palette, each in a colour of its own, shown before the window is activated: they stay above it.
 //
 // Argument: the path of the file to make when ready.
 #include "QRShimBackEnd.h"
@@ -21,6 +22,8 @@ using namespace QRShim;
 constexpr COLORREF kLeftColour = RGB(0x20, 0x60, 0xC0);
 constexpr COLORREF kRightColour = RGB(0xE0, 0xA0, 0x20);
 constexpr int32 kMarkSize = 10;
+constexpr COLORREF kDialogColour = RGB(0x30, 0xA0, 0x50);
+constexpr COLORREF kPaletteColour = RGB(0x80, 0x40, 0xA0);
 
 const char* gReadyPath = nullptr;
 bool gReady = false;
@@ -99,6 +102,20 @@ LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The owned windows paint themselves in the colour their class's brush gives.
+LRESULT OwnedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HWND Owned(HWND owner, const char* className, COLORREF colour, uint32 exStyle, const TQRRect& rect)
+{
+    WNDCLASS owned = {0, OwnedProcedure, 0, 0, nullptr, nullptr, CreateSolidBrush(colour), className};
+    RegisterClass(owned);
+    return CreateWindowEx(exStyle, className, className, WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.Width(),
+                          rect.Height(), owner, nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,6 +131,11 @@ int main(int argc, char** argv)
     if (!window)
         return 1;
     QRShimSetMainWindow(window);
+    TQRPoint origin = {screen.left, screen.top};
+    if (!Owned(window, "Dialog", kDialogColour, 0, {origin.x + 700, origin.y + 100, origin.x + 1000, origin.y + 300})
+        || !Owned(window, "Palette", kPaletteColour, WS_EX_TOOLWINDOW,
+                  {origin.x + 300, origin.y + 500, origin.x + 450, origin.y + 600}))
+        return 1;
     SetFocus(window);
     MSG msg;
     while (GetMessage(msg, nullptr, 0, 0) > 0) {

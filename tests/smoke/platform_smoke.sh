@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop back end under Xvfb: starts the smoke program on SDL, drives it with xdotool
 # (clicks, the wheel, Ctrl+A, a held key that repeats after 250 ms, q), photographs the screen
-# with ImageMagick and checks what the program received and drew. Skipped (77) when a tool is
+# with ImageMagick and checks what the program received and drew, its dialog and palette above it. Skipped (77) when a tool is
 # missing, unless CI=true.
 #   platform_smoke.sh PROGRAM WORK-FOLDER
 set -uo pipefail
@@ -100,4 +100,7 @@ probe() {
 [ "$(probe 1200 400)" = "#E0A020" ] || fail "right half: $(probe 1200 400)"
 [ "$(probe 55 65)" = "#000000" ] || fail "mark: $(probe 55 65)"
 [ "$(probe 45 55)" = "#2060C0" ] || fail "beside the mark: $(probe 45 55)"
+# The windows it owns stay above it although it was activated (and clicked) after them.
+[ "$(probe 850 200)" = "#30A050" ] || fail "dialog: $(probe 850 200)"
+[ "$(probe 375 550)" = "#8040A0" ] || fail "palette: $(probe 375 550)"
 echo "smoke: passed"

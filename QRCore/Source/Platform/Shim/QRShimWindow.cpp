@@ -112,26 +112,68 @@ std::vector<HWND>& SiblingsOf(const TQRShimWindow& w)
     return QRShimState().topLevels;
 }
 
-// Topmost top-levels stay ahead of the others.
+bool IsTopmost(HWND h)
+{
+    const TQRShimWindow* w = QRShimFindWindow(h);
+    return w && !w->IsChild() && (w->exStyle & WS_EX_TOPMOST);
+}
+
+// Puts the top-levels that the owner owns directly above it, in their own order, and theirs
+// directly above them; each window once, so that a cycle of owners ends. A topmost window of
+// an owner that is not topmost stays among the topmost ones. Adds what it moved to placed.
+void PlaceOwnedAbove(HWND owner, std::vector<HWND>& placed)
+{
+    std::vector<HWND>& tops = QRShimState().topLevels;
+    std::vector<HWND> owned;
+    for (HWND h : tops) {
+        const TQRShimWindow* w = QRShimFindWindow(h);
+        if (w && w->owner == owner && (!IsTopmost(h) || IsTopmost(owner))
+            && std::find(placed.begin(), placed.end(), h) == placed.end())
+            owned.push_back(h);
+    }
+    if (owned.empty())
+        return;
+    std::erase_if(tops, [&owned](HWND h) { return std::find(owned.begin(), owned.end(), h) != owned.end(); });
+    tops.insert(std::find(tops.begin(), tops.end(), owner), owned.begin(), owned.end());
+    placed.insert(placed.end(), owned.begin(), owned.end());
+    for (HWND h : owned)
+        PlaceOwnedAbove(h, placed);
+}
+
+// Topmost top-levels stay ahead of the others, and owned windows ahead of their owners.
 void PlaceInZOrder(TQRShimWindow& w, bool front)
 {
     std::vector<HWND>& siblings = SiblingsOf(w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
-    bool topmost = !w.IsChild() && (w.exStyle & WS_EX_TOPMOST);
-    auto isTopmost = [](HWND h) {
-        TQRShimWindow* s = QRShimFindWindow(h);
-        return s && !s->IsChild() && (s->exStyle & WS_EX_TOPMOST);
-    };
+    bool topmost = IsTopmost(w.handle);
     auto at = siblings.begin();
     if (front) {
         if (!topmost)
-            at = std::find_if_not(siblings.begin(), siblings.end(), isTopmost);
+            at = std::find_if_not(siblings.begin(), siblings.end(), IsTopmost);
     } else {
-        at = topmost ? std::find_if_not(siblings.begin(), siblings.end(), isTopmost) : siblings.end();
+        at = topmost ? std::find_if_not(siblings.begin(), siblings.end(), IsTopmost) : siblings.end();
     }
     siblings.insert(at, w.handle);
-    if (front && w.hasSurface)
-        QRShimState().backEnd->RaiseSurface(w.handle);
+    if (w.IsChild())
+        return;
+    std::vector<HWND> placed = {w.handle};
+    PlaceOwnedAbove(w.handle, placed);
+    // Each surface shows the screen's picture where it lies, which the new order changes.
+    for (HWND h : placed)
+        if (const TQRShimWindow* moved = QRShimFindWindow(h); moved && moved->IsVisible())
+            QRShimMarkScreenDirty(QRShimScreenClientRect(*moved));
+    if (!front)
+        return;
+    // The back end stacks them the same way, from the window upwards; only the window itself
+    // is activated there.
+    const std::vector<HWND>& tops = QRShimState().topLevels;
+    size_t self = size_t(std::find(tops.begin(), tops.end(), w.handle) - tops.begin());
+    for (size_t i = 0; i < placed.size(); ++i) {
+        HWND h = tops[self - i];
+        const TQRShimWindow* s = QRShimFindWindow(h);
+        if (s && s->hasSurface)
+            QRShimState().backEnd->RaiseSurface(h, i == 0);
+    }
 }
 
 // Places a window at a rect in its parent's coordinates, with the client rect that its

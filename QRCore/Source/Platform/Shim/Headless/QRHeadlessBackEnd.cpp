@@ -85,7 +85,7 @@ void TQRHeadlessBackEnd::ShowSurface(HWND window, bool show, bool activate)
     if (TQRHeadlessSurface* s = Surface(window)) {
         s->visible = show;
         if (show && activate)
-            RaiseSurface(window);
+            RaiseSurface(window, true);
     }
 }
 
@@ -106,7 +106,7 @@ void TQRHeadlessBackEnd::SetSurfaceTitle(HWND window, const std::string& title)
         s->title = title;
 }
 
-void TQRHeadlessBackEnd::RaiseSurface(HWND window)
+void TQRHeadlessBackEnd::RaiseSurface(HWND window, bool)
 {
     if (!Surface(window))
         return;

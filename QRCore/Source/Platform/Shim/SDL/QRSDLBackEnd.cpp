@@ -161,10 +161,23 @@ public:
             SDL_SetWindowTitle(sdl, title.c_str());
     }
 
-    void RaiseSurface(HWND window) override
+    void RaiseSurface(HWND window, bool activate) override
     {
-        if (SDL_Window* sdl = Find(window))
+        SDL_Window* sdl = Find(window);
+        if (!sdl)
+            return;
+        if (activate) {
             SDL_RaiseWindow(sdl);
+            return;
+        }
+        // SDL raises a window only by activating it; X11 can restack it alone. Elsewhere the
+        // desktop keeps the stacking to itself.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) {
+            XRaiseWindow(info.info.x11.display, info.info.x11.window);
+            XFlush(info.info.x11.display);
+        }
     }
 
     void MinimizeSurface(HWND window, bool minimized) override
