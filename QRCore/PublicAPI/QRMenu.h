@@ -8,6 +8,7 @@
 #include "QRShimTypes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The bar's own 'CMNU', and the 'STR#' of the command keys' prefixes: 1 Control, 2 Control
@@ -92,10 +93,15 @@ private:
     // Loads the sub-menu's 'CMNU' into the entry, unless that id is being loaded already or
     // the sub-menus are nested too deep: such a sub-menu stays empty.
     void LoadSubmenu(size_t entry);
-    // A new sub-menu of the id, loaded from its 'CMNU', into the parent entry at the position.
+    // A new sub-menu of the id, loaded from its 'CMNU', into the parent entry at the position;
+    // while loading, the one this load made of the id already. Past the load's limit nothing
+    // is added and the answer is -1.
     int16 AddSubmenu(size_t parent, const TQRString& title, int16 submenuID, int32 position);
-    // Deletes the item of the popup, and the sub-menu it opens with everything below it.
+    // Deletes the item of the popup, and the sub-menu it opens with everything below it
+    // unless another item opens that sub-menu too.
     void DeleteFrom(QRShim::HMENU parent, int32 item);
+    // The items of the bar and the sub-menus that open the popup.
+    int32 References(QRShim::HMENU popup) const;
     // The work runs with the id among those being loaded.
     template <class TWork>
     void WhileLoading(int16 menuID, TWork work);
@@ -114,6 +120,11 @@ private:
     bool fMenuBar = false;
     std::vector<TQRAccelerator> fAccelerators;
     std::vector<int16> fLoading;
+    // What the outermost load running now has made.
+    struct TLoad {
+        std::vector<std::pair<int16, QRShim::HMENU>> loaded;
+        size_t made = 0;
+    } fLoad;
     TQRCountedPtr<TQRMenu> fOwner;
     int16 fViewID = -1;
 };

@@ -154,11 +154,9 @@ TEST_F(QRMenuTest, SubmenusCyclesAndShortResources)
     outer.Item("Again", kQRSubmenuKey, 0, 132);
     TQRMenu& menu = Load(outer.End());
     EXPECT_EQ(Titles(menu.GetPopup(131)), (std::vector<std::string>{"First", "Inner", "Missing", "Again"}));
-    // A sub-menu named twice is loaded twice, each with sub-menus of its own.
-    HMENU again = GetSubMenu(menu.GetPopup(131), 3);
-    EXPECT_EQ(Titles(again), (std::vector<std::string>{"In", "Self", "Deeper"}));
-    EXPECT_EQ(Titles(GetSubMenu(again, 2)), (std::vector<std::string>{"Back", "Last"}));
+    // A sub-menu named twice in one load is loaded once; both items open it.
     HMENU inner = GetSubMenu(menu.GetPopup(131), 1);
+    EXPECT_EQ(GetSubMenu(menu.GetPopup(131), 3), inner);
     EXPECT_EQ(Titles(inner), (std::vector<std::string>{"In", "Self", "Deeper"}));
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(inner, 1)), 0);
     HMENU deeper = GetSubMenu(inner, 2);
@@ -171,8 +169,11 @@ TEST_F(QRMenuTest, SubmenusCyclesAndShortResources)
     EXPECT_EQ(menuID, 133);
     EXPECT_EQ(item, 2);
 
-    // Deleting the item of a sub-menu takes the sub-menus below it along.
+    // Deleting one of two items of a sub-menu leaves the sub-menu to the other; deleting the
+    // last takes the sub-menus below it along.
     menu.DeleteItem(131, 4);
+    EXPECT_EQ(Titles(inner), (std::vector<std::string>{"In", "Self", "Deeper"}));
+    EXPECT_TRUE(menu.FindCommand(2002, menuID, item));
     menu.DeleteItem(131, 2);
     EXPECT_EQ(Titles(menu.GetPopup(131)), (std::vector<std::string>{"First", "Missing"}));
     EXPECT_EQ(menu.GetPopup(133), nullptr);
@@ -189,6 +190,47 @@ TEST_F(QRMenuTest, SubmenusCyclesAndShortResources)
             EXPECT_EQ(GetMenuItemID(popup, 1), 2u) << length;
         }
     }
+}
+
+TEST_F(QRMenuTest, AFanOfSubmenusLoadsEachIdOnceAndALoadIsBounded)
+{
+    // Menus 11 to 16 each open the next from ten items, and 17 holds a command: 10^7 sub-menus
+    // along all the paths from a top menu that opens 11 ten times.
+    std::vector<QRResourceTest::TRaw> resources;
+    for (int16 id = 11; id <= 16; ++id) {
+        TMenuBytes level(id, "Level");
+        for (int i = 0; i < 10; ++i)
+            level.Item("Next " + std::to_string(i), kQRSubmenuKey, 0, uint8(id + 1));
+        resources.push_back({kQRTypeMenu, id, 0, std::nullopt, level.End()});
+    }
+    resources.push_back({kQRTypeMenu, 17, 0, std::nullopt, TMenuBytes(17, "Leaf").Item("Leaf", 0, 3000).End()});
+    Resources(resources);
+    TMenuBytes top(10, "Top");
+    for (int i = 0; i < 10; ++i)
+        top.Item("Next " + std::to_string(i), kQRSubmenuKey, 0, 11);
+    TQRMenu& menu = Load(top.End());
+    HMENU popup = menu.GetPopup(10);
+    for (int16 id = 11; id <= 17; ++id) {
+        HMENU next = menu.GetPopup(id);
+        ASSERT_NE(next, nullptr) << id;
+        for (int32 i = 0; i < 10; ++i)
+            EXPECT_EQ(GetSubMenu(popup, i), next) << id << " " << i;
+        popup = next;
+    }
+    EXPECT_EQ(Titles(popup), std::vector<std::string>{"Leaf"});
+    int16 menuID = 0;
+    int32 item = 0;
+    EXPECT_TRUE(menu.FindCommand(3000, menuID, item));
+    EXPECT_EQ(menuID, 17);
+
+    // Distinct sub-menus, missing or not, stop at the load's limit.
+    TMenuBytes wide(30, "Wide");
+    for (int32 id = 31; id < 131; ++id)
+        wide.Item("Sub", kQRSubmenuKey, 0, uint8(id));
+    TQRMenu& bounded = Load(wide.End());
+    int16 count = bounded.CountItems(30);
+    EXPECT_GT(count, 16);
+    EXPECT_LT(count, 100);
 }
 
 TEST_F(QRMenuTest, ItemsMadeByCodeViewsAndMenuUpdates)

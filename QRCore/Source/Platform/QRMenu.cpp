@@ -18,8 +18,10 @@ namespace {
 
 constexpr UINT kMenuCommand = WM_COMMAND;
 constexpr UINT kSystemCommand = WM_SYSCOMMAND;
-// Sub-menus nest no deeper than this; 'CMNU' resources can come from a user's file.
+// Sub-menus nest no deeper than this, and one load (a 'CMNU' with all it opens) makes no more
+// than so many: 'CMNU' resources can come from a user's file.
 constexpr size_t kMaxSubmenuDepth = 8;
+constexpr size_t kMaxMenusPerLoad = 64;
 constexpr int32 kTitleLimit = 99;
 
 bool gPlatformMenusInUse = false;
@@ -166,6 +168,8 @@ bool TQRMenu::ParseItemText(TQRString& text, char& key, bool parse)
 template <class TWork>
 void TQRMenu::WhileLoading(int16 menuID, TWork work)
 {
+    if (fLoading.empty())
+        fLoad = {};
     fLoading.push_back(menuID);
     try {
         work();
@@ -365,6 +369,7 @@ void TQRMenu::LoadSubmenu(size_t entry)
                 LoadItems(stream, entry, false);
         });
     });
+    fLoad.loaded.push_back({menuID, fEntries[entry].popup});
 }
 
 template <class TWork>
@@ -498,7 +503,20 @@ int16 TQRMenu::InsertSubmenu(int16 parentID, const TQRString& title, int16 subme
 
 int16 TQRMenu::AddSubmenu(size_t parent, const TQRString& title, int16 submenuID, int32 position)
 {
-    // Entries are found by index: one id can stand for several sub-menus.
+    UINT at = position < 0 ? UINT(-1) : UINT(position);
+    if (!fLoading.empty()) {
+        // Within one load a sub-menu named again is the one loaded already: a fan of
+        // references costs one menu an id, never a menu a path.
+        for (const auto& [id, popup] : fLoad.loaded)
+            if (id == submenuID) {
+                InsertMenu(fEntries[parent].popup, at, MF_BYPOSITION | MF_POPUP, reinterpret_cast<uintptr_t>(popup),
+                           Text(title).c_str());
+                return submenuID;
+            }
+        if (++fLoad.made > kMaxMenusPerLoad)
+            return -1;
+    }
+    // Entries are found by index: made by code, one id can stand for several sub-menus.
     TEntry entry;
     entry.popup = CreatePopupMenu();
     entry.menuID = submenuID;
@@ -506,8 +524,8 @@ int16 TQRMenu::AddSubmenu(size_t parent, const TQRString& title, int16 submenuID
     QRReserveMenuId(submenuID);
     size_t index = fEntries.size() - 1;
     LoadSubmenu(index);
-    InsertMenu(fEntries[parent].popup, position < 0 ? UINT(-1) : UINT(position), MF_BYPOSITION | MF_POPUP,
-               reinterpret_cast<uintptr_t>(fEntries[index].popup), Text(title).c_str());
+    InsertMenu(fEntries[parent].popup, at, MF_BYPOSITION | MF_POPUP, reinterpret_cast<uintptr_t>(fEntries[index].popup),
+               Text(title).c_str());
     return submenuID;
 }
 
@@ -522,6 +540,11 @@ void TQRMenu::DeleteFrom(HMENU parent, int32 item)
 {
     // By popup, not by id: one id can stand for several sub-menus, and entries move as they go.
     HMENU sub = QRShim::GetSubMenu(parent, item - 1);
+    if (sub && References(sub) > 1) {
+        // Another item opens it too: only this item goes.
+        RemoveMenu(parent, UINT(item - 1), MF_BYPOSITION);
+        return;
+    }
     auto owns = [this](HMENU popup) {
         return std::find_if(fEntries.begin(), fEntries.end(), [popup](const TEntry& e) { return e.popup == popup; });
     };
@@ -533,6 +556,19 @@ void TQRMenu::DeleteFrom(HMENU parent, int32 item)
         fEntries.erase(entry);
     }
     DeleteMenu(parent, UINT(item - 1), MF_BYPOSITION);
+}
+
+int32 TQRMenu::References(HMENU popup) const
+{
+    int32 count = 0;
+    auto countIn = [&](HMENU menu) {
+        for (int32 i = 0; i < GetMenuItemCount(menu); ++i)
+            count += QRShim::GetSubMenu(menu, i) == popup;
+    };
+    countIn(fHandle);
+    for (const TEntry& e : fEntries)
+        countIn(e.popup);
+    return count;
 }
 
 int16 TQRMenu::CountItems(int16 menuID)
