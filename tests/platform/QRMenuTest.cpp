@@ -298,7 +298,8 @@ protected:
         Settle();
         QRNewMenu(fMenu, true);
         fBar = static_cast<TQRMenu*>(fMenu.Get());
-        std::string bytes = TMenuBytes(130, "File").Item("Save", 'S', 1030).Item("Odd", 0x13, 1040).End();
+        std::string bytes =
+            TMenuBytes(130, "File").Item("Save", 'S', 1030).Item("Odd", 0x13, 1040).Item("One", '1', 1050).End();
         TQRResourceStream stream(static_cast<const void*>(bytes.data()), int32(bytes.size()));
         fBar->LoadMenu(stream, 0, false);
         QRSetMenuBar(fBar);
@@ -349,6 +350,17 @@ TEST_F(QRMenuKeyTest, ShortcutsFireWhileEnabledAndBecomeMenuCommands)
     event = Press({VK_CONTROL, VK_MENU, VK_SHIFT, 'S'});
     EXPECT_EQ(event->number, kQREventMenuCommand);
     EXPECT_EQ(event->command, 1040);
+}
+
+TEST_F(QRMenuKeyTest, AKeypadDigitWithControlIsItsDigit)
+{
+    // The keypad gives its digit, as the digit key above the letters does.
+    auto event = Press({VK_CONTROL, VK_NUMPAD0 + 1});
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->number, kQREventMenuCommand);
+    EXPECT_EQ(event->command, 1050);
+    event = Press({VK_CONTROL, '1'});
+    EXPECT_EQ(event->command, 1050);
 }
 
 TEST_F(QRMenuKeyTest, SystemShortcutsAlwaysFireAndGoToTheWindow)

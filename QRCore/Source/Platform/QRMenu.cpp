@@ -626,9 +626,10 @@ bool QRTranslateMenuKey(const TQRPlatformEvent& keyDown, TQRMenuKeyCommand& out)
     bool alt = GetKeyState(VK_MENU) < 0;
     int32 c = int32(MapVirtualKey(key, MAPVK_VK_TO_CHAR));
     if (c == 0) {
+        // Unshifted, with the keypad's digits: Shift is added to the character below.
         int16 charCode = 0;
         int16 keyNumber = 0;
-        QRTranslateVirtualKey(key, shift, charCode, keyNumber, false);
+        QRTranslateVirtualKey(key, false, charCode, keyNumber, true);
         c = charCode;
     }
     if (control && c >= 'a' && c <= 'z')
