@@ -11,7 +11,9 @@
 //   shot NAME                probe X Y #RRGGBB [TOL]         close
 //   expect-exit [TICKS]
 //
-// '#' starts a comment; texts in double quotes are UTF-8 with \" and \\ as escapes. `until`
+// A line whose first non-blank character is '#' is a comment; a '#' anywhere else is part of a
+// word (#RRGGBB). Texts in double quotes are UTF-8 with \" and \\ as escapes. A click count
+// and a drag's steps go up to 1000. `until`
 // waits for a predicate the test registered, or for file:PATH (it exists) or title:TEXT (a
 // shown window has that title).
 // Coordinates are screen coordinates, times are ticks of 16 ms.

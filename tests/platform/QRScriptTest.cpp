@@ -305,12 +305,13 @@ TEST(QRScriptText, LinesBecomeSteps)
 {
     TQRScript script;
     std::string error;
-    ASSERT_TRUE(TQRScript::Parse("# a comment\n\nclick 40 10 2\ntype \"say \\\"hi\\\" # not a comment\"  # one\r\n"
-                                 "expect msgbox \"Done\"\nexpect-exit",
+    ASSERT_TRUE(TQRScript::Parse("# a comment\n\nclick 40 10 2\ntype \"say \\\"hi\\\" # not a comment\"\r\n"
+                                 "expect msgbox \"Done\"\nexpect-exit\n  # indented\nprobe 1 2 #102030 3\n"
+                                 "answer color #A0B0C0",
                                  script, error))
         << error;
     const std::vector<TQRScriptStep>& steps = script.Steps();
-    ASSERT_EQ(steps.size(), 4u);
+    ASSERT_EQ(steps.size(), 6u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].verb, "click");
     EXPECT_EQ(steps[0].args, (std::vector<std::string>{"40", "10", "2"}));
@@ -318,6 +319,10 @@ TEST(QRScriptText, LinesBecomeSteps)
     EXPECT_EQ(steps[2].verb, "expect msgbox");
     EXPECT_EQ(steps[2].args, std::vector<std::string>{"Done"});
     EXPECT_EQ(steps[3].line, 6);
+    // A '#' that does not start the line is a word: colours can be written.
+    EXPECT_EQ(steps[4].line, 8);
+    EXPECT_EQ(steps[4].args, (std::vector<std::string>{"1", "2", "#102030", "3"}));
+    EXPECT_EQ(steps[5].args, (std::vector<std::string>{"color", "#A0B0C0"}));
     EXPECT_FALSE(TQRScript::Parse("move 1 2\nshot \"open", script, error));
     EXPECT_EQ(error, "line 2: a text has no closing quote");
 }
@@ -332,6 +337,8 @@ TEST_F(QRScriptTest, StepsThatCannotBeReadFailAtOnce)
         {"move 1", "line 1 (move): wrong number of arguments"},
         {"move 1 x", "line 1 (move): x is no number"},
         {"click 1 2 0", "line 1 (click): a click count starts at 1"},
+        {"click 1 1 1000000", "line 1 (click): at most 1000 clicks"},
+        {"drag 1 1 9 9 1000000", "line 1 (drag): a drag takes at most 1000 steps"},
         {"down sideways", "line 1 (down): no button sideways"},
         {"key ctrl+nothing", "line 1 (key): no key nothing"},
         {"key a+b", "line 1 (key): a is no modifier"},

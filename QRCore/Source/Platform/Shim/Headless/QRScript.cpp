@@ -4,7 +4,8 @@
 
 namespace {
 
-// Splits a line into words; a text in double quotes is one word. False on an unclosed quote.
+// Splits a line into words; a text in double quotes is one word, and a line whose first word
+// starts with '#' is a comment (later words may be colours). False on an unclosed quote.
 bool SplitLine(const std::string& line, std::vector<std::string>& words)
 {
     words.clear();
@@ -15,7 +16,7 @@ bool SplitLine(const std::string& line, std::vector<std::string>& words)
             ++i;
             continue;
         }
-        if (c == '#')
+        if (c == '#' && words.empty())
             break;
         std::string word;
         if (c == '"') {

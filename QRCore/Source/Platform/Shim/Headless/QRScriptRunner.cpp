@@ -18,6 +18,9 @@ namespace QRShim {
 namespace {
 
 constexpr uint64 kTick = 16;
+// Clicks of one step and steps of one drag are prepared at once: a count past this is a
+// mistake, not a test.
+constexpr int32 kMostRepeats = 1000;
 // A click holds the button this long, and the next press of a multiple click follows as long.
 constexpr uint64 kClickHold = 2 * kTick;
 
@@ -320,6 +323,10 @@ bool TQRScriptRunner::Prepare(const TQRScriptStep& step, TPrepared& out, std::st
             error = "a click count starts at 1";
             return false;
         }
+        if (n > kMostRepeats) {
+            error = "at most " + std::to_string(kMostRepeats) + " clicks";
+            return false;
+        }
         AddInput(out, 0, [b, x, y]() { b->MoveMouse({x, y}); });
         for (int32 i = 0; verb == "click" && i < n; ++i) {
             AddInput(out, uint64(i) * 2 * kClickHold, [b]() { b->Button(TQRMouseButton::kLeft, true); });
@@ -346,6 +353,10 @@ bool TQRScriptRunner::Prepare(const TQRScriptStep& step, TPrepared& out, std::st
             return false;
         if (steps < 1) {
             error = "a drag takes at least one step";
+            return false;
+        }
+        if (steps > kMostRepeats) {
+            error = "a drag takes at most " + std::to_string(kMostRepeats) + " steps";
             return false;
         }
         AddInput(out, 0, [b, x1, y1]() {
