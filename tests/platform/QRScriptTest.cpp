@@ -208,9 +208,11 @@ TEST_F(QRScriptTest, AScriptLeftOverIsAFailure)
 
 TEST_F(QRScriptTest, TypedTextFollowsTheUSLayoutAndDropsWhatTheCodePageLacks)
 {
-    fBackEnd->SetScript(Script().Type("aZ1!?\xC3\xA9\xE2\x82\xAC\xD0\x96").Key("shift+x").Key("ctrl+q").Settle(1).Close());
+    fBackEnd->SetScript(
+        Script().Type("aZ1!?\xC3\xA9\xE2\x82\xAC\xD0\x96\xFF").Key("shift+x").Key("ctrl+q").Settle(1).Close());
     fProgram->Run();
-    // "Ж" has no native form; ctrl+q makes a key-down of its own ('Q').
+    // "Ж" has no native form and 0xFF is no UTF-8: both are left out, as typing leaves them;
+    // ctrl+q makes a key-down of its own ('Q').
     EXPECT_EQ(fProgram->chars, "aZ1!?\xE9\x80XQ");
     EXPECT_TRUE(fBackEnd->Finish());
 }

@@ -8,6 +8,7 @@
 #include "QRShimMessages.h"
 #include "QRShimState.h"
 #include "QRShimWindow.h"
+#include "QRString.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,20 +85,6 @@ bool ReadScreen(const char*& p, TQRScreenInfo& out)
             return false;
     }
     return true;
-}
-
-void AppendUTF8(std::string& out, uint32 code)
-{
-    if (code < 0x80) {
-        out.push_back(char(code));
-    } else if (code < 0x800) {
-        out.push_back(char(0xC0 | (code >> 6)));
-        out.push_back(char(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(char(0xE0 | (code >> 12)));
-        out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (code & 0x3F)));
-    }
 }
 
 } // namespace
@@ -193,13 +180,14 @@ void QRShimRunSent()
 
 std::string QRShimNativeToUTF8(const std::string& native)
 {
-    std::string out;
-    for (char c : native) {
-        int32 code = QRNativeToUnicode(uint8(c));
-        if (code >= 0)
-            AppendUTF8(out, uint32(code));
-    }
-    return out;
+    // Bytes without a code point (and NUL) are left out rather than failing the whole text.
+    TQRHeapString kept;
+    for (char c : native)
+        if (QRNativeToUnicode(uint8(c)) > 0)
+            kept.AppendChar(c);
+    TQRHeapString utf8;
+    QRNativeToUTF8(kept, utf8);
+    return std::string(utf8.Buffer(), size_t(utf8.GetByteLength()));
 }
 
 bool QRParseScreens(const char* text, std::vector<TQRScreenInfo>& out)

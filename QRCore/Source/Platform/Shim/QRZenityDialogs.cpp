@@ -5,6 +5,7 @@
 #include "QRFileDialog.h"
 #include "QRShimInput.h"
 #include "QRShimMessages.h"
+#include "QRShimState.h"
 #include "QRString.h"
 #include "QRSystemServices.h"
 
@@ -18,14 +19,6 @@
 namespace QRShim {
 
 namespace {
-
-std::string UTF8(const std::string& native)
-{
-    TQRHeapString in(native.data(), int32(native.size()));
-    TQRHeapString out;
-    QRNativeToUTF8(in, out);
-    return std::string(out.Buffer(), size_t(out.GetByteLength()));
-}
 
 std::string Upper(std::string text)
 {
@@ -42,11 +35,11 @@ std::string FilterArgument(const TQRFileFilter& filter)
     for (char& c : name)
         if (c == '|')
             c = '/';
-    std::string argument = "--file-filter=" + UTF8(name) + " |";
+    std::string argument = "--file-filter=" + QRShimNativeToUTF8(name) + " |";
     for (const std::string& pattern : filter.patterns) {
-        argument.append(" ").append(UTF8(pattern));
+        argument.append(" ").append(QRShimNativeToUTF8(pattern));
         if (Upper(pattern) != pattern)
-            argument.append(" ").append(UTF8(Upper(pattern)));
+            argument.append(" ").append(QRShimNativeToUTF8(Upper(pattern)));
     }
     return argument;
 }
@@ -66,9 +59,9 @@ std::vector<std::string> Arguments(const TQRFileDialogRequest& request, const st
         args.push_back("--attach=" + std::to_string(parent));
     }
     if (!request.title.empty())
-        args.push_back("--title=" + UTF8(request.title));
+        args.push_back("--title=" + QRShimNativeToUTF8(request.title));
     if (!start.empty())
-        args.push_back("--filename=" + UTF8(start));
+        args.push_back("--filename=" + QRShimNativeToUTF8(start));
     if (request.kind == TQRFileDialogKind::kFolder)
         return args;
     // The preselected filter first: zenity starts with the first one.

@@ -146,27 +146,6 @@ bool KeyOfName(std::string name, TKey& key)
     return name.size() == 1 && KeyOfChar(name[0], key, shift) && !shift;
 }
 
-// The code points of UTF-8 text; false when it is not UTF-8.
-bool DecodeUTF8(const std::string& text, std::vector<uint32>& out)
-{
-    for (size_t i = 0; i < text.size();) {
-        uint8 c = uint8(text[i]);
-        int32 extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= text.size())
-            return false;
-        uint32 code = extra == 0 ? c : uint32(c & (0x3F >> extra));
-        for (int32 k = 1; k <= extra; ++k) {
-            uint8 next = uint8(text[i + size_t(k)]);
-            if ((next >> 6) != 2)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        out.push_back(code);
-        i += size_t(extra) + 1;
-    }
-    return true;
-}
-
 // A shown window has the title (UTF-8).
 bool TitleShown(const std::string& title)
 {
@@ -266,11 +245,13 @@ bool TQRScriptRunner::PrepareKey(const std::string& combo, bool press, bool rele
 
 bool TQRScriptRunner::PrepareType(const std::string& text, TPrepared& out)
 {
-    std::vector<uint32> codes;
-    if (!DecodeUTF8(text, codes))
+    // As typing on the desktop: what is not UTF-8, or has no native form, is left out.
+    TQRHeapString native;
+    if (!QRUTF8ToNativeDropping(text.data(), int32(text.size()), native))
         return false;
     TQRHeadlessBackEnd* b = &fBackEnd;
-    for (uint32 code : codes) {
+    for (int32 i = 0; i < native.GetByteLength(); ++i) {
+        uint8 code = uint8(native.Buffer()[i]);
         TKey key = {};
         bool shift = false;
         if (code == '\n' || code == '\t') {
@@ -289,9 +270,9 @@ bool TQRScriptRunner::PrepareType(const std::string& text, TPrepared& out)
                 if (shift)
                     b->Key(VK_SHIFT, false);
             });
-        } else if (uint8 native = 0; QRUnicodeToNative(code, native) && native >= 0x20) {
+        } else if (code >= 0x20) {
             // No key of the layout types it: it comes as an input method's text.
-            AddInput(out, 0, [b, native]() { b->Text(std::string(1, char(native))); });
+            AddInput(out, 0, [b, code]() { b->Text(std::string(1, char(code))); });
         }
     }
     return true;
@@ -383,7 +364,7 @@ bool TQRScriptRunner::Prepare(const TQRScriptStep& step, TPrepared& out, std::st
         if (!count(1, 1))
             return false;
         if (!PrepareType(a[0], out)) {
-            error = "the text is not UTF-8";
+            error = "no memory for the text";
             return false;
         }
         return true;
