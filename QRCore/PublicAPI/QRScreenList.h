@@ -28,7 +28,8 @@ void QRSetScreenMask(uint32 mask);
 void QRGetMainScreenRect(TQRRect& out);
 // Every screen, or those the mask selects, in list order; a mask that selects none gives none.
 void QRGetScreenRects(TQRArray<TQRRect>& out, bool all);
-// Empties the screens and puts the mask back as it was at start.
+// At shut-down: frees the window list, empties the screens and puts the mask back as it was at
+// start.
 void QRFreeScreenList();
 
 // The client rect of the desktop (the primary screen), with the flag, or of the frame window;

@@ -1,5 +1,6 @@
 #include "QRScreenList.h"
 
+#include "QRPlatformWindow.h"
 #include "QRRegion.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,11 @@ TEST_F(QRScreenListTest, TheMaskSelectsTheScreensInUse)
     QRSetScreenMask(0x00010000);
     EXPECT_TRUE(Screens(false).empty());
 
+    // Shut-down frees the window list with the screens.
+    QRWindowList = new TQRArray<TQRPlatformWindow*>;
     QRFreeScreenList();
     EXPECT_TRUE(Screens(true).empty());
+    EXPECT_EQ(QRWindowList, nullptr);
     EXPECT_EQ(QRScreenMask, kQRInitialScreenMask);
     EXPECT_FALSE(QRScreenMaskSet);
 }

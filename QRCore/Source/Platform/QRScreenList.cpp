@@ -1,6 +1,7 @@
 #include "QRScreenList.h"
 
 #include "QRFrameWindow.h"
+#include "QRPlatformWindow.h"
 #include "QRRegion.h"
 #include "QRShimSystem.h"
 #include "QRShimWindow.h"
@@ -83,6 +84,7 @@ void QRGetScreenRects(TQRArray<TQRRect>& out, bool all)
 
 void QRFreeScreenList()
 {
+    QRFreeWindowList();
     QRScreenList.Free();
     QRScreenMask = kQRInitialScreenMask;
     QRScreenMaskSet = 0;
