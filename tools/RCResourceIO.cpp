@@ -7,6 +7,7 @@
 #include "QRMemMgr.h"
 #include "QRResource.h"
 #include "QRResourceFile.h"
+#include "QRSafeReplace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,84 +48,10 @@ bool OpenFileObject(const std::string& path, TQRCountedPtr<TQRFileBase>& file, s
     return true;
 }
 
-// Adds one resource to the open file as a changed entry, as every editor's save does.
-int32 AddResource(TQRResourceFile& file, const TRCResource& resource)
+// Every resource of the open file, in file order; path names the file in messages.
+bool ReadResources(TQRFileBase* file, const std::string& path, std::vector<TRCResource>& resources, std::string& error)
 {
-    void* block = nullptr;
-    if (!resource.bytes.empty()) {
-        block = QRMemMgr::Allocate(resource.bytes.size());
-        std::memcpy(block, resource.bytes.data(), resource.bytes.size());
-    }
-    TQRString255 name;
-    name.AssignBytes(resource.name.data(), int32(resource.name.size()));
-    auto* handle = new TQRResource(block, int32(resource.bytes.size()), resource.id, resource.type, name);
-    handle->SetNamed(resource.named);
-    int32 code = file.AddResource(handle);
-    if (code == kQRNoError)
-        code = handle->SetAttributes(uint8(resource.attributes | kQRResChanged));
-    // The changed entry keeps the handle with its data until the file is written.
-    handle->Release();
-    return code;
-}
-
-bool WriteFile(TQRFileBase* file, TQRFourCC type, const std::vector<TRCResource>& resources, std::string& error)
-{
-    int32 code = QRCreateResourceFile(file, kQRCreatorTarvolin, type);
-    if (code != kQRNoError) {
-        error = "cannot create the file: " + RCCodeText(code);
-        return false;
-    }
-    TQRResourceFile open(file, true, false);
-    if (!open.IsOnChain()) {
-        error = "cannot open the new file: " + RCCodeText(open.GetOpenError());
-        return false;
-    }
-    for (const TRCResource& resource : resources) {
-        if ((code = AddResource(open, resource)) != kQRNoError) {
-            error = "cannot add " + RCDescribe(resource) + ": " + RCCodeText(code);
-            return false;
-        }
-    }
-    // Close would not report a failed write.
-    if ((code = open.Update(nullptr)) != kQRNoError) {
-        error = "cannot write the file: " + RCCodeText(code);
-        return false;
-    }
-    open.Close();
-    return true;
-}
-
-} // namespace
-
-std::string RCCodeText(int32 code)
-{
-    char number[16];
-    std::snprintf(number, sizeof number, "0x%08X", uint32(code));
-    for (const TCodeText& entry : kCodeTexts)
-        if (entry.code == code)
-            return std::string(entry.text) + " (" + number + ")";
-    return std::string("error ") + number;
-}
-
-TQRFourCC RCFileTypeForPath(const std::string& path)
-{
-    auto endsWith = [&](const char* extension) {
-        size_t n = std::strlen(extension);
-        return path.size() > n && path.compare(path.size() - n, n, extension) == 0 && path[path.size() - n - 1] != '/';
-    };
-    if (endsWith(".dta"))
-        return kRCTypeDataFile;
-    if (endsWith(".rsr"))
-        return kQRTypeResourceFile;
-    return 0;
-}
-
-bool RCReadResourceFile(const std::string& path, std::vector<TRCResource>& resources, std::string& error)
-{
-    TQRCountedPtr<TQRFileBase> file;
-    if (!OpenFileObject(path, file, error))
-        return false;
-    TQRResourceFile open(file.Get(), false, false);
+    TQRResourceFile open(file, false, false);
     if (!open.IsOnChain()) {
         error = path + ": " + RCCodeText(open.GetOpenError());
         return false;
@@ -156,6 +83,80 @@ bool RCReadResourceFile(const std::string& path, std::vector<TRCResource>& resou
     return true;
 }
 
+// Adds one resource to the open file as a changed entry, as every editor's save does.
+int32 AddResource(TQRResourceFile& file, const TRCResource& resource)
+{
+    TQRString255 name;
+    name.AssignBytes(resource.name.data(), int32(resource.name.size()));
+    // The handle allocates its own block, so that nothing is left over when that fails.
+    auto* handle = new TQRResource(nullptr, int32(resource.bytes.size()), resource.id, resource.type, name);
+    if (!resource.bytes.empty())
+        std::memcpy(handle->data, resource.bytes.data(), resource.bytes.size());
+    handle->SetNamed(resource.named);
+    int32 code = file.AddResource(handle);
+    if (code == kQRNoError)
+        code = handle->SetAttributes(uint8(resource.attributes | kQRResChanged));
+    // The changed entry keeps the handle with its data until the file is written.
+    handle->Release();
+    return code;
+}
+
+bool WriteFile(TQRFileBase* file, TQRFourCC type, const std::vector<TRCResource>& resources, std::string& error)
+{
+    int32 code = QRCreateResourceFile(file, kQRCreatorTarvolin, type);
+    if (code != kQRNoError) {
+        error = "cannot create the file: " + RCCodeText(code);
+        return false;
+    }
+    TQRResourceFile open(file, true, false);
+    if (!open.IsOnChain()) {
+        error = "cannot open the new file: " + RCCodeText(open.GetOpenError());
+        return false;
+    }
+    for (const TRCResource& resource : resources) {
+        if ((code = AddResource(open, resource)) != kQRNoError) {
+            error = "cannot add " + RCDescribe(resource) + ": " + RCCodeText(code);
+            return false;
+        }
+    }
+    if ((code = open.Close()) != kQRNoError) {
+        error = "cannot write the file: " + RCCodeText(code);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string RCCodeText(int32 code)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", uint32(code));
+    for (const TCodeText& entry : kCodeTexts)
+        if (entry.code == code)
+            return std::string(entry.text) + " (" + number + ")";
+    return std::string("error ") + number;
+}
+
+TQRFourCC RCFileTypeForPath(const std::string& path)
+{
+    auto endsWith = [&](const char* extension) {
+        size_t n = std::strlen(extension);
+        return path.size() > n && path.compare(path.size() - n, n, extension) == 0 && path[path.size() - n - 1] != '/';
+    };
+    if (endsWith(".dta"))
+        return kRCTypeDataFile;
+    if (endsWith(".rsr"))
+        return kQRTypeResourceFile;
+    return 0;
+}
+
+bool RCReadResourceFile(const std::string& path, std::vector<TRCResource>& resources, std::string& error)
+{
+    TQRCountedPtr<TQRFileBase> file;
+    return OpenFileObject(path, file, error) && ReadResources(file.Get(), path, resources, error);
+}
+
 bool RCWriteResourceFile(const std::string& path, const std::vector<TRCResource>& resources, std::string& error)
 {
     TQRFourCC type = RCFileTypeForPath(path);
@@ -166,24 +167,30 @@ bool RCWriteResourceFile(const std::string& path, const std::vector<TRCResource>
     TQRCountedPtr<TQRFileBase> file;
     if (!OpenFileObject(path, file, error))
         return false;
-    // Creating a resource file does not shorten an existing one.
-    if (file->Exists() && file->Delete() != kQRNoError) {
-        error = path + ": cannot replace the existing file";
+    // The new file is made beside the old one, which stays whole until the new one is complete
+    // and has been read back: a failed or killed build leaves the old output.
+    TQRSafeReplace replacement;
+    int32 code = replacement.Begin(file->GetPathText());
+    if (code != kQRNoError) {
+        error = path + ": cannot " + (file->Exists() ? "replace" : "create") + " the file: " + RCCodeText(code);
         return false;
     }
-    bool good = WriteFile(file.Get(), type, resources, error);
-    if (!good) {
+    TQRFile* temporary = replacement.GetFilePointer().Get();
+    if (!WriteFile(temporary, type, resources, error)) {
         error = path + ": " + error;
-    } else {
-        std::vector<TRCResource> written;
-        good = RCReadResourceFile(path, written, error);
-        if (good && (written.size() != resources.size() ||
-                     !std::equal(written.begin(), written.end(), resources.begin(), RCSameResource))) {
-            error = path + ": the file read back differs from the sources";
-            good = false;
-        }
+        return false;
     }
-    if (!good)
-        file->Delete();
-    return good;
+    std::vector<TRCResource> written;
+    if (!ReadResources(temporary, path, written, error))
+        return false;
+    if (written.size() != resources.size() ||
+        !std::equal(written.begin(), written.end(), resources.begin(), RCSameResource)) {
+        error = path + ": the file read back differs from the sources";
+        return false;
+    }
+    if ((code = replacement.Commit()) != kQRNoError) {
+        error = path + ": cannot write the file: " + RCCodeText(code);
+        return false;
+    }
+    return true;
 }
