@@ -73,8 +73,13 @@ bool ReadResources(TQRFileBase* file, const std::string& path, std::vector<TRCRe
             resource.id = handle->GetID();
             resource.attributes = handle->GetAttributes();
             resource.named = handle->IsNamed();
-            resource.name.assign(handle->GetName().Buffer(), size_t(handle->GetName().GetByteLength()));
-            resource.bytes.assign(handle->data, handle->data + handle->size);
+            try {
+                resource.name.assign(handle->GetName().Buffer(), size_t(handle->GetName().GetByteLength()));
+                resource.bytes.assign(handle->data, handle->data + handle->size);
+            } catch (const TQRException&) {
+                handle->Release();
+                throw;
+            }
             handle->Release();
             resources.push_back(std::move(resource));
         }

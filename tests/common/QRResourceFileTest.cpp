@@ -576,7 +576,7 @@ TEST_F(ResourceFileSave, EveryAllocationFailureOfOpenReadSaveAndClose)
                 if (file.GetResource(r.type, r.id, &resource, true) != kQRNoError)
                     continue;
                 wrongReads += resource->size != int32(r.data.size()) ||
-                              std::memcmp(resource->data, r.data.data(), r.data.size()) != 0;
+                              (!r.data.empty() && std::memcmp(resource->data, r.data.data(), r.data.size()) != 0);
                 resource->Release();
             }
             added = Add(file, kIcon, 7, "added") == kQRNoError;
