@@ -3,7 +3,7 @@
 #   ./build.sh start      set up, build and start the program (any arguments are file paths)
 #   ./build.sh test       set up, build and run every test
 #   ./build.sh sanitize   the unit tests again under AddressSanitizer and UBSan
-#   ./build.sh bench      build and run the benchmarks
+#   ./build.sh bench      build and run the benchmarks (arguments go to each benchmark program)
 #   ./build.sh fuzz       build the fuzz programs with clang and run each one (FUZZ_SECONDS, 60)
 #                         from the seed corpus that `./build.sh test` writes
 set -euo pipefail
@@ -21,7 +21,8 @@ case "$cmd" in
   start)
     scripts/setup
     configure build -DCMAKE_BUILD_TYPE=Release
-    cmake --build build -j "$jobs"
+    # The program and what it opens; the tests and benchmarks are not needed to start it.
+    cmake --build build -j "$jobs" --target tarvolin tarvolin_data qr_interface_fonts
     exec build/bin/tarvolin "$@"
     ;;
   test)
@@ -41,7 +42,10 @@ case "$cmd" in
     scripts/setup
     configure build -DCMAKE_BUILD_TYPE=Release
     cmake --build build -j "$jobs"
-    for b in build/bench/*; do [ -x "$b" ] && "$b" "$@"; done
+    # The benchmark programs only: the folder also holds CMake's own files.
+    for b in build/bench/*; do
+      if [ -f "$b" ] && [ -x "$b" ]; then "$b" "$@"; fi
+    done
     ;;
   fuzz)
     scripts/setup

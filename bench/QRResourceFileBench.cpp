@@ -101,9 +101,11 @@ void OpenReadAllTarvolin(benchmark::State& state)
 
 void OpenReadAllRaw(benchmark::State& state)
 {
+    // One buffer for every round, as the peer of the page-cache copy: a fresh one would be
+    // allocated and zero-filled in each round and slow the baseline down.
+    std::vector<char> bytes(Bench().fSize);
     for (auto _ : state) {
         int fd = open(Bench().fPath.c_str(), O_RDONLY | O_CLOEXEC);
-        std::vector<char> bytes(Bench().fSize);
         size_t done = 0;
         while (done < bytes.size()) {
             ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);

@@ -4,9 +4,13 @@
 #include "RCText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +26,41 @@ bool IsSourceFile(const std::filesystem::path& path)
     std::string name = path.filename().string();
     return name.size() > kRCSourceExtensionLength && name[0] != '.' &&
            name.compare(name.size() - kRCSourceExtensionLength, kRCSourceExtensionLength, kRCSourceExtension) == 0;
+}
+
+// The source files under a folder, in no particular order; links to files count, links to
+// folders are not followed. A walk of our own: the library's folder iterator ends the program
+// when an allocation fails inside it.
+bool FindSources(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files, std::error_code& failure)
+{
+    struct TCloser {
+        void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+    };
+    std::unique_ptr<DIR, TCloser> listing(::opendir(folder.c_str()));
+    if (!listing) {
+        failure.assign(errno, std::generic_category());
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::filesystem::path path = folder / name;
+        struct stat target, link;
+        if (::lstat(path.c_str(), &link) == 0 && S_ISDIR(link.st_mode)) {
+            if (!FindSources(path, files, failure))
+                return false;
+        } else if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) && IsSourceFile(path)) {
+            files.push_back(path);
+        }
+        errno = 0;
+    }
+    if (errno != 0) {
+        failure.assign(errno, std::generic_category());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -68,15 +107,11 @@ bool RCCompileFolder(const std::string& folder, TRCDiagnostics& diagnostics, std
 {
     std::error_code failure;
     if (!std::filesystem::is_directory(folder, failure)) {
-        diagnostics.Error(folder + ": not a folder");
+        diagnostics.Error(folder + (std::filesystem::exists(folder, failure) ? ": not a folder" : ": not found"));
         return false;
     }
     std::vector<std::filesystem::path> files;
-    std::filesystem::recursive_directory_iterator walk(folder, failure), end;
-    for (; !failure && walk != end; walk.increment(failure))
-        if (walk->is_regular_file(failure) && IsSourceFile(walk->path()))
-            files.push_back(walk->path());
-    if (failure) {
+    if (!FindSources(folder, files, failure)) {
         diagnostics.Error(folder + ": cannot list the folder: " + failure.message());
         return false;
     }
@@ -84,13 +119,13 @@ bool RCCompileFolder(const std::string& folder, TRCDiagnostics& diagnostics, std
     resources.clear();
     for (const std::filesystem::path& path : files) {
         std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
+        // Through an iterator: a stream's own copy would swallow a failed allocation.
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (!in) {
             diagnostics.Error(path.string() + ": cannot read the file");
             continue;
         }
-        RCParseSource(path.string(), text.str(), diagnostics, resources);
+        RCParseSource(path.string(), text, diagnostics, resources);
     }
     std::stable_sort(resources.begin(), resources.end(), RCResourceOrder);
     RCCheckLimits(resources, diagnostics);

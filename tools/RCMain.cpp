@@ -2,6 +2,7 @@
 #include "RCResourceIO.h"
 #include "RCText.h"
 
+#include "QRException.h"
 #include "QRResourceChain.h"
 
 #include <algorithm>
@@ -11,9 +12,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tarvolin-rc build SRC_DIR OUT_FILE\n"
-    "       tarvolin-rc list FILE\n"
-    "       tarvolin-rc unpack FILE DIR\n";
+    "usage: tarvolin-rc build SRC_DIR OUT_FILE   compile the .dsrc sources of a folder;\n"
+    "                                             OUT_FILE ends in .rsr or .dta\n"
+    "       tarvolin-rc list FILE                one line per resource of a resource file\n"
+    "       tarvolin-rc unpack FILE DIR          write sources that build the file again\n"
+    "       tarvolin-rc --help                   this text\n"
+    "The source form is described in data/README.md.\n";
 
 void Print(std::ostream& err, const TRCDiagnostics& diagnostics)
 {
@@ -114,14 +118,24 @@ int RCMain(const std::vector<std::string>& arguments, std::ostream& out, std::os
     QRResetResourceChain();
     int status = 2;
     const std::string command = arguments.empty() ? "" : arguments[0];
-    if (command == "build" && arguments.size() == 3)
-        status = Build(arguments[1], arguments[2], err);
-    else if (command == "list" && arguments.size() == 2)
-        status = List(arguments[1], out, err);
-    else if (command == "unpack" && arguments.size() == 3)
-        status = Unpack(arguments[1], arguments[2], err);
-    else
-        err << kUsage;
+    try {
+        if (command == "build" && arguments.size() == 3)
+            status = Build(arguments[1], arguments[2], err);
+        else if (command == "list" && arguments.size() == 2)
+            status = List(arguments[1], out, err);
+        else if (command == "unpack" && arguments.size() == 3)
+            status = Unpack(arguments[1], arguments[2], err);
+        else if (command == "--help" && arguments.size() == 1) {
+            out << kUsage;
+            status = 0;
+        } else {
+            err << kUsage;
+        }
+    } catch (const TQRException& e) {
+        // Without memory (the one failure that throws) a command stops with its reason.
+        err << "error: " << RCCodeText(e.GetCode()) << "\n";
+        status = 1;
+    }
     QRFreeOpenFileRegistry();
     return status;
 }

@@ -7,6 +7,7 @@
 #include "QRMemMgr.h"
 #include "QRResource.h"
 #include "QRResourceFile.h"
+#include "QRSafeReplace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,17 +48,55 @@ bool OpenFileObject(const std::string& path, TQRCountedPtr<TQRFileBase>& file, s
     return true;
 }
 
+// Every resource of the open file, in file order; path names the file in messages.
+bool ReadResources(TQRFileBase* file, const std::string& path, std::vector<TRCResource>& resources, std::string& error)
+{
+    TQRResourceFile open(file, false, false);
+    if (!open.IsOnChain()) {
+        error = path + ": " + RCCodeText(open.GetOpenError());
+        return false;
+    }
+    resources.clear();
+    for (int32 t = 1; t <= open.CountTypes(); ++t) {
+        TQRFourCC type = 0;
+        open.GetIndType(&type, t);
+        for (int32 r = 1; r <= open.CountResources(type); ++r) {
+            TQRResource* handle = nullptr;
+            int32 code = open.GetIndResource(type, r, &handle, true);
+            if (code != kQRNoError) {
+                error = path + ": cannot read resource " + std::to_string(r) + " of type " +
+                        RCTypeText(type) + ": " + RCCodeText(code);
+                return false;
+            }
+            TRCResource resource;
+            resource.type = type;
+            resource.id = handle->GetID();
+            resource.attributes = handle->GetAttributes();
+            resource.named = handle->IsNamed();
+            try {
+                resource.name.assign(handle->GetName().Buffer(), size_t(handle->GetName().GetByteLength()));
+                resource.bytes.assign(handle->data, handle->data + handle->size);
+            } catch (const TQRException&) {
+                handle->Release();
+                throw;
+            }
+            handle->Release();
+            resources.push_back(std::move(resource));
+        }
+    }
+    open.Close();
+    return true;
+}
+
 // Adds one resource to the open file as a changed entry, as every editor's save does.
 int32 AddResource(TQRResourceFile& file, const TRCResource& resource)
 {
-    void* block = nullptr;
-    if (!resource.bytes.empty()) {
-        block = QRMemMgr::Allocate(resource.bytes.size());
-        std::memcpy(block, resource.bytes.data(), resource.bytes.size());
-    }
     TQRString255 name;
     name.AssignBytes(resource.name.data(), int32(resource.name.size()));
-    auto* handle = new TQRResource(block, int32(resource.bytes.size()), resource.id, resource.type, name);
+    // The handle allocates its own block, so that nothing is left over when that fails.
+    auto* handle = new TQRResource(nullptr, int32(resource.bytes.size()), resource.id, resource.type, name);
+    if (!resource.bytes.empty())
+        std::memcpy(handle->data, resource.bytes.data(), resource.bytes.size());
     handle->SetNamed(resource.named);
     int32 code = file.AddResource(handle);
     if (code == kQRNoError)
@@ -85,12 +124,10 @@ bool WriteFile(TQRFileBase* file, TQRFourCC type, const std::vector<TRCResource>
             return false;
         }
     }
-    // Close would not report a failed write.
-    if ((code = open.Update(nullptr)) != kQRNoError) {
+    if ((code = open.Close()) != kQRNoError) {
         error = "cannot write the file: " + RCCodeText(code);
         return false;
     }
-    open.Close();
     return true;
 }
 
@@ -122,38 +159,7 @@ TQRFourCC RCFileTypeForPath(const std::string& path)
 bool RCReadResourceFile(const std::string& path, std::vector<TRCResource>& resources, std::string& error)
 {
     TQRCountedPtr<TQRFileBase> file;
-    if (!OpenFileObject(path, file, error))
-        return false;
-    TQRResourceFile open(file.Get(), false, false);
-    if (!open.IsOnChain()) {
-        error = path + ": " + RCCodeText(open.GetOpenError());
-        return false;
-    }
-    resources.clear();
-    for (int32 t = 1; t <= open.CountTypes(); ++t) {
-        TQRFourCC type = 0;
-        open.GetIndType(&type, t);
-        for (int32 r = 1; r <= open.CountResources(type); ++r) {
-            TQRResource* handle = nullptr;
-            int32 code = open.GetIndResource(type, r, &handle, true);
-            if (code != kQRNoError) {
-                error = path + ": cannot read resource " + std::to_string(r) + " of type " +
-                        RCTypeText(type) + ": " + RCCodeText(code);
-                return false;
-            }
-            TRCResource resource;
-            resource.type = type;
-            resource.id = handle->GetID();
-            resource.attributes = handle->GetAttributes();
-            resource.named = handle->IsNamed();
-            resource.name.assign(handle->GetName().Buffer(), size_t(handle->GetName().GetByteLength()));
-            resource.bytes.assign(handle->data, handle->data + handle->size);
-            handle->Release();
-            resources.push_back(std::move(resource));
-        }
-    }
-    open.Close();
-    return true;
+    return OpenFileObject(path, file, error) && ReadResources(file.Get(), path, resources, error);
 }
 
 bool RCWriteResourceFile(const std::string& path, const std::vector<TRCResource>& resources, std::string& error)
@@ -166,24 +172,30 @@ bool RCWriteResourceFile(const std::string& path, const std::vector<TRCResource>
     TQRCountedPtr<TQRFileBase> file;
     if (!OpenFileObject(path, file, error))
         return false;
-    // Creating a resource file does not shorten an existing one.
-    if (file->Exists() && file->Delete() != kQRNoError) {
-        error = path + ": cannot replace the existing file";
+    // The new file is made beside the old one, which stays whole until the new one is complete
+    // and has been read back: a failed or killed build leaves the old output.
+    TQRSafeReplace replacement;
+    int32 code = replacement.Begin(file->GetPathText());
+    if (code != kQRNoError) {
+        error = path + ": cannot " + (file->Exists() ? "replace" : "create") + " the file: " + RCCodeText(code);
         return false;
     }
-    bool good = WriteFile(file.Get(), type, resources, error);
-    if (!good) {
+    TQRFile* temporary = replacement.GetFilePointer().Get();
+    if (!WriteFile(temporary, type, resources, error)) {
         error = path + ": " + error;
-    } else {
-        std::vector<TRCResource> written;
-        good = RCReadResourceFile(path, written, error);
-        if (good && (written.size() != resources.size() ||
-                     !std::equal(written.begin(), written.end(), resources.begin(), RCSameResource))) {
-            error = path + ": the file read back differs from the sources";
-            good = false;
-        }
+        return false;
     }
-    if (!good)
-        file->Delete();
-    return good;
+    std::vector<TRCResource> written;
+    if (!ReadResources(temporary, path, written, error))
+        return false;
+    if (written.size() != resources.size() ||
+        !std::equal(written.begin(), written.end(), resources.begin(), RCSameResource)) {
+        error = path + ": the file read back differs from the sources";
+        return false;
+    }
+    if ((code = replacement.Commit()) != kQRNoError) {
+        error = path + ": cannot write the file: " + RCCodeText(code);
+        return false;
+    }
+    return true;
 }

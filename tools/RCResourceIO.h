@@ -11,8 +11,9 @@
 bool RCReadResourceFile(const std::string& path, std::vector<TRCResource>& resources, std::string& error);
 
 // A new file at path ('.rsr' or '.dta', which gives its type code) holding the resources,
-// added in the order given; it is then read back and compared with them. A failure leaves
-// no file behind.
+// added in the order given. It is made beside the path, read back and compared with them,
+// and only then replaces the file at the path: a failure (or a kill) leaves that file as it
+// was, and a read-only one is refused.
 bool RCWriteResourceFile(const std::string& path, const std::vector<TRCResource>& resources, std::string& error);
 
 // The file type a path's extension gives, or 0.

@@ -10,11 +10,13 @@
 #include "QRResourceFile.h"
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 constexpr const char* kHeaderKeyword = "resource";
+constexpr std::string_view kUTF8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kMaxNameLength = 255;
 
 struct TFormName {
@@ -172,7 +174,9 @@ const char* RCFormName(TRCForm form) noexcept
 void RCParseSource(const std::string& file, const std::string& text, TRCDiagnostics& diagnostics,
                    std::vector<TRCSourceResource>& resources)
 {
-    TRCLines split = RCSplitLines(text);
+    // Editors may begin a UTF-8 file with a byte-order mark; it is no part of the text.
+    const bool marked = text.starts_with(kUTF8ByteOrderMark);
+    TRCLines split = RCSplitLines(marked ? text.substr(kUTF8ByteOrderMark.size()) : text);
     const std::vector<std::string>& lines = split.lines;
     TRCBody whole{file, 1, lines, split.endsWithLineEnd};
     TRCConstants constants;

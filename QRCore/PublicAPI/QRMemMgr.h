@@ -58,6 +58,9 @@ bool IsLowMemoryCallbackHeldOff() noexcept;
 // Test hook: the nth allocation from now fails (1 the next one; 0 switches it off), or with
 // every set, that one and all after it.
 void FailAllocation(uint32 nth, bool every = false) noexcept;
+// Whether the hook has made an allocation fail since FailAllocation was last called, so that
+// a sweep over every allocation of an operation knows when it has passed the last one.
+bool AllocationFailed() noexcept;
 
 // The common paths of Allocate and Free are inline: beside malloc the manager must cost next
 // to nothing. Everything else lives in the manager's source.

@@ -42,10 +42,10 @@ public:
     // Closes the file first when it is still open.
     ~TQRResourceFile();
 
-    // Writes pending changes (the result is not reported: call Update first to know it),
-    // leaves the chain and the registry, and closes the file object. Handles that callers
-    // still hold become detached and keep their data.
-    void Close() noexcept;
+    // Writes pending changes, leaves the chain and the registry, and closes the file object;
+    // answers the code of the write (a failed one leaves the file on disk as it was). Handles
+    // that callers still hold become detached and keep their data.
+    int32 Close() noexcept;
 
     bool IsOnChain() const noexcept { return fOnChain; }
     // Why the open failed (0 after a successful open).
@@ -59,11 +59,13 @@ public:
 
     // Writes the whole file when the map or an entry changed; a read-only file with pending
     // changes answers 0x8001002D and writes nothing.
-    int32 Update(TQRProgress* progress);
+    int32 Update(TQRProgress* progress) noexcept;
     // Writes the whole file anew, compact, through a temporary file that replaces the
-    // document only when it is complete. A failure leaves the document and the map as they
-    // were.
-    int32 WriteFile(TQRProgress* progress);
+    // document only when it is complete. A failure (also of memory) leaves the document and
+    // the map as they were. Once the document is replaced the save has succeeded; should the
+    // new file then not open again (after one retry), every later read or write of the file
+    // answers the code of that open.
+    int32 WriteFile(TQRProgress* progress) noexcept;
 
     // Single resources. Every handle handed out carries one reference for the caller. Without
     // load a handle comes without its data (size 0).
@@ -105,6 +107,8 @@ private:
 
     int32 OpenFile(int32 mode);
     void CloseFile() noexcept;
+    void Reopen() noexcept;
+    int32 Save(TQRProgress* progress);
     int32 ReadAt(uint64 offset, uint32 count, void* buffer);
     int32 WriteAt(uint64 offset, uint32 count, const void* buffer);
     int32 ReadMap();
@@ -136,6 +140,7 @@ private:
     bool fReadWrite;
     bool fOnChain = false;
     int32 fOpenError = kQRNoError;
+    int32 fReopenError = kQRNoError;  // the open after a save failed: the file is gone for us
     int32 fRegistryIndex = -1;
     TQRResourceFile* fNext = nullptr;
 };

@@ -91,7 +91,7 @@ public:
 
     // The header's four values; a map shorter than its own header is bad data.
     static int32 ReadHeader(const uint8* bytes, TQRResourceFileHeader& out);
-    // The map block's checks against the file: does it lie inside the file?
+    // Does the map block lie inside the file? A map running past the end is end of data.
     static int32 CheckMapPlace(const TQRResourceFileHeader& header, uint64 fileSize);
 
     // Builds the map from header.mapLength bytes; the map is left empty on failure.

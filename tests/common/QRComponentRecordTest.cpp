@@ -135,6 +135,20 @@ TEST(QRComponentRecord, BadLengthBytesAndShortDataStayInBounds)
     EXPECT_EQ(Text(record.description), "text");
     EXPECT_EQ(record.interfaceVersion, 4);
 
+    // Cut inside the name: the field holds what is there, the rest stays empty.
+    TBytes cut;
+    PutInt32(cut, 'Ctrl');
+    PutInt32(cut, 5);
+    PutField(cut, 63, "Push button");
+    cut.resize(8 + 1 + 5);
+    TQRResourceStream cutIn(Bytes(cut), int32(cut.size()));
+    TQRComponentRecord partial;
+    QRReadComponentRecord(cutIn, partial);
+    EXPECT_TRUE(cutIn.IsAtEnd());
+    EXPECT_EQ(partial.componentClass, 5);
+    EXPECT_EQ(Text(partial.name), "Push ");
+    EXPECT_EQ(Text(partial.subFamilyName), "");
+
     for (size_t size : {size_t(0), size_t(3), size_t(100), size_t(431)}) {
         TQRResourceStream shortIn(Bytes(bytes), int32(size));
         TQRComponentRecord again;

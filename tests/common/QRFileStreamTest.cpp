@@ -162,9 +162,10 @@ TEST_F(QRFileStream, FailedWritesReachFlushAndClose)
     QRInjectFileFault(TQRFileFault::kWrite, 1, ENOSPC);
     s.WriteBytes("0123456789", 10);
     EXPECT_TRUE(s.HasError());
-    EXPECT_EQ(s.Flush(), int32(0x80010024));
+    // A full disk is said as such.
+    EXPECT_EQ(s.Flush(), int32(0x80010022));
     s.WriteBytes("ab", 2);
-    EXPECT_EQ(s.Close(), int32(0x80010024));
+    EXPECT_EQ(s.Close(), int32(0x80010022));
 
     // A failure of the last write, which only Close makes, is reported too.
     TQRFileStream late(Native("late.txt"), kQRFileWrite, 8);

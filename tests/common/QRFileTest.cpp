@@ -1,11 +1,15 @@
+#include "QRException.h"
 #include "QRFile.h"
+#include "QRMemMgr.h"
 #include "QRSafeReplace.h"
 #include "QRTempFolder.h"
 #include "QRVolume.h"
+#include "support/QRAllocationSweep.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,7 +180,7 @@ TEST_F(QRFile, ReadWriteAndTheirCodes)
     EXPECT_EQ(Get("data.bin"), "012");
 
     EXPECT_EQ(file->Delete(), 0);
-    EXPECT_EQ(file->Delete(), int32(0x80010024));
+    EXPECT_EQ(file->Delete(), int32(0x8001002B));
 }
 
 TEST_F(QRFile, CreateWithFoldersAndRename)
@@ -363,6 +367,76 @@ TEST_F(QRFile, SafeReplace)
     std::filesystem::create_symlink(At("nothing"), At("dangling"));
     EXPECT_EQ(refused.Begin(Native("dangling")), int32(0x8001002B));
     EXPECT_EQ(refused.Begin(Native("no/such/folder.txt")), int32(0x8001002B));
+}
+
+// The descriptors the process holds.
+size_t OpenDescriptors()
+{
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(QRFile, SafeReplaceUnderEveryAllocationFailure)
+{
+    // Each allocation of a replacement fails in turn: nothing is left behind (no temporary
+    // file, no descriptor, no memory), and the target is replaced exactly when the
+    // replacement says so.
+    const TQRHeapString target = Native("doc.rsr");
+    size_t descriptors = 0;
+    int32 code = -1;
+    QRSweepAllocationFailures(
+        true,
+        [&] {
+            Put("doc.rsr", "old");
+            descriptors = OpenDescriptors();
+            code = -1;
+        },
+        [&] {
+            TQRSafeReplace replace;
+            int32 result = replace.Begin(target);
+            if (result == kQRNoError) {
+                replace.GetFile().Write("new", 3, nullptr);
+                result = replace.Commit();
+            }
+            code = result;
+        },
+        [&](bool) {
+            EXPECT_EQ(Get("doc.rsr"), code == kQRNoError ? "new" : "old") << code;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fRoot), {}), 1);
+            EXPECT_EQ(OpenDescriptors(), descriptors);
+        });
+}
+
+TEST_F(QRFile, FailedCallsNameTheirCause)
+{
+    // A full disk is a full disk, not an input or output failure; causes without a code of
+    // their own stay input or output failures.
+    const struct {
+        int error;
+        int32 code;
+    } causes[] = {
+        {ENOSPC, kQRErrDiskFull}, {EDQUOT, kQRErrDiskFull}, {EIO, kQRErrIO}, {EFBIG, kQRErrIO},
+    };
+    auto file = File("data.bin");
+    ASSERT_EQ(file->Create(), 0);
+    ASSERT_EQ(file->Open(), 0);
+    for (const auto& c : causes) {
+        SCOPED_TRACE(c.error);
+        QRInjectFileFault(TQRFileFault::kWrite, 1, c.error);
+        EXPECT_EQ(file->Write("x", 1, nullptr), c.code);
+        QRInjectFileFault(TQRFileFault::kRead, 1, c.error);
+        char byte;
+        EXPECT_EQ(file->Read(&byte, 1, nullptr), c.code);
+    }
+    QRInjectFileFault(TQRFileFault::kWrite, 0, 0);
+    QRInjectFileFault(TQRFileFault::kRead, 0, 0);
+    EXPECT_EQ(file->Write("x", 1, nullptr), 0);
+    file->Close();
+
+    // Creating names what stood in the way.
+    EXPECT_EQ(File("no/such/folder.txt")->Create(), kQRErrNotFound);
+    EXPECT_EQ(File("data.bin/inside.txt")->Create(), kQRErrNotFound);
+    EXPECT_EQ(File("data.bin")->Create(), kQRErrIO) << "it exists";
+    EXPECT_EQ(PathObject("/sys/tarvolin-test.txt")->Create(), kQRErrAccessDenied);
 }
 
 TEST_F(QRFile, NamesAcrossTheBoundary)

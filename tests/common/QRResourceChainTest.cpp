@@ -113,14 +113,24 @@ TEST_F(ResourceChain, IndexedStrings)
     cut[1] = 3;
     auto older = Open(MakeFile("older.rsr", {{'STR#', 7, 0, std::nullopt, StringList({"x", "y", "z"})},
                                              {'STR#', 8, 0, std::nullopt, StringList({"older only"})}}), false);
+    // The last item's length byte claims one byte more than is left, or exactly what is left.
+    std::string oneShort = StringList({"ab", "cde"});
+    oneShort.pop_back();
     auto newer = Open(MakeFile("newer.rsr", {{'STR#', 7, 0, std::nullopt, StringList({"one", "two"})},
-                                             {'STR#', 9, 0, std::nullopt, cut}}), false);
+                                             {'STR#', 9, 0, std::nullopt, cut},
+                                             {'STR#', 10, 0, std::nullopt, oneShort},
+                                             {'STR#', 11, 0, std::nullopt, StringList({"ab", "cde"})}}), false);
     TQRString255 s("unchanged");
     EXPECT_EQ(QRGetIndString(s, 7, 0), kQRErrResourceNotFound);
     EXPECT_EQ(QRGetIndString(s, 7, 3), kQRErrResourceNotFound) << "a short list does not ask older files";
     EXPECT_EQ(QRGetIndString(s, 9, 3), kQRErrResourceNotFound);
     EXPECT_EQ(QRGetIndString(s, 6, 1), kQRErrResourceNotFound);
+    EXPECT_EQ(QRGetIndString(s, 10, 2), kQRErrResourceNotFound);
     EXPECT_EQ(Text(s), "unchanged");
+    ASSERT_EQ(QRGetIndString(s, 10, 1), kQRNoError);
+    EXPECT_EQ(Text(s), "ab");
+    ASSERT_EQ(QRGetIndString(s, 11, 2), kQRNoError);
+    EXPECT_EQ(Text(s), "cde");
     ASSERT_EQ(QRGetIndString(s, 7, 2), kQRNoError);
     EXPECT_EQ(Text(s), "two");
     ASSERT_EQ(QRGetIndString(s, 8, 1), kQRNoError);

@@ -3,7 +3,9 @@
 #include "QRException.h"
 #include "QRMemMgr.h"
 #include "QRProgress.h"
+#include "support/QRAllocationSweep.h"
 #include "support/QRFuzzSeed.h"
+#include "support/QRGuardedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -209,11 +211,12 @@ TEST_F(ResourceFileFormat, DamagedFilesAreRefusedUntouched)
     } cases[] = {
         {"under 256 bytes", [](std::string& s) { s.resize(255); }, kQRErrEndOfData},
         {"map length 27", [&](std::string& s) { Poke32(s, 12, 27); }, kQRErrIO},
-        {"map offset past the end", [&](std::string& s) { Poke32(s, 4, uint32(s.size())); }, kQRErrIO},
-        {"map length past the end", [&](std::string& s) { Poke32(s, 12, 0x58); }, kQRErrIO},
-        {"huge map length", [&](std::string& s) { Poke32(s, 12, 0xFFFFFFF0); }, kQRErrIO},
-        {"cut inside the data area", [](std::string& s) { s.resize(262); }, kQRErrIO},
-        {"cut inside the map", [](std::string& s) { s.resize(kRefs + 5); }, kQRErrIO},
+        // A map that runs past the end of the file is end of data; other bad maps are bad data.
+        {"map offset past the end", [&](std::string& s) { Poke32(s, 4, uint32(s.size())); }, kQRErrEndOfData},
+        {"map length one past the end", [&](std::string& s) { Poke32(s, 12, 0x58); }, kQRErrEndOfData},
+        {"huge map length", [&](std::string& s) { Poke32(s, 12, 0xFFFFFFF0); }, kQRErrEndOfData},
+        {"cut inside the data area", [](std::string& s) { s.resize(262); }, kQRErrEndOfData},
+        {"cut inside the map", [](std::string& s) { s.resize(kRefs + 5); }, kQRErrEndOfData},
         {"type-list offset past the map", [&](std::string& s) { Poke16(s, kMap + 24, 0x57); }, kQRErrIO},
         {"negative type-list offset", [&](std::string& s) { Poke16(s, kMap + 24, 0x8000); }, kQRErrIO},
         {"name-list offset past the map", [&](std::string& s) { Poke16(s, kMap + 26, 0x58); }, kQRErrIO},
@@ -256,6 +259,50 @@ TEST_F(ResourceFileFormat, DamagedFilesAreRefusedUntouched)
     EXPECT_EQ(file->GetResource(kText, 128, &resource, true), kQRErrIO);
     EXPECT_EQ(resource, nullptr);
     EXPECT_EQ(Fetch(*file, kIcon, -1), Hex("01020304"));
+}
+
+// A map of one type with one named resource, as Parse takes it; the caller cuts or pokes it.
+std::string OneNameMap(const std::string& name)
+{
+    std::string map = Hex("00000100 00000000 00000000 00000000 00000000 0000 0000 001C 0032"
+                          "0000 54455854 0000 000A  0001 0000 00 000000 00000000");
+    map += char(name.size());
+    map += name;
+    return map;
+}
+
+// Parses map bytes that end at an unreadable page: a read one byte past the map faults in
+// every build.
+int32 ParseGuarded(const std::string& map, size_t mapLength)
+{
+    TQRGuardedBytes bytes(map.substr(0, mapLength));
+    TQRResourceFileHeader header;
+    header.dataOffset = 256;
+    header.mapLength = uint32(mapLength);
+    TQRResourceMap parsed;
+    return parsed.Parse(header, bytes.Get(), 1 << 20);
+}
+
+TEST_F(ResourceFileFormat, MapBoundariesOneByteEachWay)
+{
+    const std::string map = OneNameMap("abc");
+    EXPECT_EQ(ParseGuarded(map, map.size()), kQRNoError);
+    // The name's last byte one past the map.
+    EXPECT_EQ(ParseGuarded(map, map.size() - 1), kQRErrIO);
+    // The name's length byte one past the map.
+    EXPECT_EQ(ParseGuarded(map, map.size() - 4), kQRErrIO);
+    // An empty name right at the end of the map, and its length byte one past it.
+    const std::string empty = OneNameMap("");
+    EXPECT_EQ(ParseGuarded(empty, empty.size()), kQRNoError);
+    EXPECT_EQ(ParseGuarded(empty, empty.size() - 1), kQRErrIO);
+    // The type list one byte short: its one entry ends a byte past the map.
+    std::string types = map;
+    Poke16(types, 26, 28);
+    EXPECT_EQ(ParseGuarded(types, 28 + 2 + 8 - 1), kQRErrIO);
+    // The reference list one byte short.
+    EXPECT_EQ(ParseGuarded(types, 28 + 2 + 8 + 12 - 1), kQRErrIO);
+    // The type count word itself one byte past the map.
+    EXPECT_EQ(ParseGuarded(types, 28 + 1), kQRErrIO);
 }
 
 TEST_F(ResourceFileFormat, SingleByteDamageNeverReadsOutOfBounds)
@@ -400,6 +447,12 @@ TEST_F(ResourceFileSave, WriteResourceAppendsAndLeavesTheFileMapIntact)
     EXPECT_EQ(resource->WriteBack(), kQRErrResourceNotWritable) << "not marked changed";
     resource->data[0] = 'N';
     ASSERT_EQ(resource->MarkChanged(), kQRNoError);
+    // The length word goes out, the bytes meet a full disk: no partial block stays behind.
+    QRInjectFileFault(TQRFileFault::kWrite, 2, ENOSPC);
+    EXPECT_EQ(resource->WriteBack(), kQRErrDiskFull);
+    QRInjectFileFault(TQRFileFault::kWrite, 0, 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(resource->GetAttributes() & kQRResChanged) << "still to be written";
     ASSERT_EQ(resource->WriteBack(), kQRNoError);
     int32 diskSize = 0;
     EXPECT_EQ(file->GetDiskSize(resource, &diskSize), kQRNoError);
@@ -415,17 +468,160 @@ TEST_F(ResourceFileSave, WriteResourceAppendsAndLeavesTheFileMapIntact)
     EXPECT_EQ(ReadBytes(path), BuildRaw({{kText, 1, 0, std::nullopt, "Nld bytes"}}));
 }
 
+// A file object whose opens fail on demand, the open after a save among them.
+class TFlakyFile : public TQRFile {
+public:
+    int32 Open() override
+    {
+        if (failures > 0) {
+            --failures;
+            return kQRErrNotFound;
+        }
+        return TQRFile::Open();
+    }
+    int32 failures = 0;
+};
+
+TEST_F(ResourceFileSave, TheOpenAfterASaveIsRetriedOnceThenEveryAccessAnswersItsCode)
+{
+    const std::string path = MakeFile("flaky.rsr", {{kText, 1, 0, std::nullopt, "first"}, {kText, 2, 0, std::nullopt, "second"}});
+    TQRCountedPtr<TFlakyFile> object;
+    QRNewCounted<TFlakyFile>(object);
+    object->SetFullPath(TQRHeapString(path.c_str()), false);
+    TQRResourceFile file(object.Get(), true, false);
+    ASSERT_TRUE(file.IsOnChain());
+
+    // One failure: the retry opens the new file.
+    Add(file, kIcon, 3, "third");
+    object->failures = 1;
+    ASSERT_EQ(file.Update(nullptr), kQRNoError);
+    EXPECT_EQ(Fetch(file, kText, 1), "first");
+    const std::vector<TRaw> saved = {{kText, 1, 0, std::nullopt, "first"}, {kText, 2, 0, std::nullopt, "second"},
+                                     {kIcon, 3, 0, std::nullopt, "third"}};
+    EXPECT_EQ(ReadBytes(path), BuildRaw(saved));
+
+    // Two: the save has happened, and from then on every read and write of the file answers
+    // the open's code instead of touching a closed file.
+    TQRResource* held = nullptr;
+    ASSERT_EQ(file.GetResource(kText, 1, &held, true), kQRNoError);
+    Add(file, kIcon, 4, "fourth");
+    object->failures = 2;
+    EXPECT_EQ(file.Update(nullptr), kQRNoError);
+    const std::string written = ReadBytes(path);
+    EXPECT_EQ(written, BuildRaw({saved[0], saved[1], saved[2], {kIcon, 4, 0, std::nullopt, "fourth"}}));
+    EXPECT_EQ(Data(held), "first") << "what is in memory stays";
+    TQRResource* resource = nullptr;
+    EXPECT_EQ(file.GetResource(kText, 2, &resource, true), kQRErrNotFound);
+    EXPECT_EQ(resource, nullptr);
+    ASSERT_EQ(held->MarkChanged(), kQRNoError);
+    EXPECT_EQ(held->WriteBack(), kQRErrNotFound);
+    // The next save needs the document's bytes: refused, and the file stays as written.
+    EXPECT_EQ(file.Update(nullptr), kQRErrNotFound);
+    held->Release();
+    EXPECT_EQ(file.Close(), kQRErrNotFound);
+    EXPECT_EQ(ReadBytes(path), written);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"flaky.rsr"});
+}
+
+// The references held to a file object.
+int32 References(TQRFileBase* file)
+{
+    const int32 count = file->AddRef();
+    file->Release();
+    return count - 1;
+}
+
+// stat(2) without allocating: usable while allocations are made to fail.
+int64 FileSize(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? int64(info.st_size) : -1;
+}
+
+TEST_F(ResourceFileSave, EveryAllocationFailureOfOpenReadSaveAndClose)
+{
+    // Allocation n fails (or n and every one after it) while a small file is opened, read
+    // whole, changed, saved and closed. Whatever fails: no crash, no leak, the file object
+    // released and closed, no temporary file, and on disk the old file or the new one, the
+    // new one exactly when the save said so.
+    const std::vector<TRaw> before = SmallSet();
+    std::vector<TRaw> after = before;
+    after.push_back({kIcon, 7, 0, std::nullopt, "added"});
+    const std::string oldBytes = BuildRaw(before);
+    const std::string newBytes = BuildRaw(after);
+    ASSERT_NE(oldBytes.size(), newBytes.size());
+    const std::string path = Path("doc.rsr");
+    TQRCountedPtr<TQRFileBase> object;
+    int32 update = -1, close = -1;
+    int64 sizeAfterUpdate = -1;
+    int32 wrongReads = 0;
+    bool added = false;
+    const uint32 attempts = QRSweepAllocationFailures(
+        true,
+        [&] {
+            WriteBytes(path, oldBytes);
+            QRFreeOpenFileRegistry();
+            object = FileObject(path);
+            update = close = -1;
+            sizeAfterUpdate = -1;
+            wrongReads = 0;
+            added = false;
+        },
+        [&] {
+            TQRResourceFile file(object.Get(), true, false);
+            if (!file.IsOnChain())
+                return;
+            for (const TRaw& r : before) {
+                TQRResource* resource = nullptr;
+                if (file.GetResource(r.type, r.id, &resource, true) != kQRNoError)
+                    continue;
+                wrongReads += resource->size != int32(r.data.size()) ||
+                              (!r.data.empty() && std::memcmp(resource->data, r.data.data(), r.data.size()) != 0);
+                resource->Release();
+            }
+            added = Add(file, kIcon, 7, "added") == kQRNoError;
+            update = file.Update(nullptr);
+            sizeAfterUpdate = FileSize(path);
+            close = file.Close();
+        },
+        [&](bool complete) {
+            EXPECT_EQ(wrongReads, 0);
+            // Without the added resource there is nothing to save.
+            const std::string& saved = added ? newBytes : oldBytes;
+            if (update != -1) {
+                EXPECT_EQ(sizeAfterUpdate, int64(update == kQRNoError ? saved.size() : oldBytes.size())) << update;
+            }
+            const std::string bytes = ReadBytes(path);
+            EXPECT_TRUE(bytes == oldBytes || bytes == saved);
+            if (close == kQRNoError) {
+                EXPECT_EQ(bytes, saved);
+            }
+            if (complete) {
+                EXPECT_EQ(bytes, newBytes);
+            }
+            EXPECT_EQ(Listing(), std::vector<std::string>{"doc.rsr"});
+            EXPECT_EQ(References(object.Get()), 1);
+            EXPECT_FALSE(object->IsOpen());
+            EXPECT_EQ(QRGetResourceChainHead(), nullptr);
+        });
+    EXPECT_GT(attempts, 50u);
+}
+
 TEST_F(ResourceFileSave, FailedSavesLeaveTheDocumentAndTheMap)
 {
     const std::string big(100000, 'b');  // read from the document during the save, past any read-ahead
     const struct {
         const char* what;
         TQRFileFault fault;
+        int error;
+        int32 code;
     } cases[] = {
-        {"reading the document", TQRFileFault::kRead},
-        {"writing the temporary file", TQRFileFault::kWrite},
-        {"flushing it to disk", TQRFileFault::kSync},
-        {"renaming it over the document", TQRFileFault::kRename},
+        {"reading the document", TQRFileFault::kRead, EIO, kQRErrIO},
+        {"writing the temporary file", TQRFileFault::kWrite, EIO, kQRErrIO},
+        {"a full disk", TQRFileFault::kWrite, ENOSPC, kQRErrDiskFull},
+        {"a full quota", TQRFileFault::kWrite, EDQUOT, kQRErrDiskFull},
+        {"flushing it to disk", TQRFileFault::kSync, EIO, kQRErrIO},
+        {"renaming it over the document", TQRFileFault::kRename, EIO, kQRErrIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -435,8 +631,8 @@ TEST_F(ResourceFileSave, FailedSavesLeaveTheDocumentAndTheMap)
         auto file = Open(path);
         Add(*file, kIcon, 2, "new", "added");
         const std::vector<TRaw> contents = {{kText, 1, 0, "big", big}, {kIcon, 2, 0, "added", "new"}};
-        QRInjectFileFault(c.fault, 1, EIO);
-        EXPECT_EQ(file->Update(nullptr), c.fault == TQRFileFault::kRead || c.fault == TQRFileFault::kWrite ? kQRErrIO : QRErrnoToCode(EIO));
+        QRInjectFileFault(c.fault, 1, c.error);
+        EXPECT_EQ(file->Update(nullptr), c.code);
         QRInjectFileFault(c.fault, 0, 0);
         EXPECT_EQ(ReadBytes(path), before);
         EXPECT_EQ(Listing(), std::vector<std::string>{"doc.rsr"}) << "no temporary file left";

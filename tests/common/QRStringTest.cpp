@@ -1,6 +1,7 @@
 #include "QRCodePage.h"
 #include "QRString.h"
 #include "QRSystemServices.h"
+#include "support/QRGuardedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,15 @@ TEST(QRString, CharsetTranslation)
     EXPECT_NE(QRLoadCharsetTable(data.data(), 513), 0);
     data[512] = 40;
     EXPECT_NE(QRLoadCharsetTable(data.data(), int32(data.size())), 0);
+    // A table that ends right before the second list's length byte, or holds it: the bytes end
+    // at an unreadable page, so a read one past them would fault.
+    {
+        std::string bytes(reinterpret_cast<const char*>(Fixture(true).data()), 512 + 6);
+        TQRGuardedBytes cut(bytes);
+        EXPECT_EQ(QRLoadCharsetTable(cut.Get(), int32(bytes.size())), int32(0x80010024));
+        TQRGuardedBytes whole(bytes + '\0');
+        EXPECT_EQ(QRLoadCharsetTable(whole.Get(), int32(bytes.size() + 1)), 0);
+    }
     EXPECT_NE(QRGetCharsetTable(), nullptr);
     QRFreeCharsetTable();
     EXPECT_EQ(QRGetCharsetTable(), nullptr);

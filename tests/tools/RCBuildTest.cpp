@@ -215,6 +215,46 @@ TEST_F(RCBuild, FormatLimitsAreCheckedBeforeWriting)
     EXPECT_EQ(LimitFault(named).rfind("limits.dsrc:129: error: the name of 'NAME' 128", 0), 0u);
 }
 
+TEST_F(RCBuild, ListingOrdersIdsAsSignedNumbers)
+{
+    ASSERT_EQ(BuildFrom("ids", {{"s.dsrc", "resource 'STR#' 128\n\"b\"\nresource 'STR#' -128\n\"a\"\n"}}, "ids.rsr").status, 0);
+    const std::string listing = List("ids.rsr");
+    EXPECT_EQ(listing.find("'STR#' -128 "), 0u) << listing;
+    EXPECT_NE(listing.find("\n'STR#' 128 "), std::string::npos) << listing;
+    // The file holds them in the same order.
+    std::unique_ptr<TQRResourceFile> file = QRResourceTest::Open(At("ids.rsr"), false);
+    TQRResource* first = nullptr;
+    ASSERT_EQ(file->GetIndResource('STR#', 1, &first, false), kQRNoError);
+    EXPECT_EQ(first->GetID(), -128);
+    first->Release();
+}
+
+TEST_F(RCBuild, AByteOrderMarkIsNoPartOfTheSource)
+{
+    const std::string source = "resource 'STR#' 1 name \"n\"\n\"text\"\n";
+    ASSERT_EQ(BuildFrom("plain", {{"s.dsrc", source}}, "plain.rsr").status, 0);
+    TRCRun marked = BuildFrom("marked", {{"s.dsrc", "\xEF\xBB\xBF" + source}}, "marked.rsr");
+    ASSERT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(ReadBytes(At("marked.rsr")), ReadBytes(At("plain.rsr")));
+    // Elsewhere the same bytes are text like any other.
+    TRCRun inside = BuildFrom("inside", {{"s.dsrc", "resource 'STR#' 1\n\xEF\xBB\xBF\"text\"\n"}}, "inside.rsr");
+    EXPECT_NE(inside.status, 0);
+}
+
+TEST_F(RCBuild, HelpGoesToStandardOutput)
+{
+    TRCRun help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* word : {"build SRC_DIR OUT_FILE", "list FILE", "unpack FILE DIR", ".rsr", ".dta", "data/README.md"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    // Without a command the same text goes to the error output.
+    TRCRun none = Run({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, help.out);
+}
+
 TEST_F(RCBuild, CommandLineFaultsAreReported)
 {
     EXPECT_EQ(Run({}).status, 2);

@@ -31,6 +31,14 @@ int32 SystemError()
     return QRErrnoToCode(errno);
 }
 
+// The code of a failed read, write, create or delete: the cause when it has a code of its own
+// (a full disk, a missing folder, a refusal), else an input or output failure.
+int32 IOError()
+{
+    const int32 code = QRErrnoToCode(errno);
+    return code == kQRErrUnknown ? kQRErrIO : code;
+}
+
 // The file's status, following links.
 int32 StatPath(const TSystemPath& path, struct statx& st)
 {
@@ -204,10 +212,10 @@ int32 TQRFile::Create()
     if (!path.IsValid())
         return kQRErrNotFound;
     if (IsFolder())
-        return ::mkdir(path.Get(), 0777) == 0 ? kQRNoError : kQRErrIO;
+        return ::mkdir(path.Get(), 0777) == 0 ? kQRNoError : IOError();
     int fd = ::open(path.Get(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0)
-        return kQRErrIO;
+        return IOError();
     ::close(fd);
     return kQRNoError;
 }
@@ -219,7 +227,7 @@ int32 TQRFile::Delete()
     if (!path.IsValid())
         return kQRErrNotFound;
     int result = IsFolder() ? ::rmdir(path.Get()) : ::unlink(path.Get());
-    return result == 0 ? kQRNoError : kQRErrIO;
+    return result == 0 ? kQRNoError : IOError();
 }
 
 int32 TQRFile::Open()
@@ -259,7 +267,7 @@ int32 TQRFile::Rename(const TQRString& newPath)
     if (!from.IsValid() || !to.IsValid())
         return kQRErrNotFound;
     if (!QRFileSystem::RenameNoReplace(from.Get(), to.Get()))
-        return kQRErrIO;
+        return IOError();
     return SetPath(newPath, IsFolder());
 }
 
@@ -271,7 +279,7 @@ int32 TQRFile::Read(void* buffer, int32 count, int32* read)
         return kQRErrIO;
     ssize_t n = QRFileSystem::ReadAll(fHandle, buffer, size_t(count));
     if (n < 0)
-        return kQRErrIO;
+        return IOError();
     if (read)
         *read = int32(n);
     return n < count ? kQRErrEndOfData : kQRNoError;
@@ -285,8 +293,10 @@ int32 TQRFile::Write(const void* bytes, int32 count, int32* written)
         return kQRErrIO;
     if (count == 0)
         return kQRNoError;
-    if (!bytes || !QRFileSystem::WriteAll(fHandle, bytes, size_t(count)))
+    if (!bytes)
         return kQRErrIO;
+    if (!QRFileSystem::WriteAll(fHandle, bytes, size_t(count)))
+        return IOError();
     if (written)
         *written = count;
     return kQRNoError;
@@ -302,8 +312,10 @@ int32 TQRFile::Seek(int64 offset, int32 origin)
 
 int32 TQRFile::SetSize(int64 size)
 {
-    if (fHandle < 0 || size < 0 || ::ftruncate(fHandle, size) != 0 || ::lseek(fHandle, size, SEEK_SET) < 0)
+    if (fHandle < 0 || size < 0)
         return kQRErrIO;
+    if (::ftruncate(fHandle, size) != 0 || ::lseek(fHandle, size, SEEK_SET) < 0)
+        return IOError();
     return kQRNoError;
 }
 
@@ -396,8 +408,9 @@ int32 TQRFile::MoveTo(TQRFileBase& destination)
     TSystemPath to(destination.GetPathText());
     if (!from.IsValid() || !to.IsValid())
         return kQRErrNotFound;
+    QRFileSystem::TFolderSync folder(to.Get());
     if (QRFileSystem::Replace(from.Get(), to.Get())) {
-        QRFileSystem::SyncFolderOf(to.Get());
+        folder.Sync();
         return kQRNoError;
     }
     if (errno != EXDEV)

@@ -119,15 +119,23 @@ const char* SplitFolder(const char* path, TQRString& folder)
     return slash + 1;
 }
 
-void SyncFolderOf(const char* path)
+TFolderSync::TFolderSync(const char* path)
 {
     TQRHeapString folder;
     SplitFolder(path, folder);
-    int fd = ::open(folder.Buffer(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    fFolder = ::open(folder.Buffer(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+TFolderSync::~TFolderSync()
+{
+    if (fFolder >= 0)
+        ::close(fFolder);
+}
+
+void TFolderSync::Sync() noexcept
+{
+    if (fFolder >= 0)
+        ::fsync(fFolder);
 }
 
 void FillInfo(const struct statx& st, const char* leaf, TQRFileInfo& info) noexcept

@@ -20,8 +20,19 @@ bool Replace(const char* from, const char* to) noexcept;
 bool RenameNoReplace(const char* from, const char* to) noexcept;
 // The folder part of a path with its final '/' ("." for a bare name); answers the leaf.
 const char* SplitFolder(const char* path, TQRString& folder);
-// Syncs a folder so that a rename in it lasts; best effort.
-void SyncFolderOf(const char* path);
+// The folder of a path, opened before a rename in it (which may throw without memory), so
+// that flushing it once the rename is done can neither fail nor throw; best effort.
+class TFolderSync {
+public:
+    explicit TFolderSync(const char* path);
+    TFolderSync(const TFolderSync&) = delete;
+    TFolderSync& operator=(const TFolderSync&) = delete;
+    ~TFolderSync();
+    void Sync() noexcept;
+
+private:
+    int fFolder = -1;
+};
 
 // The info record of a stat result; the birth time when the file system keeps one.
 void FillInfo(const struct statx& st, const char* leaf, TQRFileInfo& info) noexcept;

@@ -25,6 +25,7 @@ constexpr size_t kHeaderAlignment = alignof(THeader);
 
 constinit int32 gLastError = kQRNoError;
 constinit bool gFailEvery = false;
+constinit bool gFailed = false;
 constinit uint32 gHoldOff = 0;
 
 // Ring of quarantined headers, oldest at gQuarantineOldest.
@@ -42,6 +43,7 @@ bool InjectedFailure() noexcept
     }
     if (!gFailEvery)
         gFailCountdown = 0;
+    gFailed = true;
     return true;
 }
 
@@ -278,6 +280,12 @@ void FailAllocation(uint32 nth, bool every) noexcept
 {
     gFailCountdown = nth;
     gFailEvery = every;
+    gFailed = false;
+}
+
+bool AllocationFailed() noexcept
+{
+    return gFailed;
 }
 
 } // namespace QRMemMgr

@@ -65,10 +65,19 @@ TQRResourceFile::TQRResourceFile(TQRFileBase* file, bool readWrite, bool preload
         return;
     }
     fFile->AddRef();
-    if ((fOpenError = OpenFile(readWrite ? kQRFileReadWrite : kQRFileRead)) != kQRNoError)
-        return;
-    if ((fOpenError = ReadMap()) == kQRNoError)
-        fOpenError = JoinChain();
+    try {
+        if ((fOpenError = OpenFile(readWrite ? kQRFileReadWrite : kQRFileRead)) != kQRNoError)
+            return;
+        if ((fOpenError = ReadMap()) == kQRNoError)
+            fOpenError = JoinChain();
+    } catch (const TQRException&) {
+        // No destructor runs for an object whose constructor throws.
+        FreeMap();
+        CloseFile();
+        fFile->Release();
+        fFile = nullptr;
+        throw;
+    }
     if (fOpenError != kQRNoError) {
         FreeMap();
         CloseFile();
@@ -80,10 +89,11 @@ TQRResourceFile::~TQRResourceFile()
     Close();
 }
 
-void TQRResourceFile::Close() noexcept
+int32 TQRResourceFile::Close() noexcept
 {
+    int32 error = kQRNoError;
     if (fOnChain) {
-        Update(nullptr);
+        error = Update(nullptr);
         LeaveChain();
         FreeMap();
         CloseFile();
@@ -92,6 +102,7 @@ void TQRResourceFile::Close() noexcept
         fFile->Release();
         fFile = nullptr;
     }
+    return error;
 }
 
 int32 TQRResourceFile::OpenFile(int32 mode)
@@ -108,8 +119,23 @@ void TQRResourceFile::CloseFile() noexcept
     fWindow.clear();
 }
 
+void TQRResourceFile::Reopen() noexcept
+{
+    for (int32 attempt = 0; attempt < 2; ++attempt) {
+        try {
+            fReopenError = fFile->Open();
+        } catch (const TQRException& e) {
+            fReopenError = e.GetCode();
+        }
+        if (fReopenError == kQRNoError)
+            return;
+    }
+}
+
 int32 TQRResourceFile::ReadAt(uint64 offset, uint32 count, void* buffer)
 {
+    if (fReopenError != kQRNoError)
+        return fReopenError;
     if (offset + count > fFileSize)
         return kQRErrEndOfData;
     if (count == 0)
@@ -144,6 +170,8 @@ int32 TQRResourceFile::ReadAt(uint64 offset, uint32 count, void* buffer)
 
 int32 TQRResourceFile::WriteAt(uint64 offset, uint32 count, const void* buffer)
 {
+    if (fReopenError != kQRNoError)
+        return fReopenError;
     fWindow.clear();
     int32 error = fFile->Seek(int64(offset), 0);
     if (error == kQRNoError)
@@ -320,7 +348,7 @@ bool TQRResourceFile::HasPendingChanges() const noexcept
     return false;
 }
 
-int32 TQRResourceFile::Update(TQRProgress* progress)
+int32 TQRResourceFile::Update(TQRProgress* progress) noexcept
 {
     if (!fMap || !HasPendingChanges())
         return kQRNoError;
@@ -526,8 +554,12 @@ int32 TQRResourceFile::WriteResource(TQRResource* handle)
     int32 error = WriteAt(at, 4, word);
     if (error == kQRNoError)
         error = WriteAt(at + 4, uint32(handle->size), handle->data);
-    if (error != kQRNoError)
+    if (error != kQRNoError) {
+        // No partial block may stay behind the blocks the map knows of.
+        if (fFile->SetSize(int64(at)) == kQRNoError)
+            fFileSize = at;
         return error;
+    }
     entry->dataOffset = uint32(at - fMap->header.dataOffset);
     entry->blockLength = handle->size;
     entry->hasBlock = true;
@@ -553,7 +585,18 @@ int32 TQRResourceFile::GetDiskSize(TQRResource* handle, int32* size)
     return error;
 }
 
-int32 TQRResourceFile::WriteFile(TQRProgress* progress)
+int32 TQRResourceFile::WriteFile(TQRProgress* progress) noexcept
+{
+    // Without memory a save fails like any other: nothing was replaced yet, and every step
+    // undoes itself.
+    try {
+        return Save(progress);
+    } catch (const TQRException& e) {
+        return e.GetCode();
+    }
+}
+
+int32 TQRResourceFile::Save(TQRProgress* progress)
 {
     if (!fMap)
         return kQRErrIO;
@@ -608,13 +651,14 @@ int32 TQRResourceFile::WriteFile(TQRProgress* progress)
     if ((error = replace.Commit()) != kQRNoError)
         return error;
 
-    // The document is the new file from here on, whatever happens next.
+    // The document is the new file from here on, whatever happens next: the save is done.
     fMap->Apply(layout, lengths);
     ForEachRef(*fMap, [this](TQRResourceRef& ref) { ReleaseIfUnused(ref); });
     fMapChanged = false;
     CloseFile();
     fFileSize = uint64(layout.header.mapOffset) + layout.header.mapLength;
-    return fFile->Open();
+    Reopen();
+    return kQRNoError;
 }
 
 int32 TQRResourceFile::WriteWholeFile(TQRFile& out, const TQRResourceLayout& layout,

@@ -35,7 +35,7 @@ int32 TQRResourceMap::ReadHeader(const uint8* bytes, TQRResourceFileHeader& out)
 
 int32 TQRResourceMap::CheckMapPlace(const TQRResourceFileHeader& h, uint64 fileSize)
 {
-    return uint64(h.mapOffset) + h.mapLength > fileSize ? kQRErrIO : 0;
+    return uint64(h.mapOffset) + h.mapLength > fileSize ? kQRErrEndOfData : 0;
 }
 
 int32 TQRResourceMap::Parse(const TQRResourceFileHeader& fileHeader, const uint8* map, uint64 fileSize)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +28,22 @@ void LeafExtension(const TQRString& path, TQRString& out)
         out.AssignBytes(nullptr, 0);
 }
 
+// realpath(3) into a string; the buffer it allocates is freed also when the string's
+// allocation throws.
+bool RealPath(const char* path, TQRString& out)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path, nullptr), &std::free);
+    if (!real)
+        return false;
+    out.AssignCString(real.get());
+    return true;
+}
+
 // The canonical form of a path whose file may not exist yet (its folder must).
 int32 Resolve(const char* path, TQRString& out, bool& exists)
 {
     exists = false;
-    if (char* real = ::realpath(path, nullptr)) {
-        out.AssignCString(real);
-        std::free(real);
+    if (RealPath(path, out)) {
         exists = true;
         return kQRNoError;
     }
@@ -44,16 +55,26 @@ int32 Resolve(const char* path, TQRString& out, bool& exists)
         return kQRErrNotFound;
     TQRHeapString folder;
     const char* leaf = QRFileSystem::SplitFolder(path, folder);
-    char* real = ::realpath(folder.Buffer(), nullptr);
-    if (!real)
+    if (!RealPath(folder.Buffer(), out))
         return QRErrnoToCode(errno);
-    out.AssignCString(real);
-    std::free(real);
     if (out.CharAt(out.GetCharCount() - 1) != '/')
         out.AppendChar('/');
     out.AppendBytes(leaf, int32(std::strlen(leaf)));
     return kQRNoError;
 }
+
+// The temporary file just made: closed and deleted on every way out that does not hand it over.
+struct TTemporaryGuard {
+    int fd;
+    const char* path;
+    ~TTemporaryGuard()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path);
+        }
+    }
+};
 
 } // namespace
 
@@ -106,20 +127,18 @@ int32 TQRSafeReplace::Begin(const TQRString& targetPath)
     }
     if (fd < 0)
         return kQRErrIO;
-    TQRHeapString temporary;
+    TTemporaryGuard guard{fd, fSystemTemporary.Buffer()};
     if (exists && ::fchmod(fd, st.stx_mode & 07777) != 0)
-        code = QRErrnoToCode(errno);
-    else if (QRPathFromSystem(fSystemTemporary.Buffer(), temporary) != kQRNoError)
-        code = kQRErrNotFound;
-    if (code != kQRNoError) {
-        ::close(fd);
-        ::unlink(fSystemTemporary.Buffer());
-        return code;
-    }
-    QRNewFile(fTemporary);
-    fTemporary->SetPath(temporary, false);
-    fTemporary->fAccessMode = kQRFileReadWrite;
-    fTemporary->fHandle = fd;
+        return QRErrnoToCode(errno);
+    TQRHeapString temporary;
+    if (QRPathFromSystem(fSystemTemporary.Buffer(), temporary) != kQRNoError)
+        return kQRErrNotFound;
+    TQRCountedPtr<TQRFile> file;
+    QRNewFile(file);
+    file->SetPath(temporary, false);
+    file->fAccessMode = kQRFileReadWrite;
+    file->fHandle = std::exchange(guard.fd, -1);
+    fTemporary = std::move(file);
     return kQRNoError;
 }
 
@@ -127,6 +146,8 @@ int32 TQRSafeReplace::Commit()
 {
     if (!fTemporary)
         return kQRErrIO;
+    // Opened first: once the target is replaced, nothing may fail any more.
+    QRFileSystem::TFolderSync folder(fSystemTarget.Buffer());
     int fd = fTemporary->GetHandle();
     if (fd < 0)
         fd = ::open(fSystemTemporary.Buffer(), O_RDONLY | O_CLOEXEC);
@@ -141,7 +162,7 @@ int32 TQRSafeReplace::Commit()
         Abort();
         return code;
     }
-    QRFileSystem::SyncFolderOf(fSystemTarget.Buffer());
+    folder.Sync();
     fTemporary.ReleaseAndClear();
     return kQRNoError;
 }
