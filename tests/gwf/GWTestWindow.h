@@ -10,6 +10,7 @@
 #include "GWLeafPart.h"
 #include "GWNodePart.h"
 #include "GWWindow.h"
+#include "QRException.h"
 #include "QRFrameWindow.h"
 #include "QRHeadlessBackEnd.h"
 #include "QRPlatformWindow.h"
@@ -86,7 +87,11 @@ protected:
         info.windowType = kQRWindowKindDialog;
         info.bounds = kWindowRect;
         info.title.AssignCString("Test");
-        fWindow.Adopt(new TTestWindow(info));
+        try {
+            fWindow.Adopt(new TTestWindow(info));
+        } catch (const TQRException& e) {
+            FAIL() << std::hex << e.GetCode() << " line " << std::dec << e.GetLine();
+        }
         fQueue.Adopt(new TTestQueue);
         fWindow->SetNextHandler(fQueue.Get());
         fWindow->GetPlatformWindow()->Show(true, true);
