@@ -80,6 +80,7 @@ void TGWLeafPart::InitDefaults(const TQRPoint& position, const TQRPoint& size)
     fPosition = position;
     fSize = size;
     fVisibleCache.SetInverted();
+    fReferrers.SetGrowth(4);
     SetHandlerID(0);
 }
 
@@ -1041,6 +1042,7 @@ std::unique_ptr<TQRArray<TQRRect>> TGWLeafPart::GetRegionRects(bool exposed)
     std::unique_ptr<TQRArray<TQRRect>> rects(new (std::nothrow) TQRArray<TQRRect>);
     if (!rects)
         QRThrow(kQRErrInternal, kSource, 2182);
+    rects->SetGrowth(8);
     TQRRegionIterator it(region, nullptr);
     for (const TQRRect* r = it.First(); it.More(); r = it.Next())
         if (!rects->Append(*r))

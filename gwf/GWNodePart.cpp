@@ -11,6 +11,11 @@ constexpr const char* kSource = "gwf\\GWNodePart";
 
 } // namespace
 
+TGWNodePart::TGWNodePart()
+{
+    fChildren.SetGrowth(8);
+}
+
 TGWNodePart::~TGWNodePart() = default;
 
 void TGWNodePart::Create(TQRCountedPtr<TGWNodePart>& out)

@@ -40,6 +40,13 @@ private:
 
 } // namespace
 
+TGWPartSupport::TGWPartSupport()
+{
+    fMembers.SetGrowth(4);
+    fIDs.SetGrowth(4);
+    fScratch.SetGrowth(4);
+}
+
 void TGWPartSupport::ReadTag(TQRStream& stream)
 {
     Clear();
@@ -91,6 +98,7 @@ void TGWPartSupport::NotifyListeners(TGWLeafPart& sender, const TGWTypedValue& v
         Resolve(sender);
     // A member may change the list while it takes the value.
     TQRPtrArray<IGWPart> members;
+    members.SetGrowth(4);
     members.Assign(fMembers);
     for (uint32 i = 0; i < members.GetCount(); ++i) {
         IGWPart* member = members[i].Get();

@@ -6,7 +6,7 @@
 
 class TGWNodePart : public TGWLeafPart {
 public:
-    TGWNodePart() = default;
+    TGWNodePart();
     ~TGWNodePart() override;
 
     static void Create(TQRCountedPtr<TGWNodePart>& out);

@@ -16,7 +16,7 @@ constexpr TQRFourCC kGWTagUpdateMemberID = 'UMID';
 
 class TGWPartSupport {
 public:
-    TGWPartSupport() = default;
+    TGWPartSupport();
     TGWPartSupport(const TGWPartSupport&) = delete;
     TGWPartSupport& operator=(const TGWPartSupport&) = delete;
 
