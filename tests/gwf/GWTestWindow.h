@@ -128,11 +128,11 @@ protected:
     // Draws the whole window into its platform window now.
     void DrawWindow() { fWindow->DrawNow(false, nullptr); }
 
-    // The screen as a PNG in the folder "gwf-shots" of the test's working folder; answers the
-    // file's path.
+    // The screen as a PNG in the folder "gwf-shots" beside the test program, never in the
+    // source tree whatever the working folder; answers the file's path.
     std::string WriteShot(const std::string& name)
     {
-        std::filesystem::path folder = std::filesystem::current_path() / "gwf-shots";
+        std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
         std::filesystem::create_directories(folder);
         fBackEnd->SetShotFolder(folder.string());
         std::string failure;
