@@ -1,0 +1,83 @@
+// The framework window: the root node of a part tree over a platform window. It keeps the
+// tree's invalid area in its platform window, computes the parts' regions when asked, gives
+// its parts their drawing port and spreads enable groups and part look-ups.
+#pragma once
+
+#include "GWNodePart.h"
+#include "QRPlatformWindow.h"
+
+#include <memory>
+
+// What a part asks of the window that holds it.
+class IGWWindowClient {
+public:
+    // Brings the window to the front (a context menu's load, document reactivation).
+    virtual void ClientSelect() = 0;
+    // The focus part resigned: the window itself holds the focus.
+    virtual void ClientTakeFocus() = 0;
+
+protected:
+    ~IGWWindowClient() = default;
+};
+
+class TGWWindow : public TGWNodePart, public IGWWindowClient {
+public:
+    // Makes the platform window of the record and becomes its client; 0x80010002 when the
+    // platform window could not be made.
+    explicit TGWWindow(const TQRWindowInfo& info);
+    ~TGWWindow() override;
+
+    const char* GetClassName() const override;
+
+    TGWWindow* GetWindow() override { return this; }
+    TGWWindow* GetRootWindow() override { return this; }
+    TGWWindow* GetBaseWindow() override { return this; }
+    void CopyWindow(TQRCountedPtr<TGWWindow>& out) override { out = this; }
+    void CopyBaseWindow(TQRCountedPtr<TGWWindow>& out) override { out = this; }
+    using TGWLeafPart::CopyWindow;
+    TQRPlatformWindowBase* GetPlatformWindow() override { return fPlatformWindow.get(); }
+    void CopyDrawingPort(TQRPortPtr& out) override;
+    IGWWindowClient* GetBaseWindowHost() override { return this; }
+
+    // A rect in root coordinates joins the window's invalid area.
+    void InvalidateRect(const TQRRect& rect) override;
+    void InvalidateArea(const TQRRect& rect) override;
+    // Ends the upward walk; an inverted rect draws the pending area at once.
+    void InvalidateRectUpward(const TQRRect& rect) override;
+    void ClipPortToVisible(TQRPort* port) override;
+    // The whole content.
+    void GetVisibleRect(TQRRect& out) override;
+    bool IsVisible() override;
+    bool IsActive() override { return fActive; }
+    void SetActive(bool active) override { fActive = active; }
+    void LocalToScreenRect(TQRRect& rect) override;
+    void LocalToScreenPoint(TQRPoint& point) override;
+    void ScreenToLocalRect(TQRRect& rect) override;
+    void ScreenToLocalPoint(TQRPoint& point) override;
+
+    // 6: spreads the enable group to the parts; 16: looks the ids up.
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
+
+    void ClientSelect() override;
+    void ClientTakeFocus() override;
+
+    void SetRegionsDirty() noexcept { fRegionsDirty = true; }
+    bool AreRegionsDirty() const noexcept { return fRegionsDirty; }
+    // When marked: the regions of the whole tree, from two empty ones.
+    void UpdateRegions();
+    // Draws the pending invalid area of the platform window now.
+    virtual void DrawPending();
+
+    // The part that holds the window's focus; none: the window itself.
+    TGWLeafPart* GetFocusPart() const noexcept { return fFocusPart.Get(); }
+    void SetFocusPart(TGWLeafPart* part) { fFocusPart = part; }
+    // Drawing goes to this port, copied to the platform window by DrawNow's back-buffer mode.
+    void SetOffscreenPort(TQRPort* port) { fOffscreenPort = port; }
+
+private:
+    std::unique_ptr<TQRPlatformWindow> fPlatformWindow;
+    TQRPortPtr fOffscreenPort;
+    TQRCountedPtr<TGWLeafPart> fFocusPart;
+    bool fRegionsDirty = true;
+    bool fActive = false;
+};

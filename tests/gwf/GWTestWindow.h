@@ -1,0 +1,158 @@
+// The framework tests' window: a TGWWindow over a platform window of the headless back end,
+// drawing through the platform window's software port, recording every rectangle that is
+// invalidated in it, with a command queue above it that keeps posted commands until a test
+// runs them, and screenshots of the screen.
+#pragma once
+
+#include "GWCommand.h"
+#include "GWCommandHandler.h"
+#include "GWHandler.h"
+#include "GWLeafPart.h"
+#include "GWNodePart.h"
+#include "GWWindow.h"
+#include "QRException.h"
+#include "QRFrameWindow.h"
+#include "QRHeadlessBackEnd.h"
+#include "QRPlatformWindow.h"
+#include "QRScreenList.h"
+#include "QRShimBackEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GWTest {
+
+// Records what the parts invalidate, in root coordinates, before the window takes it.
+class TTestWindow final : public TGWWindow {
+public:
+    explicit TTestWindow(const TQRWindowInfo& info) : TGWWindow(info) {}
+
+    void InvalidateRect(const TQRRect& rect) override
+    {
+        invalidated.push_back(rect);
+        TGWWindow::InvalidateRect(rect);
+    }
+    void InvalidateArea(const TQRRect& rect) override
+    {
+        areas.push_back(rect);
+        TGWWindow::InvalidateArea(rect);
+    }
+
+    std::vector<TQRRect> invalidated;
+    std::vector<TQRRect> areas;
+};
+
+// Stands where the application's queue stands: the top of the window's chain keeps what is
+// posted, and RunQueue performs it in order as the application would.
+class TTestQueue final : public TGWCommandHandler {
+public:
+    void PostCommand(std::unique_ptr<TQRMessage> message) override { queued.push_back(std::move(message)); }
+
+    // Runs until nothing is queued; answers how many ran.
+    int32 RunQueue()
+    {
+        int32 ran = 0;
+        while (!queued.empty()) {
+            std::unique_ptr<TQRMessage> message = std::move(queued.front());
+            queued.erase(queued.begin());
+            numbers.push_back(message->number);
+            message->Process();
+            GWDisposeMessage(std::move(message));
+            ++ran;
+        }
+        return ran;
+    }
+
+    // Every command number run, in order.
+    std::vector<int32> numbers;
+    std::vector<std::unique_ptr<TQRMessage>> queued;
+};
+
+// A headless shim, a shown test window of the given content rect on the screen, and the queue.
+class TWindowTest : public ::testing::Test {
+protected:
+    static constexpr TQRRect kWindowRect = {100, 80, 420, 320};
+
+    void SetUp() override
+    {
+        fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>();
+        QRShim::QRShimStart(fBackEnd.get());
+        QRClassesRegistered = 0;
+        QRRegisterWindowClasses();
+        TQRWindowInfo info;
+        info.windowType = kQRWindowKindDialog;
+        info.bounds = kWindowRect;
+        info.title.AssignCString("Test");
+        try {
+            fWindow.Adopt(new TTestWindow(info));
+        } catch (const TQRException& e) {
+            FAIL() << std::hex << e.GetCode() << " line " << std::dec << e.GetLine();
+        }
+        fQueue.Adopt(new TTestQueue);
+        fWindow->SetNextHandler(fQueue.Get());
+        fWindow->GetPlatformWindow()->Show(true, true);
+        fWindow->invalidated.clear();
+        fWindow->areas.clear();
+    }
+
+    void TearDown() override
+    {
+        fQueue->queued.clear();
+        fWindow->Detach();
+        fWindow = nullptr;
+        fQueue = nullptr;
+        SetCurrentTarget(nullptr);
+        TGWLeafPart::SetCursorPart(nullptr);
+        QRFreeWindowList();
+        QRFreeScreenList();
+        QRShim::QRShimShutdown();
+        fBackEnd.reset();
+    }
+
+    // A plain part of the given bounds in the parent's coordinates, added on top.
+    template <class TPart = TGWLeafPart>
+    TQRCountedPtr<TPart> Add(TGWNodePart& parent, const TQRRect& bounds, TQRFourCC id = 0)
+    {
+        TQRCountedPtr<TPart> part;
+        part.Adopt(new TPart);
+        part->SetID(id);
+        part->SetBounds(bounds, false, false);
+        parent.AddChild(part.Get());
+        return part;
+    }
+
+    // Draws the whole window into its platform window now.
+    void DrawWindow() { fWindow->DrawNow(false, nullptr); }
+
+    // The screen as a PNG in the folder "gwf-shots" beside the test program, never in the
+    // source tree whatever the working folder; answers the file's path.
+    std::string WriteShot(const std::string& name)
+    {
+        std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
+        std::filesystem::create_directories(folder);
+        fBackEnd->SetShotFolder(folder.string());
+        std::string failure;
+        EXPECT_TRUE(fBackEnd->WriteShot(name, failure)) << failure;
+        return (folder / (name + ".png")).string();
+    }
+
+    // The screen pixel at a point of the window's content, as 0xRRGGBB.
+    uint32 PixelAt(const TQRPoint& contentPoint)
+    {
+        TQRPoint screen = contentPoint;
+        fWindow->LocalToScreenPoint(screen);
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(screen, rgb));
+        return rgb;
+    }
+
+    std::unique_ptr<QRShim::TQRHeadlessBackEnd> fBackEnd;
+    TQRCountedPtr<TTestWindow> fWindow;
+    TQRCountedPtr<TTestQueue> fQueue;
+};
+
+} // namespace GWTest
