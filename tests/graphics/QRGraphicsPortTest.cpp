@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <random>
+
+#include <unistd.h>
 
 using namespace PortTest;
 
@@ -216,6 +220,48 @@ TEST(GraphicsPortTest, GrayRectLightensAndInvertRectInverts)
     (*t)->InvertRect({1, 0, 2, 1});
     EXPECT_EQ(t->At(0, 0), 0xFFD0E0F0u);
     EXPECT_EQ(t->At(1, 0), 0xFFEFDFCFu);
+}
+
+// Kills the test program if the work in its scope hangs, which a walk over every row of an
+// unclipped huge rect does (billions of rows).
+class THangGuard {
+public:
+    explicit THangGuard(unsigned seconds) { alarm(seconds); }
+    THangGuard(const THangGuard&) = delete;
+    THangGuard& operator=(const THangGuard&) = delete;
+    ~THangGuard() { alarm(0); }
+};
+
+TEST(GraphicsPortTest, HugeRectsPaintTheSurfaceAtOnce)
+{
+    const THangGuard guard(20);
+    const std::pair<const char*, std::function<void(TQRPort&, const TQRRect&)>> operations[] = {
+        {"erase", [](TQRPort& p, const TQRRect& r) { p.EraseRect(r); }},
+        {"fill", [](TQRPort& p, const TQRRect& r) { p.FillRect(r, kQRGreen); }},
+        {"invert", [](TQRPort& p, const TQRRect& r) { p.InvertRect(r); }},
+        {"gray", [](TQRPort& p, const TQRRect& r) { p.GrayRect(r); }},
+    };
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TTarget> huge(Gdi(9, 5)), exact(Gdi(9, 5));
+        for (TTarget* t : {huge.get(), exact.get()}) {
+            Scramble(*t, 5);
+            (*t)->SetBackColor(kQRRed);
+        }
+        operation(huge->Port(), kQRHugeRect);
+        operation(exact->Port(), {0, 0, 9, 5});
+        EXPECT_EQ(huge->Pixels(), exact->Pixels());
+    }
+}
+
+TEST(GraphicsPortTest, PixelsAtTheEndOfTheCoordinateRangeAreOutside)
+{
+    std::unique_ptr<TTarget> t(Gdi(4, 3));
+    constexpr int32 kLast = std::numeric_limits<int32>::max();
+    TQRRGB48 c;
+    EXPECT_FALSE((*t)->GetPixel(c, kLast, 1));
+    (*t)->SetPixel(kLast, 1, kQRRed);
+    EXPECT_EQ(t->CountChanged(), 0);
 }
 
 TEST(GraphicsPortTest, CopyFromPortReadsAtTheSourcesOrigin)

@@ -5,7 +5,9 @@
 #include "QRException.h"
 #include "QRMemMgr.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -222,10 +224,24 @@ void PaintSpan(TShimDC& dc, TQRPixelMap& surface, int32 y, int32 x0, int32 x1, c
     });
 }
 
+void PaintRect(TShimDC& dc, TQRPixelMap& surface, TQRRect r, const TPaint& paint)
+{
+    // Only the rows the clip reaches: a huge rect must not walk billions of empty rows.
+    TQRRect bounds;
+    EffectiveClip(dc).GetBounds(bounds);
+    if (!r.Intersect(bounds, true))
+        return;
+    for (int32 y = r.top; y < r.bottom; ++y)
+        PaintSpan(dc, surface, y, r.left, r.right, paint);
+}
+
 bool ClipContains(TShimDC& dc, int32 x, int32 y)
 {
+    // In 64 bits: the pixel's right edge x + 1 exceeds the 32-bit range at the last column.
     bool inside = false;
-    ForEachClippedSpan(dc, y, x, x + 1, [&](int32, int32, int32) { inside = true; });
+    const int64 right = int64(x) + 1;
+    ForEachClippedSpan(dc, y, x, int32(std::min<int64>(right, std::numeric_limits<int32>::max())),
+                       [&](int32, int32, int32) { inside = true; });
     return inside;
 }
 
@@ -609,9 +625,8 @@ int32 FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle)
         return 0;
     if (brush->hollow)
         return 1;
-    const TQRRect r = DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom);
-    for (int32 y = r.top; y < r.bottom; ++y)
-        PaintSpan(*dc, *surface, y, r.left, r.right, {PixelOf(brush->color), R2_COPYPEN});
+    PaintRect(*dc, *surface, DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom),
+              {PixelOf(brush->color), R2_COPYPEN});
     return 1;
 }
 
@@ -627,9 +642,8 @@ BOOL PatBlt(HDC handle, int32 x, int32 y, int32 width, int32 height, DWORD rop)
         return FALSE;
     if (brush->hollow && rop2 != R2_NOT && rop2 != R2_BLACK && rop2 != R2_WHITE)
         return TRUE;
-    const TQRRect r = DeviceRect(*dc, x, y, QRWrapAdd(x, width), QRWrapAdd(y, height));
-    for (int32 row = r.top; row < r.bottom; ++row)
-        PaintSpan(*dc, *surface, row, r.left, r.right, {PixelOf(brush->color), rop2});
+    PaintRect(*dc, *surface, DeviceRect(*dc, x, y, QRWrapAdd(x, width), QRWrapAdd(y, height)),
+              {PixelOf(brush->color), rop2});
     return TRUE;
 }
 

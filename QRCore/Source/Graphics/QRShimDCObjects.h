@@ -156,6 +156,8 @@ struct TPaint {
 
 // Paints device pixels [x0, x1) of row y, inside the effective clip.
 void PaintSpan(TShimDC& dc, TQRPixelMap& surface, int32 y, int32 x0, int32 x1, const TPaint& paint);
+// Paints the device pixels of r inside the effective clip.
+void PaintRect(TShimDC& dc, TQRPixelMap& surface, TQRRect r, const TPaint& paint);
 // Calls f(y, x0, x1) for every piece of [x0, x1) x row y inside the effective clip.
 template <class F>
 void ForEachClippedSpan(TShimDC& dc, int32 y, int32 x0, int32 x1, F f)
