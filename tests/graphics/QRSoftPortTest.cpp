@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -457,6 +458,30 @@ TEST(SoftPortTest, HugeShapesAreClampedOrLeftOut)
     // Rects themselves fill whatever their size.
     o->FillRect({-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, kQRBlack);
     EXPECT_EQ(o.CountChanged(), 400);
+}
+
+TEST(SoftPortTest, PenWidthsAreClampedToWhatStrokesHold)
+{
+    const std::pair<int32, int32> cases[] = {
+        {3, 3}, {-5, 0}, {std::numeric_limits<int32>::min(), 0}, {1 << 30, 0x7FFF},
+        {std::numeric_limits<int32>::max(), 0x7FFF},
+    };
+    for (const auto& [width, kept] : cases) {
+        TTarget t(20, 20);
+        t->SetPen(kQRPenModeCopy, kQRPenSolid, width, kQRBlack);
+        int32 mode, kind, stored;
+        TQRRGB48 color;
+        t->GetPen(mode, kind, stored, color);
+        EXPECT_EQ(stored, kept) << width;
+        t->FrameRect({4, 4, 16, 16});
+        t->FrameRoundRect({4, 4, 16, 16}, 3);
+        t->FrameOval({4, 4, 16, 16});
+        t->DrawLine(2, 3, 17, 11);
+        // The widest pen covers the whole map.
+        if (kept == 0x7FFF) {
+            EXPECT_EQ(t.CountChanged(), 400) << width;
+        }
+    }
 }
 
 TEST(SoftPortTest, InvertRectInvertsColourAndAlpha)

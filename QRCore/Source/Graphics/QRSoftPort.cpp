@@ -20,6 +20,8 @@ namespace {
 
 // Shapes whose pixel-map coordinates leave this range would wrap in 16.16.
 constexpr int64 kShapeLimit = 32767;
+// The widest pen, which 16.16 stroke widths hold.
+constexpr int32 kMaxPenWidth = 0x7FFF;
 // Square caps and miter joins under the default limit, so corners bevel.
 constexpr uint8 kStrokeStyle = TQRPath::kCapSquare | TQRPath::kJoinMiter;
 
@@ -122,7 +124,8 @@ void TQRSoftPort::SetPen(int32 mode, int32 kind, int32 width, const TQRRGB48& co
 {
     fPenMode = mode;
     fPenKind = kind;
-    fPenWidth = width;
+    // Shapes add twice the width to coordinates, which must not overflow.
+    fPenWidth = std::clamp(width, 0, kMaxPenWidth);
     fPenColor = color;
     fBlendKind = kind == kQRPenAlphaOnly ? kQRBlendAlphaOnly : kQRBlendNormalAlpha;
 }
@@ -282,7 +285,7 @@ void TQRSoftPort::DrawPath(TQRPath& path, bool stroke, const TQRRGB48& color, co
     if (stroke) {
         path.strokeColor = QRPixelOfRGB48(color, 0xFF);
         path.strokeOpacity = opacity;
-        path.strokeWidth = TQRFixed(std::clamp(fPenWidth, 0, 0x7FFF)) << 16;
+        path.strokeWidth = TQRFixed(fPenWidth) << 16;
         path.lineStyle = kStrokeStyle;
     } else {
         path.fillColor = QRPixelOfRGB48(color, 0xFF);
