@@ -168,8 +168,14 @@ TEST_F(QRSoftPortText, ExtremeSpecSizesDrawWithoutOverflow)
         target->DrawText({0, 0, 64, 64}, text, kQRAlignLeft, kQRTextDownward);
         target->DrawString(-20.0f, 60.0f, text, kQRTextErase);
         target->DrawString(30.0f, 30.0f, text, kQRTextUpward);
-        target->TextWidth(text);
+        const int32 width = target->TextWidth(text);
         target->WrappedTextHeight(text, spec, 64, 0);
+        // Sizes of 0 or less (a user's part tree may hold them) draw nothing and measure 0.
+        if (size <= 0) {
+            EXPECT_EQ(width, 0) << size;
+            EXPECT_EQ(target->TextWidthFloat(text), 0.0f) << size;
+            EXPECT_EQ(target.CountChanged(), 0) << size;
+        }
     }
 }
 

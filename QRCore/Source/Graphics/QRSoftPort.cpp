@@ -451,6 +451,9 @@ void TQRSoftPort::SetFont(const TQRFontSpec& font)
 
 bool TQRSoftPort::TextFace(TQRTextFace& face)
 {
+    // A size of 0 or less has no glyphs: such text draws nothing and measures 0.
+    if (fFont.GetSize() <= 0)
+        return false;
     if (!fGlyphCache)
         fGlyphCache = QRGlyphCacheList::CacheFor(fFont);
     if (!fGlyphCache)
