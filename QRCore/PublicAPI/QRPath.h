@@ -64,8 +64,8 @@ public:
     void Close();
     void Finish();
 
-    // Bounds of the end points, with the children's unioned in; with kStroked grown by the
-    // stroke as well.
+    // Bounds of the end and control points, with the children's unioned in; with kStroked
+    // grown by the stroke as well.
     void ComputeBounds();
     bool IsClosed() const { return (flags & kOpen) == 0 && count > 0; }
     // The number of segments: count when closed, else count - 1 (the closing edge that fills

@@ -1,13 +1,17 @@
+#include "QRException.h"
 #include "QRMemMgr.h"
 #include "QRPathDrawing.h"
 #include "QRPixelMapWindow.h"
+#include "QRPngWriter.h"
 #include "QRStroker.h"
+#include "QRString.h"
 #include "RasterOracle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -142,6 +146,59 @@ TEST(PathDrawing, ShapesWiderThanTheGridLimitDrawTheirVisiblePart)
     EXPECT_EQ(target.At(0, 3), 0xFFFFFFFFu);
     EXPECT_EQ(target.At(15, 4), 0xFFFFFFFFu);
     EXPECT_EQ(target.At(7, 6), 0xFF000000u);
+}
+
+TEST(PathDrawing, CurvesAreNeverCutAtTheirEndPoints)
+{
+    // A circle of four cubic quarters whose end points sit on the diagonals, so that every
+    // quarter bulges past the box of its end points; a polygon of many points on the same
+    // cubics is the exact shape.
+    constexpr int kSize = 48;
+    constexpr double kCentre = 24, kRadius = 20;
+    const double k = 4.0 / 3.0 * std::tan(std::numbers::pi / 8) * kRadius;
+    const auto at = [&](int quarter) {
+        const double a = std::numbers::pi / 4 + quarter * std::numbers::pi / 2;
+        return Pt{kCentre + kRadius * std::cos(a), kCentre + kRadius * std::sin(a)};
+    };
+    TQRPath path;
+    path.BeginPoints();
+    path.MoveTo(P(at(0).x, at(0).y));
+    Contour exact;
+    for (int q = 0; q < 4; ++q) {
+        const Pt p0 = at(q), p3 = at(q + 1);
+        // The tangents run clockwise on the screen, perpendicular to the radius.
+        const Pt c1 = {p0.x - k * (p0.y - kCentre) / kRadius, p0.y + k * (p0.x - kCentre) / kRadius};
+        const Pt c2 = {p3.x + k * (p3.y - kCentre) / kRadius, p3.y - k * (p3.x - kCentre) / kRadius};
+        path.CurveTo(P(c1.x, c1.y), P(c2.x, c2.y), P(p3.x, p3.y));
+        for (int i = 0; i < 256; ++i) {
+            const double t = i / 256.0, u = 1 - t;
+            exact.push_back({u * u * u * p0.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p3.x,
+                             u * u * u * p0.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p3.y});
+        }
+    }
+    path.Finish();
+    // The bounds take in the control points, which hold the whole curve.
+    EXPECT_LE(path.bounds.left, ToFixed(kCentre - kRadius));
+    EXPECT_GE(path.bounds.bottom, ToFixed(kCentre + kRadius));
+    path.fillColor = 0xFFFFFFFF;
+    TPixels target(kSize, kSize, 0xFF000000);
+    QRFillPath(*QRScanConverterInstance(), path, kQRBlendNormal, kIdentity, target.map, {0, 0, kSize, kSize});
+    std::filesystem::create_directories("path-drawing");
+    EXPECT_EQ(QRSavePNG(TQRHeapString("path-drawing/circle-of-cubics.png"), target.map, false), kQRNoError);
+    const std::vector<double> cover = ExactCoverage({exact}, kSize, kSize);
+    double drawn = 0, area = 0;
+    int failures = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double got = (target.At(x, y) & 0xFF) / 255.0;
+            const double want = cover[size_t(y) * kSize + x];
+            drawn += got;
+            area += want;
+            if (std::fabs(got - want) > 0.1 && ++failures < 6)
+                ADD_FAILURE() << "(" << x << ", " << y << ") covered " << got << " exact " << want;
+        }
+    EXPECT_EQ(failures, 0);
+    EXPECT_NEAR(drawn, area, area * 0.005);
 }
 
 TEST(PathDrawing, MaskFillAccumulatesAtFullOpacity)

@@ -134,8 +134,10 @@ void TQRPath::CurveTo(const TQRFixedPoint& c1, const TQRFixedPoint& c2, const TQ
 {
     if ((flags & kOutOfMemory) || count == 0)
         return;
-    SetSegment(points[count - 1], c1, c2);
-    Append(p);
+    // The segment only once its end point is stored: a point that memory refused leaves no
+    // control points behind to widen the bounds.
+    if (Append(p))
+        SetSegment(points[count - 2], c1, c2);
 }
 
 void TQRPath::Close()
@@ -173,8 +175,13 @@ int32 TQRPath::SegmentCount() const
 void TQRPath::ComputeBounds()
 {
     bounds = {0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF - 1, -0x7FFFFFFF - 1};
-    for (int32 i = 0; i < count; ++i)
+    // A cubic lies inside the hull of its end and control points, so with the control points
+    // in, nothing drawn is cut off by the path's own bounds.
+    for (int32 i = 0; i < count; ++i) {
         IncludePoint(bounds, points[i].Position());
+        IncludePoint(bounds, points[i].Control1());
+        IncludePoint(bounds, points[i].Control2());
+    }
     if ((flags & kStroked) && count > 0)
         GrowForStroke();
     for (TQRPath* child = fChildren; child; child = NextChild(child)) {
