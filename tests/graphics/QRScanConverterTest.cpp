@@ -349,6 +349,33 @@ TEST(ScanConverter, ExtremeEdgesStayBounded)
     }
 }
 
+TEST(ScanConverter, RowBottomCrossingsStayWithinTheEdgesColumns)
+{
+    // Long edges from far above the grid to a column boundary, closed by a vertical edge
+    // there: the slope's rounding over tens of thousands of rows moves the computed row-bottom
+    // crossings past the edge's end, and nothing may land in the columns right of it.
+    struct TCase {
+        TQRFixed x0, y0, x1, y1;
+    };
+    const TCase cases[] = {
+        {879972, -1748107264, 19 << 16, 336124},
+        {1433979, -818610176, 23 << 16, 246665},
+        {365402, -1795883008, 13 << 16, 217401},
+    };
+    TQRScanConverter sc;
+    for (const TCase& c : cases) {
+        constexpr int kWidth = 32, kHeight = 8;
+        TCapture got(kWidth, kHeight);
+        ASSERT_TRUE(sc.Begin(kQRFillNonZero, kWidth, kHeight));
+        sc.AddEdge(c.x0, c.y0, c.x1, c.y1);
+        sc.AddEdge(c.x1, c.y1, c.x1, c.y0);
+        sc.Render(&got, TCapture::Collect);
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = c.x1 >> 16; col < kWidth; ++col)
+                EXPECT_EQ(got.At(col, row), 0) << "end " << (c.x1 >> 16) << " at (" << col << ", " << row << ")";
+    }
+}
+
 TEST(ScanConverter, AbstractSinkFails)
 {
     TQREdgeSink sink;
