@@ -131,6 +131,22 @@ TEST_F(GroupPortTest, CopyBitsOfARectAcrossTwoEntries)
         EXPECT_EQ(window.At(x, 5), 0xFF000000u | uint32(90 + x)) << x;
 }
 
+TEST_F(GroupPortTest, SlopedHairlinesRunStraightAcrossTheSeam)
+{
+    TTarget whole(200, 100);
+    const std::pair<TQRPoint, TQRPoint> lines[] = {{{3, 7}, {197, 61}}, {{180, 2}, {20, 95}}, {{97, 10}, {104, 90}}};
+    for (const auto& [a, b] : lines) {
+        whole->DrawLine(a.x, a.y, b.x, b.y);
+        group->DrawLine(a.x, a.y, b.x, b.y);
+    }
+    int32 different = 0;
+    for (int32 y = 0; y < 100; ++y)
+        for (int32 x = 0; x < 200; ++x)
+            different += whole.At(x, y) != (x < 100 ? left->At(x, y) : right->At(x - 100, y)) ? 1 : 0;
+    EXPECT_EQ(different, 0);
+    EXPECT_GT(whole.CountChanged(), 300);
+}
+
 TEST(GroupPortEmptyTest, AnEmptyGroupAnswersNothing)
 {
     TQRPortPtr group;

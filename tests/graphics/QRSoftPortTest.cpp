@@ -148,6 +148,26 @@ TEST(SoftPortTest, HairlinesNeverLeaveTheClip)
     }
 }
 
+TEST(SoftPortTest, SlopedHairlinesAreTheSameDrawnInClipPieces)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int32> coordinate(-30, 70);
+    // Drawn once whole, and once through each of four quadrants meeting at (17, 23), as a
+    // partial redraw does.
+    const TQRRect quadrants[] = {{0, 0, 17, 23}, {17, 0, 40, 23}, {0, 23, 17, 40}, {17, 23, 40, 40}};
+    for (int32 i = 0; i < 200; ++i) {
+        const TQRPoint a = {coordinate(random), coordinate(random)}, b = {coordinate(random), coordinate(random)};
+        TTarget whole(40, 40), pieces(40, 40);
+        whole->DrawLine(a.x, a.y, b.x, b.y);
+        for (const TQRRect& quadrant : quadrants) {
+            pieces->ResetClip();
+            pieces->ClipRect(quadrant);
+            pieces->DrawLine(a.x, a.y, b.x, b.y);
+        }
+        ASSERT_EQ(pieces.Pixels(), whole.Pixels()) << a.x << "," << a.y << " to " << b.x << "," << b.y;
+    }
+}
+
 TEST(SoftPortTest, RegionsAndClipsWorkWithADeviceOffset)
 {
     // Pixel (0, 0) is the device point (100, 50).

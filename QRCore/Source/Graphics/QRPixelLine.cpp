@@ -55,30 +55,6 @@ private:
     uint32 fOpacity;
 };
 
-// Moves a onto the clip along the line toward b (the other, unclipped end): x first, then y,
-// truncating toward zero. False when the line misses the clip.
-bool ClipEnd(TPoint64& a, const TPoint64& b, const TQRRect& c)
-{
-    auto along = [](int64 base, int64 baseTo, int64 run, int64 runTo, int64 edge) {
-        return base + int64((__int128(baseTo - base) * (edge - run)) / (runTo - run));
-    };
-    if (a.x < c.left || a.x > c.right) {
-        const int64 edge = a.x < c.left ? c.left : c.right;
-        if ((b.x < c.left && a.x < c.left) || (b.x > c.right && a.x > c.right))
-            return false;
-        a.y = along(a.y, b.y, a.x, b.x, edge);
-        a.x = edge;
-    }
-    if (a.y < c.top || a.y > c.bottom) {
-        const int64 edge = a.y < c.top ? c.top : c.bottom;
-        if ((b.y < c.top && a.y < c.top) || (b.y > c.bottom && a.y > c.bottom))
-            return false;
-        a.x = along(a.x, b.x, a.y, b.y, edge);
-        a.y = edge;
-    }
-    return a.x >= c.left && a.x <= c.right && a.y >= c.top && a.y <= c.bottom;
-}
-
 } // namespace
 
 bool QRDrawPixelLine(TQRPixelMap& map, TQRPoint p1, TQRPoint p2, uint32 color, const TQRRect* clip,
@@ -96,28 +72,34 @@ bool QRDrawPixelLine(TQRPixelMap& map, TQRPoint p1, TQRPoint p2, uint32 color, c
         return true;
     const TPlotter plot(map, c, o);
 
-    TPoint64 a = {p1.x, p1.y};
-    TPoint64 b = {p2.x, p2.y};
-    if (a.x == b.x || a.y == b.y) {
-        plot.Run(a, b, color);
-        return true;
-    }
-    const TPoint64 a0 = a, b0 = b;
-    if (!ClipEnd(a, b0, c) || !ClipEnd(b, a0, c))
-        return true;
+    const TPoint64 a = {p1.x, p1.y};
+    const TPoint64 b = {p2.x, p2.y};
     if (a.x == b.x || a.y == b.y) {
         plot.Run(a, b, color);
         return true;
     }
 
+    // Sloped lines are stepped from their own ends whatever the clip, which only masks the
+    // writes: a line drawn in clip pieces is the same as the line drawn whole.
     const TPoint64 start = a.y < b.y ? a : b;
     const TPoint64 end = a.y < b.y ? b : a;
     const int64 dy = end.y - start.y;
     const int64 dx = end.x - start.x;
     const int64 adx = std::abs(dx);
     const int64 sx = dx < 0 ? -1 : 1;
+    const bool xMajor = adx > dy;
+    // The steps whose major coordinate lies in the clip, within [first, last].
+    const auto steps = [&](int64 first, int64 last, int64& from, int64& to) {
+        const int64 low = xMajor ? c.left : c.top, high = xMajor ? c.right : c.bottom;
+        const int64 origin = xMajor ? start.x : start.y;
+        const int64 direction = xMajor ? sx : 1;
+        from = std::max(first, direction > 0 ? low - origin : origin - high);
+        to = std::min(last, direction > 0 ? high - origin : origin - low);
+    };
+    int64 from, to;
     if (adx == dy) {
-        for (int64 i = 0; i < dy; ++i)
+        steps(0, dy - 1, from, to);
+        for (int64 i = from; i <= to; ++i)
             plot.Plot(start.x + i * sx, start.y + i, color);
         return true;
     }
@@ -126,12 +108,11 @@ bool QRDrawPixelLine(TQRPixelMap& map, TQRPoint p1, TQRPoint p2, uint32 color, c
     plot.Plot(end.x, end.y, color);
     // The minor coordinate advances in 16.16; its fraction splits full coverage between the
     // pixel on the line's near side and its neighbour, before the opacity weights both.
-    const bool xMajor = adx > dy;
-    const int64 steps = xMajor ? adx : dy;
-    const int64 slope = ((xMajor ? dy : adx) << 16) / steps;
-    int64 minor = 0;
-    for (int64 i = 1; i < steps; ++i) {
-        minor += slope;
+    const int64 count = xMajor ? adx : dy;
+    const int64 slope = ((xMajor ? dy : adx) << 16) / count;
+    steps(1, count - 1, from, to);
+    for (int64 i = from; i <= to; ++i) {
+        const int64 minor = i * slope;
         const uint32 t = ((uint32(minor >> 8) & 0xFF) * 255) >> 8;
         const int64 x = xMajor ? start.x + i * sx : start.x + (minor >> 16) * sx;
         const int64 y = xMajor ? start.y + (minor >> 16) : start.y + i;
