@@ -1,5 +1,6 @@
-// A page of 2,000 characters of DejaVu Sans drawn through our glyph cache and software port,
-// beside Cairo showing the same glyphs of the same face on an image surface; both caches warm.
+// A page of 2,000 characters of DejaVu Sans at 10, 12 (the interface's size) and 16 pixels,
+// drawn through our glyph cache and software port beside Cairo showing the same glyphs of the
+// same face on an image surface; both caches warm.
 #include "QRFile.h"
 #include "QRFontList.h"
 #include "QROffscreen.h"
@@ -48,6 +49,9 @@ void Tarvolin(benchmark::State& state, int16 size)
         file->SetPath(TQRHeapString(kFontPath), false);
         QRAddFontFile(*file.Get(), fonts);
     }
+    // Each size starts from an empty bitmap pool, so that no case pays for the bitmaps of the
+    // sizes measured before it.
+    QRFreeGraphicsCaches();
     TQROffscreen* offscreen = QRNewOffscreen(kWidth, kHeight, 32, 0, 0, true, true);
     TQRPortPtr port;
     QRNewSoftPort(*offscreen, port);
@@ -118,7 +122,7 @@ void Cairo(benchmark::State& state, int16 size)
 }
 
 const bool kRegistered = [] {
-    for (int16 size : {int16(10), int16(16)}) {
+    for (int16 size : {int16(10), int16(12), int16(16)}) {
         const std::string name = "BM_Text/" + std::to_string(size);
         benchmark::RegisterBenchmark((name + "/tarvolin").c_str(), Tarvolin, size);
         benchmark::RegisterBenchmark((name + "/cairo").c_str(), Cairo, size);

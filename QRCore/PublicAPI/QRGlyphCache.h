@@ -79,8 +79,18 @@ public:
     TQRFont& Font() const noexcept { return *fFont.Get(); }
 
     // The record, loaded on first use; null when loading failed (it is tried again next time).
-    TQRGlyph* Glyph(uint16 code);
-    void Metrics(uint16 code, TQRGlyphMetrics& out);
+    // Inline: runs of text ask for every character's record more than once.
+    TQRGlyph* Glyph(uint16 code)
+    {
+        if (code <= 0xFF && fGlyphs[code].loaded)
+            return &fGlyphs[code];
+        return LoadedGlyph(code);
+    }
+    void Metrics(uint16 code, TQRGlyphMetrics& out)
+    {
+        const TQRGlyph* glyph = Glyph(code);
+        out = glyph ? TQRGlyphMetrics{&glyph->contours, glyph->advanceX, glyph->advanceY} : TQRGlyphMetrics{};
+    }
     // The coverage bitmap of a glyph at a size for a 16.16 pen x, and the pixel column the
     // bitmap's bounds are relative to. Null for a missing glyph, a size above the cached range
     // or a bitmap that cannot be had.
@@ -101,7 +111,9 @@ public:
     TQRGlyphCache* next = nullptr;
 
 private:
+    TQRGlyph* LoadedGlyph(uint16 code);
     bool LoadGlyph(TQRGlyph& glyph, uint16 code);
+    TQRGlyphBitmap* Bitmap(TQRGlyph& glyph, TQRFixed size, TQRFixed penX, int32& pixelX);
     TQRGlyphBitmap* Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord, int32 phase, int32 shift);
     TQRGlyphBitmap* TakeNode(int32 need);
     void Unlink(TQRGlyphBitmap* node);

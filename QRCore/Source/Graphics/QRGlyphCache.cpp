@@ -59,6 +59,7 @@ bool DeviceBounds(const TQRFixedRect& bounds, const TQRFixedMatrix& m, TQRRect& 
 // per-pixel result of QRCompositeMaskSpan, eight pixels at a time in vector code (with wide
 // integer multiplies where the processor has them).
 using TLanes = int32 __attribute__((vector_size(32)));
+using TUnsignedLanes = uint32 __attribute__((vector_size(32)));
 
 template <class T>
 [[gnu::always_inline]] inline void BlendPixels(T& d, const T& c, const T& sr, const T& sg, const T& sb, const T& gain)
@@ -68,7 +69,7 @@ template <class T>
     const T r = dr + (((sr - dr) * w + 0x4000) >> 15);
     const T g = dg + (((sg - dg) * w + 0x4000) >> 15);
     const T b = db + (((sb - db) * w + 0x4000) >> 15);
-    T a = ((d >> 24) & 0xFF) + c * gain;
+    T a = ((d >> 24) & 0xFF) + (c & gain);
     a = a > 255 ? 255 : a;
     d = a << 24 | r << 16 | g << 8 | b;
 }
@@ -89,25 +90,28 @@ struct TGlyphBlend {
 };
 
 // Each row over its covered columns, widened over empty bytes to whole blocks of eight where
-// the target allows, so that nearly every pixel goes through the vector code.
-__attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBlend& job)
+// the target allows, so that nearly every pixel goes through the vector code. The job comes by
+// value, so that its fields stay in registers while the pixels are written.
+__attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBlend job)
 {
     const int32 sr = int32(job.colour >> 16 & 0xFF), sg = int32(job.colour >> 8 & 0xFF);
     const int32 sb = int32(job.colour & 0xFF);
-    const int32 gain = job.accumulate ? 1 : 0;
+    // Coverage masked by the gain is coverage times it: 0 or 1.
+    const int32 gain = job.accumulate ? -1 : 0;
     const TLanes r = TLanes{} + sr, g = TLanes{} + sg, b = TLanes{} + sb, k = TLanes{} + gain;
     const uint32 covered = 0xFF000000 | (job.colour & 0x00FFFFFF);
     constexpr int32 kBlock = TQRGlyphBitmap::kRowAlign;
-    for (int32 row = 0; row < job.rows; ++row) {
-        const int32 first = std::max<int32>(job.spans[2 * row], job.left);
-        int32 last = std::min<int32>(job.spans[2 * row + 1], job.right);
+    const uint8* coverage = job.coverage;
+    uint8* row = job.pixels;
+    for (int32 y = 0; y < job.rows; ++y, coverage += job.rowBytes, row += job.stride) {
+        const int32 first = std::max<int32>(job.spans[2 * y], job.left);
+        int32 last = std::min<int32>(job.spans[2 * y + 1], job.right);
         if (last <= first)
             continue;
         const int32 padded = first + ((last - first + kBlock - 1) & ~(kBlock - 1));
         if (padded <= job.widest)
             last = padded;
-        const uint8* coverage = job.coverage + ptrdiff_t(row) * job.rowBytes;
-        uint32* pixels = reinterpret_cast<uint32*>(job.pixels + ptrdiff_t(row) * job.stride);
+        uint32* pixels = reinterpret_cast<uint32*>(row);
         int32 i = first;
         for (; i + kBlock <= last; i += kBlock) {
             // Blocks wholly empty or wholly covered, common inside glyphs, take a short way.
@@ -119,10 +123,12 @@ __attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBl
                 std::fill_n(pixels + i, kBlock, covered);
                 continue;
             }
-            TLanes d, c;
+            TLanes d;
             std::memcpy(&d, pixels + i, sizeof d);
-            for (int32 n = 0; n < kBlock; ++n)
-                c[n] = coverage[i + n];
+            // Byte n of the block into lane n: each half of it into four lanes, shifted.
+            const int32 low = int32(uint32(block)), high = int32(uint32(block >> 32));
+            const TLanes halves = {low, low, low, low, high, high, high, high};
+            const TLanes c = TLanes(TUnsignedLanes(halves) >> TUnsignedLanes{0, 8, 16, 24, 0, 8, 16, 24}) & 0xFF;
             BlendPixels(d, c, r, g, b, k);
             std::memcpy(pixels + i, &d, sizeof d);
         }
@@ -288,7 +294,7 @@ TQRGlyphCache::~TQRGlyphCache()
         FreeSizes(glyph);
 }
 
-TQRGlyph* TQRGlyphCache::Glyph(uint16 code)
+TQRGlyph* TQRGlyphCache::LoadedGlyph(uint16 code)
 {
     if (code > 0xFF)
         return nullptr;
@@ -331,12 +337,6 @@ bool TQRGlyphCache::LoadGlyph(TQRGlyph& glyph, uint16 code)
     glyph.advanceY = QRFloatToFixed(-advance.advanceY * builder.scale);
     glyph.loaded = true;
     return true;
-}
-
-void TQRGlyphCache::Metrics(uint16 code, TQRGlyphMetrics& out)
-{
-    const TQRGlyph* glyph = Glyph(code);
-    out = glyph ? TQRGlyphMetrics{&glyph->contours, glyph->advanceX, glyph->advanceY} : TQRGlyphMetrics{};
 }
 
 // ---- The bitmap pool ----
@@ -440,7 +440,12 @@ TQRGlyphBitmap* TQRGlyphCache::Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord,
 TQRGlyphBitmap* TQRGlyphCache::Bitmap(uint16 code, TQRFixed size, TQRFixed penX, int32& pixelX)
 {
     TQRGlyph* glyph = Glyph(code);
-    if (!glyph || size <= 0 || size > kQRLargestCachedGlyphSize)
+    return glyph ? Bitmap(*glyph, size, penX, pixelX) : nullptr;
+}
+
+TQRGlyphBitmap* TQRGlyphCache::Bitmap(TQRGlyph& glyph, TQRFixed size, TQRFixed penX, int32& pixelX)
+{
+    if (size <= 0 || size > kQRLargestCachedGlyphSize)
         return nullptr;
     const int32 shift = QRGlyphPhaseShift(size);
     // The pen in 1 / 2^shift pixels, rounded.
@@ -448,19 +453,19 @@ TQRGlyphBitmap* TQRGlyphCache::Bitmap(uint16 code, TQRFixed size, TQRFixed penX,
     pixelX = int32(h >> shift);
     const int32 phase = int32(h & ((1 << shift) - 1));
 
-    TQRGlyphSize* sizeRecord = glyph->sizes;
+    TQRGlyphSize* sizeRecord = glyph.sizes;
     while (sizeRecord && sizeRecord->size != size)
         sizeRecord = sizeRecord->next;
     if (!sizeRecord) {
         sizeRecord = static_cast<TQRGlyphSize*>(QRAllocSized(int32(sizeof(TQRGlyphSize))));
         if (!sizeRecord)
             return nullptr;
-        *sizeRecord = {glyph->sizes, size, {}};
-        glyph->sizes = sizeRecord;
+        *sizeRecord = {glyph.sizes, size, {}};
+        glyph.sizes = sizeRecord;
     }
     if (TQRGlyphBitmap* hit = sizeRecord->slots[phase])
         return hit;
-    return Render(*glyph, *sizeRecord, phase, shift);
+    return Render(glyph, *sizeRecord, phase, shift);
 }
 
 void TQRGlyphCache::FreeSizes(TQRGlyph& glyph)
@@ -494,18 +499,18 @@ void TQRGlyphCache::FillGlyph(TQRPixelMap& target, uint16 code, const TQRFixedMa
 void TQRGlyphCache::DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, TQRFixedPoint& pen, uint32 colour,
                               TQRFixed opacity, int32 blendKind, const TQRRect* clip)
 {
-    const TQRGlyph* glyph = Glyph(code);
+    TQRGlyph* glyph = Glyph(code);
     if (!glyph)
         return;
     if (code != ' ') {
-        TQRRect area = target.Bounds();
+        TQRRect area = {0, 0, target.width, target.height};
         if (clip)
             area.Intersect(*clip);
         if (size > kQRLargestCachedGlyphSize) {
             FillGlyph(target, code, {size, 0, 0, size, pen.x, pen.y}, colour, opacity, blendKind, area);
         } else {
             int32 pixelX = 0;
-            if (TQRGlyphBitmap* bitmap = Bitmap(code, size, pen.x, pixelX)) {
+            if (TQRGlyphBitmap* bitmap = Bitmap(*glyph, size, pen.x, pixelX)) {
                 const int64 baseline = (int64(pen.y) + 0x8000) >> 16;
                 TQRRect placed = bitmap->bounds;
                 placed.Offset(pixelX, int32(baseline));
@@ -516,7 +521,9 @@ void TQRGlyphCache::DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, T
         }
     }
     pen.x = Advanced(pen.x, size, glyph->advanceX);
-    pen.y = Advanced(pen.y, size, glyph->advanceY);
+    // Upright glyphs, nearly all, leave the baseline where it is.
+    if (glyph->advanceY != 0)
+        pen.y = Advanced(pen.y, size, glyph->advanceY);
 }
 
 // ---- The cache list ----
