@@ -1,5 +1,6 @@
-// Copy, alpha blend and scaled copy of a 1024 x 768 32-bit map through TQRBlitter beside the
-// same operations through pixman, in one run.
+// Copy, alpha blend and scaled copies of 32-bit maps through TQRBlitter beside the same
+// operations through pixman, in one run: a 1024 x 768 map copied, blended and enlarged, and a
+// large image drawn at a quarter of its width and height. Both sides scale bilinearly.
 #include "QRBlitter.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,9 @@ constexpr int32 kHeight = 768;
 // The scaled copy enlarges by a quarter, so that every destination pixel mixes four.
 constexpr int32 kScaledWidth = 1280;
 constexpr int32 kScaledHeight = 960;
+// The reduced copy: a photograph-sized source shown at a quarter of its size.
+constexpr int32 kLargeWidth = 4096;
+constexpr int32 kLargeHeight = 3072;
 
 // A picture with smooth colour and an alpha that runs across all values, the same for both.
 struct TPicture {
@@ -40,13 +44,25 @@ struct TPicture {
     pixman_image_t* image;
 };
 
-enum class TOperation { kCopy, kBlend, kScale };
+enum class TOperation { kCopy, kBlend, kScale, kScaleDown };
+
+struct TPictures {
+    explicit TPictures(TOperation operation)
+        : source(operation == TOperation::kScaleDown ? kLargeWidth : kWidth,
+                 operation == TOperation::kScaleDown ? kLargeHeight : kHeight),
+          destination(operation == TOperation::kScale ? kScaledWidth : kWidth,
+                      operation == TOperation::kScale ? kScaledHeight : kHeight)
+    {
+    }
+    TPicture source;
+    TPicture destination;
+};
 
 void Tarvolin(benchmark::State& state, TOperation operation)
 {
-    TPicture source(kWidth, kHeight);
-    const bool scaled = operation == TOperation::kScale;
-    TPicture destination(scaled ? kScaledWidth : kWidth, scaled ? kScaledHeight : kHeight);
+    TPictures pictures(operation);
+    TPicture& source = pictures.source;
+    TPicture& destination = pictures.destination;
     TQRBlitter blitter;
     blitter.clip = kQRHugeRect;
     for (auto _ : state) {
@@ -59,13 +75,13 @@ void Tarvolin(benchmark::State& state, TOperation operation)
 
 void Pixman(benchmark::State& state, TOperation operation)
 {
-    TPicture source(kWidth, kHeight);
-    const bool scaled = operation == TOperation::kScale;
-    TPicture destination(scaled ? kScaledWidth : kWidth, scaled ? kScaledHeight : kHeight);
-    if (scaled) {
+    TPictures pictures(operation);
+    TPicture& source = pictures.source;
+    TPicture& destination = pictures.destination;
+    if (source.width != destination.width) {
         pixman_transform_t transform;
-        pixman_transform_init_scale(&transform, pixman_double_to_fixed(double(kWidth) / kScaledWidth),
-                                    pixman_double_to_fixed(double(kHeight) / kScaledHeight));
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(double(source.width) / destination.width),
+                                    pixman_double_to_fixed(double(source.height) / destination.height));
         pixman_image_set_transform(source.image, &transform);
         pixman_image_set_filter(source.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     }
@@ -84,5 +100,7 @@ BENCHMARK_CAPTURE(Tarvolin, blend, TOperation::kBlend)->Name("BM_Blit/blend/tarv
 BENCHMARK_CAPTURE(Pixman, blend, TOperation::kBlend)->Name("BM_Blit/blend/pixman");
 BENCHMARK_CAPTURE(Tarvolin, scale, TOperation::kScale)->Name("BM_Blit/scale/tarvolin");
 BENCHMARK_CAPTURE(Pixman, scale, TOperation::kScale)->Name("BM_Blit/scale/pixman");
+BENCHMARK_CAPTURE(Tarvolin, scale_down, TOperation::kScaleDown)->Name("BM_Blit/scale_down/tarvolin");
+BENCHMARK_CAPTURE(Pixman, scale_down, TOperation::kScaleDown)->Name("BM_Blit/scale_down/pixman");
 
 } // namespace

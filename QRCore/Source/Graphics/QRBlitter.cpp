@@ -4,6 +4,7 @@
 #include "QRPixelBlend.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -332,7 +333,9 @@ private:
 
 // Works through the destination in column chunks: the source columns and fractions of a chunk
 // are found once, and each source row is interpolated across once and kept while the
-// destination rows that need it pass. Across first, then down, as the rounding requires.
+// destination rows that need it pass. Across first, then down, as the rounding requires. Rows
+// that no other destination row shares (in reductions) are interpolated and mixed in one pass
+// straight into the destination.
 QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
                                      const TQRPixelMap& src, const TQRRect& S, const TQRRect& D,
                                      const TQRRect& limit)
@@ -346,7 +349,7 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
     int32 advance[kChunk];
     uint8 step[kChunk];
     uint16 fraction[kChunk];
-    uint32 pairs[2 * kChunk], rowA[kChunk], rowB[kChunk];
+    uint32 pairs[2 * kChunk], lowerPairs[2 * kChunk], rowA[kChunk], rowB[kChunk];
     for (int32 left = d.left; left < d.right; left += kChunk) {
         const int32 n = std::min(kChunk, d.right - left);
         int64 px = ax.Position(left);
@@ -359,22 +362,30 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
             previous = first;
         }
         const bool atEdge = step[n - 1] == 0;
-        auto across = [&](int32 row, uint32* out) {
-            const uint32* p = src.Row32(row);
+        // The pairs of rows (kRows of them, read side by side so that the memory streams overlap).
+        auto gather = [&]<int32 kRows>(const std::array<int32, kRows>& rows, const std::array<uint32*, kRows>& out) {
+            std::array<const uint32*, kRows> p;
+            for (int32 k = 0; k < kRows; ++k)
+                p[k] = src.Row32(rows[k]);
             if (atEdge) {
-                for (int32 i = 0; i < n; ++i) {
-                    p += advance[i];
-                    pairs[2 * i] = p[0];
-                    pairs[2 * i + 1] = p[step[i]];
-                }
+                for (int32 i = 0; i < n; ++i)
+                    for (int32 k = 0; k < kRows; ++k) {
+                        p[k] += advance[i];
+                        out[k][2 * i] = p[k][0];
+                        out[k][2 * i + 1] = p[k][step[i]];
+                    }
             } else {
                 // Both neighbours in one move.
 #pragma GCC unroll 4
-                for (int32 i = 0; i < n; ++i) {
-                    p += advance[i];
-                    std::memcpy(pairs + 2 * i, p, 8);
-                }
+                for (int32 i = 0; i < n; ++i)
+                    for (int32 k = 0; k < kRows; ++k) {
+                        p[k] += advance[i];
+                        std::memcpy(out[k] + 2 * i, p[k], 8);
+                    }
             }
+        };
+        auto across = [&](int32 row, uint32* out) {
+            gather.template operator()<1>({row}, {pairs});
             BlendPairs(out, pairs, n, fraction);
         };
         uint32* upper = rowA;
@@ -384,6 +395,14 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
             const int64 py = ay.Position(y);
             const int32 y0 = ay.First(py);
             const int32 y1 = ay.Next(y0);
+            const auto held = [&](int32 row) { return row == upperRow || row == lowerRow; };
+            // Rows that neither this destination row nor the next shares go straight through.
+            if (!held(y0) && !held(y1) && ay.First(ay.Position(y + 1)) > y1) {
+                gather.template operator()<2>({y0, y1}, {pairs, lowerPairs});
+                BlendPairRows(dst.Row32(y) + left, pairs, lowerPairs, n, fraction, TBilinearAxis::Fraction(py));
+                upperRow = lowerRow = -1;
+                continue;
+            }
             if (y0 != upperRow) {
                 if (y0 == lowerRow) {
                     std::swap(upper, lower);

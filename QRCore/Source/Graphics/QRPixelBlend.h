@@ -80,6 +80,20 @@ inline void BlendPairs(uint32* __restrict out, const uint32* __restrict pairs, i
     }
 }
 
+// out[i] = Blend(BlendPairs of a at i, BlendPairs of b at i, w): two rows of pairs interpolated
+// across and then mixed down, in one pass.
+inline void BlendPairRows(uint32* __restrict out, const uint32* __restrict a, const uint32* __restrict b, int32 n,
+                          const uint16* __restrict weights, uint32 w)
+{
+    TLane* __restrict ol = reinterpret_cast<TLane*>(out);
+    const TLane* __restrict al = reinterpret_cast<const TLane*>(a);
+    const TLane* __restrict bl = reinterpret_cast<const TLane*>(b);
+    for (int32 i = 0; i < n; ++i)
+        for (int32 h = 0; h < 2; ++h)
+            ol[2 * i + h] = BlendLane(BlendLane(al[4 * i + h], al[4 * i + 2 + h], weights[i]),
+                                      BlendLane(bl[4 * i + h], bl[4 * i + 2 + h], weights[i]), w);
+}
+
 // For the operations that replace p by q once a weight of 0 to 255 reaches 255.
 inline uint32 FullAt255(uint32 w) { return w == 255 ? 256 : w; }
 
