@@ -387,6 +387,8 @@ TEST(QRBlitter, OpacityTableAcrossTransfers)
     const TQRRect clip = {2, 1, 21, 15};
     const TQRRect fillRect = {-3, 3, 18, 30};
     const TQRRect same = {4, 2, 23, 15}, scaled = {1, 1, 22, 16};
+    // A reduction, whose destination rows share no source rows.
+    const TQRRect reduced = {3, 2, 8, 5};
     const TQRRect S = {0, 0, 19, 13};
     const uint32 color = 0x9C3A77E1;
     const TQRTransferFunction functions[] = {nullptr, QRGetTransferFunction(6)};
@@ -410,14 +412,15 @@ TEST(QRBlitter, OpacityTableAcrossTransfers)
                     ExpectSame(got, opaque, what + " fill acts opaque");
                 }
             }
-            for (const TQRRect& D : {same, scaled})
+            for (const TQRRect& D : {same, scaled, reduced})
                 for (const bool smooth : {false, true})
                     for (const bool hasAlpha : {false, true}) {
                         TTestMap got = dst0, want = dst0;
                         EXPECT_EQ(b.CopyPixels(got.map, &D, src.map, &S, smooth, hasAlpha), !invisible);
                         RefCopy32(want, D, src, S, clip, {t, f, smooth, hasAlpha});
-                        ExpectSame(got, want, what + " CopyPixels " + (D == same ? "same" : "scaled") +
-                                                  (smooth ? " smooth" : "") + (hasAlpha ? " alpha" : ""));
+                        const char* size = D == same ? "same" : D == scaled ? "scaled" : "reduced";
+                        ExpectSame(got, want, what + " CopyPixels " + size + (smooth ? " smooth" : "") +
+                                                  (hasAlpha ? " alpha" : ""));
                     }
             for (const TQRRect& D : {same, scaled}) {
                 TTestMap got = dst0, want = dst0;
