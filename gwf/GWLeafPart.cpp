@@ -35,11 +35,11 @@ bool IsInverted(const TQRRect& r) noexcept
     return r.left > r.right || r.top > r.bottom;
 }
 
-std::unique_ptr<TQRRegion> NewRegion(int32 line)
+std::unique_ptr<TQRRegion> NewRegion(const char* source, int32 line)
 {
     std::unique_ptr<TQRRegion> region(new (std::nothrow) TQRRegion);
     if (!region)
-        QRThrow(kQRErrInternal, kSource, line);
+        QRThrow(kQRErrInternal, source, line);
     return region;
 }
 
@@ -327,20 +327,25 @@ void TGWLeafPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure)
     FreeRegions();
     if (!IsVisible())
         return;
-    if (fKeepsRegions) {
-        TQRRect visible;
-        GetVisibleRect(visible);
-        std::unique_ptr<TQRRegion> exposed = NewRegion(2228);
-        std::unique_ptr<TQRRegion> drawing = NewRegion(2229);
-        exposed->SetRect(visible);
-        exposed->Subtract(exposure);
-        drawing->SetRect(visible);
-        drawing->Subtract(opaque);
-        fExposed = std::move(exposed);
-        fDrawing = std::move(drawing);
-    }
+    if (fKeepsRegions)
+        MakeRegions(opaque, exposure, kSource, 2228, 2229);
     if (fRegionMode != kGWRegionNone && IsShown())
         AddToRegions(opaque, exposure);
+}
+
+void TGWLeafPart::MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const char* source,
+                              int32 exposedLine, int32 drawingLine)
+{
+    TQRRect visible;
+    GetVisibleRect(visible);
+    std::unique_ptr<TQRRegion> exposed = NewRegion(source, exposedLine);
+    std::unique_ptr<TQRRegion> drawing = NewRegion(source, drawingLine);
+    exposed->SetRect(visible);
+    exposed->Subtract(exposure);
+    drawing->SetRect(visible);
+    drawing->Subtract(opaque);
+    fExposed = std::move(exposed);
+    fDrawing = std::move(drawing);
 }
 
 void TGWLeafPart::FreeRegions() noexcept

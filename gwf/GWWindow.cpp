@@ -152,3 +152,5 @@ void TGWWindow::DrawPending()
     }
     fPlatformWindow->EndUpdate();
 }
+
+void TGWWindow::RecordDrawnPart(TGWLeafPart&, const TQRRect&) {}

@@ -353,10 +353,15 @@ protected:
     void MarkWindowRegionsDirty();
     // Brings the window's regions up to date when they are marked.
     void UpdateWindowRegions();
+    void FreeRegions() noexcept;
+    // The exposed region := the visible rect less the exposure claims of the parts above, the
+    // drawing region := the visible rect less their opaque claims. A region that cannot be
+    // made throws 0x80010005 from the source and line given.
+    void MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const char* source, int32 exposedLine,
+                     int32 drawingLine);
 
 private:
     void InitDefaults(const TQRPoint& position, const TQRPoint& size);
-    void FreeRegions() noexcept;
     // A kept foreign field: its tag and value as they stood.
     void KeepForeignTag(TQRFourCC tag, TQRStream& stream);
     // The window's base-window handler gets the current target when this part holds it.

@@ -67,6 +67,9 @@ public:
     void UpdateRegions();
     // Draws the pending invalid area of the platform window now.
     virtual void DrawPending();
+    // A sub-window part that the tree does not draw itself, with its area in local
+    // coordinates; windows that draw such parts record them here.
+    virtual void RecordDrawnPart(TGWLeafPart& part, const TQRRect& area);
 
     // The part that holds the window's focus; none: the window itself.
     TGWLeafPart* GetFocusPart() const noexcept { return fFocusPart.Get(); }
