@@ -621,6 +621,8 @@ std::unique_ptr<TQRPtrArray<TGWLeafPart>> ClonePartArray(const TQRPtrArray<TGWLe
         TokenSetDefaultState(stream);
         TGWPartRegistry::WritePart(stream, *parts[i].Get());
         int32 written = stream.GetPosition();
+        if (written == 0)
+            continue;
         TQRMemoryStream reader;
         reader.InitOnBuffer(stream.GetData(), written, kQRStreamRead);
         TQRCountedPtr<TGWLeafPart> copy;

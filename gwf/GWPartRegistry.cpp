@@ -316,7 +316,14 @@ TQRStream& TGWPartRegistry::ReadPart(TQRStream& stream, TQRCountedPtr<TGWLeafPar
 {
     const ReaderFactory& factory = Factory();
     std::unique_ptr<TGWPartReader> reader = factory ? factory() : std::make_unique<TGWPartReader>();
-    reader->ReadBlock(stream);
+    try {
+        reader->ReadBlock(stream);
+    } catch (const TQRException&) {
+        // Children hold their parent: a tree read in part would keep itself alive.
+        if (TQRCountedPtr<TGWLeafPart> partial = reader->GetPart())
+            partial->Detach();
+        throw;
+    }
     holder = reader->GetPart();
     return stream;
 }
@@ -386,6 +393,8 @@ TGWReaderFactoryScope::~TGWReaderFactoryScope()
 
 TGWRegistryGuard::TGWRegistryGuard(const char* name, bool ownCreatable)
 {
+    fRegistrars.SetGrowth(2);
+    fSaved.SetGrowth(2);
     TGWPartRegistry::FindAll(TQRString255(name), fRegistrars);
     for (uint32 i = 0; i < fRegistrars.GetCount(); ++i) {
         if (!fSaved.Append(uint8(fRegistrars[i]->IsCreatable())))
