@@ -14,14 +14,14 @@ void FollowAxis(int32& nearEdge, int32& farEdge, bool nearBound, bool farBound, 
     if (delta == 0 || !farBound)
         return;
     if (!nearBound) {
-        nearEdge += delta;
-        farEdge += delta;
+        nearEdge = QRWrapAdd(nearEdge, delta);
+        farEdge = QRWrapAdd(farEdge, delta);
         return;
     }
-    farEdge += delta;
+    farEdge = QRWrapAdd(farEdge, delta);
     if (farEdge < nearEdge) {
         if (shortfall)
-            *shortfall = farEdge - nearEdge;
+            *shortfall = QRWrapSub(farEdge, nearEdge);
         farEdge = nearEdge;
     }
 }
@@ -65,8 +65,8 @@ void TGWEdgeBinding::ResizeRect(TQRRect& rect, const TQRRect& oldParent, const T
 {
     if (!IsAnyBound())
         return;
-    int32 dw = newParent.Width() - oldParent.Width();
-    int32 dh = newParent.Height() - oldParent.Height();
+    int32 dw = QRWrapSub(newParent.Width(), oldParent.Width());
+    int32 dh = QRWrapSub(newParent.Height(), oldParent.Height());
     FollowAxis(rect.left, rect.right, fLeft, fRight, dw, shortfall ? &shortfall->horizontal : nullptr);
     FollowAxis(rect.top, rect.bottom, fTop, fBottom, dh, shortfall ? &shortfall->vertical : nullptr);
 }

@@ -241,7 +241,7 @@ void TGWLeafPart::SetEdgeBinding(const TGWEdgeBinding& binding)
 
 void TGWLeafPart::MoveTo(const TQRPoint& point, bool invalidate, bool notify)
 {
-    SetBounds({point.x, point.y, point.x + fSize.x, point.y + fSize.y}, invalidate, notify);
+    SetBounds({point.x, point.y, QRWrapAdd(point.x, fSize.x), QRWrapAdd(point.y, fSize.y)}, invalidate, notify);
 }
 
 void TGWLeafPart::MoveToRoot(const TQRPoint& point, bool invalidate, bool notify)
@@ -385,13 +385,13 @@ void TGWLeafPart::InvalidateMargins(const TQRRect& oldRect, const TQRRect& newRe
 {
     if (oldRect.right != newRect.right) {
         const TQRRect& narrower = oldRect.right < newRect.right ? oldRect : newRect;
-        TQRRect band = {narrower.right - dx, narrower.top, narrower.right, narrower.bottom};
+        TQRRect band = {QRWrapSub(narrower.right, dx), narrower.top, narrower.right, narrower.bottom};
         ParentToLocalRect(band);
         InvalidateRect(band);
     }
     if (oldRect.bottom != newRect.bottom) {
         const TQRRect& shorter = oldRect.bottom < newRect.bottom ? oldRect : newRect;
-        TQRRect band = {shorter.left, shorter.bottom - dy, shorter.right, shorter.bottom};
+        TQRRect band = {shorter.left, QRWrapSub(shorter.bottom, dy), shorter.right, shorter.bottom};
         ParentToLocalRect(band);
         InvalidateRect(band);
     }
@@ -451,9 +451,9 @@ void TGWLeafPart::FindPartAt(const TQRPoint& point, TQRCountedPtr<IGWPart>& out)
 void TGWLeafPart::ApplyEdgeBinding(TQRRect& rect, const TQRRect& oldParent, const TQRRect& newParent)
 {
     if (fShortfall.horizontal < 0)
-        rect.right += fShortfall.horizontal;
+        rect.right = QRWrapAdd(rect.right, fShortfall.horizontal);
     if (fShortfall.vertical < 0)
-        rect.bottom += fShortfall.vertical;
+        rect.bottom = QRWrapAdd(rect.bottom, fShortfall.vertical);
     TGWShortfall fresh;
     fInfo.edgeBinding.ResizeRect(rect, oldParent, newParent, &fresh);
     fShortfall.horizontal = fresh.horizontal < 0 ? fresh.horizontal : 0;
@@ -840,7 +840,7 @@ void TGWLeafPart::GetLocalOrigin(TQRPoint& out)
 
 void TGWLeafPart::GetBoundsToParent(TQRRect& out)
 {
-    out = {fPosition.x, fPosition.y, fPosition.x + fSize.x, fPosition.y + fSize.y};
+    out = {fPosition.x, fPosition.y, QRWrapAdd(fPosition.x, fSize.x), QRWrapAdd(fPosition.y, fSize.y)};
 }
 
 void TGWLeafPart::GetBoundsInRoot(TQRRect& out)
@@ -853,7 +853,7 @@ void TGWLeafPart::GetBounds(TQRRect& out)
 {
     TQRPoint origin;
     GetLocalOrigin(origin);
-    out = {origin.x, origin.y, origin.x + fSize.x, origin.y + fSize.y};
+    out = {origin.x, origin.y, QRWrapAdd(origin.x, fSize.x), QRWrapAdd(origin.y, fSize.y)};
 }
 
 void TGWLeafPart::GetLocalVisibleRect(TQRRect& out)
@@ -890,7 +890,7 @@ void TGWLeafPart::GetChildrenBounds(TQRRect& out)
 
 void TGWLeafPart::SetSize(const TQRPoint& size, bool invalidate, bool notify)
 {
-    SetBounds({fPosition.x, fPosition.y, fPosition.x + size.x, fPosition.y + size.y}, invalidate, notify);
+    SetBounds({fPosition.x, fPosition.y, QRWrapAdd(fPosition.x, size.x), QRWrapAdd(fPosition.y, size.y)}, invalidate, notify);
 }
 
 void TGWLeafPart::SetPosition(const TQRPoint& position, bool invalidate, bool notify)
@@ -1106,8 +1106,8 @@ void TGWLeafPart::DetachThunk()
 void TGWLeafPart::LocalToParentPoint(TQRPoint& point)
 {
     if (fParent) {
-        point.x += fPosition.x;
-        point.y += fPosition.y;
+        point.x = QRWrapAdd(point.x, fPosition.x);
+        point.y = QRWrapAdd(point.y, fPosition.y);
     }
 }
 
@@ -1120,8 +1120,8 @@ void TGWLeafPart::LocalToParentRect(TQRRect& rect)
 void TGWLeafPart::ParentToLocalPoint(TQRPoint& point)
 {
     if (fParent) {
-        point.x -= fPosition.x;
-        point.y -= fPosition.y;
+        point.x = QRWrapSub(point.x, fPosition.x);
+        point.y = QRWrapSub(point.y, fPosition.y);
     }
 }
 
@@ -1147,8 +1147,8 @@ void TGWLeafPart::RootToLocalPoint(TQRPoint& point)
 {
     TQRPoint origin = {0, 0};
     LocalToRootPoint(origin);
-    point.x -= origin.x;
-    point.y -= origin.y;
+    point.x = QRWrapSub(point.x, origin.x);
+    point.y = QRWrapSub(point.y, origin.y);
 }
 
 void TGWLeafPart::RootToLocalRect(TQRRect& rect)
@@ -1176,8 +1176,8 @@ void TGWLeafPart::WindowToLocalPoint(TQRPoint& point)
 {
     TQRPoint origin = {0, 0};
     LocalToWindowPoint(origin);
-    point.x -= origin.x;
-    point.y -= origin.y;
+    point.x = QRWrapSub(point.x, origin.x);
+    point.y = QRWrapSub(point.y, origin.y);
 }
 
 void TGWLeafPart::WindowToLocalRect(TQRRect& rect)
@@ -1499,8 +1499,24 @@ void TGWLeafPart::ReadTag(TQRFourCC tag, TQRStream& stream)
     TokenCheckValue(stream);
 }
 
+bool GWTagWritesBack(TQRFourCC code)
+{
+    TQRMemoryStream scratch;
+    try {
+        TokenWriteTagValue(scratch, 0, code);
+    } catch (const TQRException&) {
+        return false;
+    }
+    return true;
+}
+
 void TGWLeafPart::KeepForeignTag(TQRFourCC tag, TQRStream& stream)
 {
+    // A tag that would not read back as itself (an empty or quoted one) is skipped.
+    if (!GWTagWritesBack(tag)) {
+        TQRTokenHandler::ReadTag(tag, stream);
+        return;
+    }
     uint8* bytes = nullptr;
     int32 size = 0;
     TokenCopyBlock(stream, bytes, size);

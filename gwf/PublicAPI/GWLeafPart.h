@@ -67,6 +67,10 @@ protected:
     ~TGWVisibleRectReceiver() = default;
 };
 
+// Whether the code, written in the tag form, reads back as itself: a tag or tag value read from
+// a stream that does not is never written again.
+bool GWTagWritesBack(TQRFourCC code);
+
 class TGWLeafPart : public TGWCommandHandler, public IGWPart, public TQRTokenHandler {
 public:
     TGWLeafPart();
