@@ -145,8 +145,9 @@ bool TGWImagePart::HitTestImage(const TQRPoint& point)
     fImage.GetBounds(extent);
     if (extent.IsEmpty())
         fImage.GetHitImageBounds(extent);
-    // A part or an image without area is hit nowhere.
-    if (bounds.IsEmpty() || extent.IsEmpty())
+    // A part or an image without area is hit nowhere, and a point outside the part scales to
+    // one outside the image.
+    if (bounds.IsEmpty() || extent.IsEmpty() || !bounds.Contains(point))
         return false;
     TQRPoint scaled = {Scale(extent.Width(), bounds.Width(), point.x), Scale(extent.Height(), bounds.Height(), point.y)};
     return fImage.HitTest(scaled);
@@ -158,7 +159,7 @@ int32 TGWImagePart::TakeClick(const TQRPoint& point, uint32 modifiers)
     GetImageBounds(bounds);
     if (!bounds.Contains(point))
         return kGWClickNotTaken;
-    TQRPoint relative = {point.x - bounds.left, point.y - bounds.top};
+    TQRPoint relative = {QRWrapSub(point.x, bounds.left), QRWrapSub(point.y, bounds.top)};
     bool hit = HitTestImage(relative);
     return TakeImageClick(hit, relative, modifiers) ? kGWClickTaken : kGWClickNotTaken;
 }

@@ -210,7 +210,8 @@ bool TGWNodePart::ResizeToChildren(bool invalidate, bool notify)
         return false;
     TQRRect children;
     GetChildrenBounds(children);
-    SetBoundsLocal({0, 0, children.right, children.bottom}, invalidate, notify);
+    // The top-left corner stays, also while the node has no parent yet (as it is read).
+    SetSize({children.right, children.bottom}, invalidate, notify);
     return true;
 }
 
@@ -581,6 +582,9 @@ void TGWNodePart::AfterRead(TQRStream& stream)
     try {
         ReadOlderChildren(stream);
     } catch (const TQRException&) {
+        // Detached first: a child's own children hold it.
+        for (uint32 i = 0; i < fChildren.GetCount(); ++i)
+            fChildren[i]->Detach();
         fChildren.Clear();
         throw;
     }

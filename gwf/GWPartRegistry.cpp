@@ -189,7 +189,12 @@ void TGWPartReader::ReadTag(TQRFourCC tag, TQRStream& stream)
         TokenReadString(stream, fRegistryName);
         fHaveRegistryName = true;
         break;
-    case kTagExtension: fExtensionCode = int32(TokenReadTag(stream)); break;
+    case kTagExtension:
+        fExtensionCode = int32(TokenReadTag(stream));
+        // The part writes it back: one that could not be written is bad input.
+        if (!GWTagWritesBack(fExtensionCode))
+            QRThrow(kQRErrIO);
+        break;
     case kTagClassName:
         TokenReadString(stream, fClassName);
         fHaveClassName = true;

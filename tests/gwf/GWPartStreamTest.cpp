@@ -472,3 +472,32 @@ TEST_F(GWLoadPartTest, ALoadThatReentersOrNestsTooDeepLoadsNothing)
     EXPECT_TRUE(part);
     part->Detach();
 }
+
+TEST_F(GWPartStreamTest, HostileTreesEndInFormatErrorsOrReadBackCleanly)
+{
+    // A field whose tag has no written form is skipped rather than kept: kept, it would write
+    // a text that no longer reads.
+    TTree part = ReadPartText(Block("TGWLeafPart", "Part { \"\" 5 \"{x\" { 1 } Xtra 2 }"));
+    ASSERT_TRUE(part);
+    EXPECT_STREQ(part->GetUnknownChunks().Buffer(), "Xtra 2\r\n");
+    EXPECT_TRUE(ReadPartText(WrittenPart(*part.Get())));
+    // An extension code that could not be written back is bad input.
+    EXPECT_EQ(ReadFailure("PCls { ClsN \"TGWLeafPart\" PExt , RClN \"TGWLeafPart\" Part { } }"), kQRErrIO);
+    // A node that sizes itself to its children keeps its corner while it is read.
+    TTree node = ReadPartText(Block("TGWNodePart", "Node { PPsT 5,7 DynS 1 Chld { " + Leaf(1) + " } CInN 1 }"));
+    TQRPoint position;
+    node->GetPosition(position);
+    EXPECT_EQ(position, (TQRPoint{5, 7}));
+    // A failure in the older layout drops children that have children of their own.
+    const std::string inner = Block("TGWNodePart", "Node { Chld { " + Leaf(1) + " } CInN 1 }");
+    EXPECT_EQ(ReadFailure("PCls { ClsN \"TGWNodePart\" RClN \"TGWNodePart\" Node { } Chld { CCnt 2 " + inner + "} }"),
+              kQRErrEndOfData);
+    // Coordinates at the ends of the range lay out without overflow.
+    TTree far = ReadPartText(Block("TGWNodePart", "Node { PSzT 2147483000,10 Chld { " +
+                                                      Block("TGWLeafPart", "Part { PInT { Cnst { SLft 1 SRig 1 } } "
+                                                                           "PPsT 2147483000,0 PSzT 640,5 }") +
+                                                      " } CInN 1 }"));
+    far->SetBounds({-2147483000, 0, 2147483000, 10}, true, true);
+    int32 hit = 0;
+    AsNode(far.Get()).HitTest(hit, {2147483600, 2}, 0);
+}
