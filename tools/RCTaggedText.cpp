@@ -2,6 +2,7 @@
 // where strings and comments stand, then the core's tokenizer reads the converted text as
 // every reader of the format will, and its structure is checked token by token.
 #include "RCForms.h"
+#include "RCPartTrees.h"
 #include "RCText.h"
 
 #include "QRException.h"
@@ -251,6 +252,10 @@ bool RCEncodeTagged(const TRCBody& body, TQRFourCC type, TRCDiagnostics& diagnos
     }
     if (!TStructureCheck(body, text, diagnostics).Run(RCIsPartTreeType(type)))
         return false;
+    if (RCIsPartTreeType(type)) {
+        auto lineOf = [&](size_t offset) { return body.LineOf(text.LineIndexOf(offset)); };
+        return RCCompilePartTree(body, text.text, lineOf, diagnostics, bytes);
+    }
     bytes.assign(text.text.begin(), text.text.end());
     return true;
 }

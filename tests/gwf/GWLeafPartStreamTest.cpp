@@ -4,6 +4,8 @@
 #include "QRStream.h"
 #include "QRToken.h"
 
+#include "support/QRTokenText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,16 +37,9 @@ TQRCountedPtr<TGWLeafPart> Read(const std::string& text)
     return part;
 }
 
-// The text with "\n" turned into the writer's CR LF.
 std::string Lines(const std::string& text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return QRWriterLines(text);
 }
 
 TEST(GWLeafPartStream, ADefaultPartWritesOnlyItsInfoPlaceAndVersion)

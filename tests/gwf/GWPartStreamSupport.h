@@ -15,16 +15,9 @@
 
 namespace GWTest {
 
-// The text with "\n" turned into the writer's CR LF.
 inline std::string Lines(const std::string& text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return QRWriterLines(text);
 }
 
 inline std::string WrittenPart(TGWLeafPart& part)

@@ -30,3 +30,15 @@ inline std::string QRWrittenText(TQRMemoryStream& stream)
 {
     return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetPosition()));
 }
+
+// The text with each "\n" turned into the writer's CR LF.
+inline std::string QRWriterLines(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}

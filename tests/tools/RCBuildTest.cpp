@@ -74,7 +74,7 @@ TEST_F(RCBuild, TextsAreConvertedToWindows1252)
 
 TEST_F(RCBuild, TaggedTextGetsTheWritersLineEndsAndCRInsideStrings)
 {
-    const std::string source = "resource 'Wind' 131 name \"Document\" purgeable\n"
+    const std::string source = "resource 'XTag' 131 name \"Document\" purgeable tagged\n"
                                "# The document window.\n"
                                "PCls {\n"
                                " Titl \"two\n"
@@ -86,13 +86,13 @@ TEST_F(RCBuild, TaggedTextGetsTheWritersLineEndsAndCRInsideStrings)
     TRCRun run = BuildFrom("tagged", {{"w.dsrc", source}}, "tagged.rsr");
     ASSERT_EQ(run.status, 0) << run.err;
     std::unique_ptr<TQRResourceFile> file = QRResourceTest::Open(At("tagged.rsr"), false);
-    EXPECT_EQ(QRResourceTest::Fetch(*file, 'Wind', 131),
+    EXPECT_EQ(QRResourceTest::Fetch(*file, 'XTag', 131),
               "# The document window.\r\nPCls {\r\n Titl \"two\rlines\"\r\n Kids {\r\n  Kind Butn\r\n }\r\n}\r\n");
 }
 
 TEST_F(RCBuild, LongQuotedTextsAreWarnedAbout)
 {
-    const std::string source = "resource 'Node' 1\nPCls {\n Text \"" + std::string(256, 'x') + "\"\n}\n";
+    const std::string source = "resource 'XTag' 1 tagged\nPCls {\n Text \"" + std::string(256, 'x') + "\"\n}\n";
     TRCRun run = BuildFrom("long", {{"n.dsrc", source}}, "long.rsr");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("n.dsrc:3: warning: a quoted text of 256 characters"), std::string::npos) << run.err;
