@@ -2,6 +2,7 @@
 #include "GWPartRegistry.h"
 #include "RCPartTrees.h"
 #include "RCToolTestSupport.h"
+#include "support/QRTokenText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,9 @@
 
 namespace {
 
-// The text with "\n" turned into CR LF.
 std::string Lines(const std::string& text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return QRWriterLines(text);
 }
 
 class RCPartTree : public TRCToolTest {
