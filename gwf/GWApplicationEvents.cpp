@@ -54,22 +54,6 @@ TGWHandler& CurrentTargetOr(TGWHandler& application)
     return target ? *target : application;
 }
 
-// The figure of available memory, read at most once a tick: the idle step asks often.
-uint32 AvailableMemory()
-{
-    static uint32 lastTick = 0;
-    static uint32 available = 0;
-    static bool read = false;
-    uint32 now = QRTickCount();
-    if (!read || now != lastTick) {
-        uint32 total = 0;
-        QRGetMemoryStatus(total, available);
-        lastTick = now;
-        read = true;
-    }
-    return available;
-}
-
 } // namespace
 
 void TGWApplication::EventCallback(TQRMessage* message, void* data)
@@ -401,6 +385,19 @@ int16 TGWApplication::GetIdleFrequency(bool all)
     for (TGWHandler* handler = &CurrentTargetOr(*this); handler; handler = handler->GetNextHandler())
         smallest = std::min(smallest, handler->TGWHandler::GetIdleFrequency());
     return int16(smallest);
+}
+
+uint32 TGWApplication::AvailableMemory()
+{
+    // Read at most once a tick: the idle step asks often.
+    uint32 now = QRTickCount();
+    if (!fMemoryRead || now != fMemoryTick) {
+        uint32 total = 0;
+        QRGetMemoryStatus(total, fMemoryFigure);
+        fMemoryTick = now;
+        fMemoryRead = true;
+    }
+    return fMemoryFigure;
 }
 
 int32 TGWApplication::CheckMemory(bool atStart)

@@ -416,7 +416,7 @@ void TGWApplication::UpdateRecentFileItems()
         fRecentFilesDirty = false;
     }
     for (size_t i = 0; i < fRecentFiles.size(); ++i)
-        QREnableMenuCommand(QRGetMenuItemCommand(fileMenu, fRecentFilesFirstItem + int32(i) + 1), true);
+        bar->EnableCommand(QRGetMenuItemCommand(fileMenu, fRecentFilesFirstItem + int32(i) + 1), true);
 }
 
 bool TGWApplication::DoRecentFileCommand(int32 command)

@@ -259,6 +259,7 @@ private:
     int32 BuildEntryMenu(int16 menuID, int32 first, const TQRArray<TQRHeapString>& entries);
     void TearDown();
     void ReportSafely(const TQRException* exception) noexcept;
+    uint32 AvailableMemory();
 
     std::deque<std::unique_ptr<TQRMessage>> fQueue;
     std::vector<std::unique_ptr<TQRResourceFile>> fDataFiles;
@@ -298,6 +299,9 @@ private:
     bool fHoverRefreshPending = false;
     bool fDocumentActivation = true;
     bool fShowToolTips = true;
+    bool fMemoryRead = false;
+    uint32 fMemoryTick = 0;
+    uint32 fMemoryFigure = 0;
     TQRPlatformWindow* fTrackedWindow = nullptr;
 };
 
