@@ -1,7 +1,16 @@
-#include <cstdio>
+#include "QRStartup.h"
+#include "VLApplication.h"
 
-int main()
+namespace {
+
+int Run()
 {
-    std::fputs("Tarvolin: the core library is being built; there is no program to start yet.\n", stdout);
-    return 0;
+    return GWApplicationMainRun(TVLApplication::Create);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return WinMain(argc, argv, Run);
 }

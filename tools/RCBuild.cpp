@@ -1,5 +1,6 @@
 // Compiling a folder of sources.
 #include "RCCommands.h"
+#include "RCForms.h"
 #include "RCSource.h"
 #include "RCText.h"
 
@@ -129,5 +130,6 @@ bool RCCompileFolder(const std::string& folder, TRCDiagnostics& diagnostics, std
     }
     std::stable_sort(resources.begin(), resources.end(), RCResourceOrder);
     RCCheckLimits(resources, diagnostics);
+    RCCheckMenus(resources, diagnostics);
     return !diagnostics.HasErrors();
 }

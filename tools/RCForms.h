@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-enum class TRCForm { kStrings, kFields, kHex, kTagged, kImage, kCursor };
+enum class TRCForm { kStrings, kFields, kHex, kTagged, kImage, kCursor, kMenu };
 
 // The lines of one resource's body, as they stand in the source (UTF-8).
 struct TRCBody {
@@ -57,6 +57,15 @@ std::string RCRenderHex(const std::vector<uint8>& bytes);
 // CR LF line ends outside quoted texts and a CR for each line break inside one.
 bool RCEncodeTagged(const TRCBody& body, TQRFourCC type, TRCDiagnostics& diagnostics, std::vector<uint8>& bytes);
 bool RCRenderTagged(const std::vector<uint8>& bytes, std::string& lines);
+
+// 'MBAR' and 'CMNU' (RCMenus.cpp): a bar's menu ids, a menu's title and items; the command of
+// an item starts at an even offset, as the menu reader expects. A menu's own id is the
+// resource's.
+bool RCEncodeMenu(const TRCBody& body, TQRFourCC type, int16 id, TRCDiagnostics& diagnostics,
+                  std::vector<uint8>& bytes);
+bool RCRenderMenu(TQRFourCC type, int16 id, const std::vector<uint8>& bytes, std::string& lines);
+// Every menu a bar lists exists, and the link list stays below the help items' commands.
+void RCCheckMenus(const std::vector<TRCSourceResource>& resources, TRCDiagnostics& diagnostics);
 
 // Part trees hold one 'PCls' record.
 bool RCIsPartTreeType(TQRFourCC type) noexcept;

@@ -7,6 +7,7 @@
 #include "QRCursor.h"
 #include "QRFileTypeList.h"
 #include "QRImageData.h"
+#include "QRMenuBase.h"
 #include "QRResourceFile.h"
 
 #include <cstdio>
@@ -30,6 +31,7 @@ constexpr TFormName kFormNames[] = {
     {TRCForm::kTagged, "tagged"},
     {TRCForm::kImage, "image"},
     {TRCForm::kCursor, "cursor"},
+    {TRCForm::kMenu, "menu"},
 };
 
 struct TAttributeName {
@@ -126,8 +128,8 @@ bool ParseHeader(const std::vector<std::string>& words, TRCResource& resource, T
     return true;
 }
 
-bool Encode(const TRCBody& body, TRCForm form, TQRFourCC type, TRCConstants& constants, TRCDiagnostics& diagnostics,
-            std::vector<uint8>& bytes)
+bool Encode(const TRCBody& body, TRCForm form, TQRFourCC type, int16 id, TRCConstants& constants,
+            TRCDiagnostics& diagnostics, std::vector<uint8>& bytes)
 {
     switch (form) {
     case TRCForm::kStrings:
@@ -142,6 +144,8 @@ bool Encode(const TRCBody& body, TRCForm form, TQRFourCC type, TRCConstants& con
         return RCEncodeImage(body, type, diagnostics, bytes);
     case TRCForm::kCursor:
         return RCEncodeCursor(body, diagnostics, bytes);
+    case TRCForm::kMenu:
+        return RCEncodeMenu(body, type, id, diagnostics, bytes);
     }
     return false;
 }
@@ -160,6 +164,8 @@ TRCForm RCDefaultForm(TQRFourCC type) noexcept
         return TRCForm::kImage;
     if (type == kQRTypeCursor)
         return TRCForm::kCursor;
+    if (type == kQRTypeMenuBar || type == kQRTypeMenu)
+        return TRCForm::kMenu;
     return TRCForm::kHex;
 }
 
@@ -215,7 +221,7 @@ void RCParseSource(const std::string& file, const std::string& text, TRCDiagnost
             std::vector<std::string> bodyLines(lines.begin() + std::ptrdiff_t(i + 1),
                                                lines.begin() + std::ptrdiff_t(end));
             TRCBody body{file, whole.LineOf(i + 1), std::move(bodyLines), end < lines.size() || split.endsWithLineEnd};
-            if (Encode(body, form, resource.type, constants, diagnostics, resource.bytes))
+            if (Encode(body, form, resource.type, resource.id, constants, diagnostics, resource.bytes))
                 resources.push_back(std::move(resource));
         }
         i = end;

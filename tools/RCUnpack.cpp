@@ -26,6 +26,8 @@ bool Render(const TRCResource& resource, TRCForm form, std::string& body)
         return RCRenderImage(resource.type, resource.bytes, body);
     case TRCForm::kCursor:
         return RCRenderCursor(resource.bytes, body);
+    case TRCForm::kMenu:
+        return RCRenderMenu(resource.type, resource.id, resource.bytes, body);
     }
     return false;
 }

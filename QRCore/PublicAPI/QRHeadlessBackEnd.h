@@ -76,10 +76,14 @@ public:
     bool ChooseColor(void* owner, uint8 rgb[3]) override;
     // Recorded; answers 0.
     int32 OpenDocument(const char* target) override;
+    // The system's figures until a test sets its own.
+    void GetMemoryStatus(uint64& total, uint64& available) override;
     uint64 Now() override;
     void Sleep(uint32 milliseconds) override;
 
     void SetNow(uint64 milliseconds) { fNow = milliseconds; }
+    // The memory figures GetMemoryStatus answers from now on.
+    void SetMemoryStatus(uint64 total, uint64 available);
 
     // Input at the current virtual time, delivered to the shim at once. Presses of one button
     // count as a multiple click when at most 500 ms apart and within 2 pixels of the last one.
@@ -145,6 +149,9 @@ private:
     std::vector<std::string> fMessageBoxes;
     std::vector<uint32> fBeeps;
     std::vector<std::string> fOpenedDocuments;
+    bool fMemorySet = false;
+    uint64 fMemoryTotal = 0;
+    uint64 fMemoryAvailable = 0;
     std::string fClipboard;
     TQRHeadlessCursor fCursor;
     TQRPoint fMouse = {0, 0};

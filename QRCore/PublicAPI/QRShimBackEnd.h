@@ -131,6 +131,7 @@ public:
     virtual void Beep(uint32 milliseconds);
     virtual bool ChooseColor(void* owner, uint8 rgb[3]);
     virtual int32 OpenDocument(const char* target);
+    virtual void GetMemoryStatus(uint64& total, uint64& available);
 
     // True for the in-process back end that shows nothing outside the program.
     virtual bool IsHeadless() const { return false; }

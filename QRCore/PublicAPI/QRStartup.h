@@ -21,12 +21,12 @@ struct TQRStartup {
     bool handOverFailed = false;
 };
 
-// The framework's main run, which the entry hands over to.
-using TQRApplicationMainRun = void (*)();
+// The framework's main run, which the entry hands over to; it answers the run's exit status.
+using TQRApplicationMainRun = int (*)();
 
 // The entry: the back end that TARVOLIN_PLATFORM names, the start-up, the run, the shut-down.
-// Answers 0 after a run, -1 after a hand-over, and 1 when the back end cannot start or the
-// hand-over could not be delivered.
+// Answers the run's status after a run (0 after a quit, 1 after a failed start), -1 after a
+// hand-over, and 1 when the back end cannot start or the hand-over could not be delivered.
 int WinMain(int argc, char** argv, TQRApplicationMainRun applicationMainRun);
 // True when this process is to run the application; false for a later instance, which has
 // handed its files over by then (or failed to: handOverFailed). A later instance that reaches

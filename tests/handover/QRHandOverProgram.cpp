@@ -50,7 +50,7 @@ void Callback(TQRMessage* message, void* data)
     std::fflush(stdout);
 }
 
-void Run()
+int Run()
 {
     TRun run;
     run.end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds("TARVOLIN_TEST_RUN_MS", 10000));
@@ -59,6 +59,7 @@ void Run()
     std::fflush(stdout);
     QRRunEventLoop(Callback, &run, &run.quit, nullptr);
     delete client;
+    return 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every resource that the code names is in the built "Tarvolin.dta". Each part of the system
 // that loads a resource of the data file adds its type and id to the manifest.
 #include "GWAlertService.h"
+#include "GWApplication.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
 #include "QRException.h"
@@ -85,6 +86,18 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeCursor, 10022, "the vertical resize cursor"},
     {kQRTypeCursor, 10023, "the horizontal resize cursor"},
     {kQRTypeCursor, 10031, "the diagonal resize cursor, top right to bottom left"},
+    {kQRTypeMenuBar, kGWMenuBarID, "the menu bar"},
+    {kQRTypeMenuBar, kGWPlatformMenuBarID, "the menu bar the platform's keys go through"},
+    {kQRTypeMenu, 1, "the File menu"},
+    {kQRTypeMenu, 2, "the Edit menu"},
+    {kQRTypeMenu, 3, "the Tools menu"},
+    {kQRTypeMenu, kGWWindowMenuID, "the Window menu"},
+    {kQRTypeMenu, kGWFrameworkMenuID, "the application menu"},
+    {kQRTypeMenu, kGWLinksMenuID, "the Links menu"},
+    {kQRTypeMenu, kGWHelpMenuID, "the Help menu"},
+    {kQRTypeStringList, kGWUndoStrings, "the undo and redo texts"},
+    {kQRTypeStringList, kGWLinkStrings, "the Links menu's entries"},
+    {kQRTypeStringList, kGWHelpStrings, "the Help menu's entries"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.

@@ -250,13 +250,14 @@ int WinMain(int argc, char** argv, TQRApplicationMainRun applicationMainRun)
     for (int i = 1; i < argc; ++i)
         startup.arguments.emplace_back(argv[i]);
     bool run = QRPlatformStart(startup);
+    int status = 0;
     if (run && applicationMainRun)
-        applicationMainRun();
+        status = applicationMainRun();
     QRPlatformShutdown(startup);
     QRPlatformFinish(startup);
     QRShimShutdown();
     if (run)
-        return 0;
+        return status;
     return startup.handOverFailed ? 1 : -1;
 }
 

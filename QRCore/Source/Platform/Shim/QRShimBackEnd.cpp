@@ -109,6 +109,12 @@ int32 TQRShimBackEnd::OpenDocument(const char* target)
     return plain.OpenDocument(target);
 }
 
+void TQRShimBackEnd::GetMemoryStatus(uint64& total, uint64& available)
+{
+    TQRSystemServices plain;
+    plain.GetMemoryStatus(total, available);
+}
+
 TQRShimState& QRShimState()
 {
     if (!gState)
@@ -345,6 +351,11 @@ bool TQRShimServices::ChooseColor(void* owner, uint8 rgb[3])
 int32 TQRShimServices::OpenDocument(const char* target)
 {
     return QRShimState().backEnd->OpenDocument(target);
+}
+
+void TQRShimServices::GetMemoryStatus(uint64& total, uint64& available)
+{
+    QRShimState().backEnd->GetMemoryStatus(total, available);
 }
 
 TQRCursorHandle TQRShimCursorDevice::CreateCursor(const uint8* andPlane, const uint8* xorPlane, TQRPoint hotSpot)

@@ -111,6 +111,7 @@ public:
     int32 ShowMessage(const char* text) override;
     bool ChooseColor(void* owner, uint8 rgb[3]) override;
     int32 OpenDocument(const char* target) override;
+    void GetMemoryStatus(uint64& total, uint64& available) override;
 };
 
 class TQRShimCursorDevice final : public TQRCursorDevice {

@@ -204,6 +204,23 @@ int32 TQRHeadlessBackEnd::ShowMessageBox(const std::string& text)
     return 0;
 }
 
+void TQRHeadlessBackEnd::GetMemoryStatus(uint64& total, uint64& available)
+{
+    if (!fMemorySet) {
+        TQRShimBackEnd::GetMemoryStatus(total, available);
+        return;
+    }
+    total = fMemoryTotal;
+    available = fMemoryAvailable;
+}
+
+void TQRHeadlessBackEnd::SetMemoryStatus(uint64 total, uint64 available)
+{
+    fMemorySet = true;
+    fMemoryTotal = total;
+    fMemoryAvailable = available;
+}
+
 void TQRHeadlessBackEnd::Beep(uint32 milliseconds)
 {
     fBeeps.push_back(milliseconds);

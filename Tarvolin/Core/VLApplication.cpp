@@ -1,0 +1,53 @@
+#include "VLApplication.h"
+
+#include "QRFileTypeList.h"
+#include "QRResourceChain.h"
+
+namespace {
+
+constexpr int16 kApplicationStrings = 128;
+constexpr int16 kOpenFileTypes = 11000;
+
+} // namespace
+
+void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)
+{
+    out.Adopt(new TVLApplication);
+}
+
+void TVLApplication::GetAppString(int32 selector, TQRString& out)
+{
+    out.SetByteLength(0);
+    switch (selector) {
+    case 0:
+        QRGetIndString(out, kGWSupportStrings, 1);
+        return;
+    case 1:
+    case 3:
+        QRGetIndString(out, kApplicationStrings, 1);
+        return;
+    case 2:
+        QRGetIndString(out, kApplicationStrings, 2);
+        return;
+    case 4:
+        QRGetIndString(out, kApplicationStrings, 3);
+        return;
+    default:
+        return;
+    }
+}
+
+void TVLApplication::GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out)
+{
+    TQRHeapString path;
+    QRGetApplicationFolder(path);
+    path.Append(TQRHeapString(kVLDataFileName));
+    QRNewFile(out);
+    if (out->SetFullPath(path, false) != kQRNoError || !out->Exists())
+        out = nullptr;
+}
+
+void TVLApplication::LoadOpenFileTypes(int32)
+{
+    QRLoadFileTypes(kOpenFileTypes, *QRGetFileTypes());
+}

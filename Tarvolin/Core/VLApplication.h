@@ -1,0 +1,22 @@
+// The program's application: its data file, its texts and the file types it opens.
+#pragma once
+
+#include "GWApplication.h"
+
+class TVLApplication final : public TGWApplication {
+public:
+    static void Create(TQRCountedPtr<TGWApplication>& out);
+
+    // 1 and 3: the application's name; 2: the preferences file; 4: the third support-folder
+    // name; 0: the framework's first support-folder name.
+    void GetAppString(int32 selector, TQRString& out) override;
+
+protected:
+    // "Tarvolin.dta" beside the executable.
+    void GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out) override;
+    // 'FTYP' 11000 for every command.
+    void LoadOpenFileTypes(int32 command) override;
+};
+
+// The name of the data file beside the executable.
+constexpr const char* kVLDataFileName = "Tarvolin.dta";

@@ -1,0 +1,421 @@
+// The application's life: construction, the start-up in its fixed order, the main loop, the
+// tear-down, and the texts and version it answers.
+#include "GWApplication.h"
+
+#include "GWBehavior.h"
+#include "GWFrameworkCommands.h"
+#include "GWFrameworkServices.h"
+#include "QRCachedResource.h"
+#include "QRColorScheme.h"
+#include "QRCursor.h"
+#include "QRException.h"
+#include "QRFileTypeList.h"
+#include "QRFontList.h"
+#include "QRFrameWindow.h"
+#include "QRMemMgr.h"
+#include "QRMenuBase.h"
+#include "QRPlatformWindow.h"
+#include "QRPort.h"
+#include "QRResource.h"
+#include "QRResourceChain.h"
+#include "QRResourceFile.h"
+#include "QRRunLoop.h"
+#include "QRScreenList.h"
+#include "QRSystemServices.h"
+#include "QRThemeColors.h"
+#include "QRThread.h"
+#include "QRTimer.h"
+
+#include <cstdio>
+
+namespace {
+
+TGWApplication* gApplication = nullptr;
+
+constexpr TQRFourCC kTypeCharsetTable = 'TRSL';
+constexpr int16 kDefaultOpenTypes = 1000;
+constexpr int32 kCmdOpenDialogTypes = 1002;
+// The scheme colours that become theme colours 0 to 7.
+constexpr int32 kThemeSchemeColors[] = {3, 8, 13, 16, 17, 18, 1, 2};
+
+// The start-up ends at the first failure; no alert can be shown yet, so the step and the code
+// go to standard error.
+void ReportStartFailure(const char* step, int32 code)
+{
+    std::fprintf(stderr, "Tarvolin: the start-up failed at %s (error 0x%08X)\n", step, uint32(code));
+}
+
+bool SplashTimerCallback(TQRTimer*, void* data)
+{
+    auto* application = static_cast<TGWApplication*>(data);
+    if (application->HasSplash() && QRTickCount() - application->GetSplashStart() > kGWSplashTicks)
+        application->CloseSplash();
+    return true;
+}
+
+} // namespace
+
+int32 GWIdleCount = 0;
+
+TGWApplication* GetApplication() noexcept
+{
+    return gApplication;
+}
+
+void CopyApplication(TQRCountedPtr<TGWApplication>& out)
+{
+    out = gApplication;
+}
+
+void SetApplication(TGWApplication* application) noexcept
+{
+    gApplication = application;
+    GWSetCurrentApplication(application);
+}
+
+TGWApplication::TGWApplication() : fLastLowMemoryAlert(QRTickCount())
+{
+    fRecentFiles.reserve(size_t(fRecentFilesLimit));
+    SetApplication(this);
+}
+
+TGWApplication::~TGWApplication()
+{
+    fRecentFiles.clear();
+    for (auto it = fDataFiles.rbegin(); it != fDataFiles.rend(); ++it)
+        (*it)->Close();
+    fDataFiles.clear();
+    QRFreeOpenFileRegistry();
+    QRFreeFileTypes();
+    if (gApplication == this)
+        SetApplication(nullptr);
+    fPlatformMenu = nullptr;
+    for (std::unique_ptr<TQRMessage>& message : fQueue)
+        DisposeQueued(std::move(message));
+    fQueue.clear();
+}
+
+template <class TWork>
+void TGWApplication::StartStep(const char* name, TWork work)
+{
+    try {
+        work();
+    } catch (const TQRException& exception) {
+        ReportStartFailure(name, exception.GetCode());
+        throw;
+    } catch (...) {
+        ReportStartFailure(name, kQRErrFailed);
+        throw;
+    }
+}
+
+int32 TGWApplication::Run()
+{
+    try {
+        StartStep("the resource chain", [] {
+            QRResetResourceChain();
+            QRInitThreads();
+        });
+        StartStep("the data file", [this] { OpenDataFile(); });
+    } catch (...) {
+        return 1;
+    }
+    if (!CanRun()) {
+        QRFreeCharsetTable();
+        return 0;
+    }
+    try {
+        StartStep("the memory check", [this] {
+            if (CheckMemory(true) != 0)
+                throw TQRException(kGWErrLowMemoryAtStart, 0, "gwf/GWApplication", 1256);
+        });
+        LoadCharsetTable();
+        try {
+            LoadOpenFileTypes(kCmdOpenDialogTypes);
+        } catch (const TQRException&) {
+        }
+        StartStep("the preferences", [this] { LoadPreferences(); });
+        ApplyThemeColors();
+        StartStep("the frame window", [this] { CreateFrameWindow(); });
+        StartStep("the behaviours", [this] { CreateBehaviors(); });
+        OpenSplash();
+        StartStep("the handlers", [this] { InitHandlers(); });
+        StartStep("the menu bar", [this] { InstallMenuBar(); });
+        StartStep("the preferences", [this] {
+            LoadPreferences();
+            ApplyStartupPreferences();
+            LoadPreferences();
+            if (fPreferencesNeedSaving) {
+                SavePreferencesFile();
+                fPreferencesNeedSaving = false;
+            }
+        });
+        StartStep("the menu bar", [this] { PostMenuBarCommand(); });
+    } catch (...) {
+        CloseSplash();
+        return 1;
+    }
+    fRunning = true;
+    try {
+        MainLoop();
+    } catch (const TQRException& exception) {
+        ReportSafely(&exception);
+    } catch (...) {
+        ReportSafely(nullptr);
+    }
+    TearDown();
+    return 0;
+}
+
+void TGWApplication::TearDown()
+{
+    fSplashTimer.reset();
+    CloseSplash();
+    RemoveMenuBar();
+    Detach();
+    Shutdown();
+    QRFreeCharsetTable();
+}
+
+void TGWApplication::GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out)
+{
+    out = nullptr;
+}
+
+void TGWApplication::OpenDataFile()
+{
+    TQRCountedPtr<TQRFileBase> file;
+    GetDataFileSpec(file);
+    if (!file)
+        throw TQRException(kQRErrNotFound);
+    auto data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
+    if (!data->IsOnChain())
+        throw TQRException(data->GetOpenError() ? data->GetOpenError() : kQRErrCannotOpen);
+    fDataFiles.push_back(std::move(data));
+}
+
+void TGWApplication::LoadCharsetTable()
+{
+    TQRResource* table = nullptr;
+    if (QRGetResource(kTypeCharsetTable, kQRCharsetTableID, &table, true) != kQRNoError || !table)
+        return;
+    QRLoadCharsetTable(table->data, table->size);
+    table->Release();
+}
+
+void TGWApplication::LoadOpenFileTypes(int32)
+{
+    QRLoadFileTypes(kDefaultOpenTypes, *QRGetFileTypes());
+}
+
+void TGWApplication::LoadPreferences() {}
+
+void TGWApplication::SavePreferencesFile() {}
+
+void TGWApplication::ApplyStartupPreferences()
+{
+    InvalidateMenus();
+}
+
+void TGWApplication::ApplyThemeColors()
+{
+    for (int32 i = 0; i < int32(std::size(kThemeSchemeColors)); ++i)
+        QRSetThemeColor(i, QRGlobalColorScheme.GetColor(kThemeSchemeColors[i]));
+}
+
+void TGWApplication::CreateFrameWindow()
+{
+    TQRString255 name;
+    GetAppString(1, name);
+    if (!fFullScreen) {
+        QRCreateFrameWindow(name, false);
+        if (!QRFrameWindow)
+            throw TQRException(kQRErrNoMemory);
+        return;
+    }
+    QREnumerateScreens();
+    fFrameClient.reset(QRCreateFrameWindow(name, true));
+    if (!fFrameClient)
+        throw TQRException(kQRErrNoMemory);
+    GWFrameworkServices().CreateLayerWindow(fFrameClient.get());
+}
+
+void TGWApplication::CreateBehaviors()
+{
+    QRInitCursorCache();
+    RegisterInterfaceFonts();
+    if (std::unique_ptr<TGWBehavior> tips = GWFrameworkServices().NewToolTipBehavior())
+        AddBehavior(std::move(tips));
+    if (std::unique_ptr<TGWBehavior> keys = GWFrameworkServices().NewToolbarKeysBehavior())
+        AddBehavior(std::move(keys));
+}
+
+void TGWApplication::RegisterInterfaceFonts() {}
+
+void TGWApplication::OpenSplash()
+{
+    try {
+        fSplashOpen = GWFrameworkServices().OpenSplash(GetSplashID(false));
+    } catch (const TQRException&) {
+        GWFrameworkServices().CloseSplash();
+        fSplashOpen = false;
+    }
+    if (!fSplashOpen)
+        return;
+    fSplashStart = QRTickCount();
+    fSplashTimer = std::make_unique<TQRTimer>(kGWSplashTicks, SplashTimerCallback, this);
+}
+
+void TGWApplication::CloseSplash()
+{
+    if (fSplashOpen) {
+        fSplashOpen = false;
+        GWFrameworkServices().CloseSplash();
+    }
+    QRPurgeUIImageCache(0, kQRCacheAllGroups, false);
+}
+
+void TGWApplication::InitHandlers()
+{
+    SetNextHandler(nullptr);
+    LoadOpenFileTypes(kCmdOpenDialogTypes);
+}
+
+void TGWApplication::MainLoop()
+{
+    fCommandDepth = 0;
+    if (WantsNewDocumentAtStart()) {
+        CloseSplash();
+        PostCommand(std::make_unique<TGWNewDocumentCommand>(kGWCmdNewFirst));
+    }
+    SetActive(true, true);
+    EventLoop();
+    SetActive(false, true);
+}
+
+void TGWApplication::EventLoop()
+{
+    fIdleState = 0;
+    QRRunEventLoop(EventCallback, this, &fQuitFlag, nullptr);
+}
+
+void TGWApplication::Detach()
+{
+    std::unique_ptr<TGWBehavior> tips, keys;
+    if (TGWBehavior* behavior = FindBehavior(kGWToolTipBehaviorID))
+        tips = RemoveBehavior(behavior);
+    if (TGWBehavior* behavior = FindBehavior(kGWToolbarKeysBehaviorID))
+        keys = RemoveBehavior(behavior);
+    TGWCommandHandler::Detach();
+    SetCurrentTarget(nullptr);
+    fTrackedWindow = nullptr;
+}
+
+void TGWApplication::Shutdown()
+{
+    if (fFullScreen)
+        GWFrameworkServices().DestroyLayerWindow();
+    QRFreeCursorCache();
+    QRFreeUIImageCache();
+    GWFrameworkServices().FreeMenuItemGlobals();
+    GWFrameworkServices().FreeWindowLists();
+    QRFreeMenus();
+    QRFreeGraphicsCaches();
+    fFrameClient.reset();
+    QRFreeScreenList();
+    QRFreeWindowList();
+    QRFreeApplicationPath();
+    QRFreeFontList();
+}
+
+void TGWApplication::ShowPreferences() {}
+
+void TGWApplication::ResetPreferencesDialog() {}
+
+void TGWApplication::ShowAboutBox() {}
+
+void TGWApplication::LoadDialog()
+{
+    ShowAboutBox();
+}
+
+void TGWApplication::UpdateAllWindows()
+{
+    GWFrameworkServices().UpdateAllWindows();
+}
+
+void TGWApplication::NewDocument(TQRCountedPtr<IGWDocument>& out, int32)
+{
+    out = nullptr;
+}
+
+void TGWApplication::OpenDocument(TQRCountedPtr<IGWDocument>& out, int32, TQRFileBase*, TQRFourCC, bool, bool)
+{
+    out = nullptr;
+}
+
+void TGWApplication::SetLastOpenFolder(TQRFileBase&) {}
+
+bool TGWApplication::Quit()
+{
+    SavePreferencesFile();
+    return true;
+}
+
+bool TGWApplication::HandleMessage(int32 type, IGWHandler* sender, void* data)
+{
+    if (type == kGWMsgMinimizeFrame) {
+        QRMinimizeFrameWindow();
+        return true;
+    }
+    return TGWCommandHandler::HandleMessage(type, sender, data);
+}
+
+void TGWApplication::GetAppString(int32, TQRString& out)
+{
+    out.SetByteLength(0);
+}
+
+void TGWApplication::GetVersion(int32& major, int32& minor, int32& fix, uint8& stage, int32& build)
+{
+    QRGetApplicationVersion(major, minor, fix, stage, build);
+}
+
+void TGWApplication::GetVersionString(TQRString& out)
+{
+    int32 major = 0, minor = 0, fix = 0, build = 0;
+    uint8 stage = 0;
+    GetVersion(major, minor, fix, stage, build);
+    TQRString15 number;
+    out.SetByteLength(0);
+    number.AssignNumber(major);
+    out.Append(number);
+    out.AppendChar('.');
+    number.AssignNumber(minor);
+    out.Append(number);
+    if (fix != 0) {
+        out.AppendChar('.');
+        number.AssignNumber(fix);
+        out.Append(number);
+    }
+}
+
+void TGWApplication::GetDefaultWindowBounds(TQRRect& out)
+{
+    out = {20, 20, 660, 530};
+}
+
+int32 GWApplicationMainRun(TGWApplicationFactory factory)
+{
+    TQRCountedPtr<TGWApplication> application;
+    factory(application);
+    if (!application)
+        return 1;
+    SetDefaultTarget(application.Get());
+    QRMemMgr::AllocateReserve();
+    int32 status = application->Run();
+    SetDefaultTarget(nullptr);
+    SetCurrentTarget(nullptr);
+    application = nullptr;
+    return status;
+}

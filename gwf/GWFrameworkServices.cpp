@@ -1,0 +1,103 @@
+#include "GWFrameworkServices.h"
+
+#include "GWBehavior.h"
+#include "QRMenuBase.h"
+
+namespace {
+
+TGWFrameworkServices gNone;
+TGWFrameworkServices* gServices = &gNone;
+
+} // namespace
+
+TGWFrameworkServices::~TGWFrameworkServices() = default;
+
+void TGWFrameworkServices::CreateLayerWindow(TQRPlatformWindow*) {}
+
+void TGWFrameworkServices::DestroyLayerWindow() {}
+
+bool TGWFrameworkServices::HasLayerWindow()
+{
+    return false;
+}
+
+bool TGWFrameworkServices::HasModalWindoid()
+{
+    return false;
+}
+
+void TGWFrameworkServices::UpdateAllWindows() {}
+
+bool TGWFrameworkServices::HandleWindowEvent(TQREvent&)
+{
+    return false;
+}
+
+void TGWFrameworkServices::FreeWindowLists() {}
+
+void TGWFrameworkServices::CreateMenuBar(int16, TQRCountedPtr<TQRMenuBase>& out)
+{
+    out = nullptr;
+}
+
+bool TGWFrameworkServices::MenuBarKeyDown(TQREvent&)
+{
+    return false;
+}
+
+void TGWFrameworkServices::BeginMenuUpdate() {}
+
+void TGWFrameworkServices::EndMenuUpdate() {}
+
+void TGWFrameworkServices::BeginToolbarUpdate() {}
+
+void TGWFrameworkServices::EndToolbarUpdate() {}
+
+void TGWFrameworkServices::CloseMenuPopups(TQRMenuBase*) {}
+
+bool TGWFrameworkServices::AddMinimizeButton()
+{
+    return false;
+}
+
+void TGWFrameworkServices::RemoveMinimizeButton(bool) {}
+
+void TGWFrameworkServices::FreeMenuItemGlobals() {}
+
+bool TGWFrameworkServices::OpenSplash(int16)
+{
+    return false;
+}
+
+void TGWFrameworkServices::CloseSplash() {}
+
+std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolTipBehavior()
+{
+    return nullptr;
+}
+
+std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolbarKeysBehavior()
+{
+    return nullptr;
+}
+
+void TGWFrameworkServices::TrackHover(TQRPlatformWindow*, const TQRPoint&, uint32) {}
+
+void TGWFrameworkServices::UpdateToolTip(const TQRPoint&, bool) {}
+
+void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow*, const TQRPoint&, uint32, int32) {}
+
+bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow*)
+{
+    return false;
+}
+
+void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept
+{
+    gServices = services ? services : &gNone;
+}
+
+TGWFrameworkServices& GWFrameworkServices() noexcept
+{
+    return *gServices;
+}

@@ -1,0 +1,85 @@
+// What the application asks of the framework's windows, windoids, menus and toolbars: one
+// narrow interface, so that the application runs before those classes exist. Every operation
+// answers "none" here; the windows and menus of the framework install their own.
+#pragma once
+
+#include "QRCountedPtr.h"
+#include "QRRect.h"
+#include "QRTypes.h"
+
+#include <memory>
+
+class TGWBehavior;
+class TQREvent;
+class TQRMenuBase;
+class TQRPlatformWindow;
+class TQRString;
+
+class TGWFrameworkServices {
+public:
+    TGWFrameworkServices() = default;
+    TGWFrameworkServices(const TGWFrameworkServices&) = delete;
+    TGWFrameworkServices& operator=(const TGWFrameworkServices&) = delete;
+    virtual ~TGWFrameworkServices();
+
+    // The windoid layer window over the frame's client, made once in full-screen mode. An
+    // exception ends the start-up.
+    virtual void CreateLayerWindow(TQRPlatformWindow* client);
+    virtual void DestroyLayerWindow();
+    virtual bool HasLayerWindow();
+    // A modal windoid is up in the layer window.
+    virtual bool HasModalWindoid();
+
+    // Every framework window draws its pending invalid area.
+    virtual void UpdateAllWindows();
+    // The framework window of the event's platform window handles the event; false when the
+    // platform window has none.
+    virtual bool HandleWindowEvent(TQREvent& event);
+    // Frees the window list and releases the base-window list (shut-down).
+    virtual void FreeWindowLists();
+
+    // A framework menu bar when the layer window exists; none here, and the application
+    // makes a platform menu bar instead.
+    virtual void CreateMenuBar(int16 menuBarID, TQRCountedPtr<TQRMenuBase>& out);
+    // The menu bar's key equivalents; true when the key gave a menu command.
+    virtual bool MenuBarKeyDown(TQREvent& event);
+    // Brackets of a menu update of the framework's menus and of their toolbars.
+    virtual void BeginMenuUpdate();
+    virtual void EndMenuUpdate();
+    virtual void BeginToolbarUpdate();
+    virtual void EndToolbarUpdate();
+    // Closes the open popups of the bar and of all its sub-menus.
+    virtual void CloseMenuPopups(TQRMenuBase* menuBar);
+    // The minimize button 'MnzW' of the menu bar: made on first use, then added to the bar.
+    // False when it could not be made.
+    virtual bool AddMinimizeButton();
+    // Takes it off the bar; with release it is also let go.
+    virtual void RemoveMinimizeButton(bool release);
+    // The objects that every menu item part shares (shut-down).
+    virtual void FreeMenuItemGlobals();
+
+    // The splash window from 'Wind' id, with the about box's texts, shown and drawn. False
+    // when there is none; an exception leaves none open.
+    virtual bool OpenSplash(int16 id);
+    virtual void CloseSplash();
+
+    // The application's tooltip ('ttip') and toolbar-key ('tlbk') behaviours; none here.
+    virtual std::unique_ptr<TGWBehavior> NewToolTipBehavior();
+    virtual std::unique_ptr<TGWBehavior> NewToolbarKeysBehavior();
+
+    // The part under a screen point in the window (null: the layer window) follows the mouse:
+    // enter, within and leave.
+    virtual void TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers);
+    // The tooltip of the part of the layer window at the point, shown or hidden; at once
+    // starts the tip 30 ticks early.
+    virtual void UpdateToolTip(const TQRPoint& screenPoint, bool atOnce);
+    // The part under the mouse in the event's window gets the wheel.
+    virtual void DeliverWheel(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers,
+                              int32 delta);
+    // The event's platform window belongs to a framework window.
+    virtual bool HasFrameworkWindow(TQRPlatformWindow* window);
+};
+
+// The caller keeps ownership; null puts the default ("none") back.
+void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept;
+TGWFrameworkServices& GWFrameworkServices() noexcept;

@@ -1,0 +1,60 @@
+// Stands in for the framework's windows and menus: records every call the application makes
+// of them, in one log, and answers as the test sets. Installed for its scope.
+#pragma once
+
+#include "GWFrameworkServices.h"
+#include "QRPlatformEvent.h"
+
+#include <string>
+#include <vector>
+
+class TGWFakeServices final : public TGWFrameworkServices {
+public:
+    TGWFakeServices() { GWSetFrameworkServices(this); }
+    ~TGWFakeServices() override { GWSetFrameworkServices(nullptr); }
+
+    void CreateLayerWindow(TQRPlatformWindow*) override { Note("layer window"); }
+    void DestroyLayerWindow() override { Note("destroy layer window"); }
+    bool HasModalWindoid() override { return modalWindoid; }
+    void UpdateAllWindows() override { ++windowUpdates; }
+    bool HandleWindowEvent(TQREvent& event) override
+    {
+        windowEvents.push_back(event.number);
+        return windowsHandle;
+    }
+    void FreeWindowLists() override { Note("free windows"); }
+    bool MenuBarKeyDown(TQREvent&) override { return menuBarTakesKeys; }
+    void BeginToolbarUpdate() override { Note("begin toolbars"); }
+    void EndToolbarUpdate() override { Note("end toolbars"); }
+    void CloseMenuPopups(TQRMenuBase*) override { Note("close popups"); }
+    bool AddMinimizeButton() override
+    {
+        Note("add minimize");
+        return true;
+    }
+    void RemoveMinimizeButton(bool release) override { Note(release ? "release minimize" : "remove minimize"); }
+    bool OpenSplash(int16 id) override
+    {
+        Note("splash " + std::to_string(id));
+        return hasSplash;
+    }
+    void CloseSplash() override { Note("close splash"); }
+    void TrackHover(TQRPlatformWindow* window, const TQRPoint&, uint32) override
+    {
+        hovers.push_back(window);
+    }
+    void UpdateToolTip(const TQRPoint&, bool atOnce) override { toolTips.push_back(atOnce); }
+    bool HasFrameworkWindow(TQRPlatformWindow* window) override { return window != nullptr && windowsHandle; }
+
+    void Note(const std::string& what) { log.push_back(what); }
+
+    std::vector<std::string> log;
+    std::vector<int32> windowEvents;
+    std::vector<TQRPlatformWindow*> hovers;
+    std::vector<bool> toolTips;
+    int32 windowUpdates = 0;
+    bool modalWindoid = false;
+    bool windowsHandle = false;
+    bool menuBarTakesKeys = false;
+    bool hasSplash = false;
+};

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real program, started as a user would.
+#   program_smoke.sh headless PROGRAM WORK-FOLDER
+#     A script photographs the empty frame and quits with Ctrl+Q: status 0. Without its data
+#     file, and on the desktop back end without a display, it says why and ends with 1.
+#   program_smoke.sh desktop PROGRAM WORK-FOLDER
+#     Under Xvfb on SDL: the window appears and is photographed; SIGTERM and Ctrl+Q each end
+#     it with 0. Skipped (77) when a tool is missing, unless CI=true.
+set -uo pipefail
+mode=$1
+program=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+fail() {
+  echo "program smoke: $*" >&2
+  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+
+if [ "$mode" = headless ]; then
+  cat >"$work/quit.script" <<'SCRIPT'
+settle
+shot frame
+probe 640 400 #FFFFFF
+key ctrl+q
+expect-exit 100
+SCRIPT
+  TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$work/quit.script" TARVOLIN_SHOTS="$work" \
+    timeout 60 "$program" >"$work/run.log" 2>&1
+  status=$?
+  [ $status -eq 0 ] || fail "the scripted run ended with $status"
+  [ -s "$work/frame.png" ] || fail "no picture of the frame"
+
+  mkdir -p "$work/alone"
+  cp "$program" "$work/alone/"
+  TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$work/quit.script" \
+    timeout 60 "$work/alone/$(basename "$program")" >"$work/alone.log" 2>&1
+  status=$?
+  [ $status -eq 1 ] || fail "without its data file the program ended with $status"
+  grep -q "the start-up failed at the data file" "$work/alone.log" || fail "no reason given without the data file"
+
+  env -u DISPLAY -u WAYLAND_DISPLAY TARVOLIN_PLATFORM=sdl timeout 60 "$program" >"$work/nodisplay.log" 2>&1
+  status=$?
+  [ $status -eq 1 ] || fail "without a display the program ended with $status"
+  grep -q "the desktop cannot be shown" "$work/nodisplay.log" || fail "no reason given without a display"
+  echo "program smoke: headless passed"
+  exit 0
+fi
+
+missing=()
+for tool in xvfb-run Xvfb xauth xdotool import convert; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing: ${missing[*]}" >&2
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+fi
+export SMOKE_PROGRAM=$program SMOKE_WORK=$work
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -u
+  # Starts the program, waits for its window; the pid is in $pid.
+  start() {
+    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/$1.log" 2>&1 &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window ($1)" >&2; kill $pid; exit 1; }
+    sleep 0.5
+  }
+  # Waits for the end of $pid and writes its status.
+  finish() {
+    for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    if kill -0 $pid 2>/dev/null; then echo "the program did not end ($1)" >&2; kill -9 $pid; exit 1; fi
+    wait $pid
+    echo "exit $?" >"$SMOKE_WORK/$1.status"
+  }
+  start term
+  import -window root "$SMOKE_WORK/desktop.png"
+  kill -TERM $pid
+  finish term
+  start key
+  xdotool key ctrl+q
+  finish key
+'
+status=$?
+[ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
+grep -qx "exit 0" "$work/term.status" || fail "SIGTERM: $(cat "$work/term.status")"
+grep -qx "exit 0" "$work/key.status" || fail "Ctrl+Q: $(cat "$work/key.status")"
+colour=$(convert "$work/desktop.png" -crop 1x1+640+400 -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1)
+[ "$colour" = "#FFFFFF" ] || fail "the frame is $colour"
+echo "program smoke: desktop passed"
