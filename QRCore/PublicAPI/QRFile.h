@@ -158,6 +158,8 @@ public:
     int32 GetSize(int64& size) override;
     int32 GetPosition(int64& position) override;
     int32 Create() override;
+    // Create, with the permissions of the owner alone (a folder 0700, a file 0600).
+    int32 CreatePrivate();
     int32 Delete() override;
     int32 Open() override;
     int32 Close() override;
@@ -181,6 +183,8 @@ public:
 private:
     // A safe replacement hands over its temporary file already open.
     friend class TQRSafeReplace;
+
+    int32 CreateWithModes(uint32 folderMode, uint32 fileMode);
 
     int fHandle = -1;
 };
