@@ -93,18 +93,10 @@ void GWGetExecutableSibling(const TQRString& extension, TQRCountedPtr<TQRFileBas
     out->SetExtension(extension);
 }
 
-bool GWIsPlainName(const TQRString& name) noexcept
-{
-    if (name.IsEmpty() || name.Find(uint16(kQRPathSeparator), 0) >= 0)
-        return false;
-    const char* text = name.Buffer();
-    return !(text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0)));
-}
-
 void GWMakeSupportFolder(int32 systemKind, const TQRString* const* names, int32 count, TQRCountedPtr<TQRFileBase>& out)
 {
     for (int32 i = 0; i < count; ++i) {
-        if (!GWIsPlainName(*names[i]))
+        if (!QRIsPlainFileName(*names[i]))
             QRThrow(kQRErrInternal, kSource, 4955);
     }
     TQRHeapString path;
@@ -259,7 +251,7 @@ void TGWPreferencesRecord::ReleaseFolders() noexcept
 
 void TGWPreferencesFile::SetLocation(TQRFileBase& folder, const TQRString& name)
 {
-    if (!GWIsPlainName(name))
+    if (!QRIsPlainFileName(name))
         QRThrow(kQRErrInternal, kSource, 4955);
     TQRHeapString path;
     folder.GetPath(path);

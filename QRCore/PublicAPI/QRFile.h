@@ -196,6 +196,8 @@ void QRNewFile(TQRCountedPtr<TSlot>& slot)
     QRNewCounted<TQRFile>(slot);
 }
 
+// A name that can stand for one file or folder: not empty, not "." or "..", without a separator.
+bool QRIsPlainFileName(const TQRString& name) noexcept;
 // Every '\' becomes the separator; ':' is an ordinary character.
 void QRNormalizeSeparators(TQRString& path) noexcept;
 // The extension code of a path: 0 when a separator comes before any '.' scanning back, or the

@@ -27,9 +27,6 @@ void GWGetApplicationFolderPath(TQRString& out);
 // name without one); 0x80010005 without an executable.
 void GWGetExecutableSibling(const TQRString& extension, TQRCountedPtr<TQRFileBase>& out);
 
-// A name that becomes a file or folder name: not empty, not "." or "..", without a separator.
-bool GWIsPlainName(const TQRString& name) noexcept;
-
 // The system folder of the kind (QRGetSpecialFolder) followed by each name in turn. A system
 // folder that is missing is made; the executable's folder stands in for one without a path or
 // that cannot be made. Each missing sub-folder is made; every folder made is the user's alone.

@@ -20,6 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The stem and the number, as one name.
+std::string Numbered(const char* stem, int number)
+{
+    std::string name = stem;
+    name += std::to_string(number);
+    return name;
+}
+
 // A record whose hooks stand for the owner, the program and the framework's window flags.
 class TRecord : public TGWPreferencesRecord {
 public:
@@ -203,6 +211,26 @@ TEST_F(GWPreferences, EveryTagRoundTripsInTheWritersOrder)
     EXPECT_EQ(read.programSaw.size(), order.size() - 2);
 }
 
+TEST_F(GWPreferences, TheShippedDefaultsHoldEveryTagWithTheFirstStartValues)
+{
+    // Written fresh, and written after reading the defaults file: a first start looks the
+    // same either way.
+    TGWPreferencesRecord fresh;
+    TGWPreferencesFile freshFile = PreferencesAt("fresh/Prefs");
+    ASSERT_TRUE(freshFile.Write(fresh));
+
+    TGWPreferencesRecord read;
+    read.settings.showToolTips = false;
+    read.uiFlags.dimWhenModal = false;
+    QRGlobalColorScheme.SetKeyColor(0, TQRRGB48{1, 2, 3});
+    TGWPreferencesFile copy = PreferencesAt("copy/Prefs");
+    std::filesystem::copy_file(QR_DEFAULTS_FILE, At("copy/Prefs"));
+    ASSERT_TRUE(copy.Read(read));
+    EXPECT_EQ(read.GetUnknownTagCount(), 0);
+    ASSERT_TRUE(copy.Write(read));
+    EXPECT_EQ(Get("copy/Prefs"), Get("fresh/Prefs"));
+}
+
 TEST_F(GWPreferences, ScreensChangedIsWrittenOnlyWhenTheMaskChanged)
 {
     TGWPreferencesFile file = PreferencesAt("prefs/Prefs");
@@ -334,8 +362,8 @@ TEST_F(GWPreferences, NamesThatAreNotPlainAreRefused)
         TQRCountedPtr<TQRFileBase> made;
         EXPECT_THROW(GWMakeSupportFolder(kQRFolderApplicationData, names, 1, made), TQRException) << name;
     }
-    EXPECT_TRUE(GWIsPlainName(TQRHeapString(".hidden")));
-    EXPECT_TRUE(GWIsPlainName(TQRHeapString("...")));
+    EXPECT_TRUE(QRIsPlainFileName(TQRHeapString(".hidden")));
+    EXPECT_TRUE(QRIsPlainFileName(TQRHeapString("...")));
     // Nothing was made for the refused names.
     EXPECT_FALSE(fs::exists(At("config")));
 }
@@ -418,7 +446,7 @@ TEST_F(GWPreferences, RecentFilesKeepTheirLimitAndAReAddOnlyChangesTheType)
 {
     TGWRecentFiles recent;
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(recent.Add(*File("f" + std::to_string(i)).Get(), 'Text'));
+        EXPECT_TRUE(recent.Add(*File(Numbered("f", i)).Get(), 'Text'));
     ASSERT_EQ(recent.GetCount(), 9u);
     EXPECT_EQ(PathOf(*recent.GetAt(0).file.Get()), At("f9"));
     EXPECT_EQ(PathOf(*recent.GetAt(8).file.Get()), At("f1"));
