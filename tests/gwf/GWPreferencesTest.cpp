@@ -4,7 +4,7 @@
 #include "QRColorScheme.h"
 #include "QRException.h"
 #include "QRSystemServices.h"
-#include "common/QRTempFolder.h"
+#include "GWHomeFolder.h"
 #include "support/QRScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -63,23 +63,18 @@ protected:
 };
 
 // Every test runs with its own home and configuration folders.
-class GWPreferences : public TQRTempFolder {
+class GWPreferences : public TGWHomeFolder {
 protected:
     void SetUp() override
     {
-        TQRTempFolder::SetUp();
-        fs::create_directories(At("home"));
-        fHome = std::make_unique<TQRScopedEnv>("HOME", At("home").c_str());
-        fConfig = std::make_unique<TQRScopedEnv>("XDG_CONFIG_HOME", At("config").c_str());
+        TGWHomeFolder::SetUp();
         fSavedScheme = QRGlobalColorScheme;
     }
     void TearDown() override
     {
         QRGlobalColorScheme = fSavedScheme;
         QRInjectFileFault(TQRFileFault::kWrite, 0, 0);
-        fConfig.reset();
-        fHome.reset();
-        TQRTempFolder::TearDown();
+        TGWHomeFolder::TearDown();
     }
 
     // The preferences file at the path under the folder.
@@ -94,8 +89,6 @@ protected:
 
     static std::string PathOf(const TQRFileBase& file) { return file.GetPathText().Buffer(); }
 
-    std::unique_ptr<TQRScopedEnv> fHome;
-    std::unique_ptr<TQRScopedEnv> fConfig;
     TQRColorScheme fSavedScheme;
 };
 
