@@ -22,7 +22,7 @@ case "$cmd" in
     scripts/setup
     configure build -DCMAKE_BUILD_TYPE=Release
     # The program and what it opens; the tests and benchmarks are not needed to start it.
-    cmake --build build -j "$jobs" --target tarvolin tarvolin_data qr_interface_fonts
+    cmake --build build -j "$jobs" --target tarvolin tarvolin_data tarvolin_defaults qr_interface_fonts
     exec build/bin/tarvolin "$@"
     ;;
   test)

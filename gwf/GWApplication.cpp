@@ -75,13 +75,13 @@ void SetApplication(TGWApplication* application) noexcept
 
 TGWApplication::TGWApplication() : fLastLowMemoryAlert(QRTickCount())
 {
-    fRecentFiles.reserve(size_t(fRecentFilesLimit));
+    fPreferences.settings.newDocumentAtStart = false;
+    fPreferences.settings.undoLimit = GetUndoLimit();
     SetApplication(this);
 }
 
 TGWApplication::~TGWApplication()
 {
-    fRecentFiles.clear();
     for (auto it = fDataFiles.rbegin(); it != fDataFiles.rend(); ++it)
         (*it)->Close();
     fDataFiles.clear();
@@ -177,11 +177,6 @@ void TGWApplication::TearDown()
     QRFreeCharsetTable();
 }
 
-void TGWApplication::GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out)
-{
-    out = nullptr;
-}
-
 void TGWApplication::OpenDataFile()
 {
     TQRCountedPtr<TQRFileBase> file;
@@ -206,15 +201,6 @@ void TGWApplication::LoadCharsetTable()
 void TGWApplication::LoadOpenFileTypes(int32)
 {
     QRLoadFileTypes(kDefaultOpenTypes, *QRGetFileTypes());
-}
-
-void TGWApplication::LoadPreferences() {}
-
-void TGWApplication::SavePreferencesFile() {}
-
-void TGWApplication::ApplyStartupPreferences()
-{
-    InvalidateMenus();
 }
 
 void TGWApplication::ApplyThemeColors()
@@ -249,8 +235,6 @@ void TGWApplication::CreateBehaviors()
     if (std::unique_ptr<TGWBehavior> keys = GWFrameworkServices().NewToolbarKeysBehavior())
         AddBehavior(std::move(keys));
 }
-
-void TGWApplication::RegisterInterfaceFonts() {}
 
 void TGWApplication::OpenSplash()
 {
@@ -326,11 +310,10 @@ void TGWApplication::Shutdown()
     QRFreeWindowList();
     QRFreeApplicationPath();
     QRFreeFontList();
+    GWFreeExecutableFile();
 }
 
 void TGWApplication::ShowPreferences() {}
-
-void TGWApplication::ResetPreferencesDialog() {}
 
 void TGWApplication::ShowAboutBox() {}
 
@@ -353,8 +336,6 @@ void TGWApplication::OpenDocument(TQRCountedPtr<IGWDocument>& out, int32, TQRFil
 {
     out = nullptr;
 }
-
-void TGWApplication::SetLastOpenFolder(TQRFileBase&) {}
 
 bool TGWApplication::Quit()
 {

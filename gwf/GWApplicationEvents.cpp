@@ -230,14 +230,6 @@ void TGWApplication::OpenFiles(TQREvent& event)
     }
 }
 
-bool TGWApplication::ChooseFileType(const TQRFileTypeList& types, TQRFourCC& type)
-{
-    if (types.GetCount() == 0)
-        return false;
-    type = TQRFourCC(types.GetAt(0).GetType());
-    return true;
-}
-
 void TGWApplication::HandleWindowEvent(TQREvent& event)
 {
     if (event.number == kQREventClose && event.target && event.target == fTrackedWindow)
@@ -290,7 +282,7 @@ void TGWApplication::TrackHover(TQRPlatformWindow* window, const TQRPoint& scree
 
 void TGWApplication::UpdateToolTip(const TQRPoint* screenPoint, bool atOnce)
 {
-    if (!fShowToolTips)
+    if (!fPreferences.settings.showToolTips)
         return;
     TQRPoint point = {0, 0};
     if (screenPoint)

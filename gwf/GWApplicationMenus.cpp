@@ -229,7 +229,7 @@ void TGWApplication::FillMenuBar(TQRMenuBase& menuBar)
     // A bar filled again starts empty; the recent files are inserted anew.
     menuBar.Reset();
     fRecentFilesFirstItem = -1;
-    fRecentFilesDirty = true;
+    fPreferences.recentFiles.SetDirty(true);
     LoadMenus(menuBar);
     BuildWindowsMenu();
     BuildLinksMenu();
@@ -368,29 +368,6 @@ void TGWApplication::HelpMenuCommand(int32 command)
         GWListAlert(kGWAlertStrings, kGWAlertHelpFailed, name);
 }
 
-void TGWApplication::AddRecentFile(TQRFileBase& file, TQRFourCC type)
-{
-    for (TGWRecentFile& entry : fRecentFiles)
-        if (entry.file->IsSameFile(file)) {
-            entry.type = type;
-            return;
-        }
-    fRecentFiles.insert(fRecentFiles.begin(), TGWRecentFile{TQRCountedPtr<TQRFileBase>(&file), type});
-    if (int32(fRecentFiles.size()) >= fRecentFilesLimit)
-        fRecentFiles.pop_back();
-    fRecentFilesDirty = true;
-}
-
-void TGWApplication::RemoveRecentFile(TQRFileBase& file)
-{
-    for (auto it = fRecentFiles.begin(); it != fRecentFiles.end(); ++it)
-        if (it->file->IsSameFile(file)) {
-            fRecentFiles.erase(it);
-            fRecentFilesDirty = true;
-            return;
-        }
-}
-
 void TGWApplication::UpdateRecentFileItems()
 {
     TQRMenuBase* bar = QRCurrentMenuBar();
@@ -398,7 +375,8 @@ void TGWApplication::UpdateRecentFileItems()
     int32 quitItem = 0;
     if (!bar || !bar->FindCommand(kGWCmdQuit, fileMenu, quitItem))
         return;
-    if (fRecentFilesDirty) {
+    const TGWRecentFiles& recent = fPreferences.recentFiles;
+    if (recent.IsDirty()) {
         if (fRecentFilesFirstItem == -1) {
             fRecentFilesFirstItem = quitItem - 1;
         } else {
@@ -406,16 +384,16 @@ void TGWApplication::UpdateRecentFileItems()
                 bar->DeleteItem(fileMenu, item);
         }
         int32 position = fRecentFilesFirstItem;
-        for (const TGWRecentFile& entry : fRecentFiles) {
-            TQRHeapString path(entry.file->GetPathText());
+        for (uint32 i = 0; i < recent.GetCount(); ++i) {
+            TQRHeapString path(recent.GetAt(i).file->GetPathText());
             GWShortenPath(path, kRecentPathLength, true);
             bar->InsertItem(fileMenu, path, position++, 0, false);
         }
-        if (!fRecentFiles.empty())
+        if (recent.GetCount() > 0)
             bar->InsertSeparator(fileMenu, position);
-        fRecentFilesDirty = false;
+        fPreferences.recentFiles.SetDirty(false);
     }
-    for (size_t i = 0; i < fRecentFiles.size(); ++i)
+    for (uint32 i = 0; i < recent.GetCount(); ++i)
         bar->EnableCommand(QRGetMenuItemCommand(fileMenu, fRecentFilesFirstItem + int32(i) + 1), true);
 }
 
@@ -426,13 +404,14 @@ bool TGWApplication::DoRecentFileCommand(int32 command)
     int32 quitItem = 0;
     if (fRecentFilesFirstItem < 0 || !bar || !bar->FindCommand(kGWCmdQuit, fileMenu, quitItem))
         return false;
-    for (size_t i = 0; i < fRecentFiles.size(); ++i) {
+    const TGWRecentFiles& recent = fPreferences.recentFiles;
+    for (uint32 i = 0; i < recent.GetCount(); ++i) {
         if (QRGetMenuItemCommand(fileMenu, fRecentFilesFirstItem + int32(i) + 1) != command)
             continue;
         TQRCountedPtr<TQRFileBase> file;
         QRNewFile(file);
-        file->SetFrom(*fRecentFiles[i].file.Get());
-        PostCommand(std::make_unique<TGWOpenFileCommand>(kGWCmdOpenRecent, file.Get(), fRecentFiles[i].type, true,
+        file->SetFrom(*recent.GetAt(i).file.Get());
+        PostCommand(std::make_unique<TGWOpenFileCommand>(kGWCmdOpenRecent, file.Get(), recent.GetAt(i).type, true,
                                                          false));
         return true;
     }

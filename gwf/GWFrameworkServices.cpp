@@ -1,6 +1,7 @@
 #include "GWFrameworkServices.h"
 
 #include "GWBehavior.h"
+#include "GWFileServices.h"
 #include "QRMenuBase.h"
 
 namespace {
@@ -91,6 +92,27 @@ bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow*)
 {
     return false;
 }
+
+int32 TGWFrameworkServices::RunConfirmDialog(int16)
+{
+    return kGWDialogMissing;
+}
+
+int32 TGWFrameworkServices::RunTypeChoiceDialog(int16, const TQRFileTypeList&)
+{
+    return kGWChoiceUnavailable;
+}
+
+void TGWFrameworkServices::ShowCornerWindow(int16, bool) {}
+
+bool TGWFrameworkServices::AreDocumentsMaximized()
+{
+    return false;
+}
+
+void TGWFrameworkServices::SetDocumentsMaximized(bool) {}
+
+void TGWFrameworkServices::SetRestoreWindowPositions(bool) {}
 
 void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept
 {

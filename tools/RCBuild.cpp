@@ -131,5 +131,6 @@ bool RCCompileFolder(const std::string& folder, TRCDiagnostics& diagnostics, std
     std::stable_sort(resources.begin(), resources.end(), RCResourceOrder);
     RCCheckLimits(resources, diagnostics);
     RCCheckMenus(resources, diagnostics);
+    RCCheckFileNames(resources, diagnostics);
     return !diagnostics.HasErrors();
 }

@@ -36,6 +36,9 @@ bool RCEncodeEachLine(const TRCBody& body, TRCDiagnostics& diagnostics,
 // and its bytes in the file character set.
 bool RCEncodeStrings(const TRCBody& body, TRCDiagnostics& diagnostics, std::vector<uint8>& bytes);
 bool RCRenderStrings(const std::vector<uint8>& bytes, std::string& lines);
+// The string-list items that the program makes file and folder names of must be plain names:
+// not empty, not "." or "..", without a separator.
+void RCCheckFileNames(const std::vector<TRCSourceResource>& resources, TRCDiagnostics& diagnostics);
 
 // Typed fields, one kind a line: int8, uint8, int16, uint16, int32, uint32 (each with one or
 // more values), code (four-character codes), pstring (a length byte and the text), cstring

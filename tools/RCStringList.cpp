@@ -2,12 +2,21 @@
 #include "RCForms.h"
 #include "RCText.h"
 
+#include "QRFile.h"
 #include "QRString.h"
 
 namespace {
 
 constexpr size_t kMaxItems = 32767;  // the count is written as int16
 constexpr size_t kMaxItemLength = 255;
+constexpr TQRFourCC kTypeStringList = 'STR#';
+
+// The lists whose first items name files and folders: the support folders and the preferences
+// file, the start-up notice files in the program's folder, the framework's support folder.
+constexpr struct {
+    int16 id;
+    size_t items;
+} kFileNameLists[] = {{128, 3}, {10009, 2}, {10014, 1}};
 
 std::string ToFileCharset(const std::string& native)
 {
@@ -114,4 +123,34 @@ bool RCRenderStrings(const std::vector<uint8>& bytes, std::string& lines)
         at += 1 + bytes[at];
     }
     return at == bytes.size();
+}
+
+void RCCheckFileNames(const std::vector<TRCSourceResource>& resources, TRCDiagnostics& diagnostics)
+{
+    for (const TRCSourceResource& resource : resources) {
+        if (resource.type != kTypeStringList)
+            continue;
+        for (const auto& list : kFileNameLists) {
+            if (list.id != resource.id)
+                continue;
+            const std::vector<uint8>& bytes = resource.bytes;
+            size_t count = bytes.size() < 2 ? 0 : size_t(bytes[0]) << 8 | bytes[1];
+            size_t at = 2;
+            for (size_t item = 1; item <= list.items; ++item) {
+                if (item > count || at >= bytes.size()) {
+                    diagnostics.Error(resource.file, resource.line,
+                                      RCDescribe(resource) + " needs item " + std::to_string(item) +
+                                          ": it names a file or folder");
+                    break;
+                }
+                TQRHeapString name(&bytes[at + 1], bytes[at]);
+                if (!QRIsPlainFileName(name))
+                    diagnostics.Error(resource.file, resource.line,
+                                      RCDescribe(resource) + " item " + std::to_string(item) +
+                                          " names a file or folder: it may not be empty, \".\" or \"..\", "
+                                          "nor hold '/'");
+                at += 1 + bytes[at];
+            }
+        }
+    }
 }

@@ -158,6 +158,8 @@ public:
     int32 GetSize(int64& size) override;
     int32 GetPosition(int64& position) override;
     int32 Create() override;
+    // Create, with the permissions of the owner alone (a folder 0700, a file 0600).
+    int32 CreatePrivate();
     int32 Delete() override;
     int32 Open() override;
     int32 Close() override;
@@ -182,6 +184,8 @@ private:
     // A safe replacement hands over its temporary file already open.
     friend class TQRSafeReplace;
 
+    int32 CreateWithModes(uint32 folderMode, uint32 fileMode);
+
     int fHandle = -1;
 };
 
@@ -192,6 +196,8 @@ void QRNewFile(TQRCountedPtr<TSlot>& slot)
     QRNewCounted<TQRFile>(slot);
 }
 
+// A name that can stand for one file or folder: not empty, not "." or "..", without a separator.
+bool QRIsPlainFileName(const TQRString& name) noexcept;
 // Every '\' becomes the separator; ':' is an ordinary character.
 void QRNormalizeSeparators(TQRString& path) noexcept;
 // The extension code of a path: 0 when a separator comes before any '.' scanning back, or the

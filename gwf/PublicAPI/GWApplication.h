@@ -7,6 +7,8 @@
 
 #include "GWApplicationInterface.h"
 #include "GWCommandHandler.h"
+#include "GWFileServices.h"
+#include "GWPreferences.h"
 #include "QRArray.h"
 #include "QRCountedPtr.h"
 #include "QRFile.h"
@@ -66,12 +68,6 @@ constexpr int32 kGWErrLowMemoryAtStart = -30003;
 constexpr int32 kGWEventHoverRefresh = 26;
 // The message the menu bar's minimize button sends.
 constexpr int32 kGWMsgMinimizeFrame = 9;
-
-// One entry of the recent files.
-struct TGWRecentFile {
-    TQRCountedPtr<TQRFileBase> file;
-    TQRFourCC type = 0;
-};
 
 class TGWApplication : public TGWCommandHandler, public IGWApplication {
 public:
@@ -188,9 +184,27 @@ public:
     virtual int32 GetDefaultWindowKind() { return 2; }
 
     // The recent files, newest first.
-    const std::vector<TGWRecentFile>& GetRecentFiles() const noexcept { return fRecentFiles; }
+    const TGWRecentFiles& GetRecentFiles() const noexcept { return fPreferences.recentFiles; }
     void AddRecentFile(TQRFileBase& file, TQRFourCC type);
     void RemoveRecentFile(TQRFileBase& file);
+
+    // The preferences: the record as read and to be written, its file, the support folders.
+    TGWPreferencesRecord& GetPreferences() noexcept { return fPreferences; }
+    TGWPreferencesFile& GetPreferencesFile() noexcept { return fPreferencesFile; }
+    // Support folder 0, 1 or 2, made on the first request for its index.
+    TQRFileBase& GetSupportFolder(int32 index);
+    // True only when the preferences file was read whole.
+    bool ReadPreferencesFile();
+    // The whole 'MApP' record.
+    virtual void WriteAppPreferences(TQRStream& stream);
+    virtual void ReadAppPreferences(TQRStream& stream);
+    // The preferences file becomes the defaults file (an empty file without one); a damaged
+    // file is kept beside it when keepOld is set.
+    virtual void RestoreDefaultPreferences(bool keepOld);
+    bool WillSavePreferences() const noexcept { return fSavePreferences; }
+    // The interface font of the index: 0 regular, 1 italic, beside the executable; false past
+    // the last.
+    virtual bool GetInterfaceFontFile(TQRCountedPtr<TQRFileBase>& out, int32 index);
     int32 GetRecentFilesFirstItem() const noexcept { return fRecentFilesFirstItem; }
 
     // State the tests and the run look at.
@@ -206,7 +220,7 @@ public:
     // The platform window a tracker last ran in; its closing forgets it.
     TQRPlatformWindow* GetTrackedWindow() const noexcept { return fTrackedWindow; }
     void SetTrackedWindow(TQRPlatformWindow* window) noexcept { fTrackedWindow = window; }
-    void SetShowToolTips(bool show) noexcept { fShowToolTips = show; }
+    void SetShowToolTips(bool show) noexcept { fPreferences.settings.showToolTips = show; }
     void SetFullScreen(bool fullScreen) noexcept { fFullScreen = fullScreen; }
 
     // The eight theme colours from the colour scheme.
@@ -215,7 +229,7 @@ public:
 protected:
     // Start-up steps and hooks, in the order the run calls them.
     virtual bool CanRun() { return true; }
-    // Where the data file lies; none here.
+    // Where the data file lies: beside the executable, named after it with the extension "dta".
     virtual void GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out);
     virtual void OpenDataFile();
     virtual void LoadCharsetTable();
@@ -225,7 +239,13 @@ protected:
     virtual void LoadPreferences();
     virtual void SavePreferencesFile();
     virtual void ApplyStartupPreferences();
-    virtual bool WantsNewDocumentAtStart() { return false; }
+    // The program's own tags of the preferences: written after the framework's, and offered
+    // every tag read before the framework sees it (true when taken).
+    virtual void WriteProgramPreferences(TQRStream&) {}
+    virtual bool ReadProgramPreference(TQRFourCC, TQRStream&) { return false; }
+    // The screen mask in use, which the program keeps in its own record.
+    virtual int32 GetCurrentScreenMask() { return fPreferences.settings.screenMask; }
+    virtual bool WantsNewDocumentAtStart() { return fPreferences.settings.newDocumentAtStart; }
     virtual void CreateFrameWindow();
     virtual void CreateBehaviors();
     virtual void RegisterInterfaceFonts();
@@ -245,6 +265,25 @@ protected:
 
 private:
     struct TStartStep;
+    // The record's hooks lead to the application and the framework's windows.
+    class TPreferencesRecord final : public TGWPreferencesRecord {
+    public:
+        explicit TPreferencesRecord(TGWApplication& application) : fApplication(application) {}
+
+    protected:
+        void WriteProgramTags(TQRStream& stream) override { fApplication.WriteProgramPreferences(stream); }
+        bool ReadProgramTag(TQRFourCC tag, TQRStream& stream) override
+        {
+            return fApplication.ReadProgramPreference(tag, stream);
+        }
+        bool IsMaximized() override;
+        void SetMaximized(bool maximized) override;
+        void SetRestoreWindowPositions(bool restore) override;
+        int32 GetCurrentScreenMask() override { return fApplication.GetCurrentScreenMask(); }
+
+    private:
+        TGWApplication& fApplication;
+    };
 
     // Runs one step of the start-up; a failure names the step on standard error.
     template <class TWork>
@@ -268,9 +307,10 @@ private:
     uint32 fSplashStart = 0;
     bool fSplashOpen = false;
     TQRCountedPtr<TQRMenuBase> fPlatformMenu;
-    std::vector<TGWRecentFile> fRecentFiles;
-    int32 fRecentFilesLimit = 10;
-    bool fRecentFilesDirty = true;
+    TPreferencesRecord fPreferences{*this};
+    TGWPreferencesFile fPreferencesFile;
+    TGWSupportFolders fSupportFolders;
+    bool fSavePreferences = true;
     int32 fRecentFilesFirstItem = -1;
     int32 fLowMemoryInterval = -1;
     uint32 fLastLowMemoryAlert = 0;
@@ -298,7 +338,6 @@ private:
     bool fRunning = false;
     bool fHoverRefreshPending = false;
     bool fDocumentActivation = true;
-    bool fShowToolTips = true;
     bool fMemoryRead = false;
     uint32 fMemoryTick = 0;
     uint32 fMemoryFigure = 0;

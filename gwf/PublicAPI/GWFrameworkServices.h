@@ -10,6 +10,7 @@
 #include <memory>
 
 class TGWBehavior;
+class TQRFileTypeList;
 class TQREvent;
 class TQRMenuBase;
 class TQRPlatformWindow;
@@ -78,7 +79,30 @@ public:
                               int32 delta);
     // The event's platform window belongs to a framework window.
     virtual bool HasFrameworkWindow(TQRPlatformWindow* window);
+
+    // 'Dlog' id run modally: kGWDialogConfirmed, kGWDialogCancelled, or kGWDialogMissing when
+    // it cannot be loaded or has no dialog interface.
+    virtual int32 RunConfirmDialog(int16 id);
+    // The choice among file types, 'Dlog' id: its popup 'popu' gets one item per type, named
+    // after it. Answers the index chosen, kGWChoiceCancelled, or kGWChoiceUnavailable when the
+    // dialog or its popup is missing.
+    virtual int32 RunTypeChoiceDialog(int16 id, const TQRFileTypeList& types);
+    // The corner windoid 'Wind' id: made on the first showing while the layer window exists
+    // and placed at the desktop's lower right (GWCornerWindowBounds); shown or hidden without
+    // activating.
+    virtual void ShowCornerWindow(int16 id, bool show);
+    // The maximized-documents flag ('Maxd'), and whether windows reopen where they were.
+    virtual bool AreDocumentsMaximized();
+    virtual void SetDocumentsMaximized(bool maximized);
+    virtual void SetRestoreWindowPositions(bool restore);
 };
+
+// The application's own dialogs and windoids.
+constexpr int16 kGWFileTypeChoiceID = 10050;
+// What a confirmation dialog answers.
+constexpr int32 kGWDialogMissing = -1;
+constexpr int32 kGWDialogCancelled = 0;
+constexpr int32 kGWDialogConfirmed = 1;
 
 // The caller keeps ownership; null puts the default ("none") back.
 void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept;

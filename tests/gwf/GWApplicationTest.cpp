@@ -792,7 +792,7 @@ TEST_F(Application, RecentFilesShowBeforeQuitAndOpenTheirFile)
         file->SetFullPath(TQRHeapString(path.c_str()), false);
         fApp->AddRecentFile(*file.Get(), 'rsr ');
     }
-    ASSERT_EQ(fApp->GetRecentFiles().size(), 9u);
+    ASSERT_EQ(fApp->GetRecentFiles().GetCount(), 9u);
     fApp->UpdateMenusIfNeeded();
     EXPECT_EQ(QRCountMenuItems(fileMenu), itemsBefore + 9 + 1);
     const int32 first = fApp->GetRecentFilesFirstItem();
@@ -811,7 +811,7 @@ TEST_F(Application, RecentFilesShowBeforeQuitAndOpenTheirFile)
                                                       "1043 /home/ann/documents/1/file.rsr " + type + " show"}));
 
     // Rebuilding replaces the items.
-    fApp->AddRecentFile(*fApp->GetRecentFiles()[3].file.Get(), 'TEXT');
+    fApp->AddRecentFile(*fApp->GetRecentFiles().GetAt(3).file.Get(), 'TEXT');
     TQRCountedPtr<TQRFileBase> another;
     QRNewFile(another);
     another->SetFullPath(TQRHeapString("/tmp/another.rsr"), false);

@@ -29,6 +29,8 @@ namespace {
 // Named by the program (its texts) and by the framework (its first support-folder name).
 constexpr int16 kAppStringsID = 128;
 constexpr int16 kFrameworkStringsID = 10014;
+// The files of the two start-up notices.
+constexpr int16 kNoticeFilesID = 10009;
 
 struct TManifestEntry {
     TQRFourCC type;
@@ -40,6 +42,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kQRErrorTextListID, "the texts of the error codes"},
     {kQRTypeStringList, kAppStringsID, "the application's name, preferences file and folder names"},
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
+    {kQRTypeStringList, kNoticeFilesID, "the files of the start-up notices"},
     {kQRTypeStringList, kGWAlertStrings, "the framework's alerts"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
     {kQRTypeStringList, kQRMenuKeyStrings, "the prefixes of menu shortcuts"},
@@ -202,7 +205,7 @@ TEST_F(DataFile, FileTypeListsGiveTheProgramsTypes)
 TEST_F(DataFile, FolderAndFileNamesAreUsableNames)
 {
     for (const std::string& name : {Item(kFrameworkStringsID, 1), Item(kAppStringsID, 1), Item(kAppStringsID, 2),
-                                    Item(kAppStringsID, 3)}) {
+                                    Item(kAppStringsID, 3), Item(kNoticeFilesID, 1), Item(kNoticeFilesID, 2)}) {
         EXPECT_FALSE(name.empty());
         EXPECT_EQ(name.find('/'), std::string::npos) << name;
         EXPECT_NE(name, ".");

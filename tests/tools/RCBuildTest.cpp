@@ -144,6 +144,11 @@ TEST_F(RCBuild, BadSourcesAreRefusedWithTheirFileAndLine)
         {"changed bit", "resource 'STR#' 1 attributes 0x02\n", 1, "never stored"},
         {"unknown option", "resource 'STR#' 1 locked\n", 1, "unknown option locked"},
         {"text outside a resource", "# fine\n\"stray\"\n", 2, "expected a line"},
+        {"empty preferences file name", "\nresource 'STR#' 128\n\"App\"\n\"\"\n\"Shared\"\n", 2,
+         "'STR#' 128 item 2 names a file or folder"},
+        {"folder name with a separator", "resource 'STR#' 10014\n\"a/b\"\n", 1, "item 1 names a file or folder"},
+        {"'..' as a notice file", "resource 'STR#' 10009\n\"x\"\n\"..\"\n", 1, "item 2 names a file or folder"},
+        {"support-folder name missing", "resource 'STR#' 128\n\"App\"\n\"Prefs\"\n", 1, "needs item 3"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const TRefusal& c = cases[i];
@@ -217,7 +222,7 @@ TEST_F(RCBuild, FormatLimitsAreCheckedBeforeWriting)
 
 TEST_F(RCBuild, ListingOrdersIdsAsSignedNumbers)
 {
-    ASSERT_EQ(BuildFrom("ids", {{"s.dsrc", "resource 'STR#' 128\n\"b\"\nresource 'STR#' -128\n\"a\"\n"}}, "ids.rsr").status, 0);
+    ASSERT_EQ(BuildFrom("ids", {{"s.dsrc", "resource 'STR#' 128\n\"b\"\n\"c\"\n\"d\"\nresource 'STR#' -128\n\"a\"\n"}}, "ids.rsr").status, 0);
     const std::string listing = List("ids.rsr");
     EXPECT_EQ(listing.find("'STR#' -128 "), 0u) << listing;
     EXPECT_NE(listing.find("\n'STR#' 128 "), std::string::npos) << listing;

@@ -208,12 +208,22 @@ int32 TQRFile::GetPosition(int64& position)
 
 int32 TQRFile::Create()
 {
+    return CreateWithModes(0777, 0666);
+}
+
+int32 TQRFile::CreatePrivate()
+{
+    return CreateWithModes(0700, 0600);
+}
+
+int32 TQRFile::CreateWithModes(uint32 folderMode, uint32 fileMode)
+{
     TSystemPath path(fPath);
     if (!path.IsValid())
         return kQRErrNotFound;
     if (IsFolder())
-        return ::mkdir(path.Get(), 0777) == 0 ? kQRNoError : IOError();
-    int fd = ::open(path.Get(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        return ::mkdir(path.Get(), mode_t(folderMode)) == 0 ? kQRNoError : IOError();
+    int fd = ::open(path.Get(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode_t(fileMode));
     if (fd < 0)
         return IOError();
     ::close(fd);

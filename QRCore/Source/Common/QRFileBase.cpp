@@ -207,6 +207,14 @@ int32 TQRFileBase::GetFreeSpace(uint64& bytes)
     return code;
 }
 
+bool QRIsPlainFileName(const TQRString& name) noexcept
+{
+    if (name.IsEmpty() || name.Find(uint16(kQRPathSeparator), 0) >= 0)
+        return false;
+    const char* text = name.Buffer();
+    return !(text[0] == '.' && (text[1] == 0 || (text[1] == '.' && text[2] == 0)));
+}
+
 int32 TQRFileBase::CreateWithFolders()
 {
     TQRHeapString parent;
