@@ -115,6 +115,16 @@ void TGWApplication::SetLastOpenFolder(TQRFileBase& folder)
     fPreferences.SetLastOpenFolder(path);
 }
 
+void TGWApplication::GetLastOpenFolder(TQRString& out)
+{
+    TQRCountedPtr<TQRFileBase> folder;
+    fPreferences.GetLastOpenFolder(folder);
+    if (folder)
+        folder->GetPath(out);
+    else
+        out.SetLength(0);
+}
+
 bool TGWApplication::ChooseFileType(const TQRFileTypeList& types, TQRFourCC& type)
 {
     return GWChooseFileType(&types, [](const TQRFileTypeList& choices) {

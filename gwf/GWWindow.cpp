@@ -14,6 +14,7 @@ TGWWindow::TGWWindow(const TQRWindowInfo& info) : fPlatformWindow(QRNewPlatformW
     if (!fPlatformWindow || !fPlatformWindow->IsCreated())
         QRThrow(kQRErrNoMemory, kSource, __LINE__);
     fPlatformWindow->SetClient(this);
+    SetWindowInfo(info);
     TQRRect content;
     fPlatformWindow->GetContentRect(content);
     SetSize({content.Width(), content.Height()}, false, false);
@@ -28,6 +29,17 @@ TGWWindow::~TGWWindow()
 const char* TGWWindow::GetClassName() const
 {
     return "TGWWindow";
+}
+
+void TGWWindow::Open()
+{
+    fPlatformWindow->Show(true, true);
+}
+
+void TGWWindow::SetTitle(const TQRString& title)
+{
+    TGWBaseWindow::SetTitle(title);
+    fPlatformWindow->SetTitle(title);
 }
 
 void TGWWindow::CopyDrawingPort(TQRPortPtr& out)
@@ -114,7 +126,7 @@ bool TGWWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
         collection.done = 1;
         return true;
     }
-    default: return TGWNodePart::HandleMessage(type, sender, data);
+    default: return TGWBaseWindow::HandleMessage(type, sender, data);
     }
 }
 

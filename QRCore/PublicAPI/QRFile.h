@@ -228,6 +228,7 @@ uint64 QRFileTimeFromUnix(int64 seconds, int64 nanoseconds) noexcept;
 void QRFileTimeToUnix(uint64 fileTime, int64& seconds, int64& nanoseconds) noexcept;
 
 // Test hook: the nth call from now of the operation fails with the errno value given; nth 0
-// switches the operation's fault off.
-enum class TQRFileFault { kRead, kWrite, kSync, kRename };
+// switches the operation's fault off. kCreate is the exclusive creation of a safe
+// replacement's temporary file.
+enum class TQRFileFault { kRead, kWrite, kSync, kRename, kCreate };
 void QRInjectFileFault(TQRFileFault operation, uint32 nth, int error) noexcept;

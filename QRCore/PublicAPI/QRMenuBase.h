@@ -139,6 +139,9 @@ void QRReleaseMenuId(int16 id) noexcept;
 int16 QRFindFreeMenuId() noexcept;
 
 bool QRIsMenuSeparator(const TQRString& text) noexcept;
+// A text from user data as an item that ParseItemText gives back unchanged: '/' becomes "//",
+// '\' becomes "\\" and a leading '-', which would make a separator, "\-".
+void QREscapeMenuItemText(const TQRString& text, TQRString& out);
 
 // Hands the 'CMNU' of the id, found through the resource chain, to the work as a big-endian
 // stream over its bytes, and releases it again (also when the work throws). Answers the code

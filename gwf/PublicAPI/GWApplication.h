@@ -40,6 +40,8 @@ constexpr int32 kGWMaxLinks = kGWCmdHelpItems - kGWCmdLinkItems;
 
 // Menus and string lists of the application.
 constexpr int16 kGWMenuBarID = 128;
+// Documents are saved as this type unless they choose another.
+constexpr TQRFourCC kGWDefaultFileType = 'TEXT';
 constexpr int16 kGWPlatformMenuBarID = 256;
 constexpr int16 kGWFrameworkMenuID = 10000;
 constexpr int16 kGWLinksMenuID = 10001;
@@ -89,6 +91,11 @@ public:
                       bool show, bool asCopy) override;
     void SetLastOpenFolder(TQRFileBase& folder) override;
     void SetQuitFlag(bool quit) override { fQuitFlag = quit; }
+    // Until the application owns windows itself, windows without an owner keep no state.
+    TGWOwner* GetApplicationOwner() override { return nullptr; }
+    void GetApplicationText(int32 selector, TQRString& out) override { GetAppString(selector, out); }
+    void GetLastOpenFolder(TQRString& out) override;
+    TQRFourCC GetDefaultDocumentType() override { return kGWDefaultFileType; }
     bool Quit() override;
     void LoadDialog() override;
     void MakeMenuBarWindoid() override;
@@ -153,7 +160,7 @@ public:
 
     // Menus.
     virtual void UpdateMenusIfNeeded();
-    void InvalidateMenus() noexcept { fMenusDirty = true; }
+    void InvalidateMenus() noexcept override { fMenusDirty = true; }
     bool AreMenusDirty() const noexcept { return fMenusDirty; }
     virtual void InstallMenuBar();
     virtual void LoadMenuBar(TQRCountedPtr<TQRMenuBase>& out);
@@ -185,8 +192,8 @@ public:
 
     // The recent files, newest first.
     const TGWRecentFiles& GetRecentFiles() const noexcept { return fPreferences.recentFiles; }
-    void AddRecentFile(TQRFileBase& file, TQRFourCC type);
-    void RemoveRecentFile(TQRFileBase& file);
+    void AddRecentFile(TQRFileBase& file, TQRFourCC type) override;
+    void RemoveRecentFile(TQRFileBase& file) override;
 
     // The preferences: the record as read and to be written, its file, the support folders.
     TGWPreferencesRecord& GetPreferences() noexcept { return fPreferences; }
@@ -208,7 +215,7 @@ public:
     int32 GetRecentFilesFirstItem() const noexcept { return fRecentFilesFirstItem; }
 
     // State the tests and the run look at.
-    bool IsQuitting() const noexcept { return fQuitFlag; }
+    bool IsQuitting() noexcept override { return fQuitFlag; }
     bool IsRunning() const noexcept { return fRunning; }
     int32 GetCommandDepth() const noexcept { return fCommandDepth; }
     int32 GetIdleState() const noexcept { return fIdleState; }

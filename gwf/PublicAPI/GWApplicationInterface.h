@@ -10,6 +10,7 @@
 class TGWCommand;
 class TGWCommandHandler;
 class TGWHandler;
+class TGWOwner;
 class TQRFileBase;
 class TQRString;
 
@@ -54,6 +55,23 @@ public:
     virtual void LoadDialog() = 0;
     virtual void MakeMenuBarWindoid() = 0;
     virtual void UpdateAllWindows() = 0;
+
+    // What owners and documents ask of it.
+    // The application as the owner of windows; it keeps the states of most of them.
+    virtual TGWOwner* GetApplicationOwner() = 0;
+    // The menus are brought up to date before they are next used.
+    virtual void InvalidateMenus() = 0;
+    // The quit flag: documents are being asked because the program is quitting.
+    virtual bool IsQuitting() = 0;
+    // The application's name for a selector (1: the name that questions to the user show);
+    // empty in the framework's own application.
+    virtual void GetApplicationText(int32 selector, TQRString& out) = 0;
+    // The folder the last file was opened from or saved into, with its separator.
+    virtual void GetLastOpenFolder(TQRString& out) = 0;
+    // The type documents are saved as unless they choose another.
+    virtual TQRFourCC GetDefaultDocumentType() = 0;
+    virtual void AddRecentFile(TQRFileBase& file, TQRFourCC type) = 0;
+    virtual void RemoveRecentFile(TQRFileBase& file) = 0;
 
 protected:
     ~IGWApplication() = default;

@@ -3,24 +3,12 @@
 // its parts their drawing port and spreads enable groups and part look-ups.
 #pragma once
 
-#include "GWNodePart.h"
+#include "GWBaseWindow.h"
 #include "QRPlatformWindow.h"
 
 #include <memory>
 
-// What a part asks of the window that holds it.
-class IGWWindowClient {
-public:
-    // Brings the window to the front (a context menu's load, document reactivation).
-    virtual void ClientSelect() = 0;
-    // The focus part resigned: the window itself holds the focus.
-    virtual void ClientTakeFocus() = 0;
-
-protected:
-    ~IGWWindowClient() = default;
-};
-
-class TGWWindow : public TGWNodePart, public IGWWindowClient {
+class TGWWindow : public TGWBaseWindow {
 public:
     // Makes the platform window of the record and becomes its client; 0x80010002 when the
     // platform window could not be made.
@@ -28,6 +16,11 @@ public:
     ~TGWWindow() override;
 
     const char* GetClassName() const override;
+
+    // Shows the platform window and brings it to the front.
+    void Open() override;
+    // The platform window shows it too.
+    void SetTitle(const TQRString& title) override;
 
     TGWWindow* GetWindow() override { return this; }
     TGWWindow* GetRootWindow() override { return this; }

@@ -348,6 +348,10 @@ TEST_F(QRFile, SafeReplace)
         QRInjectFileFault(fault, 1, EIO);
         EXPECT_EQ(replace.Commit(), int32(0x80010024));
     }
+    // A folder that refuses the temporary file: the refusal's own code.
+    QRInjectFileFault(TQRFileFault::kCreate, 1, EACCES);
+    TQRSafeReplace denied;
+    EXPECT_EQ(denied.Begin(Native("doc.rsr")), int32(0x8001002D));
     {
         TQRSafeReplace replace;
         ASSERT_EQ(replace.Begin(Native("doc.rsr")), 0);

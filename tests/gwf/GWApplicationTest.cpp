@@ -826,7 +826,7 @@ TEST_F(Application, LinksAndHelpOpenTheirTargets)
     InstallMenus();
     EXPECT_TRUE(fApp->DoCommand(kGWCmdLinkItems));
     EXPECT_EQ(fBackEnd->GetOpenedDocuments(),
-              std::vector<std::string>{"https://en.wikipedia.org/wiki/Resource_fork"});
+              std::vector<std::string>{"https://tarvolin.example/"});
 
     TQRHeapString folder;
     QRGetApplicationFolder(folder);

@@ -8,6 +8,7 @@
 #include "GWBehavior.h"
 #include "GWCommand.h"
 #include "GWCommandHandler.h"
+#include "GWOwner.h"
 #include "QRException.h"
 #include "QRFile.h"
 #include "QRHeadlessBackEnd.h"
@@ -221,6 +222,20 @@ public:
     void LoadDialog() override { ++aboutBoxes; }
     void MakeMenuBarWindoid() override { ++menuBars; }
     void UpdateAllWindows() override { ++windowUpdates; }
+    TGWOwner* GetApplicationOwner() override { return owner.Get(); }
+    void InvalidateMenus() override { ++menuInvalidations; }
+    bool IsQuitting() override { return quitting; }
+    void GetApplicationText(int32 selector, TQRString& out) override
+    {
+        out.AssignCString(selector == 1 ? name.c_str() : "");
+    }
+    void GetLastOpenFolder(TQRString& out) override { out.AssignCString(lastFolder.c_str()); }
+    TQRFourCC GetDefaultDocumentType() override { return defaultType; }
+    void AddRecentFile(TQRFileBase& file, TQRFourCC type) override
+    {
+        recentFiles.push_back({file.GetPathText().Buffer(), type});
+    }
+    void RemoveRecentFile(TQRFileBase& file) override { removedRecentFiles.push_back(file.GetPathText().Buffer()); }
 
     struct TOpen {
         int32 command;
@@ -241,6 +256,15 @@ public:
     int32 aboutBoxes = 0;
     int32 menuBars = 0;
     int32 windowUpdates = 0;
+    // What owners and documents ask.
+    TQRCountedPtr<TGWOwner> owner;
+    int32 menuInvalidations = 0;
+    bool quitting = false;
+    std::string name;
+    std::string lastFolder;
+    TQRFourCC defaultType = 'TEXT';
+    std::vector<std::pair<std::string, TQRFourCC>> recentFiles;
+    std::vector<std::string> removedRecentFiles;
 };
 
 // Each test runs on its own headless shim, its clock in ticks, with no targets left over.

@@ -2,6 +2,7 @@
 // that loads a resource of the data file adds its type and id to the manifest.
 #include "GWAlertService.h"
 #include "GWApplication.h"
+#include "GWDocument.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
 #include "QRException.h"
@@ -44,6 +45,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
     {kQRTypeStringList, kNoticeFilesID, "the files of the start-up notices"},
     {kQRTypeStringList, kGWAlertStrings, "the framework's alerts"},
+    {kQRTypeStringList, kGWFrameworkStrings, "the undo and redo items, the untitled name, the save verbs"},
+    {kQRTypeStringList, kGWSaveButtonStrings, "the buttons of the save-changes question"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
     {kQRTypeStringList, kQRMenuKeyStrings, "the prefixes of menu shortcuts"},
     {kQRTypeStringList, kQROpenDialogStrings, "the open chooser's filter of every readable type"},
@@ -252,6 +255,17 @@ TEST_F(DataFile, FrameworkAlertsHoldTheirPlaceholders)
             }
         }
     }
+}
+
+TEST_F(DataFile, DocumentTextsHoldTheirPlaceholders)
+{
+    for (int32 index : {5, 6, kGWStringUntitled})
+        EXPECT_NE(Item(kGWFrameworkStrings, index).find("<<<"), std::string::npos) << index;
+    for (int32 index : {kGWStringClosing, kGWStringQuitting, 11, 14})
+        EXPECT_FALSE(Item(kGWFrameworkStrings, index).empty()) << index;
+    for (int32 index = 1; index <= 3; ++index)
+        EXPECT_FALSE(Item(kGWSaveButtonStrings, index).empty()) << index;
+    EXPECT_NE(Item(kGWSaveQuestionStrings, kGWSaveQuestion).find("^0"), std::string::npos);
 }
 
 } // namespace

@@ -144,6 +144,23 @@ TEST_F(QRMenuBaseTest, ItemTextSyntax)
     EXPECT_TRUE(QRIsMenuSeparator(TQRHeapString("-Tools")));
     EXPECT_FALSE(QRIsMenuSeparator(TQRHeapString("a-")));
     EXPECT_FALSE(QRIsMenuSeparator(TQRHeapString("")));
+
+    // Names from user data go in escaped: no separator, no command key, every character back.
+    struct {
+        std::string name;
+        std::string escaped;
+    } const names[] = {
+        {"a/b", "a//b"}, {"C:\\x", "C:\\\\x"}, {"-draft-", "\\-draft-"}, {"/S", "//S"}, {"", ""},
+    };
+    for (const auto& n : names) {
+        TQRHeapString text;
+        QREscapeMenuItemText(TQRHeapString(n.name.c_str()), text);
+        EXPECT_EQ(Text(text), n.escaped) << n.name;
+        EXPECT_FALSE(QRIsMenuSeparator(text)) << n.name;
+        char key = 'z';
+        EXPECT_FALSE(menu->ParseItemText(text, key, true)) << n.name;
+        EXPECT_EQ(Text(text), n.name);
+    }
 }
 
 TEST_F(QRMenuBaseTest, EncodedCommandsWithoutAMenuThatKnowsThem)

@@ -16,7 +16,7 @@ struct TFault {
     int error = 0;
 };
 
-TFault gFaults[4];
+TFault gFaults[5];
 
 // True when the test hook makes this call fail; errno is then set.
 bool Faulted(TQRFileFault operation) noexcept
@@ -85,6 +85,17 @@ bool Sync(int fd) noexcept
             return false;
     }
     return true;
+}
+
+int CreateExclusive(const char* path, mode_t mode) noexcept
+{
+    if (Faulted(TQRFileFault::kCreate))
+        return -1;
+    int fd;
+    do
+        fd = ::open(path, O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 bool Replace(const char* from, const char* to) noexcept

@@ -14,6 +14,9 @@ ssize_t ReadAll(int fd, void* buffer, size_t count) noexcept;
 // Writes all count bytes; false with errno.
 bool WriteAll(int fd, const void* bytes, size_t count) noexcept;
 bool Sync(int fd) noexcept;
+// A new file opened for reading and writing, failing when anything stands at the path (a
+// link too); the descriptor, or -1 with errno.
+int CreateExclusive(const char* path, mode_t mode) noexcept;
 // rename(2), replacing an existing target.
 bool Replace(const char* from, const char* to) noexcept;
 // Fails when the target exists.

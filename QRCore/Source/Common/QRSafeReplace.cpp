@@ -120,8 +120,7 @@ int32 TQRSafeReplace::Begin(const TQRString& targetPath)
             fSystemTemporary.Append(suffix);
         }
         fSystemTemporary.Append(extension);
-        fd = ::open(fSystemTemporary.Buffer(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC,
-                    exists ? 0600 : 0666);
+        fd = QRFileSystem::CreateExclusive(fSystemTemporary.Buffer(), exists ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             return QRErrnoToCode(errno);
     }

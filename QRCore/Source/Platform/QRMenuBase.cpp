@@ -442,6 +442,19 @@ bool QRIsMenuSeparator(const TQRString& text) noexcept
     return text.CharAt(0) == '-';
 }
 
+void QREscapeMenuItemText(const TQRString& text, TQRString& out)
+{
+    TQRHeapString escaped;
+    const char* p = text.Buffer();
+    for (int32 i = 0; i < text.GetByteLength(); ++i) {
+        char c = p[i];
+        if (c == '/' || c == '\\' || (c == '-' && i == 0))
+            escaped.AppendChar(c == '/' ? '/' : '\\');
+        escaped.AppendChar(uint8(c));
+    }
+    out.Assign(escaped);
+}
+
 int32 QRReadMenuResource(int16 menuID, const std::function<void(TQRStream&)>& work)
 {
     TQRResource* menu = nullptr;
