@@ -172,6 +172,7 @@ TGWCommand* TGWDragTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint&,
             TQRPoint point = current;
             window->ScreenToLocalPoint(point);
             TQRArray<TQRFourCC> flavors;
+            flavors.SetGrowth(4);
             fDragItem->GetFlavors(flavors);
             window->DragHover(point, flavors);
             TGWDragValues values{fDropTarget.Get(), fDragItem, fFlavor};

@@ -110,11 +110,21 @@ public:
     int32 published = 0;
 };
 
+// What reached the drop targets of one windoid.
+struct TDropRecord {
+    int32 drops = 0;
+    TQRFourCC flavor = 0;
+    bool move = false;
+    TQRPoint point = {0, 0};
+    // The targets fail to take the drop.
+    bool fails = false;
+};
+
 // A drop target that logs what reaches it into a shared log.
 class TDropTarget final : public TGWDropTarget {
 public:
-    TDropTarget(IGWPart* part, std::vector<std::string>& log, const char* name)
-        : TGWDropTarget(part), fLog(log), fName(name)
+    TDropTarget(IGWPart* part, std::vector<std::string>& log, const std::string& name, TDropRecord& record)
+        : TGWDropTarget(part), fLog(log), fName(name), fRecord(record)
     {
     }
 
@@ -122,24 +132,21 @@ public:
     int32 Drop(IGWDragItem&, TQRFourCC flavor, bool move, const TQRPoint& point) override
     {
         Log("drop ");
-        dropFlavor = flavor;
-        dropMove = move;
-        dropPoint = point;
-        if (dropFails)
+        ++fRecord.drops;
+        fRecord.flavor = flavor;
+        fRecord.move = move;
+        fRecord.point = point;
+        if (fRecord.fails)
             throw TQRException(kQRErrFailed);
         return 0;
     }
-
-    TQRFourCC dropFlavor = 0;
-    bool dropMove = false;
-    TQRPoint dropPoint = {0, 0};
-    bool dropFails = false;
 
 private:
     void Log(const char* what) { fLog.push_back(what + fName); }
 
     std::vector<std::string>& fLog;
     std::string fName;
+    TDropRecord& fRecord;
 };
 
 // A window of the fake layer: painted in its colour, active or not, and offering its drop
@@ -162,8 +169,7 @@ public:
             return;
         auto* values = static_cast<TGWDragValues*>(dragValues);
         values->flavor = flavor;
-        out.Adopt(new TDropTarget(this, *log, name.c_str()));
-        lastTarget = static_cast<TDropTarget*>(out.Get());
+        out.Adopt(new TDropTarget(this, *log, name, dropped));
     }
 
     TQRRGB48 color = {0x8000, 0x8000, 0x8000};
@@ -174,7 +180,7 @@ public:
     TQRFourCC flavor = 'PDrg';
     std::vector<TQRPoint> hovers;
     uint32 hoverFlavors = 0;
-    TDropTarget* lastTarget = nullptr;
+    TDropRecord dropped;
 };
 
 // The dragged item: a node that logs the drag-item calls into a shared log.
