@@ -1,6 +1,6 @@
 #include "GWDragDrop.h"
 
-#include "GWLayerServices.h"
+#include "GWFrameworkServices.h"
 #include "GWLeafPart.h"
 #include "QRCursor.h"
 #include "QRException.h"
@@ -50,11 +50,11 @@ TGWDragTracker::TGWDragTracker(TGWLeafPart* item, const TQRPoint& start, const T
     fDragItem = DragItemOf(item);
     if (!fDragItem)
         QRThrow(kQRErrInternal, kSource, __LINE__);
-    if (!GWLayerServices().HasLayerWindow())
+    if (!GWFrameworkServices().HasLayerWindow())
         QRThrow(kQRErrInternal, kSource, __LINE__);
     fItem = item;
     item->SetShown(showAtOnce, true);
-    GWLayerServices().AddLayerTopChild(*item);
+    GWFrameworkServices().AddLayerTopChild(*item);
     try {
         TQRRect bounds = itemBounds;
         GWLayerScreenToLocalRect(bounds);
@@ -140,7 +140,7 @@ void TGWDragTracker::Hover(TGWLeafPart* window, const TQRPoint& point)
     if (window && window == fHoverPart.Get() && fHoverZone.Contains(point)) {
         // Compared through the difference: the tick wraps.
         if (!window->IsActive() && int32(now - fHoverDeadline) > 0) {
-            GWLayerServices().BringWindowForward(*window);
+            GWFrameworkServices().BringWindowForward(*window);
             window->InvalidateRectUpward(kQRInvertedRect);
         }
         return;
@@ -166,7 +166,7 @@ TGWCommand* TGWDragTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint&,
             fItem->SetShown(true, true);
         }
         TQRCountedPtr<TGWLeafPart> window;
-        GWLayerServices().FindLayerWindowAt(current, window);
+        GWFrameworkServices().FindLayerWindowAt(current, window);
         TQRCountedPtr<TGWDropTarget> found;
         if (window) {
             TQRPoint point = current;

@@ -1,6 +1,6 @@
 #include "GWMouseSource.h"
 
-#include "GWLayerServices.h"
+#include "GWFrameworkServices.h"
 #include "QRException.h"
 
 #include <new>
@@ -45,7 +45,7 @@ int32 TGWMouseSource::Release()
 void TGWMouseSource::Begin(const TQRPoint& start, bool hideCursor)
 {
     TQRRect bounds;
-    if (!GWLayerServices().GetLayerContentRect(bounds))
+    if (!GWFrameworkServices().GetLayerContentRect(bounds))
         bounds = kNoLayerRect;
     bounds.Inset(kMargin, kMargin);
     fMouse.Begin(bounds, start, hideCursor);

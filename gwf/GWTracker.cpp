@@ -2,7 +2,7 @@
 
 #include "GWApplicationInterface.h"
 #include "GWCommandHandler.h"
-#include "GWLayerServices.h"
+#include "GWFrameworkServices.h"
 #include "GWLeafPart.h"
 #include "GWMouseSource.h"
 #include "QRCursor.h"
@@ -113,7 +113,7 @@ void TGWTracker::CopyFeedbackPort(TQRPortPtr& out)
     if (fView)
         fView->CopyDrawingPort(out);
     else
-        GWLayerServices().CopyScreenDrawingPort(out);
+        GWFrameworkServices().CopyScreenDrawingPort(out);
 }
 
 void TGWTracker::FocusView()

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "GWDragDrop.h"
-#include "GWLayerServices.h"
+#include "GWFrameworkServices.h"
 #include "GWTestWindow.h"
 #include "GWTracker.h"
 #include "QRGraphicsPort.h"
@@ -224,10 +224,10 @@ private:
 };
 
 // The layer window is the test window; its windoids are the TWindoid children.
-class TLayer final : public TGWLayerServices {
+class TLayer final : public TGWFrameworkServices {
 public:
-    explicit TLayer(TGWWindow& window) : fWindow(window) { GWSetLayerServices(this); }
-    ~TLayer() override { GWSetLayerServices(nullptr); }
+    explicit TLayer(TGWWindow& window) : fWindow(window) { GWSetFrameworkServices(this); }
+    ~TLayer() override { GWSetFrameworkServices(nullptr); }
 
     bool HasLayerWindow() override { return present; }
     void AddLayerTopChild(TGWLeafPart& part) override { fWindow.AddChild(&part); }
