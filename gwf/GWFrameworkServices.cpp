@@ -2,6 +2,8 @@
 
 #include "GWBehavior.h"
 #include "GWFileServices.h"
+#include "GWLeafPart.h"
+#include "QRGraphicsPort.h"
 #include "QRMenuBase.h"
 
 namespace {
@@ -20,6 +22,29 @@ void TGWFrameworkServices::DestroyLayerWindow() {}
 bool TGWFrameworkServices::HasLayerWindow()
 {
     return false;
+}
+
+void TGWFrameworkServices::AddLayerTopChild(TGWLeafPart&) {}
+
+void TGWFrameworkServices::LayerScreenToLocal(TQRPoint&) {}
+
+void TGWFrameworkServices::LayerLocalToScreen(TQRPoint&) {}
+
+bool TGWFrameworkServices::GetLayerContentRect(TQRRect&)
+{
+    return false;
+}
+
+void TGWFrameworkServices::FindLayerWindowAt(const TQRPoint&, TQRCountedPtr<TGWLeafPart>& out)
+{
+    out = nullptr;
+}
+
+void TGWFrameworkServices::BringWindowForward(TGWLeafPart&) {}
+
+void TGWFrameworkServices::CopyScreenDrawingPort(TQRPortPtr& out)
+{
+    QRGetScreenPort(out);
 }
 
 bool TGWFrameworkServices::HasModalWindoid()
@@ -122,4 +147,13 @@ void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept
 TGWFrameworkServices& GWFrameworkServices() noexcept
 {
     return *gServices;
+}
+
+void GWLayerScreenToLocalRect(TQRRect& rect)
+{
+    TQRPoint topLeft = {rect.left, rect.top};
+    TQRPoint bottomRight = {rect.right, rect.bottom};
+    GWFrameworkServices().LayerScreenToLocal(topLeft);
+    GWFrameworkServices().LayerScreenToLocal(bottomRight);
+    rect.SetFromPoints(topLeft, bottomRight);
 }

@@ -5,6 +5,7 @@
 #include "GWMessages.h"
 #include "GWNodePart.h"
 #include "GWPartSupport.h"
+#include "GWTracker.h"
 #include "GWTypedValue.h"
 #include "GWWindow.h"
 #include "QRCursor.h"
@@ -1343,6 +1344,9 @@ void TGWLeafPart::Detach()
     TQRCountedPtr<TGWLeafPart> keep(this);
     GiveTargetToBaseWindow();
     TGWCommandHandler::Detach();
+    // A tracker that follows the mouse over this part stops using it.
+    if (TGWTracker* tracker = GWGetRunningTracker())
+        tracker->ViewRemoved(this);
     if (gCursorPart.Get() == this)
         gCursorPart = nullptr;
     if (TGWWindow* window = GetBaseWindow(); window && window->GetFocusPart() == this)

@@ -152,7 +152,7 @@ public:
     void RefreshHover();
 
     // Activation.
-    virtual bool IsActive() { return fActive; }
+    bool IsActive() override { return fActive; }
     virtual void SetActive(bool active, bool flag);
     virtual void ActiveChanged();
     virtual void ActivateApplication(TQREvent& event);

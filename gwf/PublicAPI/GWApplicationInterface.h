@@ -49,6 +49,8 @@ public:
                               bool show, bool asCopy) = 0;
     virtual void SetLastOpenFolder(TQRFileBase& folder) = 0;
     virtual void SetQuitFlag(bool quit) = 0;
+    // The program is the active application: tracking stops when it is not.
+    virtual bool IsActive() = 0;
     // True when every document agrees to close.
     virtual bool Quit() = 0;
     // The about box.

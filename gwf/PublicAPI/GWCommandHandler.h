@@ -59,6 +59,10 @@ public:
     // Enables 1101 and 1102 for the steps there are, and has the application name them.
     void UpdateUndoMenuItems();
 
+    // Reports a failure of the command (also of a tracking loop); false when the exception is
+    // to pass on.
+    static bool ReportFailure(const TQRException& exception, TGWCommand& command);
+
 private:
     struct THistoryChange;
 
@@ -68,8 +72,6 @@ private:
     void TakeOut(TGWCommand* command) noexcept;
     // Takes the command back out and puts the displaced steps back where they were.
     void Restore(TGWCommand* command, THistoryChange& change);
-    // Reports a failure of the command; false when the exception is to pass on.
-    static bool ReportFailure(const TQRException& exception, TGWCommand& command);
 
     std::vector<std::unique_ptr<TGWCommand>> fHistory;
     int32 fCurrent = -1;

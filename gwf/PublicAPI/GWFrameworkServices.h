@@ -4,14 +4,16 @@
 #pragma once
 
 #include "QRCountedPtr.h"
+#include "QRPort.h"
 #include "QRRect.h"
 #include "QRTypes.h"
 
 #include <memory>
 
 class TGWBehavior;
-class TQRFileTypeList;
+class TGWLeafPart;
 class TQREvent;
+class TQRFileTypeList;
 class TQRMenuBase;
 class TQRPlatformWindow;
 class TQRString;
@@ -30,6 +32,21 @@ public:
     virtual bool HasLayerWindow();
     // A modal windoid is up in the layer window.
     virtual bool HasModalWindoid();
+    // The part becomes the layer window's top child, drawn above every layer (a drag item).
+    virtual void AddLayerTopChild(TGWLeafPart& part);
+    // Between screen coordinates and the layer window's own; unchanged without one.
+    virtual void LayerScreenToLocal(TQRPoint& point);
+    virtual void LayerLocalToScreen(TQRPoint& point);
+    // The layer window's content rectangle on the screen; false without one.
+    virtual bool GetLayerContentRect(TQRRect& out);
+    // The topmost shown window of the layer window containing the screen point, searching the
+    // layers from the top down; none here.
+    virtual void FindLayerWindowAt(const TQRPoint& screenPoint, TQRCountedPtr<TGWLeafPart>& out);
+    // Shows and activates the window, in front of the others of its layer.
+    virtual void BringWindowForward(TGWLeafPart& window);
+    // The port tracking feedback is drawn on across the whole screen: the layer window's
+    // platform port, here the screen's own port.
+    virtual void CopyScreenDrawingPort(TQRPortPtr& out);
 
     // Every framework window draws its pending invalid area.
     virtual void UpdateAllWindows();
@@ -107,3 +124,6 @@ constexpr int32 kGWDialogConfirmed = 1;
 // The caller keeps ownership; null puts the default ("none") back.
 void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept;
 TGWFrameworkServices& GWFrameworkServices() noexcept;
+
+// A rectangle between screen coordinates and the layer window's, through its corners.
+void GWLayerScreenToLocalRect(TQRRect& rect);

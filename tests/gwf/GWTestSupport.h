@@ -213,6 +213,7 @@ public:
     }
     void SetLastOpenFolder(TQRFileBase& folder) override { lastFolders.push_back(folder.GetPathText().Buffer()); }
     void SetQuitFlag(bool quit) override { quitFlags.push_back(quit); }
+    bool IsActive() override { return active; }
     bool Quit() override
     {
         if (quitFailure)
@@ -252,6 +253,7 @@ public:
     std::vector<std::string> lastFolders;
     std::vector<bool> quitFlags;
     bool quitAnswer = true;
+    bool active = true;
     int32 quitFailure = 0;
     int32 aboutBoxes = 0;
     int32 menuBars = 0;

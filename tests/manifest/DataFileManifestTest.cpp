@@ -91,6 +91,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeCursor, 10021, "the diagonal resize cursor, top left to bottom right"},
     {kQRTypeCursor, 10022, "the vertical resize cursor"},
     {kQRTypeCursor, 10023, "the horizontal resize cursor"},
+    {kQRTypeCursor, 10025, "the cursor of a drag over no drop target"},
     {kQRTypeCursor, 10031, "the diagonal resize cursor, top right to bottom left"},
     {kQRTypeMenuBar, kGWMenuBarID, "the menu bar"},
     {kQRTypeMenuBar, kGWPlatformMenuBarID, "the menu bar the platform's keys go through"},

@@ -4,8 +4,11 @@
 // went; every message its window gets is written to standard output, a file is made once the
 // window has been shown, and typing q ends it with status 0. The window owns a dialog and a
 // palette, each in a colour of its own, shown before the window is activated: they stay above it.
+// A press in the right half is followed as a tracker follows a drag, polling QRStillDown until
+// the button comes up; the last position is written ("DRAG x y") and marked.
 //
 // Argument: the path of the file to make when ready.
+#include "QRRunLoop.h"
 #include "QRShimBackEnd.h"
 #include "QRShimInput.h"
 #include "QRShimMessages.h"
@@ -76,6 +79,27 @@ void Paint(HWND hwnd)
     }
 }
 
+// Polls the held button as the tracking loop does, resting a millisecond when nothing moved;
+// marks where the pointer was when the button came up.
+void FollowDrag(HWND hwnd)
+{
+    TQRPoint last;
+    QRGetMousePosition(last);
+    while (QRStillDown()) {
+        TQRPoint now;
+        QRGetMousePosition(now);
+        if (now == last)
+            Sleep(1);
+        last = now;
+    }
+    QRGetMousePosition(last);
+    std::printf("DRAG %d %d\n", int(last.x), int(last.y));
+    std::fflush(stdout);
+    ScreenToClient(hwnd, last);
+    gMarks.push_back(last);
+    InvalidateRect(hwnd, nullptr, false);
+}
+
 LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::printf("%s 0x%04x %lu %ld\n", Name(message), message, static_cast<unsigned long>(wParam),
@@ -86,10 +110,17 @@ LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Paint(hwnd);
         return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+        TQRRect client;
+        GetClientRect(hwnd, client);
+        if (message == WM_LBUTTONDOWN && GET_X_LPARAM(lParam) >= client.Width() / 2) {
+            FollowDrag(hwnd);
+            return 0;
+        }
         gMarks.push_back({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         InvalidateRect(hwnd, nullptr, false);
         return 0;
+    }
     case WM_CHAR:
         if (wParam == 'q')
             DestroyWindow(hwnd);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop back end under Xvfb: starts the smoke program on SDL, drives it with xdotool
-# (clicks, the wheel, Ctrl+A, a held key that repeats after 250 ms, q), photographs the screen
+# (clicks, the wheel, Ctrl+A, a held key that repeats after 250 ms, a held-button drag that the
+# program polls until the button comes up, q), photographs the screen
 # with ImageMagick and checks what the program received and drew, its dialog and palette above it. Skipped (77) when a tool is
 # missing, unless CI=true.
 #   platform_smoke.sh PROGRAM WORK-FOLDER
@@ -48,6 +49,15 @@ xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
   sleep 0.6
   xdotool keyup a
   sleep 0.3
+  # A drag in the right half: held, moved in steps, released where it ends.
+  xdotool mousemove 900 400 mousedown 1
+  for step in 1 2 3 4 5; do
+    sleep 0.05
+    xdotool mousemove $((900 + step * 20)) $((400 + step * 10))
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
   import -window root "$SMOKE_WORK/shot.png"
   xdotool type q
   for _ in $(seq 100); do
@@ -75,8 +85,13 @@ grep -qx "exit 0" "$log" || fail "the program did not end with status 0"
 
 # Clicks: down, up, then the pair of the double click.
 buttons=$(grep -E '^WM_LBUTTON(DOWN|UP|DBLCLK) ' "$log" | cut -d' ' -f1 | tr '\n' ' ')
-[ "$buttons" = "WM_LBUTTONDOWN WM_LBUTTONUP WM_LBUTTONDOWN WM_LBUTTONUP WM_LBUTTONDBLCLK WM_LBUTTONUP " ] ||
+[ "$buttons" = "WM_LBUTTONDOWN WM_LBUTTONUP WM_LBUTTONDOWN WM_LBUTTONUP WM_LBUTTONDBLCLK WM_LBUTTONUP WM_LBUTTONDOWN WM_LBUTTONUP " ] ||
   fail "button messages: $buttons"
+# The drag: polled until the button came up, which ends it at its last position; the button-up
+# stays queued for the window, after the drag.
+[ "$(grep '^DRAG ' "$log")" = "DRAG 1000 450" ] || fail "drag: $(grep '^DRAG ' "$log")"
+order=$(grep -E '^(DRAG|WM_LBUTTONUP) ' "$log" | tail -2 | cut -d' ' -f1 | tr '\n' ' ')
+[ "$order" = "DRAG WM_LBUTTONUP " ] || fail "drag and button-up: $order"
 # The wheel: one notch away from the user, then one toward; the delta is wParam's high word.
 wheel=$(grep '^WM_MOUSEWHEEL ' "$log" | cut -d' ' -f3 | while read -r w; do
   d=$(( (w >> 16) & 0xFFFF )); [ $d -ge 32768 ] && d=$((d - 65536)); printf '%d ' $d; done)
@@ -100,6 +115,7 @@ probe() {
 [ "$(probe 1200 400)" = "#E0A020" ] || fail "right half: $(probe 1200 400)"
 [ "$(probe 55 65)" = "#000000" ] || fail "mark: $(probe 55 65)"
 [ "$(probe 45 55)" = "#2060C0" ] || fail "beside the mark: $(probe 45 55)"
+[ "$(probe 1005 455)" = "#000000" ] || fail "drag end mark: $(probe 1005 455)"
 # The windows it owns stay above it although it was activated (and clicked) after them.
 [ "$(probe 850 200)" = "#30A050" ] || fail "dialog: $(probe 850 200)"
 [ "$(probe 375 550)" = "#8040A0" ] || fail "palette: $(probe 375 550)"

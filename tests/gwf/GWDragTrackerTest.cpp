@@ -1,0 +1,416 @@
+#include "GWTrackerFakes.h"
+#include "QRCursor.h"
+#include "QRRunLoop.h"
+#include "QRShimMessages.h"
+#include "manifest/DataFileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace GWTest;
+using QRShim::TQRMouseButton;
+
+// The test window is the layer window, its content at (100, 80) on the screen. Windoid A lies
+// at (110, 90)-(250, 200) on the screen, B at (270, 90)-(410, 200); the gap between them and
+// the strip below them are no window. The item starts at (120, 100)-(160, 130), over A.
+class GWDragTrackerTest : public TWindowTest {
+protected:
+    static constexpr TQRPoint kStart = {125, 105};
+    static constexpr TQRRect kItemBounds = {120, 100, 160, 130};
+    static constexpr TQRRect kStartZone = {122, 102, 128, 108};
+    static constexpr TQRPoint kOnA = {200, 150};
+    static constexpr TQRPoint kOnB = {330, 150};
+    static constexpr TQRPoint kNowhere = {260, 150};
+
+    void SetUp() override
+    {
+        TWindowTest::SetUp();
+        fLayer = std::make_unique<TLayer>(*fWindow.Get());
+        fA = AddWindoid({10, 10, 150, 120}, "A", {0x4000, 0x8000, 0xC000});
+        fB = AddWindoid({170, 10, 310, 120}, "B", {0x4000, 0xA000, 0x5000});
+        fA->active = true;
+        fItem.Adopt(new TDragItem(fLog));
+    }
+    void TearDown() override
+    {
+        fItem = nullptr;
+        fA = fB = nullptr;
+        fLayer.reset();
+        TWindowTest::TearDown();
+        EXPECT_EQ(QRGetCursorHideCount(), 0);
+    }
+
+    TQRCountedPtr<TWindoid> AddWindoid(const TQRRect& bounds, const char* name, const TQRRGB48& color)
+    {
+        TQRCountedPtr<TWindoid> windoid = Add<TWindoid>(*fWindow.Get(), bounds);
+        windoid->log = &fLog;
+        windoid->name = name;
+        windoid->color = color;
+        return windoid;
+    }
+    void SetTick(uint64 tick) { fBackEnd->SetNow(tick * 16); }
+    std::unique_ptr<TGWDragTracker> NewTracker(bool showAtOnce = false)
+    {
+        return std::make_unique<TGWDragTracker>(fItem.Get(), kStart, kItemBounds, kStartZone, showAtOnce);
+    }
+    // One step of the pointer, straight into the tracker.
+    static void MoveTo(TGWDragTracker& tracker, TQRPoint point, bool changed = true)
+    {
+        TQRPoint anchor = kStart, previous = kStart;
+        tracker.TrackMouse(kGWTrackMove, anchor, previous, point, changed);
+    }
+    static void Release(TGWDragTracker& tracker, TQRPoint point)
+    {
+        TQRPoint anchor = kStart, previous = point;
+        EXPECT_EQ(tracker.TrackMouse(kGWTrackEnd, anchor, previous, point, true), nullptr);
+    }
+    // The log without the flavour look-ups of every step.
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        std::copy_if(fLog.begin(), fLog.end(), std::back_inserter(calls),
+                     [](const std::string& call) { return call != "flavors"; });
+        return calls;
+    }
+    // The mouse messages of earlier drags go, as the event loop takes them.
+    static void DropMouseMessages()
+    {
+        QRShim::MSG message;
+        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST,
+                                   QRShim::PM_REMOVE)) {
+        }
+    }
+    void Play(const TQRScript& script)
+    {
+        DropMouseMessages();
+        fBackEnd->SetScript(script);
+        ASSERT_TRUE(QRStillDown());
+    }
+    TQRPoint ItemPosition()
+    {
+        TQRPoint position;
+        fItem->GetPosition(position);
+        return position;
+    }
+
+    std::vector<std::string> fLog;
+    std::unique_ptr<TLayer> fLayer;
+    TQRCountedPtr<TWindoid> fA;
+    TQRCountedPtr<TWindoid> fB;
+    TQRCountedPtr<TDragItem> fItem;
+};
+
+TEST_F(GWDragTrackerTest, ConstructionNeedsADragItemAndALayerWindow)
+{
+    TQRCountedPtr<TGWLeafPart> plain = Add(*fWindow.Get(), {0, 0, 5, 5});
+    struct TCase {
+        TGWLeafPart* item;
+        bool layer;
+    };
+    for (const TCase& c : {TCase{nullptr, true}, TCase{plain.Get(), true}, TCase{fItem.Get(), false}}) {
+        fLayer->present = c.layer;
+        try {
+            TGWDragTracker tracker(c.item, kStart, kItemBounds, kStartZone, false);
+            ADD_FAILURE() << "made without an item or a layer window";
+        } catch (const TQRException& e) {
+            EXPECT_EQ(e.GetCode(), kQRErrInternal);
+        }
+    }
+    fLayer->present = true;
+    EXPECT_EQ(fItem->GetParent(), nullptr);
+
+    for (bool showAtOnce : {false, true}) {
+        fLog.clear();
+        {
+            std::unique_ptr<TGWDragTracker> tracker = NewTracker(showAtOnce);
+            EXPECT_EQ(fItem->GetParent(), fWindow.Get());
+            EXPECT_EQ(fWindow->GetChildAt(fWindow->GetChildCount() - 1), fItem.Get());
+            TQRRect bounds;
+            fItem->GetBoundsToParent(bounds);
+            EXPECT_EQ(bounds, (TQRRect{20, 20, 60, 50}));
+            EXPECT_EQ(fItem->IsShownFlag(), showAtOnce);
+            EXPECT_EQ(tracker->HasStarted(), showAtOnce);
+            EXPECT_EQ(tracker->GetFlavor(), kGWAnyFlavor);
+        }
+        EXPECT_EQ(fItem->GetParent(), nullptr);
+        EXPECT_EQ(fLog, (std::vector<std::string>{"restore"}));
+    }
+}
+
+TEST_F(GWDragTrackerTest, AReleaseInsideTheStartZoneClicksAndNeverMovesTheItem)
+{
+    std::unique_ptr<TGWDragTracker> tracker = NewTracker();
+    TQRPoint before = ItemPosition();
+    Play(Script().Drag(kStart.x, kStart.y, kStart.x + 2, kStart.y - 2, 3));
+    EXPECT_EQ(GWRunTracking(*tracker, kStart, {1, 1}), nullptr);
+    EXPECT_EQ(ItemPosition(), before);
+    EXPECT_FALSE(fItem->IsShownFlag());
+    EXPECT_EQ(fLog, (std::vector<std::string>{"prepare", "click", "restore"}));
+    EXPECT_TRUE(tracker->HasEnded());
+    tracker.reset();
+    EXPECT_EQ(fItem->restores, 1);
+}
+
+TEST_F(GWDragTrackerTest, RestingOnAnInactiveWindowBringsItForwardOnceWithinTheHoverZone)
+{
+    struct TCase {
+        TQRPoint move;
+        bool keepsWaiting;
+    };
+    const TCase cases[] = {{{-2, 0}, true},  {{0, -2}, true},  {{-2, -2}, true}, {{1, 1}, true},
+                           {{2, 0}, false},  {{0, 2}, false},  {{-3, 0}, false}, {{0, -3}, false}};
+    for (const TCase& c : cases) {
+        fB->active = false;
+        fLayer->forward.clear();
+        std::unique_ptr<TGWDragTracker> tracker = NewTracker(true);
+        SetTick(1000);
+        MoveTo(*tracker, kOnB);
+        SetTick(1050);
+        TQRPoint moved = {kOnB.x + c.move.x, kOnB.y + c.move.y};
+        MoveTo(*tracker, moved);
+        // 91 ticks after the first rest.
+        SetTick(1091);
+        MoveTo(*tracker, moved, false);
+        EXPECT_EQ(fLayer->forward.size(), c.keepsWaiting ? 1u : 0u) << c.move.x << "," << c.move.y;
+        SetTick(1200);
+        MoveTo(*tracker, moved, false);
+        EXPECT_EQ(fLayer->forward.size(), 1u) << c.move.x << "," << c.move.y;
+        EXPECT_EQ(fLayer->forward.back(), fB.Get());
+    }
+    // The active window never comes forward; ninety ticks are not more than ninety.
+    fLayer->forward.clear();
+    std::unique_ptr<TGWDragTracker> tracker = NewTracker(true);
+    SetTick(2000);
+    MoveTo(*tracker, kOnA);
+    SetTick(2200);
+    MoveTo(*tracker, kOnA, false);
+    fB->active = false;
+    SetTick(3000);
+    MoveTo(*tracker, kOnB);
+    SetTick(3090);
+    MoveTo(*tracker, kOnB, false);
+    EXPECT_TRUE(fLayer->forward.empty());
+}
+
+TEST_F(GWDragTrackerTest, TargetsAreHighlightedInTurnAndLeavingThemShowsTheNoDropCursor)
+{
+    std::unique_ptr<TQRResourceFile> data = QROpenDataFile();
+    std::unique_ptr<TGWDragTracker> tracker = NewTracker();
+    TQRPoint anchor = kStart, previous = kStart, point = kStart;
+    tracker->TrackMouse(kGWTrackBegin, anchor, previous, point, true);
+    // Over A but inside the start zone: not started, nothing highlighted.
+    MoveTo(*tracker, {kStart.x + 1, kStart.y + 1});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare"}));
+    EXPECT_FALSE(fItem->IsShownFlag());
+
+    MoveTo(*tracker, kOnA);
+    EXPECT_TRUE(fItem->IsShownFlag());
+    // The item follows: its corner keeps its distance from the pointer.
+    TQRRect bounds;
+    fItem->GetBoundsToParent(bounds);
+    EXPECT_EQ(bounds, (TQRRect{95, 65, 135, 95}));
+    MoveTo(*tracker, {kOnA.x + 5, kOnA.y});
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare", "highlight A"}));
+    EXPECT_TRUE(fBackEnd->GetCursor().system);
+    EXPECT_EQ(fA->hovers.back(), (TQRPoint{95, 60}));
+    EXPECT_EQ(fA->hoverFlavors, 1u);
+    EXPECT_EQ(tracker->GetFlavor(), 'PDrg');
+
+    MoveTo(*tracker, kOnB);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare", "highlight A", "unhighlight A", "highlight B"}));
+    MoveTo(*tracker, kNowhere);
+    EXPECT_EQ(Calls().back(), "unhighlight B");
+    EXPECT_EQ(tracker->GetDropTarget(), nullptr);
+    // Cursor 10025, with its hot spot at the arrow's tip.
+    EXPECT_FALSE(fBackEnd->GetCursor().system);
+    EXPECT_EQ(fBackEnd->GetCursor().hotSpot, (TQRPoint{0, 0}));
+    MoveTo(*tracker, kOnA);
+    EXPECT_EQ(Calls().back(), "highlight A");
+    EXPECT_TRUE(fBackEnd->GetCursor().system);
+    EXPECT_EQ(fBackEnd->GetCursor().kind, TQRStandardCursor::kArrow);
+
+    Release(*tracker, kOnA);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare", "highlight A", "unhighlight A", "highlight B", "unhighlight B",
+                                                 "highlight A", "unhighlight A", "drop A", "restore dropped"}));
+}
+
+TEST_F(GWDragTrackerTest, ControlAtTheReleaseDropsWithoutTheMoveFlag)
+{
+    for (bool control : {false, true}) {
+        fLog.clear();
+        std::unique_ptr<TGWDragTracker> tracker = NewTracker();
+        fBackEnd->Key(uint8(kQRKeyControl), control);
+        Play(Script().Drag(kStart.x, kStart.y, kOnB.x, kOnB.y, 6));
+        EXPECT_EQ(GWRunTracking(*tracker, kStart, {1, 1}), nullptr);
+        EXPECT_EQ(fB->dropped.drops, 1);
+        EXPECT_EQ(fB->dropped.move, !control);
+        EXPECT_EQ(fB->dropped.flavor, 'PDrg');
+        // In B's coordinates.
+        EXPECT_EQ(fB->dropped.point, (TQRPoint{60, 60}));
+        fB->dropped = {};
+        EXPECT_FALSE(fItem->IsShownFlag());
+        std::vector<std::string> calls = Calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+                  (std::vector<std::string>{"unhighlight B", "drop B", "restore dropped"}));
+        fBackEnd->Key(uint8(kQRKeyControl), false);
+    }
+}
+
+TEST_F(GWDragTrackerTest, ADragAcrossTheLayerHighlightsHoversAndDropsOnTheOtherWindow)
+{
+    std::unique_ptr<TGWDragTracker> tracker = NewTracker();
+    Play(Script()
+             .Move(kStart.x, kStart.y)
+             .Down()
+             .Wait(2)
+             .Move(kOnA.x, kOnA.y)
+             .Wait(2)
+             .Move(kNowhere.x, kNowhere.y)
+             .Wait(2)
+             .Move(kOnB.x, kOnB.y)
+             .Wait(100)
+             .Move(kOnB.x + 1, kOnB.y)
+             .Wait(2)
+             .Up());
+    EXPECT_EQ(GWRunTracking(*tracker, kStart, {1, 1}), nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare", "highlight A", "unhighlight A", "highlight B",
+                                                 "unhighlight B", "drop B", "restore dropped"}));
+    ASSERT_EQ(fLayer->forward.size(), 1u);
+    EXPECT_EQ(fLayer->forward[0], fB.Get());
+    EXPECT_TRUE(fB->active);
+    EXPECT_TRUE(fBackEnd->GetCursor().system);
+}
+
+TEST_F(GWDragTrackerTest, AFailureAnywhereEndsTheDragOnceAndPutsThePartsBack)
+{
+    struct TCase {
+        const char* itemFails;
+        bool dropFails;
+        TQRPoint end;
+    };
+    const TCase cases[] = {{"prepare", false, kOnB}, {"flavors", false, kOnB}, {"click", false, kStart},
+                           {"", true, kOnB}};
+    for (const TCase& c : cases) {
+        fLog.clear();
+        fItem->restores = 0;
+        fItem->failIn = c.itemFails;
+        fB->dropped.fails = c.dropFails;
+        std::unique_ptr<TGWDragTracker> tracker = NewTracker();
+        tracker->SetHidesCursor(true);
+        fQueue->PostCommand(std::move(tracker));
+        Play(Script().Drag(kStart.x, kStart.y, c.end.x, c.end.y, 6));
+        // A drag tracker has no name to report under: the failure passes on.
+        EXPECT_THROW(fQueue->RunQueue(), TQRException) << c.itemFails;
+        fQueue->queued.clear();
+        EXPECT_EQ(fItem->restores, 1) << c.itemFails;
+        EXPECT_EQ(fLog.back(), "restore") << c.itemFails;
+        EXPECT_EQ(fItem->GetParent(), nullptr) << c.itemFails;
+        EXPECT_EQ(QRGetCursorHideCount(), 0) << c.itemFails;
+        EXPECT_TRUE(fBackEnd->GetCursor().system) << c.itemFails;
+        fBackEnd->Button(TQRMouseButton::kLeft, false);
+    }
+    fItem->failIn.clear();
+}
+
+// ---- Slide-back --------------------------------------------------------------------------------
+
+TEST_F(GWDragTrackerTest, TheOutlinesSlideBackInOrderThreeTicksApart)
+{
+    TQRCountedPtr<TOutlinePort> port;
+    port.Adopt(new TOutlinePort);
+    const TQRRect current = {200, 150, 240, 181};
+    const TQRRect start = {100, 100, 140, 130};
+    SetTick(500);
+    GWSlideBack(*port.Get(), current, start);
+    // R(f) = current + f (start - current), the product divided by the denominator.
+    auto r = [&](int32 n, int32 d) {
+        return TQRRect{current.left + n * (start.left - current.left) / d,
+                       current.top + n * (start.top - current.top) / d,
+                       current.right + n * (start.right - current.right) / d,
+                       current.bottom + n * (start.bottom - current.bottom) / d};
+    };
+    EXPECT_EQ(r(1, 4), (TQRRect{175, 138, 215, 169}));
+    const std::vector<TQRRect> expected = {r(1, 10), r(1, 4), r(1, 10), r(1, 2), r(1, 4),
+                                           r(3, 4),  r(1, 2), r(9, 10), r(3, 4), r(9, 10)};
+    EXPECT_EQ(port->outlines, expected);
+    const std::vector<uint32> ticks = {500, 503, 503, 506, 506, 509, 509, 512, 512, 515};
+    EXPECT_EQ(port->ticks, ticks);
+    ASSERT_FALSE(port->pens.empty());
+    EXPECT_EQ(port->pens[0].mode, kQRPenModeInvert);
+    EXPECT_EQ(port->pens[0].kind, kQRPenDotted);
+    EXPECT_EQ(port->pens[0].width, 1);
+    EXPECT_EQ(port->normals, 1);
+
+    TQRCountedPtr<TOutlinePort> idle;
+    idle.Adopt(new TOutlinePort);
+    GWSlideBack(*idle.Get(), current, {140, 130, 100, 100});
+    EXPECT_TRUE(idle->outlines.empty());
+    EXPECT_TRUE(idle->pens.empty());
+}
+
+// A GDI port on the layer window that photographs the screen after its third outline: one
+// outline is then on the screen, half-way back.
+class TShotPort final : public TQRGraphicsPort {
+public:
+    TShotPort(QRShim::HWND window, std::function<void()> shot)
+        : TQRGraphicsPort(QRShim::GetDC(window), window), fShot(std::move(shot))
+    {
+    }
+    void FrameRect(const TQRRect& rect) override
+    {
+        TQRGraphicsPort::FrameRect(rect);
+        if (++fCount == 3) {
+            Flush(false);
+            fShot();
+        }
+    }
+
+private:
+    std::function<void()> fShot;
+    int32 fCount = 0;
+};
+
+TEST_F(GWDragTrackerTest, ADropOnNoTargetSlidesTheOutlineBackAndLeavesTheScreenAsItWas)
+{
+    std::unique_ptr<TGWDragTracker> tracker = NewTracker();
+    TQRPoint anchor = kStart, previous = kStart, point = kStart;
+    tracker->TrackMouse(kGWTrackBegin, anchor, previous, point, true);
+    const TQRPoint below = {240, 290};
+    MoveTo(*tracker, below);
+    DrawWindow();
+    const QRShim::TQRHeadlessSurface* surface = fBackEnd->FindSurface(fWindow->GetNativeWindowHandle());
+    ASSERT_NE(surface, nullptr);
+    const std::vector<uint32> before = surface->pixels;
+    // The slide-back runs from the item's rectangle under the pointer to where it began, in
+    // the layer window's coordinates; R(1/4) is then on the screen.
+    const TQRRect from = {135, 205, 175, 235}, to = {20, 20, 60, 50};
+    TQRRect quarter = {from.left + (to.left - from.left) / 4, from.top + (to.top - from.top) / 4,
+                       from.right + (to.right - from.right) / 4, from.bottom + (to.bottom - from.bottom) / 4};
+    quarter.Offset(100, 80);
+    int32 changed = -1;
+    std::string shot;
+    fLayer->port.Adopt(new TShotPort(fWindow->GetNativeWindowHandle(), [&]() {
+        shot = WriteShot("drag-outline");
+        changed = 0;
+        for (int32 x = quarter.left; x < quarter.right; ++x) {
+            uint32 rgb = 0;
+            EXPECT_TRUE(fBackEnd->ProbePixel({x, quarter.top}, rgb));
+            TQRPoint local = {x - 100, quarter.top - 80};
+            if (rgb != (before[size_t(local.y) * 320 + size_t(local.x)] & 0xFFFFFF))
+                ++changed;
+        }
+    }));
+    Release(*tracker, below);
+    EXPECT_FALSE(shot.empty());
+    // A dotted line: every other pixel inverted.
+    EXPECT_GE(changed, quarter.Width() / 3);
+    EXPECT_EQ(fLog.back(), "restore");
+    fLayer->port->Flush(false);
+    EXPECT_EQ(surface->pixels, before);
+}
+
+} // namespace

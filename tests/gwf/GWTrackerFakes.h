@@ -1,0 +1,310 @@
+// What the tracker and drag tests share: a tracker that records its hooks and may fail in any
+// of them, a scroll part that records its auto-scrolling, a layer window made of the test
+// window with windoids in it, a drag item, drop targets, and a port that records outlines.
+#pragma once
+
+#include "GWDragDrop.h"
+#include "GWFrameworkServices.h"
+#include "GWTestWindow.h"
+#include "GWTracker.h"
+#include "QRGraphicsPort.h"
+#include "QRShimPaint.h"
+#include "QRSystemServices.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace GWTest {
+
+inline int32 gLiveTrackers = 0;
+
+// Every hook leaves a line in the log; the hook named in failIn throws 0x80010001.
+class TRecordingTracker : public TGWTracker {
+public:
+    TRecordingTracker(TGWLeafPart* view, TGWLeafPart* scrollPart, const TQRPoint& start, bool pin,
+                      TGWCommandHandler* owner = nullptr, const char* name = "Drag")
+        : TGWTracker(4242, owner, false, false, nullptr, view, scrollPart, start, pin), fName(name)
+    {
+        ++gLiveTrackers;
+    }
+    ~TRecordingTracker() override { --gLiveTrackers; }
+
+    struct TFeedback {
+        int32 phase;
+        TQRPoint anchor, previous, current;
+        bool show;
+    };
+
+    bool ConstrainPoint(int32 phase, const TQRPoint& anchor, const TQRPoint& previous, TQRPoint& point,
+                        bool changed) override
+    {
+        Hook("constrain");
+        return TGWTracker::ConstrainPoint(phase, anchor, previous, point, changed);
+    }
+    void DrawFeedback(int32 phase, const TQRPoint& anchor, const TQRPoint& previous, const TQRPoint& current,
+                      bool changed, bool show) override
+    {
+        Hook(show ? "show" : "hide");
+        feedback.push_back({phase, anchor, previous, current, show});
+        (void)changed;
+    }
+    TGWCommand* TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint& previous, TQRPoint& current,
+                           bool changed) override
+    {
+        Hook("track" + std::to_string(phase));
+        points.push_back(current);
+        if (answer)
+            return answer(phase, anchor, previous, current, changed);
+        return TGWTracker::TrackMouse(phase, anchor, previous, current, changed);
+    }
+    void AutoScroll(const TQRPoint& delta) override
+    {
+        Hook("autoscroll");
+        TGWTracker::AutoScroll(delta);
+    }
+    void GetMousePoint(TQRPoint& out) override
+    {
+        Hook("mouse");
+        TGWTracker::GetMousePoint(out);
+    }
+    void GetName(TQRString& out) override { out.AssignCString(fName); }
+
+    std::vector<std::string> log;
+    std::vector<TFeedback> feedback;
+    std::vector<TQRPoint> points;
+    std::string failIn;
+    std::function<TGWCommand*(int32, TQRPoint&, TQRPoint&, TQRPoint&, bool)> answer;
+
+private:
+    void Hook(const std::string& name)
+    {
+        log.push_back(name);
+        if (name == failIn)
+            throw TQRException(kQRErrFailed);
+    }
+
+    const char* fName;
+};
+
+// Scrolls nothing itself: answers a fixed step for every point outside its bounds.
+class TScrollPart final : public TGWNodePart, public IGWAutoScroll {
+public:
+    void AutoScrollDelta(const TQRPoint& point, TQRPoint& delta) override
+    {
+        asked.push_back(point);
+        delta = step;
+    }
+    bool ScrollBy(const TQRPoint& delta, bool updateNow) override
+    {
+        scrolls.push_back(delta);
+        updatesNow = updateNow;
+        return true;
+    }
+    void PublishScrollInfo() override { ++published; }
+
+    TQRPoint step = {0, 16};
+    std::vector<TQRPoint> asked;
+    std::vector<TQRPoint> scrolls;
+    bool updatesNow = false;
+    int32 published = 0;
+};
+
+// What reached the drop targets of one windoid.
+struct TDropRecord {
+    int32 drops = 0;
+    TQRFourCC flavor = 0;
+    bool move = false;
+    TQRPoint point = {0, 0};
+    // The targets fail to take the drop.
+    bool fails = false;
+};
+
+// A drop target that logs what reaches it into a shared log.
+class TDropTarget final : public TGWDropTarget {
+public:
+    TDropTarget(IGWPart* part, std::vector<std::string>& log, const std::string& name, TDropRecord& record)
+        : TGWDropTarget(part), fLog(log), fName(name), fRecord(record)
+    {
+    }
+
+    void Highlight(bool on) override { Log(on ? "highlight " : "unhighlight "); }
+    int32 Drop(IGWDragItem&, TQRFourCC flavor, bool move, const TQRPoint& point) override
+    {
+        Log("drop ");
+        ++fRecord.drops;
+        fRecord.flavor = flavor;
+        fRecord.move = move;
+        fRecord.point = point;
+        if (fRecord.fails)
+            throw TQRException(kQRErrFailed);
+        return 0;
+    }
+
+private:
+    void Log(const char* what) { fLog.push_back(what + fName); }
+
+    std::vector<std::string>& fLog;
+    std::string fName;
+    TDropRecord& fRecord;
+};
+
+// A window of the fake layer: painted in its colour, active or not, and offering its drop
+// target anywhere inside (a new target object each time, equal to the last by its part).
+class TWindoid final : public TGWNodePart {
+public:
+    void Draw(TQRPort& port, const TQRRect& area) override { port.FillRect(area, color); }
+    bool IsActive() override { return active; }
+    void SetActive(bool isActive) override { active = isActive; }
+    bool DragHover(const TQRPoint& point, const TQRArray<TQRFourCC>& flavors) override
+    {
+        hovers.push_back(point);
+        hoverFlavors = flavors.GetCount();
+        return false;
+    }
+    void FindDropTarget(const TQRPoint& point, void* dragValues, TQRCountedPtr<TGWPartRef>& out) override
+    {
+        out = nullptr;
+        if (!log || !ContainsPoint(point))
+            return;
+        auto* values = static_cast<TGWDragValues*>(dragValues);
+        values->flavor = flavor;
+        out.Adopt(new TDropTarget(this, *log, name, dropped));
+    }
+
+    TQRRGB48 color = {0x8000, 0x8000, 0x8000};
+    bool active = false;
+    // Without a log the windoid offers no target.
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    TQRFourCC flavor = 'PDrg';
+    std::vector<TQRPoint> hovers;
+    uint32 hoverFlavors = 0;
+    TDropRecord dropped;
+};
+
+// The dragged item: a node that logs the drag-item calls into a shared log.
+class TDragItem final : public TGWNodePart, public IGWDragItem {
+public:
+    explicit TDragItem(std::vector<std::string>& log) : fLog(log) {}
+
+    int32 QueryInterface(const TQRInterfaceID& id, void** out) override { return TGWNodePart::QueryInterface(id, out); }
+    int32 AddRef() override { return TGWNodePart::AddRef(); }
+    int32 Release() override { return TGWNodePart::Release(); }
+
+    int32 GetFlavorData(TQRFourCC, bool, void**) override { return 1; }
+    void GetSource(TQRCountedPtr<IGWPart>& out) override { out = source.Get(); }
+    void GetFlavors(TQRArray<TQRFourCC>& out) override
+    {
+        Call("flavors");
+        out.Append('PDrg');
+    }
+    void PrepareDrag() override { Call("prepare"); }
+    void RestoreParts(bool dropped) override
+    {
+        ++restores;
+        Call(dropped ? "restore dropped" : "restore");
+    }
+    void NotifyDelegate() override { Call("click"); }
+    void Draw(TQRPort& port, const TQRRect& area) override { port.FillRect(area, {0xF000, 0xC000, 0x2000}); }
+
+    TQRCountedPtr<TGWLeafPart> source;
+    int32 restores = 0;
+    std::string failIn;
+
+private:
+    void Call(const std::string& what)
+    {
+        fLog.push_back(what);
+        if (what == failIn)
+            throw TQRException(kQRErrFailed);
+    }
+
+    std::vector<std::string>& fLog;
+};
+
+// The layer window is the test window; its windoids are the TWindoid children.
+class TLayer final : public TGWFrameworkServices {
+public:
+    explicit TLayer(TGWWindow& window) : fWindow(window) { GWSetFrameworkServices(this); }
+    ~TLayer() override { GWSetFrameworkServices(nullptr); }
+
+    bool HasLayerWindow() override { return present; }
+    void AddLayerTopChild(TGWLeafPart& part) override { fWindow.AddChild(&part); }
+    void LayerScreenToLocal(TQRPoint& point) override { fWindow.ScreenToLocalPoint(point); }
+    void LayerLocalToScreen(TQRPoint& point) override { fWindow.LocalToScreenPoint(point); }
+    bool GetLayerContentRect(TQRRect& out) override
+    {
+        out = {0, 0, 0, 0};
+        fWindow.GetBounds(out);
+        fWindow.LocalToScreenRect(out);
+        return true;
+    }
+    void FindLayerWindowAt(const TQRPoint& screenPoint, TQRCountedPtr<TGWLeafPart>& out) override
+    {
+        out = nullptr;
+        for (uint32 i = fWindow.GetChildCount(); i-- > 0;) {
+            auto* windoid = dynamic_cast<TWindoid*>(fWindow.GetChildAt(i));
+            TQRPoint point = screenPoint;
+            if (windoid && windoid->IsShownFlag()) {
+                windoid->ScreenToLocalPoint(point);
+                if (windoid->ContainsPoint(point)) {
+                    out = windoid;
+                    return;
+                }
+            }
+        }
+    }
+    void BringWindowForward(TGWLeafPart& window) override
+    {
+        forward.push_back(&window);
+        window.SetActive(true);
+    }
+    // A recording port when one is set, else a GDI port on the window's context.
+    void CopyScreenDrawingPort(TQRPortPtr& out) override
+    {
+        if (port) {
+            out = port;
+            return;
+        }
+        QRShim::HWND window = fWindow.GetNativeWindowHandle();
+        QRNewWindowGraphicsPort(out, QRShim::GetDC(window), window);
+    }
+
+    bool present = true;
+    std::vector<TGWLeafPart*> forward;
+    TQRPortPtr port;
+
+private:
+    TGWWindow& fWindow;
+};
+
+// Records the outlines and pens it is given, with the tick of each outline.
+class TOutlinePort final : public TQRPort {
+public:
+    void SetPen(int32 mode, int32 kind, int32 width, const TQRRGB48& color) override
+    {
+        pens.push_back({mode, kind, width});
+        TQRPort::SetPen(mode, kind, width, color);
+    }
+    void PenNormal() override
+    {
+        ++normals;
+        TQRPort::PenNormal();
+    }
+    void FrameRect(const TQRRect& rect) override
+    {
+        outlines.push_back(rect);
+        ticks.push_back(QRTickCount());
+    }
+
+    struct TPen {
+        int32 mode, kind, width;
+    };
+    std::vector<TPen> pens;
+    std::vector<TQRRect> outlines;
+    std::vector<uint32> ticks;
+    int32 normals = 0;
+};
+
+} // namespace GWTest
