@@ -1,3 +1,4 @@
+#include "GWPartRegistry.h"
 #include "QRStartup.h"
 #include "VLApplication.h"
 
@@ -5,6 +6,8 @@ namespace {
 
 int Run()
 {
+    // Until the program registers its own classes, the framework's are all there is.
+    RegisterFrameworkParts();
     return GWApplicationMainRun(TVLApplication::Create);
 }
 
