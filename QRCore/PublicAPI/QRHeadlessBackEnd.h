@@ -80,10 +80,20 @@ public:
     void GetMemoryStatus(uint64& total, uint64& available) override;
     uint64 Now() override;
     void Sleep(uint32 milliseconds) override;
+    // The machine's until SetWallClock.
+    void GetWallClock(int64& seconds, int32& nanoseconds) override;
+    // '.' until SetDecimalSeparator.
+    char GetDecimalSeparator() override;
 
     void SetNow(uint64 milliseconds) { fNow = milliseconds; }
     // The memory figures GetMemoryStatus answers from now on.
     void SetMemoryStatus(uint64 total, uint64 available);
+    // The calendar clock reads the time given (seconds since 1970-01-01 UTC) now and moves on
+    // with the virtual clock from here.
+    void SetWallClock(int64 seconds);
+    // The separator of number texts; the core's cached copy is forgotten, so the next number
+    // text uses it.
+    void SetDecimalSeparator(char separator);
 
     // Input at the current virtual time, delivered to the shim at once. Presses of one button
     // count as a multiple click when at most 500 ms apart and within 2 pixels of the last one.
@@ -141,6 +151,11 @@ private:
     std::vector<TQRScreenInfo> fScreens;
     uint64 fNow = 0;
     uint32 fClockReads = 0;
+    bool fWallClockSet = false;
+    int64 fWallClockSeconds = 0;
+    // The virtual time at which the calendar clock was set.
+    uint64 fWallClockBase = 0;
+    char fDecimalSeparator = '.';
     // Virtual time that pumps and sleeps have moved on.
     uint64 fPumped = 0;
     std::map<HWND, TQRHeadlessSurface> fSurfaces;

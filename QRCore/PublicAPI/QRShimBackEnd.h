@@ -132,6 +132,10 @@ public:
     virtual bool ChooseColor(void* owner, uint8 rgb[3]);
     virtual int32 OpenDocument(const char* target);
     virtual void GetMemoryStatus(uint64& total, uint64& available);
+    // The calendar clock and the decimal separator; the headless back end answers settable
+    // ones so that tests depend on neither the machine's clock nor its locale.
+    virtual void GetWallClock(int64& seconds, int32& nanoseconds);
+    virtual char GetDecimalSeparator();
 
     // True for the in-process back end that shows nothing outside the program.
     virtual bool IsHeadless() const { return false; }

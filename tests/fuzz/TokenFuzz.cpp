@@ -1,5 +1,5 @@
 // Arbitrary bytes read as tagged text by a handler that takes every value form, with the
-// standard records read (and, for colours and window info, written and read back) where
+// standard records read (and, for both colour records and window info, written and read back) where
 // their tags stand. Bad text may only end in the format codes; depth must come back to 0.
 #include "QRColorRecord.h"
 #include "QRException.h"
@@ -28,24 +28,33 @@ protected:
             TokenWriteFontSpec(out, tag, spec);
             return true;
         }
-        if (tag == 'Colr') {
-            TQRRGB48 color = {1, 2, 3};
-            TokenReadColor(stream, color);
-            TQRMemoryStream out;
-            TokenWriteColor(out, tag, color);
-            TQRMemoryStream in;
-            in.InitOnBuffer(out.GetData(), out.GetPosition(), kQRStreamRead);
-            TQRRGB48 again = {4, 5, 6};
-            TokenReadTag(in);
-            TokenReadColor(in, again);
-            if (!(again == color))
-                std::abort();
-            return true;
-        }
+        if (tag == 'Colr')
+            return RoundTrip(tag, stream, TQRRGB48{1, 2, 3}, TQRRGB48{4, 5, 6}, TokenReadColor, TokenWriteColor);
+        if (tag == 'Fill')
+            return RoundTrip(tag, stream, TQRIndexedColor{{1, 2, 3}, 4}, TQRIndexedColor{{5, 6, 7}, 8},
+                             TokenReadIndexedColor, TokenWriteIndexedColor);
         return false;
     }
 
     std::unique_ptr<TQRTokenProbe> MakeNested() const override { return std::make_unique<TFuzzProbe>(); }
+
+private:
+    // A colour read, written and read back over other values must come back the same.
+    template <class TColor>
+    static bool RoundTrip(TQRFourCC tag, TQRStream& stream, TColor color, TColor again,
+                          void (*read)(TQRStream&, TColor&), void (*write)(TQRStream&, TQRFourCC, const TColor&))
+    {
+        read(stream, color);
+        TQRMemoryStream out;
+        write(out, tag, color);
+        TQRMemoryStream in;
+        in.InitOnBuffer(out.GetData(), out.GetPosition(), kQRStreamRead);
+        TokenReadTag(in);
+        read(in, again);
+        if (!(again == color))
+            std::abort();
+        return true;
+    }
 };
 
 bool IsFormatCode(int32 code)

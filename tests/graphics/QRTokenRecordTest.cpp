@@ -1,4 +1,5 @@
 #include "QRColorRecord.h"
+#include "QRColorScheme.h"
 #include "QRException.h"
 #include "QRFontRecord.h"
 #include "QRFontSpec.h"
@@ -74,6 +75,57 @@ TEST(QRColorRecord, MissingChannelsKeepTheirValues)
 
     TQRTextReader bad("{ RedT red }");
     EXPECT_EQ(ThrownCode([&] { TokenReadColor(bad.stream, color); }), kQRErrIO);
+}
+
+TEST(QRColorRecord, IndexedRecordWritesTheIndexAfterTheChannels)
+{
+    TQRMemoryStream stream;
+    TokenWriteIndexedColor(stream, 'Fill', TQRIndexedColor{{65535, 32768, 0}, 17});
+    const std::string text = QRWrittenText(stream);
+    EXPECT_EQ(text, "Fill {\r\n RedT 65535\r\n GrnT 32768\r\n BluT 0\r\n CInd 17\r\n }\r\n");
+    EXPECT_TRUE(QRWriteFuzzSeed("TokenFuzz", "color-indexed", text));
+
+    TQRTextReader reader(text);
+    EXPECT_EQ(TokenReadTag(reader.stream), 'Fill');
+    TQRIndexedColor color;
+    TokenReadIndexedColor(reader.stream, color);
+    EXPECT_EQ(color, (TQRIndexedColor{{65535, 32768, 0}, 17}));
+}
+
+TEST(QRColorRecord, IndexedRecordReadsOverTheCurrentOne)
+{
+    struct Case {
+        const char* text;
+        TQRIndexedColor expected;
+    };
+    const Case cases[] = {
+        // Without 'CInd' the index stays; signed channels read as unsigned.
+        {"{ RedT -1 GrnT 2 BluT 3 }", {{65535, 2, 3}, 7}},
+        {"{ CInd 0 }", {{10, 20, 30}, 0}},
+        // A short widened: the sign stays.
+        {"{ CInd -2 }", {{10, 20, 30}, -2}},
+        {"{ BluT 40000 CInd 23 }", {{10, 20, 40000}, 23}},
+    };
+    for (const Case& c : cases) {
+        TQRTextReader reader(c.text);
+        TQRIndexedColor color{{10, 20, 30}, 7};
+        TokenReadIndexedColor(reader.stream, color);
+        EXPECT_EQ(color, c.expected) << c.text;
+    }
+    TQRTextReader bad("{ CInd blue }");
+    TQRIndexedColor color;
+    EXPECT_EQ(ThrownCode([&] { TokenReadIndexedColor(bad.stream, color); }), kQRErrIO);
+}
+
+TEST(QRColorRecord, IndexedColorResolvesThroughTheScheme)
+{
+    const TQRRGB48 own = {1000, 2000, 3000};
+    EXPECT_EQ((TQRIndexedColor{own, 0}).Resolve(), own);
+    EXPECT_EQ((TQRIndexedColor{own, 7}).Resolve(), QRGlobalColorScheme.GetColor(7));
+    EXPECT_EQ((TQRIndexedColor{own, 23}).Resolve(), QRGlobalColorScheme.GetColor(23));
+    // Out of the scheme's range: the own colour, never a read past its table.
+    for (int32 index : {-1, 24, 32767})
+        EXPECT_EQ((TQRIndexedColor{own, index}).Resolve(), own) << index;
 }
 
 TEST(QRFontRecord, DefaultSpecWritesNothing)

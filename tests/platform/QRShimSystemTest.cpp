@@ -3,7 +3,13 @@
 #include "QRShimSystem.h"
 
 #include "QRRegion.h"
+#include "QRString.h"
+#include "QRSystemServices.h"
+#include "QRTimeValue.h"
 #include "ShimTestSupport.h"
+
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -196,3 +202,37 @@ TEST_F(QRShimSystemTest, SystemMenusAreEditedInMemory)
 }
 
 } // namespace
+
+TEST_F(QRShimSystemTest, TheCalendarClockAndTheSeparatorAreSettableHeadless)
+{
+    // Until set, the machine's clock and '.'.
+    int64 seconds = 0;
+    int32 nanoseconds = 0;
+    QRSystemServices().GetWallClock(seconds, nanoseconds);
+    EXPECT_GT(seconds, int64(1600000000));
+    TQRString63 text;
+    text.AssignFloat(3.14159f, 2);
+    EXPECT_STREQ(text.Buffer(), "3.14");
+
+    // 2024-02-29 13:05:09 UTC; it moves with the virtual clock.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    fBackEnd->SetWallClock(1709211909);
+    fBackEnd->Sleep(61500);
+    QRSystemServices().GetWallClock(seconds, nanoseconds);
+    EXPECT_EQ(seconds, int64(1709211909 + 61));
+    EXPECT_EQ(nanoseconds, 500000000);
+    TQRTimeValue now;
+    now.SetNow();
+    TQRString63 time;
+    now.FormatTime(time, true);
+    EXPECT_STREQ(time.Buffer(), "13:06:10");
+
+    // The cached separator follows the setting, and a new shim starts from '.' again.
+    fBackEnd->SetDecimalSeparator(',');
+    text.AssignFloat(3.14159f, 2);
+    EXPECT_STREQ(text.Buffer(), "3,14");
+    Start(QRDefaultScreens());
+    text.AssignFloat(3.14159f, 2);
+    EXPECT_STREQ(text.Buffer(), "3.14");
+}

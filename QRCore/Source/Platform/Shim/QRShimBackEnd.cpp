@@ -115,6 +115,18 @@ void TQRShimBackEnd::GetMemoryStatus(uint64& total, uint64& available)
     plain.GetMemoryStatus(total, available);
 }
 
+void TQRShimBackEnd::GetWallClock(int64& seconds, int32& nanoseconds)
+{
+    TQRSystemServices plain;
+    plain.GetWallClock(seconds, nanoseconds);
+}
+
+char TQRShimBackEnd::GetDecimalSeparator()
+{
+    TQRSystemServices plain;
+    return plain.GetDecimalSeparator();
+}
+
 TQRShimState& QRShimState()
 {
     if (!gState)
@@ -228,7 +240,9 @@ void QRShimStart(TQRShimBackEnd* backEnd)
         return;
     TQRShimState& s = QRShimState();
     s.backEnd = backEnd;
+    // Number texts take the separator of the services in force.
     QRSetSystemServices(&s.services);
+    QRForgetDecimalSeparator();
     QRSetCursorDevice(&s.cursorDevice);
     QRShimStartScreen();
     std::vector<TQRScreenInfo> screens = backEnd->GetScreens();
@@ -278,6 +292,7 @@ void QRShimShutdown()
         }
         QRShimStopScreen();
         QRSetSystemServices(nullptr);
+        QRForgetDecimalSeparator();
         QRSetCursorDevice(nullptr);
     }
     std::unique_ptr<TQRShimBackEnd> owned = std::move(s.ownedBackEnd);
@@ -356,6 +371,16 @@ int32 TQRShimServices::OpenDocument(const char* target)
 void TQRShimServices::GetMemoryStatus(uint64& total, uint64& available)
 {
     QRShimState().backEnd->GetMemoryStatus(total, available);
+}
+
+void TQRShimServices::GetWallClock(int64& seconds, int32& nanoseconds)
+{
+    QRShimState().backEnd->GetWallClock(seconds, nanoseconds);
+}
+
+char TQRShimServices::GetDecimalSeparator()
+{
+    return QRShimState().backEnd->GetDecimalSeparator();
 }
 
 TQRCursorHandle TQRShimCursorDevice::CreateCursor(const uint8* andPlane, const uint8* xorPlane, TQRPoint hotSpot)

@@ -112,6 +112,8 @@ public:
     bool ChooseColor(void* owner, uint8 rgb[3]) override;
     int32 OpenDocument(const char* target) override;
     void GetMemoryStatus(uint64& total, uint64& available) override;
+    void GetWallClock(int64& seconds, int32& nanoseconds) override;
+    char GetDecimalSeparator() override;
 };
 
 class TQRShimCursorDevice final : public TQRCursorDevice {

@@ -246,6 +246,35 @@ uint64 TQRHeadlessBackEnd::Now()
     return fNow;
 }
 
+void TQRHeadlessBackEnd::GetWallClock(int64& seconds, int32& nanoseconds)
+{
+    if (!fWallClockSet) {
+        TQRShimBackEnd::GetWallClock(seconds, nanoseconds);
+        return;
+    }
+    const uint64 elapsed = fNow - fWallClockBase;
+    seconds = fWallClockSeconds + int64(elapsed / 1000);
+    nanoseconds = int32(elapsed % 1000) * 1000000;
+}
+
+char TQRHeadlessBackEnd::GetDecimalSeparator()
+{
+    return fDecimalSeparator;
+}
+
+void TQRHeadlessBackEnd::SetWallClock(int64 seconds)
+{
+    fWallClockSet = true;
+    fWallClockSeconds = seconds;
+    fWallClockBase = fNow;
+}
+
+void TQRHeadlessBackEnd::SetDecimalSeparator(char separator)
+{
+    fDecimalSeparator = separator;
+    QRForgetDecimalSeparator();
+}
+
 void TQRHeadlessBackEnd::Sleep(uint32 milliseconds)
 {
     fClockReads = 0;
