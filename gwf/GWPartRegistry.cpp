@@ -1,8 +1,19 @@
 #include "GWPartRegistry.h"
 
 #include "GWAlertService.h"
+#include "GWAutoCenteringPart.h"
+#include "GWBallonPart.h"
+#include "GWClockPart.h"
+#include "GWFramePart.h"
+#include "GWGradientPart.h"
 #include "GWImagePart.h"
+#include "GWLinePart.h"
 #include "GWNodePart.h"
+#include "GWNodeReferencePart.h"
+#include "GWPreviewControlerPart.h"
+#include "GWRectPart.h"
+#include "GWSolidColorPart.h"
+#include "GWStaticTextPart.h"
 #include "QRException.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
@@ -422,4 +433,15 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWLeafPart>(kGWLeafPartClassName);
     GWRegisterPart<TGWImagePart>(kGWImagePartClassName);
     GWRegisterPart<TGWNodePart>(kGWNodePartClassName);
+    GWRegisterPart<TGWSolidColorPart>(kGWSolidColorPartClassName);
+    GWRegisterPart<TGWAutoCenteringPart>(kGWAutoCenteringPartClassName);
+    GWRegisterPart<TGWFramePart>(kGWFramePartClassName);
+    GWRegisterPart<TGWLinePart>(kGWLinePartClassName);
+    GWRegisterPart<TGWRectPart>(kGWRectPartClassName);
+    GWRegisterPart<TGWClockPart>(kGWClockPartClassName);
+    GWRegisterPart<TGWNodeReferencePart>(kGWNodeReferencePartClassName);
+    GWRegisterPart<TGWPreviewControlerPart>(kGWPreviewControlerPartClassName);
+    GWRegisterPart<TGWStaticTextPart>(kGWStaticTextPartClassName);
+    GWRegisterPart<TGWBallonPart>(kGWBallonPartClassName);
+    GWRegisterPart<TGWGradientPart>(kGWGradientPartClassName);
 }
