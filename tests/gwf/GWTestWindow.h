@@ -15,6 +15,7 @@
 #include "QRHeadlessBackEnd.h"
 #include "QRPlatformWindow.h"
 #include "QRScreenList.h"
+#include "QRScript.h"
 #include "QRShimBackEnd.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ protected:
         QRRegisterWindowClasses();
         TQRWindowInfo info;
         info.windowType = kQRWindowKindDialog;
-        info.bounds = kWindowRect;
+        info.bounds = fWindowRect;
         info.title.AssignCString("Test");
         try {
             fWindow.Adopt(new TTestWindow(info));
@@ -128,16 +129,36 @@ protected:
     // Draws the whole window into its platform window now.
     void DrawWindow() { fWindow->DrawNow(false, nullptr); }
 
-    // The screen as a PNG in the folder "gwf-shots" beside the test program, never in the
-    // source tree whatever the working folder; answers the file's path.
-    std::string WriteShot(const std::string& name)
+    // The folder "gwf-shots" beside the test program, never in the source tree whatever the
+    // working folder, made the back end's folder of screenshots.
+    std::filesystem::path ShotFolder()
     {
         std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
         std::filesystem::create_directories(folder);
         fBackEnd->SetShotFolder(folder.string());
+        return folder;
+    }
+
+    // The screen as a PNG in the shot folder; answers the file's path.
+    std::string WriteShot(const std::string& name)
+    {
+        std::filesystem::path folder = ShotFolder();
         std::string failure;
         EXPECT_TRUE(fBackEnd->WriteShot(name, failure)) << failure;
         return (folder / (name + ".png")).string();
+    }
+
+    // Plays the script's steps (shots go to the shot folder) by pumping the back end, as a
+    // run loop would, and expects every step to pass.
+    void PlayScript(const TQRScript& script)
+    {
+        ShotFolder();
+        fBackEnd->SetScript(script);
+        for (size_t i = 0; i < 4 * script.Steps().size() + 16; ++i)
+            fBackEnd->Pump(16);
+        EXPECT_TRUE(fBackEnd->Finish());
+        for (const std::string& failure : fBackEnd->GetFailures())
+            ADD_FAILURE() << failure;
     }
 
     // The screen pixel at a point of the window's content, as 0xRRGGBB.
@@ -150,6 +171,8 @@ protected:
         return rgb;
     }
 
+    // Set before SetUp runs to give the window another content rect.
+    TQRRect fWindowRect = kWindowRect;
     std::unique_ptr<QRShim::TQRHeadlessBackEnd> fBackEnd;
     TQRCountedPtr<TTestWindow> fWindow;
     TQRCountedPtr<TTestQueue> fQueue;
