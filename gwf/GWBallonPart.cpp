@@ -50,15 +50,16 @@ void TGWBallonPart::Draw(TQRPort& port, const TQRRect&)
         TQRPenState pen(port);
         port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, QRGlobalColorScheme.GetColor(kShadowColor));
         // The etched look: the light frame one pixel down and right, the dark one over it.
+        // Lines stop short of their end point: each runs one past the frame's last pixel.
         for (int32 d : {1, 0}) {
             if (d == 0)
                 port.SetPenColor(QRGlobalColorScheme.GetColor(kLineColor));
-            port.DrawLine(frame.left + d, frame.top + d, gapStart + d, frame.top + d);
-            port.MoveTo(gapEnd + d, frame.top + d);
-            port.LineTo(frame.right + d, frame.top + d);
-            port.LineTo(frame.right + d, frame.bottom + d);
-            port.LineTo(frame.left + d, frame.bottom + d);
-            port.LineTo(frame.left + d, frame.top + d);
+            const TQRRect f = {frame.left + d, frame.top + d, frame.right + d, frame.bottom + d};
+            port.DrawLine(f.left, f.top, gapStart + d, f.top);
+            port.DrawLine(gapEnd + d, f.top, f.right + 1, f.top);
+            port.DrawLine(f.right, f.top, f.right, f.bottom + 1);
+            port.DrawLine(f.left, f.bottom, f.right + 1, f.bottom);
+            port.DrawLine(f.left, f.top, f.left, f.bottom + 1);
         }
     }
     if (titled)

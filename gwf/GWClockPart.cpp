@@ -103,14 +103,16 @@ void TGWClockPart::Draw(TQRPort& port, const TQRRect& area)
         soft->SetTextColor(kQRWhite);
         soft->DrawText(whole, text, kQRAlignCenter, kQRTextSingleLine | kQRTextCenteredLine);
     }
+    // Blended through their alpha: a blitter's copy, not a plain one.
+    TQRBlitter blitter;
     TOffscreenHolder shadow(QRCreateShadowImage(*face.fOffscreen, nullptr, kShadowRadius, kQRBlack));
     if (shadow.IsUsable()) {
         const int32 width = shadow.fOffscreen->GetWidth(), height = shadow.fOffscreen->GetHeight();
         TQRRect target = CenteredIn(bounds, width, height);
         target.Offset(1, 1);
-        port.DrawOffscreen(*shadow.fOffscreen, {0, 0, width, height}, target, area, nullptr, false, true);
+        port.DrawOffscreen(*shadow.fOffscreen, {0, 0, width, height}, target, area, &blitter, false, true);
     }
-    port.DrawOffscreen(*face.fOffscreen, whole, CenteredIn(bounds, whole.Width(), whole.Height()), area, nullptr, false,
+    port.DrawOffscreen(*face.fOffscreen, whole, CenteredIn(bounds, whole.Width(), whole.Height()), area, &blitter, false,
                        true);
     fLastDrawn = QRTickCount();
 }

@@ -43,22 +43,20 @@ void TGWFramePart::Draw(TQRPort& port, const TQRRect&)
         port.FrameRect(bounds);
         return;
     }
-    // The pen hangs right of and below its path: the far edges are pulled in by the width.
+    // Each edge on its own, in the order left, bottom, right, top. Lines stop short of their
+    // end point; a wider pen hangs right of and below its line, so the far edges are pulled
+    // in by the width.
     const int32 right = bounds.right - width, bottom = bounds.bottom - width;
     const struct {
         int16 edge;
-        TQRPoint to;
-    } path[] = {{kGWFrameLeft, {bounds.left, bottom}},
-                {kGWFrameBottom, {right, bottom}},
-                {kGWFrameRight, {right, bounds.top}},
-                {kGWFrameTop, {bounds.left, bounds.top}}};
-    port.MoveTo(bounds.left, bounds.top);
-    for (const auto& step : path) {
-        if (fEdges & step.edge)
-            port.LineTo(step.to.x, step.to.y);
-        else
-            port.MoveTo(step.to.x, step.to.y);
-    }
+        TQRRect line;
+    } edges[] = {{kGWFrameLeft, {bounds.left, bounds.top, bounds.left, bounds.bottom}},
+                 {kGWFrameBottom, {bounds.left, bottom, bounds.right, bottom}},
+                 {kGWFrameRight, {right, bounds.top, right, bounds.bottom}},
+                 {kGWFrameTop, {bounds.left, bounds.top, bounds.right, bounds.top}}};
+    for (const auto& e : edges)
+        if (fEdges & e.edge)
+            port.DrawLine(e.line.left, e.line.top, e.line.right, e.line.bottom);
 }
 
 void TGWFramePart::SetColor(const TQRRGB48& color)

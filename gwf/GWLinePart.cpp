@@ -27,16 +27,16 @@ void TGWLinePart::Draw(TQRPort& port, const TQRRect&)
     GetBounds(b);
     if (b.IsEmpty())
         return;
-    // Ports draw both end points: the line stops at the last pixel inside the bounds.
+    // Lines stop short of their end point: they end at the bounds' edge.
     TQRPoint from, to;
     if (b.Width() < b.Height()) {
         const int32 x = b.left + b.Width() / 2;
         from = {x, b.top};
-        to = {x, b.bottom - 1};
+        to = {x, b.bottom};
     } else {
         const int32 y = b.top + b.Height() / 2;
         from = {b.left, y};
-        to = {b.right - 1, y};
+        to = {b.right, y};
     }
     if (GetPartInfo().embossed) {
         QRDrawEtchedLine(port, from, to, fColor);

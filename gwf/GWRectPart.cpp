@@ -28,16 +28,16 @@ void Frame(TQRPort& port, const TQRRect& rect, const TQRRGB48& color)
     port.FrameRect(rect);
 }
 
-// The left and top edges of the rect in one colour, the right and bottom ones in another.
+// The left and top edges of the rect in one colour, then the right and bottom ones in
+// another; lines stop short of their end point.
 void Bevel(TQRPort& port, const TQRRect& r, const TQRRGB48& topLeft, const TQRRGB48& bottomRight)
 {
     port.SetPenColor(topLeft);
-    port.MoveTo(r.left, r.bottom - 1);
-    port.LineTo(r.left, r.top);
-    port.LineTo(r.right - 1, r.top);
+    port.DrawLine(r.left, r.top, r.left, r.bottom);
+    port.DrawLine(r.left, r.top, r.right, r.top);
     port.SetPenColor(bottomRight);
-    port.LineTo(r.right - 1, r.bottom - 1);
-    port.LineTo(r.left, r.bottom - 1);
+    port.DrawLine(r.right - 1, r.top, r.right - 1, r.bottom);
+    port.DrawLine(r.left, r.bottom - 1, r.right, r.bottom - 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 inline std::string InterfaceFontPath(const char* name)
@@ -66,17 +67,19 @@ public:
     void GetGUIFamily(TQRString& out) override { out.AssignCString("DejaVu Sans"); }
 };
 
-// A font list of the fixed catalogue for each test; the standard fonts are put back after it.
-class TQRFontListFixture : public ::testing::Test {
-protected:
-    void SetUp() override
+// A font list of the fixed catalogue for its life; the standard fonts are put back after it.
+class TQRFontListScope {
+public:
+    TQRFontListScope()
     {
         for (int32 i = 0; i < kQRStandardFontCount; ++i)
             fSavedStandard[size_t(i)] = QRGetStandardFont(i);
         QRFreeFontList();
-        QRSetSystemFontCatalog(&fCatalog);
+        QRSetSystemFontCatalog(&catalog);
     }
-    void TearDown() override
+    TQRFontListScope(const TQRFontListScope&) = delete;
+    TQRFontListScope& operator=(const TQRFontListScope&) = delete;
+    ~TQRFontListScope()
     {
         QRFreeFontList();
         QRSetSystemFontCatalog(nullptr);
@@ -84,30 +87,54 @@ protected:
             QRGetStandardFont(i) = fSavedStandard[size_t(i)];
     }
 
-    TQRFixedFontCatalog fCatalog;
+    TQRFixedFontCatalog catalog;
+
+private:
     std::array<TQRFontSpec, kQRStandardFontCount> fSavedStandard;
 };
 
 // The interface files added to the list and made the standard family, as the application
-// does at start-up; the graphics caches are freed after the test.
-class TQRInterfaceFontFixture : public TQRFontListFixture {
-protected:
-    void SetUp() override
+// does at start-up, for its life; the graphics caches are freed after it.
+class TQRInterfaceFontScope : public TQRFontListScope {
+public:
+    TQRInterfaceFontScope()
     {
-        TQRFontListFixture::SetUp();
         fFonts.SetGrowByPercent();
         QRAddFontFile(*FontFile(kSansPath).Get(), fFonts);
         QRAddFontFile(*FontFile(kItalicPath).Get(), fFonts);
-        ASSERT_EQ(fFonts.GetCount(), 2u);
-        QRSetStandardFontFamily(0, *fFonts[0].Get());
-        QRSetStandardFontFamily(1, *fFonts[1].Get());
+        EXPECT_EQ(fFonts.GetCount(), 2u);
+        if (fFonts.GetCount() == 2) {
+            QRSetStandardFontFamily(0, *fFonts[0].Get());
+            QRSetStandardFontFamily(1, *fFonts[1].Get());
+        }
     }
-    void TearDown() override
+    ~TQRInterfaceFontScope()
     {
         QRFreeGraphicsCaches();
         fFonts.ReleaseAll();
-        TQRFontListFixture::TearDown();
     }
 
     TQRPtrArray<TQRFont> fFonts;
+};
+
+// A font list of the fixed catalogue for each test.
+class TQRFontListFixture : public ::testing::Test {
+protected:
+    void SetUp() override { fScope = std::make_unique<TQRFontListScope>(); }
+    void TearDown() override { fScope.reset(); }
+
+    std::unique_ptr<TQRFontListScope> fScope;
+};
+
+// The interface fonts for each test.
+class TQRInterfaceFontFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fScope = std::make_unique<TQRInterfaceFontScope>();
+        ASSERT_EQ(fScope->fFonts.GetCount(), 2u);
+    }
+    void TearDown() override { fScope.reset(); }
+
+    std::unique_ptr<TQRInterfaceFontScope> fScope;
 };

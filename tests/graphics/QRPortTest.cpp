@@ -174,7 +174,7 @@ TEST_F(FontInfoTest, WithoutAnyFontNothingIsWritten)
     EXPECT_EQ(info, (TQRFontInfo{7, 7, 7, 7}));
     // Nothing was cached: with fonts it is computed.
     QRFreeFontList();
-    QRSetSystemFontCatalog(&fCatalog);
+    QRSetSystemFontCatalog(&fScope->catalog);
     port.GetFontInfo(info);
     EXPECT_EQ(info, (TQRFontInfo{9, 2, 18, 0}));
 }

@@ -126,8 +126,13 @@ protected:
         return part;
     }
 
-    // Draws the whole window into its platform window now.
-    void DrawWindow() { fWindow->DrawNow(false, nullptr); }
+    // Draws the whole window into its platform window now, as its update does: parts that
+    // claim their area opaque leave the window nothing exposed of its own to draw.
+    void DrawWindow()
+    {
+        fWindow->Invalidate();
+        fWindow->DrawPending();
+    }
 
     // The folder "gwf-shots" beside the test program, never in the source tree whatever the
     // working folder, made the back end's folder of screenshots.
