@@ -63,31 +63,9 @@ public:
 };
 
 // The test window, with resource files of images put on the chain.
-class GWImagePartTest : public TWindowTest {
+class GWImagePartTest : public TResourceWindowTest {
 protected:
-    void SetUp() override
-    {
-        TWindowTest::SetUp();
-        QRResetResourceChain();
-        std::string pattern = (std::filesystem::temp_directory_path() / "gwimage-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        fFolder = pattern;
-    }
-    void TearDown() override
-    {
-        fFiles.clear();
-        QRFreeUIImageCache();
-        QRResetResourceChain();
-        std::error_code ignored;
-        std::filesystem::remove_all(fFolder, ignored);
-        TWindowTest::TearDown();
-    }
-    void OpenImages(const std::vector<QRResourceTest::TRaw>& images)
-    {
-        std::string path = fFolder + "/images" + std::to_string(fFiles.size()) + ".rsr";
-        QRResourceTest::WriteBytes(path, QRResourceTest::BuildRaw(images));
-        fFiles.push_back(QRResourceTest::Open(path, false));
-    }
+    void OpenImages(const std::vector<QRResourceTest::TRaw>& images) { OpenResources(images); }
     // Draws the local area of the part now and shows it on the screen.
     void DrawArea(TGWLeafPart& part, const TQRRect& area)
     {
@@ -104,9 +82,6 @@ protected:
         part.LocalToRootPoint(p);
         return PixelAt(p);
     }
-
-    std::string fFolder;
-    std::vector<std::unique_ptr<TQRResourceFile>> fFiles;
 };
 
 } // namespace

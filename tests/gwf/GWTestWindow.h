@@ -15,11 +15,16 @@
 #include "QRHeadlessBackEnd.h"
 #include "QRPlatformWindow.h"
 #include "QRScreenList.h"
+#include "QRResourceChain.h"
 #include "QRScript.h"
+#include "QRUIImage.h"
 #include "QRShimBackEnd.h"
+
+#include "common/QRResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -181,6 +186,38 @@ protected:
     std::unique_ptr<QRShim::TQRHeadlessBackEnd> fBackEnd;
     TQRCountedPtr<TTestWindow> fWindow;
     TQRCountedPtr<TTestQueue> fQueue;
+};
+
+// The test window with resource files of the test's own put on the resource chain.
+class TResourceWindowTest : public TWindowTest {
+protected:
+    void SetUp() override
+    {
+        TWindowTest::SetUp();
+        QRResetResourceChain();
+        std::string pattern = (std::filesystem::temp_directory_path() / "gwwindow-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
+    }
+    void TearDown() override
+    {
+        fFiles.clear();
+        QRFreeUIImageCache();
+        QRResetResourceChain();
+        std::error_code ignored;
+        std::filesystem::remove_all(fFolder, ignored);
+        TWindowTest::TearDown();
+    }
+    // A new file of the resources, opened read-only at the head of the chain.
+    void OpenResources(const std::vector<QRResourceTest::TRaw>& resources)
+    {
+        std::string path = fFolder + "/resources" + std::to_string(fFiles.size()) + ".rsr";
+        QRResourceTest::WriteBytes(path, QRResourceTest::BuildRaw(resources));
+        fFiles.push_back(QRResourceTest::Open(path, false));
+    }
+
+    std::string fFolder;
+    std::vector<std::unique_ptr<TQRResourceFile>> fFiles;
 };
 
 } // namespace GWTest
