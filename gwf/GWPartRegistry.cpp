@@ -12,6 +12,7 @@
 #include "GWNodeReferencePart.h"
 #include "GWPreviewControlerPart.h"
 #include "GWRectPart.h"
+#include "GWScalableImagePart.h"
 #include "GWSolidColorPart.h"
 #include "GWStaticTextPart.h"
 #include "QRException.h"
@@ -439,6 +440,8 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWLinePart>(kGWLinePartClassName);
     GWRegisterPart<TGWRectPart>(kGWRectPartClassName);
     GWRegisterPart<TGWClockPart>(kGWClockPartClassName);
+    GWRegisterPart<TGWScalableImagePart>(kGWScalableImagePartClassName);
+    GWRegisterPart<TGWWindowControllerPart>(kGWWindowControllerPartClassName);
     GWRegisterPart<TGWNodeReferencePart>(kGWNodeReferencePartClassName);
     GWRegisterPart<TGWPreviewControlerPart>(kGWPreviewControlerPartClassName);
     GWRegisterPart<TGWStaticTextPart>(kGWStaticTextPartClassName);

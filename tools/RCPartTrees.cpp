@@ -40,10 +40,10 @@ constexpr const char* kClassesToCome[] = {
     "TGWHierarchicalListPart", "TGWHtmlPart", "TGWIconButtonPart", "TGWIconPopupPart", "TGWImageControlPart",
     "TGWLinearSliderPart", "TGWListPart", "TGWMonitorChooserPart", "TGWNameListPart",
     "TGWOffscreenPart", "TGWOverlayImageControlPart",
-    "TGWRadioCluster", "TGWRadioPart", "TGWRuledListPart", "TGWScalableImagePart",
+    "TGWRadioCluster", "TGWRadioPart", "TGWRuledListPart",
     "TGWScrollbarPart", "TGWScrollPart", "TGWSelectableCollapsiblePart", "TGWSplitBarPart",
     "TGWStackingPart", "TGWStringListPart", "TGWTabArea", "TGWTabPart", "TGWTextButtonPart",
-    "TGWTextPopupPart", "TGWWindowControllerPart", "TGWCircularSlider", "TGWSliderPart", "TGWLinearSlider",
+    "TGWTextPopupPart", "TGWCircularSlider", "TGWSliderPart", "TGWLinearSlider",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",
     // The resource editors.

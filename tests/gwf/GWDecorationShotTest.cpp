@@ -6,8 +6,11 @@
 #include "GWGradientPart.h"
 #include "GWLinePart.h"
 #include "GWRectPart.h"
+#include "GWScalableImagePart.h"
 #include "GWSolidColorPart.h"
+#include "GWMessages.h"
 #include "GWStaticTextPart.h"
+#include "GWSkinTestSupport.h"
 #include "GWTestWindow.h"
 #include "QRColorScheme.h"
 
@@ -51,6 +54,7 @@ protected:
             for (int32 x = 0; x < 16; ++x)
                 tile.push_back(TilePixel(x, y));
         OpenResources({ImageTest::UImg(kTileID, ImageTest::PlanarImage(16, 16, tile))});
+        OpenResources(SkinResources());
     }
     void TearDown() override
     {
@@ -133,6 +137,18 @@ TEST_F(GWDecorationShotTest, EveryDecorationInOneWindow)
     auto coloured = Label({410, 210, 630, 240}, "Scheme colour 17", kQRAlignLeftToo);
     coloured->SetFillIndex(17);
 
+    // A skin at two sizes, and a window controller drawing the window's title in its skin.
+    auto small = Add<TGWScalableImagePart>(*fWindow.Get(), {10, 245, 70, 295});
+    small->SetImageID(kSkin);
+    auto large = Add<TGWScalableImagePart>(*fWindow.Get(), {80, 245, 240, 295});
+    large->SetImageID(kSkin);
+    auto controller = Add<TGWWindowControllerPart>(*fWindow.Get(), {250, 245, 400, 295});
+    TGWSkinChange skin;
+    TGWBody::Create(skin.body);
+    skin.body->Load(kSkin);
+    controller->HandleMessage(kGWMsgSkinChange, nullptr, &skin);
+    controller->SetBounds({250, 245, 400, 295}, false, true);
+
     // Gradients: painted, and blended into tiles.
     auto painted = Add<TGWGradientPart>(*fWindow.Get(), {10, 300, 310, 470});
     painted->SetGradient({{0x1000, 0x2000, 0x8000}, 0}, {{0xFFFF, 0xFFFF, 0xFFFF}, 0}, 0.0f, 0.0f, false);
@@ -172,6 +188,7 @@ TEST_F(GWDecorationShotTest, EveryDecorationInOneWindow)
     const TQRPoint disabledAt = Screen(stem.x, stem.y);
     const TQRPoint firstRow = Screen(320, 300), last = Screen(320, 469);
     const TQRPoint paintedLeft = Screen(10, 380);
+    const TQRPoint closeBox = Screen(90, 255), stretchedEdge = Screen(200, 293);
     PlayScript(Script()
                    .Shot("gwf-decorations")
                    .Probe(leftEdge.x, leftEdge.y, 0xC00000)
@@ -182,5 +199,7 @@ TEST_F(GWDecorationShotTest, EveryDecorationInOneWindow)
                    .Probe(disabledAt.x, disabledAt.y, disabledColor)
                    .Probe(firstRow.x, firstRow.y, blend(TilePixel(0, 0) & 0xFFFFFF, top))
                    .Probe(last.x, last.y, blend(TilePixel(0, 169) & 0xFFFFFF, lastRow))
-                   .Probe(paintedLeft.x, paintedLeft.y, 0x102080, 2));
+                   .Probe(paintedLeft.x, paintedLeft.y, 0x102080, 2)
+                   .Probe(closeBox.x, closeBox.y, SkinPixel(10, 10) & 0xFFFFFF)
+                   .Probe(stretchedEdge.x, stretchedEdge.y, SkinPixel(30, 48) & 0xFFFFFF));
 }

@@ -67,6 +67,9 @@ const TStreamCase kCases[] = {
      "CInd 0\n   }\n  SrtT 0\n  EndT 0\n  Vert 0\n  }\n }\n"},
     {"TGWPreviewControlerPart", "PCPt { PVKN kind PVID '''' CInN 1 }", "PVID", " PVID ''''\n  PVKN kind\n  }\n }\n",
      " PVID ''''\n  PVKN ''''\n  }\n }\n"},
+    {"TGWScalableImagePart", "SIPt { Imag 300 CInN 1 }", "Imag", " Imag 300\n  }\n }\n", " Imag 0\n  }\n }\n"},
+    {"TGWWindowControllerPart", "SIPt { SScl 1 Imag 7 CInN 1 }", "Imag", " Imag 7\n  SScl 1\n  }\n }\n",
+     " Imag 0\n  }\n }\n"},
     {"TGWClockPart", "Part { PSzT 60,20 }", "PSzT", " PSzT 60,20\n  PVrs 1\n  }\n }\n", ""},
 };
 
