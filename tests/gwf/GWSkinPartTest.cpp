@@ -14,20 +14,6 @@ using namespace GWTest;
 
 namespace {
 
-// Keeps the adornment requests and skin changes its children send up.
-class TRecordingNode final : public TGWNodePart {
-public:
-    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
-    {
-        if (type == kGWMsgAdornmentAction) {
-            requests.push_back(*static_cast<TGWAdornmentRequest*>(data));
-            return true;
-        }
-        return TGWNodePart::HandleMessage(type, sender, data);
-    }
-    std::vector<TGWAdornmentRequest> requests;
-};
-
 class GWSkinPartTest : public TResourceWindowTest {
 protected:
     void SetUp() override

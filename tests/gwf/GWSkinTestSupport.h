@@ -1,8 +1,12 @@
 // A small windoid skin for the framework tests: its image, a 'Body' with a title bar, close
-// and zoom boxes, edges and a corner, and a thin skin with other offsets.
+// and zoom boxes, edges and a corner, and a thin skin with other offsets; and a node that
+// stands for the windoid, keeping the requests its skin frame sends.
 #pragma once
 
 #include "GWBody.h"
+#include "GWMessages.h"
+#include "GWNodePart.h"
+#include "GWScalableImagePart.h"
 #include "GWPartStreamSupport.h"
 
 #include "graphics/ImageTestSupport.h"
@@ -41,6 +45,20 @@ inline uint32 SkinPixel(int32 x, int32 y)
         return 0xFF203050u;
     return 0x00000000u;
 }
+
+// Keeps the adornment requests and skin changes its children send up.
+class TRecordingNode final : public TGWNodePart {
+public:
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        if (type == kGWMsgAdornmentAction) {
+            requests.push_back(*static_cast<TGWAdornmentRequest*>(data));
+            return true;
+        }
+        return TGWNodePart::HandleMessage(type, sender, data);
+    }
+    std::vector<TGWAdornmentRequest> requests;
+};
 
 // The image and both skins, as resources.
 inline std::vector<QRResourceTest::TRaw> SkinResources()
