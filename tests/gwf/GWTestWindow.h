@@ -5,7 +5,9 @@
 #pragma once
 
 #include "GWCommand.h"
+#include "GWApplication.h"
 #include "GWCommandHandler.h"
+#include "GWFrameworkServices.h"
 #include "GWHandler.h"
 #include "GWLeafPart.h"
 #include "GWNodePart.h"
@@ -13,7 +15,10 @@
 #include "QRException.h"
 #include "QRFrameWindow.h"
 #include "QRHeadlessBackEnd.h"
+#include "QRPlatformEvent.h"
 #include "QRPlatformWindow.h"
+#include "QRRunLoop.h"
+#include "QRShimMessages.h"
 #include "QRScreenList.h"
 #include "QRResourceChain.h"
 #include "QRScript.h"
@@ -76,6 +81,38 @@ public:
     // Every command number run, in order.
     std::vector<int32> numbers;
     std::vector<std::unique_ptr<TQRMessage>> queued;
+};
+
+// Stands in for the framework's window lookup while a test runs the application's event loop:
+// the test window's platform window is found, a click on it is hit-tested in its part tree
+// from the top, and an update draws its pending area.
+class TTestWindowServices final : public TGWFrameworkServices {
+public:
+    explicit TTestWindowServices(TTestWindow& window) : fWindow(window) { GWSetFrameworkServices(this); }
+    ~TTestWindowServices() override { GWSetFrameworkServices(nullptr); }
+
+    bool HandleWindowEvent(TQREvent& event) override
+    {
+        if (!HasFrameworkWindow(event.target))
+            return false;
+        if (event.number == kQREventMouseDown) {
+            TQRPoint local = event.screenPoint;
+            fWindow.ScreenToLocalPoint(local);
+            int32 result = kGWClickNotTaken;
+            fWindow.HitTest(result, local, 0);
+        } else if (event.number == kQREventUpdate) {
+            fWindow.DrawPending();
+        }
+        return true;
+    }
+    bool HasFrameworkWindow(TQRPlatformWindow* window) override
+    {
+        return window && static_cast<TQRPlatformWindowBase*>(window) == fWindow.GetPlatformWindow();
+    }
+    void UpdateAllWindows() override { fWindow.DrawPending(); }
+
+private:
+    TTestWindow& fWindow;
 };
 
 // A headless shim, a shown test window of the given content rect on the screen, and the queue.
@@ -179,6 +216,30 @@ protected:
         uint32 rgb = 0;
         EXPECT_TRUE(fBackEnd->ProbePixel(screen, rgb));
         return rgb;
+    }
+
+    static constexpr uintptr_t kLoopTimer = 77;
+
+    // Plays the script through an application's event loop, as the program runs: clicks and
+    // keys reach the parts through the application's dispatch. The loop ends with the script,
+    // whose every step must pass.
+    void RunScript(TQRScript script)
+    {
+        TTestWindowServices services(*fWindow.Get());
+        TQRCountedPtr<TGWApplication> application;
+        application.Adopt(new TGWApplication);
+        ShotFolder();
+        bool done = false;
+        fBackEnd->SetPredicate("script-done", [&done] { return done = true; });
+        fBackEnd->SetScript(script.Until("script-done"));
+        // A timer ticks as the program's does, so the loop wakes to see that it is done.
+        const QRShim::HWND window = fWindow->GetNativeWindowHandle();
+        QRShim::SetTimer(window, kLoopTimer, 16);
+        QRRunEventLoop(&TGWApplication::EventCallback, application.Get(), &done, nullptr);
+        QRShim::KillTimer(window, kLoopTimer);
+        EXPECT_TRUE(fBackEnd->Finish());
+        for (const std::string& failure : fBackEnd->GetFailures())
+            ADD_FAILURE() << failure;
     }
 
     // Set before SetUp runs to give the window another content rect.
