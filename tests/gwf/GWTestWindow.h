@@ -237,6 +237,8 @@ protected:
         QRShim::SetTimer(window, kLoopTimer, 16);
         QRRunEventLoop(&TGWApplication::EventCallback, application.Get(), &done, nullptr);
         QRShim::KillTimer(window, kLoopTimer);
+        // The flag goes with this frame: the predicate must not outlive it.
+        fBackEnd->SetPredicate("script-done", [] { return true; });
         EXPECT_TRUE(fBackEnd->Finish());
         for (const std::string& failure : fBackEnd->GetFailures())
             ADD_FAILURE() << failure;
