@@ -84,8 +84,8 @@ void TGWTitledImageControlPart::GetImageBounds(TQRRect& out)
     GetBounds(bounds);
     TQRRect image;
     GetImageRef().GetBounds(image);
-    const int32 top = bounds.top + bounds.Height() / 2 - image.Height() / 2;
-    out = {bounds.left, top, bounds.left + image.Width(), top + image.Height()};
+    const int32 top = QRWrapSub(QRWrapAdd(bounds.top, bounds.Height() / 2), image.Height() / 2);
+    out = {bounds.left, top, QRWrapAdd(bounds.left, image.Width()), QRWrapAdd(top, image.Height())};
 }
 
 bool TGWTitledImageControlPart::HitTest(const TQRPoint& point)
@@ -93,7 +93,7 @@ bool TGWTitledImageControlPart::HitTest(const TQRPoint& point)
     TQRRect area;
     if (fTitleWidth > 0) {
         GetImageBounds(area);
-        area.right += fTitleWidth + kTitleClickSlack;
+        area.right = QRWrapAdd(area.right, fTitleWidth + kTitleClickSlack);
     } else {
         GetBounds(area);
     }
@@ -113,8 +113,8 @@ void TGWTitledImageControlPart::Draw(TQRPort& port, const TQRRect& area)
     port.SetTextColor(QRGlobalColorScheme.GetColor(IsEnabled() ? kTitleColor : kDisabledTitleColor));
     TQRRect title;
     GetBounds(title);
-    title.left = box.right + kTitleGap;
-    title.top += GetTitleInset();
+    title.left = QRWrapAdd(box.right, kTitleGap);
+    title.top = QRWrapAdd(title.top, GetTitleInset());
     port.DrawText(title, fTitle, kQRAlignLeftToo, kQRTextCenteredLine | kQRTextMnemonics);
     if (fTitleWidth == 0)
         fTitleWidth = port.TextWidth(fTitle);
@@ -210,8 +210,8 @@ void TGWCheckboxPart::DrawUnderBox(TQRPort& port, const TQRRect& box)
 {
     TQRRect focus = box;
     focus.Inset(2, 2);
-    focus.left += 1;
-    focus.top += 1;
+    focus.left = QRWrapAdd(focus.left, 1);
+    focus.top = QRWrapAdd(focus.top, 1);
     if (IsCurrentTarget())
         port.FillRect(focus, QRGlobalColorScheme.GetColor(kFocusColor));
     else
