@@ -85,18 +85,23 @@ void TGWImagePart::DrawTiled(TQRPort& port, const TQRRect& area)
 {
     TQRImageRef tile(fImage);
     tile.SetColor(fColor);
+    DrawTiledImage(port, tile, area);
+}
+
+void TGWImagePart::DrawTiledImage(TQRPort& port, TQRImageRef& image, const TQRRect& area)
+{
     TQRRect extent;
-    tile.GetBounds(extent);
+    image.GetBounds(extent);
     const int64 w = extent.Width();
     const int64 h = extent.Height();
-    if (!tile.GetImage() || w <= 0 || h <= 0)
+    if (!image.GetImage() || w <= 0 || h <= 0)
         return;
     for (int64 c = FloorDiv(area.left, w); c <= FloorDiv(area.right, w); ++c) {
         for (int64 r = FloorDiv(area.top, h); r <= FloorDiv(area.bottom, h); ++r) {
             TQRRect cell = {int32(c * w), int32(r * h), int32(c * w + w), int32(r * h + h)};
             TQRRect clip = area;
             if (clip.Intersect(cell))
-                tile.Draw(port, cell, &clip);
+                image.Draw(port, cell, &clip);
         }
     }
 }

@@ -3,14 +3,17 @@
 #include "GWAlertService.h"
 #include "GWAutoCenteringPart.h"
 #include "GWBallonPart.h"
+#include "GWCheckboxPart.h"
 #include "GWClockPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
+#include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWLinePart.h"
 #include "GWNodePart.h"
 #include "GWNodeReferencePart.h"
 #include "GWPreviewControlerPart.h"
+#include "GWRadioCluster.h"
 #include "GWRectPart.h"
 #include "GWScalableImagePart.h"
 #include "GWSolidColorPart.h"
@@ -447,4 +450,9 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWStaticTextPart>(kGWStaticTextPartClassName);
     GWRegisterPart<TGWBallonPart>(kGWBallonPartClassName);
     GWRegisterPart<TGWGradientPart>(kGWGradientPartClassName);
+    GWRegisterPart<TGWImageControlPart>(kGWImageControlPartClassName);
+    GWRegisterPart<TGWOverlayImageControlPart>(kGWOverlayImageControlPartClassName);
+    GWRegisterPart<TGWCheckboxPart>(kGWCheckboxPartClassName);
+    GWRegisterPart<TGWRadioPart>(kGWRadioPartClassName);
+    GWRegisterPart<TGWRadioCluster>(kGWRadioClusterClassName);
 }

@@ -68,6 +68,11 @@ public:
     void WriteBody(TQRStream& stream) override;
     TQRFourCC GetTag() const override { return kGWTagImagePart; }
 
+protected:
+    // The image repeated at its own size in a grid anchored at the local origin, each tile
+    // clipped to the area.
+    static void DrawTiledImage(TQRPort& port, TQRImageRef& image, const TQRRect& area);
+
 private:
     // A stretched image redraws whole when the bounds change.
     void ApplyWholeInvalidationRule();

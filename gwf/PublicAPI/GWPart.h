@@ -26,6 +26,24 @@ struct TGWPropertyRecord {
 constexpr int32 kGWClickNotTaken = 0;
 constexpr int32 kGWClickTaken = 3;
 
+// The modifier word that clicks and cursor moves carry: bit i stands for modifier byte i of the
+// event (QRPlatformEvent.h), and a click's click count stands from bit 16 up.
+constexpr uint32 kGWClickCountShift = 16;
+
+inline uint32 GWPackModifiers(const uint8 (&bytes)[8], int16 clickCount = 0) noexcept
+{
+    uint32 bits = 0;
+    for (int32 i = 0; i < 8; ++i)
+        if (bytes[i])
+            bits |= 1u << i;
+    return bits | uint32(uint16(clickCount)) << kGWClickCountShift;
+}
+
+inline int32 GWClickCount(uint32 modifiers) noexcept
+{
+    return int32(modifiers >> kGWClickCountShift);
+}
+
 class IGWPart {
 public:
     virtual int32 AddRef() = 0;

@@ -300,7 +300,9 @@ TEST_F(GWBodyTest, SkinsAtSeveralSizes)
     const TQRPixelMap& box = *checkbox->GetPixelMap();
     EXPECT_EQ(Pixel(10, 10), box.Row32(0)[0]);
     EXPECT_EQ(Pixel(299, 89), box.Row32(11)[11]);
-    EXPECT_EQ(Pixel(200, 50), box.Row32(4)[4]);
+    // The checkbox is clear inside, so its stretched middle lets the background through.
+    EXPECT_EQ(box.Row32(4)[4], 0u);
+    EXPECT_EQ(Pixel(200, 50), kBackground);
     EXPECT_EQ(Pixel(45, 20), kBackground);
     EXPECT_EQ(Pixel(305, 395), kBackground);
 
