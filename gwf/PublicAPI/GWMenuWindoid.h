@@ -11,6 +11,7 @@
 class TGWHandler;
 class TGWMenu;
 class TGWMenuItemPart;
+class TGWNodePart;
 class TQREvent;
 
 // Two colours and a transparency: style 1 disabled text and separators, style 2 hilited text
@@ -60,6 +61,8 @@ public:
     virtual TGWMenu* GetHilitedItem() = 0;
     // Shown again, with its first row hilited.
     virtual void ShowWithFirstRow() = 0;
+    // The part that holds the titles of a bar.
+    virtual TGWNodePart* GetTitleParent() = 0;
     // Arrows, Return, Enter and Escape while the menu is open.
     virtual bool HandleKeyDown(TQREvent& event) = 0;
 
@@ -75,10 +78,8 @@ public:
                              TQRCountedPtr<IGWMenuWindoid>& out) = 0;
     // The menu tracker, from a screen point, to the application's queue.
     virtual void PostTracker(const TQRPoint& screenPoint) = 0;
-    // A bar title moves into the host, above the open menus, or back into its windoid, keeping
-    // its screen position.
-    virtual void MoveTitleToHost(TGWMenuItemPart& title) = 0;
-    virtual void MoveTitleBack(TGWMenuItemPart& title, IGWMenuWindoid& windoid) = 0;
+    // Where an open title is drawn, above the open menus.
+    virtual TGWNodePart* GetHostPart() = 0;
     // Every open popup but the windoid's cascade closes.
     virtual void CloseAllBut(IGWMenuWindoid& windoid) = 0;
     // The click was a menu item's: the host does not close the popups after it.

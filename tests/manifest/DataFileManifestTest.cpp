@@ -2,7 +2,9 @@
 // that loads a resource of the data file adds its type and id to the manifest.
 #include "GWAlertService.h"
 #include "GWApplication.h"
+#include "GWBody.h"
 #include "GWDocument.h"
+#include "GWMenuItemPart.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
 #include "QRException.h"
@@ -86,6 +88,9 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeColorIcon, 11030, "the check mark of menu items"},
     {kQRTypeColorIcon, 11031, "the diamond mark of menu items"},
     {kQRTypeColorIcon, 11032, "the submenu mark"},
+    {kQRTypeUIImage, kGWCheckMarkImage, "the check mark of framework menu rows"},
+    {kGWTypeBody, kGWTitleHiliteBody, "the skin behind an open menu-bar title"},
+    {kQRTypeUIImage, 13083, "the image of the menu-bar title skin"},
     {kQRTypeCursor, 10016, "the pointing cursor"},
     {kQRTypeCursor, 10017, "the move cursor"},
     {kQRTypeCursor, 10021, "the diagonal resize cursor, top left to bottom right"},
