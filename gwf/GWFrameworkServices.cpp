@@ -3,6 +3,7 @@
 #include "GWBehavior.h"
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
+#include "GWMenuItemPart.h"
 #include "QRGraphicsPort.h"
 #include "QRMenuBase.h"
 
@@ -88,7 +89,10 @@ bool TGWFrameworkServices::AddMinimizeButton()
 
 void TGWFrameworkServices::RemoveMinimizeButton(bool) {}
 
-void TGWFrameworkServices::FreeMenuItemGlobals() {}
+void TGWFrameworkServices::FreeMenuItemGlobals()
+{
+    GWFreeMenuItemGlobals();
+}
 
 bool TGWFrameworkServices::OpenSplash(int16)
 {

@@ -152,13 +152,16 @@ bool Encode(const TRCBody& body, TRCForm form, TQRFourCC type, int16 id, TRCCons
 
 } // namespace
 
+constexpr TQRFourCC kRCTypeBody = 'Body';
+
 TRCForm RCDefaultForm(TQRFourCC type) noexcept
 {
     if (type == kQRTypeStringList)
         return TRCForm::kStrings;
     if (type == kQRTypeFileTypes)
         return TRCForm::kFields;
-    if (RCIsPartTreeType(type))
+    // Skins are tagged text as well.
+    if (RCIsPartTreeType(type) || type == kRCTypeBody)
         return TRCForm::kTagged;
     if (type == kQRTypeUIImage || type == kQRTypeColorIcon)
         return TRCForm::kImage;

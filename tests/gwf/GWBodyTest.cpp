@@ -245,8 +245,8 @@ TEST_F(GWBodyTest, LoadingAndTheRecord)
     EXPECT_EQ(body->GetSliceCount(), 1u);
 
     // Written and read back: the same record.
-    fSources.sources[2006] = NineSlices(13090, 48, 48, 12, 1);
-    auto frame = Loaded(2006);
+    fSources.sources[2012] = NineSlices(13090, 48, 48, 12, 1);
+    auto frame = Loaded(2012);
     TQRMemoryStream first;
     frame->Write(first);
     std::string written(reinterpret_cast<const char*>(first.GetData()), size_t(first.GetPosition()));
@@ -266,7 +266,7 @@ TEST_F(GWBodyTest, LoadingAndTheRecord)
 TEST_F(GWBodyTest, SkinsAtSeveralSizes)
 {
     fSources.sources[2005] = NineSlices(10000, 12, 12, 4, 1);
-    fSources.sources[2006] = NineSlices(13090, 48, 48, 12, 1);
+    fSources.sources[2012] = NineSlices(13090, 48, 48, 12, 1);
     fSources.sources[10050] = kGripBar;
     fSources.sources[10024] = NineSlices(13100, 64, 64, 16, 1);
     struct {
@@ -274,7 +274,7 @@ TEST_F(GWBodyTest, SkinsAtSeveralSizes)
         std::vector<TQRRect> places;
     } const skins[] = {
         {2005, {{10, 10, 40, 34}, {50, 10, 130, 50}, {140, 10, 300, 90}}},
-        {2006, {{10, 100, 58, 148}, {70, 100, 170, 160}, {180, 100, 300, 220}}},
+        {2012, {{10, 100, 58, 148}, {70, 100, 170, 160}, {180, 100, 300, 220}}},
         {10050, {{10, 240, 50, 248}, {60, 240, 300, 248}}},
         {10024, {{10, 260, 140, 390}, {150, 260, 300, 330}}},
     };

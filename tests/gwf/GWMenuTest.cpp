@@ -562,6 +562,8 @@ TEST(GWMenuDataFile, TheDataFileBarsReadAndFindTheirCommands)
         std::function<void(TGWMenu&)> walk = [&](TGWMenu& menu) {
             for (int32 i = 0; i < menu.CountItems(); ++i) {
                 TGWMenu* item = menu.GetItem(i);
+                // A plain key below '@' would read as one with Shift and Alt.
+                EXPECT_TRUE(item->GetKey() == 0 || (item->GetKey() >= 'A' && item->GetKey() <= 'Z')) << item->GetOwnCommand();
                 int32 own = item->GetOwnCommand();
                 if (own != -1) {
                     ++commands;
