@@ -296,7 +296,7 @@ void TGWMenuItemPart::DrawSubmenuArrow(TQRPort& port, const TQRRect& rect)
 
 // ---- Hilite and the submenu -----------------------------------------------------------------
 
-void TGWMenuItemPart::MoveTo(TGWNodePart& parent)
+void TGWMenuItemPart::MoveInto(TGWNodePart& parent)
 {
     TQRPoint corner = {0, 0};
     LocalToScreenPoint(corner);
@@ -316,7 +316,7 @@ void TGWMenuItemPart::PopUpSubmenu()
     TQRPoint at = fTitle ? TQRPoint{bounds.left, bounds.bottom - 2} : TQRPoint{bounds.right, bounds.top};
     TGWMenuHost* host = GWGetMenuHost();
     if (fTitle && host && host->GetHostPart() && !fInHost) {
-        MoveTo(*host->GetHostPart());
+        MoveInto(*host->GetHostPart());
         fInHost = true;
     }
     fItem->PopUp(fWindoid->GetAnchor(), at, kGWMenuDefaultMinimumWidth, nullptr, kGWMenuKeepStates,
@@ -337,7 +337,7 @@ void TGWMenuItemPart::SetHilite(bool on, bool open)
         return;
     }
     if (fInHost && fWindoid && fWindoid->GetTitleParent()) {
-        MoveTo(*fWindoid->GetTitleParent());
+        MoveInto(*fWindoid->GetTitleParent());
         fInHost = false;
     }
     fItem->ClosePopup();

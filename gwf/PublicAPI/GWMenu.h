@@ -111,7 +111,7 @@ public:
     // ---- Texts and keys -----------------------------------------------------------------------
     void GetText(TQRString& out) const { out.Assign(fText); }
     const TQRString& GetTextRef() const noexcept { return fText; }
-    // The tab split, the '/' parsing (with parse), the mnemonic; a parsed key becomes the key.
+    // The tab split, the '/' parsing (with parse) and the mnemonic; the key stays.
     void SetText(const TQRString& text, bool parse);
     const TQRString& GetShortcutLabel() const noexcept { return fShortcutLabel; }
     const TQRString& GetPartClassName() const noexcept { return fPartClassName; }

@@ -57,7 +57,7 @@ private:
     void DrawSeparator(TQRPort& port, const TQRRect& bounds);
     void PopUpSubmenu();
     // Between the windoid and the menu host, at the same place on the screen.
-    void MoveTo(TGWNodePart& parent);
+    void MoveInto(TGWNodePart& parent);
     bool IsSubmenuShown() const;
 
     int32 fArrowRoom = 7;
