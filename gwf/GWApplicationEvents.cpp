@@ -9,6 +9,7 @@
 #include "GWBehavior.h"
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
+#include "GWPart.h"
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QRFileTypeList.h"
@@ -20,6 +21,8 @@
 #include "QRSystemServices.h"
 #include "QRThread.h"
 #include "QRTimer.h"
+
+#include <cstring>
 
 namespace {
 
@@ -33,19 +36,11 @@ constexpr int32 kEventOtherWindow = 22;
 constexpr int32 kEventArrangeWindows = 30;
 constexpr int32 kLastWindowEvent = 15;
 
-// The modifier bytes as bits, bit i for byte i.
-uint32 PackModifiers(const uint8* bytes) noexcept
-{
-    uint32 bits = 0;
-    for (int32 i = 0; i < 8; ++i)
-        if (bytes[i])
-            bits |= 1u << i;
-    return bits;
-}
-
 uint32 CurrentModifiers() noexcept
 {
-    return PackModifiers(reinterpret_cast<const uint8*>(&QRKeyModifiers()));
+    uint8 bytes[8];
+    std::memcpy(bytes, &QRKeyModifiers(), sizeof bytes);
+    return GWPackModifiers(bytes);
 }
 
 TGWHandler& CurrentTargetOr(TGWHandler& application)
@@ -271,7 +266,7 @@ void TGWApplication::HandleMouseMoved(TQREvent& event)
     for (TQRCountedPtr<TGWHandler> handler(&CurrentTargetOr(*this)); handler; handler = handler->GetNextHandler())
         handler->Idle(kGWIdleThrottled);
     if (fActive && GWFrameworkServices().HasFrameworkWindow(event.target))
-        TrackHover(event.target, event.screenPoint, PackModifiers(event.modifiers));
+        TrackHover(event.target, event.screenPoint, GWPackModifiers(event.modifiers));
 }
 
 void TGWApplication::TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers)
@@ -295,7 +290,7 @@ void TGWApplication::UpdateToolTip(const TQRPoint* screenPoint, bool atOnce)
 void TGWApplication::HandleWheel(TQREvent& event)
 {
     if (fActive && GWFrameworkServices().HasFrameworkWindow(event.target))
-        GWFrameworkServices().DeliverWheel(event.target, event.screenPoint, PackModifiers(event.modifiers),
+        GWFrameworkServices().DeliverWheel(event.target, event.screenPoint, GWPackModifiers(event.modifiers),
                                            event.wheelDelta);
 }
 

@@ -85,7 +85,8 @@ public:
 
 // Stands in for the framework's window lookup while a test runs the application's event loop:
 // the test window's platform window is found, a click on it is hit-tested in its part tree
-// from the top, and an update draws its pending area.
+// from the top with the click count in its modifier word, an update draws its pending area,
+// and the mouse moving over it tracks the part under the cursor.
 class TTestWindowServices final : public TGWFrameworkServices {
 public:
     explicit TTestWindowServices(TTestWindow& window) : fWindow(window) { GWSetFrameworkServices(this); }
@@ -99,7 +100,7 @@ public:
             TQRPoint local = event.screenPoint;
             fWindow.ScreenToLocalPoint(local);
             int32 result = kGWClickNotTaken;
-            fWindow.HitTest(result, local, 0);
+            fWindow.HitTest(result, local, GWPackModifiers(event.modifiers, event.clickCount));
         } else if (event.number == kQREventUpdate) {
             fWindow.DrawPending();
         }
@@ -110,6 +111,15 @@ public:
         return window && static_cast<TQRPlatformWindowBase*>(window) == fWindow.GetPlatformWindow();
     }
     void UpdateAllWindows() override { fWindow.DrawPending(); }
+    // Without a layer window a refresh (no window) has nothing to track.
+    void TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers) override
+    {
+        if (!HasFrameworkWindow(window))
+            return;
+        TQRPoint local = screenPoint;
+        fWindow.ScreenToLocalPoint(local);
+        TGWLeafPart::TrackCursor(&fWindow, local, modifiers);
+    }
 
 private:
     TTestWindow& fWindow;
