@@ -1,19 +1,99 @@
 #include "GWBaseWindow.h"
 
 #include "GWApplicationInterface.h"
+#include "GWFrameworkServices.h"
 #include "GWOwner.h"
+#include "GWMessages.h"
+#include "QRColorScheme.h"
 #include "QRException.h"
+#include "QRMenuBase.h"
+#include "QRScreenList.h"
 #include "QRStream.h"
+#include "QRToken.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
 
+constexpr const char* kSource = "gwf\\GWBaseWindow";
+
+// Front window first.
 std::vector<TGWBaseWindow*>& BaseWindows()
 {
     static std::vector<TGWBaseWindow*> windows;
     return windows;
+}
+
+void Unlist(TGWBaseWindow* window)
+{
+    std::vector<TGWBaseWindow*>& windows = BaseWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+}
+
+bool IsInverted(const TQRRect& rect)
+{
+    return rect.left > rect.right || rect.top > rect.bottom;
+}
+
+TQRRect InvertedRect()
+{
+    TQRRect rect;
+    rect.SetInverted();
+    return rect;
+}
+
+TQRRect& WorkArea()
+{
+    static TQRRect area = InvertedRect();
+    return area;
+}
+
+bool gRestorePositions = true;
+
+struct TStagger {
+    std::optional<TQRPoint> origin;
+    std::optional<TQRPoint> next;
+};
+
+TStagger& StaggerState()
+{
+    static TStagger stagger;
+    return stagger;
+}
+
+TQRArray<int32>& DrawErrors()
+{
+    static TQRArray<int32> errors;
+    return errors;
+}
+
+// The layer window's usable rectangle in its coordinates, else the whole platform desktop.
+void UsableRect(TQRRect& out)
+{
+    if (!GWFrameworkServices().GetLayerUsableRect(out))
+        QRGetDesktopRect(out, true);
+}
+
+void LayerLocalToScreenRect(TQRRect& rect)
+{
+    TQRPoint topLeft = {rect.left, rect.top};
+    TQRPoint bottomRight = {rect.right, rect.bottom};
+    GWFrameworkServices().LayerLocalToScreen(topLeft);
+    GWFrameworkServices().LayerLocalToScreen(bottomRight);
+    rect.SetFromPoints(topLeft, bottomRight);
+}
+
+void MonitorRectAt(const TQRPoint& screenPoint, TQRRect& out)
+{
+    GWFrameworkServices().GetLayerMonitorRect(screenPoint, out);
+}
+
+// Where the strip rules put an edge: a window smaller than the strip is centred in it.
+int32 StripStart(int32 workEdge, int32 strip, int32 extent)
+{
+    return extent < strip ? workEdge - strip + (strip - extent) / 2 : workEdge - extent;
 }
 
 // Hands every field of the state block to the window.
@@ -26,19 +106,33 @@ private:
     TGWBaseWindow& fWindow;
 };
 
+bool ReadFlag(TQRStream& stream)
+{
+    bool value = TokenReadBoolean(stream);
+    TokenCheckValue(stream);
+    return value;
+}
+
+bool IsInside(TGWLeafPart* part, TGWLeafPart* ancestor, TGWLeafPart* stop)
+{
+    for (TGWLeafPart* p = part; p && p != stop; p = p->GetParent())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
 } // namespace
 
-TGWBaseWindow::TGWBaseWindow() : fOwner(GetCurrentOwner())
+TGWBaseWindow::TGWBaseWindow() : fOwner(GetCurrentOwner()), fTarget(this)
 {
-    BaseWindows().push_back(this);
+    GWRegisterBaseWindow(this);
     if (fOwner)
         SetNextHandler(fOwner.Get());
 }
 
 TGWBaseWindow::~TGWBaseWindow()
 {
-    std::vector<TGWBaseWindow*>& windows = BaseWindows();
-    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+    Unlist(this);
 }
 
 void TGWBaseWindow::SetWindowInfo(const TQRWindowInfo& info)
@@ -46,6 +140,12 @@ void TGWBaseWindow::SetWindowInfo(const TQRWindowInfo& info)
     fInfo = info;
     if (fInfo.baseTitle.GetByteLength() == 0)
         fInfo.baseTitle.Assign(fInfo.title);
+    fPlaced = false;
+}
+
+bool TGWBaseWindow::FitsToWorkArea()
+{
+    return IsDocumentWindow();
 }
 
 void TGWBaseWindow::CopyOwner(TQRCountedPtr<TGWOwner>& out) const
@@ -73,6 +173,8 @@ int32 TGWBaseWindow::KeepsState()
     return fStateKey;
 }
 
+// ---- Saved state ---------------------------------------------------------------------------
+
 void TGWBaseWindow::WriteStateBlock(TQRStream& stream)
 {
     TokenBeginBlock(stream, kGWTagStateBlock);
@@ -85,11 +187,32 @@ void TGWBaseWindow::ReadStateBlock(TQRStream& stream)
     TStateBlockReader(*this).ReadBlock(stream);
 }
 
-void TGWBaseWindow::WriteState(TQRStream& stream)
+void TGWBaseWindow::ParentToScreenRect(TQRRect& rect)
 {
+    if (!GetParent())
+        return;
     TQRRect bounds;
     GetBoundsToParent(bounds);
-    TokenWriteRect(stream, kGWTagStateBounds, bounds);
+    rect.Offset(-bounds.left, -bounds.top);
+    LocalToScreenRect(rect);
+}
+
+void TGWBaseWindow::ScreenToParentRect(TQRRect& rect)
+{
+    if (!GetParent())
+        return;
+    ScreenToLocalRect(rect);
+    TQRRect bounds;
+    GetBoundsToParent(bounds);
+    rect.Offset(bounds.left, bounds.top);
+}
+
+void TGWBaseWindow::WriteState(TQRStream& stream)
+{
+    TQRRect frame;
+    GetFrameRect(frame);
+    ScreenToParentRect(frame);
+    TokenWriteRect(stream, kGWTagStateBounds, frame);
     if (fPlacementFlags != 0)
         TokenWriteLong(stream, kGWTagPlacementFlags, fPlacementFlags);
     if (fPlacementOffset.x != 0 || fPlacementOffset.y != 0)
@@ -100,17 +223,390 @@ void TGWBaseWindow::ReadState(TQRFourCC tag, TQRStream& stream)
 {
     switch (tag) {
     case kGWTagStateBounds: {
-        TQRRect bounds;
-        TokenReadRect(stream, bounds);
-        SetBounds(bounds, true, true);
+        TQRRect saved;
+        TokenReadRect(stream, saved);
+        if (!gRestorePositions || fSavedBoundsRestored)
+            break;
+        TQRRect frame;
+        GetFrameRect(frame);
+        bool savedLandscape = saved.Height() < saved.Width();
+        if (GetPartInfo().swapOrientation && savedLandscape != (frame.Height() < frame.Width()))
+            SwapBounds();
+        ParentToScreenRect(saved);
+        SetFrameRect(saved, true, true);
+        fSavedBoundsRestored = true;
+        fPendingPlacement = 0;
         break;
     }
     case kGWTagPlacementFlags:
         fPlacementFlags = TokenReadLong(stream);
         TokenCheckValue(stream);
+        if (!fSavedBoundsRestored)
+            fPendingPlacement = fPlacementFlags;
         break;
     case kGWTagPlacementOffset: TokenReadPoint(stream, fPlacementOffset); break;
     default: TokenSkipBlock(stream); break;
+    }
+}
+
+// ---- Placement -----------------------------------------------------------------------------
+
+void TGWBaseWindow::PlaceOnOpen()
+{
+    if (KeepsState() != 0) {
+        if (TGWOwner* owner = GetStateOwner())
+            owner->RestoreWindowState(this);
+    }
+    if (fPendingPlacement != 0)
+        ApplyPlacement();
+    if (fCentreH || fCentreV)
+        Centre(fCentreH, fCentreV);
+    if (fStagger)
+        Stagger();
+    if (fForceOnScreen)
+        FitToScreen(true, fFitSize, FitsToWorkArea());
+}
+
+void TGWBaseWindow::GetScreenRect(TQRRect& out)
+{
+    if (GWFrameworkServices().GetLayerUsableRect(out))
+        LayerLocalToScreenRect(out);
+    else
+        QRGetDesktopRect(out, true);
+}
+
+void TGWBaseWindow::ApplyPlacement()
+{
+    const int32 flags = fPendingPlacement;
+    TQRRect work;
+    GWGetWorkArea(work);
+    if (flags == kGWPlaceFillWorkArea) {
+        LayerLocalToScreenRect(work);
+        SetFrameRect(work, true, true);
+        return;
+    }
+    TQRRect r;
+    GetBoundsToParent(r);
+    const int32 w = r.Width();
+    const int32 h = r.Height();
+    if (flags & kGWPlaceLeft) {
+        r.left = work.left;
+        r.right = work.left + w;
+    }
+    if (flags & kGWPlaceTop) {
+        r.top = work.top;
+        r.bottom = work.top + h;
+    }
+    if (flags & kGWPlaceBottom) {
+        r.bottom = work.bottom;
+        if (!(flags & kGWPlaceTop))
+            r.top = work.bottom - h;
+    }
+    if (flags & kGWPlaceRight) {
+        r.right = work.right;
+        if (!(flags & kGWPlaceLeft))
+            r.left = work.right - w;
+    }
+    if (flags & kGWPlaceLeftStrip) {
+        r.left = StripStart(work.left, 75, w);
+        r.right = r.left + w;
+    }
+    if (flags & kGWPlaceTopStrip) {
+        r.top = StripStart(work.top, 85, h);
+        r.bottom = r.top + h;
+    }
+    if (flags & kGWPlaceBottomStrip) {
+        if (h < 40) {
+            r.bottom = work.bottom + 40 - (40 - h) / 2;
+            r.top = r.bottom - h;
+        } else {
+            r.top = work.bottom + 24;
+            r.bottom = r.top + h;
+        }
+    }
+    if (flags & kGWPlaceRightSide) {
+        r.left = work.right + 24;
+        r.right = r.left + w;
+    }
+    r.OffsetBy(fPlacementOffset);
+    SetBounds(r, true, true);
+}
+
+void TGWBaseWindow::Centre(bool horizontally, bool vertically)
+{
+    TQRRect screen;
+    GetScreenRect(screen);
+    TQRRect frame;
+    GetFrameRect(frame);
+    TQRPoint position = {frame.left, frame.top};
+    if (horizontally)
+        position.x = screen.left + (screen.Width() - frame.Width()) / 2;
+    if (vertically)
+        position.y = screen.top + (screen.Height() - frame.Height()) / 2;
+    SetFramePosition(position);
+}
+
+void TGWBaseWindow::Stagger()
+{
+    auto moveTo = [this](TQRPoint point) {
+        GWFrameworkServices().LayerScreenToLocal(point);
+        MoveTo(point, true, false);
+    };
+    TQRPoint point;
+    GWNextStaggerPosition(point);
+    moveTo(point);
+    if (!GWFrameworkServices().HasLayerWindow())
+        return;
+    TQRRect frame;
+    GetFrameRect(frame);
+    TQRRect monitor;
+    MonitorRectAt({frame.right, frame.bottom}, monitor);
+    if (IsInverted(monitor)) {
+        GWRestartStagger(point);
+        moveTo(point);
+    }
+}
+
+void TGWBaseWindow::FitToScreen(bool wholeWindow, bool fitSize, bool useWorkArea)
+{
+    TQRRect target;
+    if (!GWFrameworkServices().HasLayerWindow()) {
+        GetScreenRect(target);
+    } else {
+        TQRRect frame;
+        GetFrameRect(frame);
+        TQRRect m1, m2;
+        MonitorRectAt({frame.left, frame.top}, m1);
+        MonitorRectAt({frame.right, frame.bottom}, m2);
+        // The work area is kept in the layer's coordinates; monitors are on the screen.
+        TQRRect work;
+        GWGetWorkAreaOnScreen(work);
+        if (useWorkArea) {
+            for (TQRRect* m : {&m1, &m2})
+                if (!IsInverted(*m) && work.Overlaps(*m) && !work.ContainsRect(*m))
+                    *m = work;
+        }
+        if (!IsInverted(m1) && !IsInverted(m2))
+            return;
+        if (!IsInverted(m1)) {
+            target = m1;
+        } else if (!IsInverted(m2)) {
+            target = m2;
+        } else if (useWorkArea) {
+            target = work;
+        } else {
+            UsableRect(target);
+            LayerLocalToScreenRect(target);
+        }
+    }
+    target.Inset(10, 10);
+    const TQRPoint position = GetFramePosition();
+    const TQRPoint size = GetFrameSize();
+    TQRPoint moved = position;
+    if ((wholeWindow ? position.x + size.x : position.x) > target.right)
+        moved.x = wholeWindow ? target.right - size.x : target.right;
+    if (moved.x < target.left)
+        moved.x = target.left;
+    if ((wholeWindow ? position.y + size.y : position.y) > target.bottom)
+        moved.y = wholeWindow ? target.bottom - size.y : target.bottom;
+    if (moved.y < target.top)
+        moved.y = target.top;
+    if (!(moved == position))
+        SetFramePosition(moved);
+    if (fitSize) {
+        int32 width = moved.x + size.x > target.right ? target.right - moved.x : size.x;
+        int32 height = moved.y + size.y > target.bottom ? target.bottom - moved.y : size.y;
+        if (width != size.x || height != size.y)
+            SetFrameRect({moved.x, moved.y, moved.x + width, moved.y + height}, true, true);
+    }
+}
+
+void TGWBaseWindow::Zoom(int32 state)
+{
+    if (state == 1) {
+        TQRRect target;
+        GetScreenRect(target);
+        target.Inset(10, 10);
+        GetSize(fUnzoomedSize);
+        GetPosition(fUnzoomedPosition);
+        TQRPoint size = {std::min(target.Width(), fInfo.sizeLimits.right),
+                         std::min(target.Height(), fInfo.sizeLimits.bottom)};
+        SetSize(size, true, false);
+        FitToScreen(true, false, false);
+        GetSize(fZoomedSize);
+        GetPosition(fZoomedPosition);
+    } else if (state == 0 && !(fUnzoomedSize == TQRPoint{0, 0})) {
+        SetBounds({fUnzoomedPosition.x, fUnzoomedPosition.y, fUnzoomedPosition.x + fUnzoomedSize.x,
+                   fUnzoomedPosition.y + fUnzoomedSize.y},
+                  true, false);
+    }
+}
+
+void TGWBaseWindow::ConstrainSize(const TQRRect& oldRect, TQRRect& newRect) const
+{
+    const TQRRect& limits = fInfo.sizeLimits;
+    auto clampWidth = [&](int32 width) {
+        if (newRect.right == oldRect.right)
+            newRect.left = newRect.right - width;
+        else
+            newRect.right = newRect.left + width;
+    };
+    auto clampHeight = [&](int32 height) {
+        if (newRect.bottom == oldRect.bottom)
+            newRect.top = newRect.bottom - height;
+        else
+            newRect.bottom = newRect.top + height;
+    };
+    if (newRect.Width() < limits.left)
+        clampWidth(limits.left);
+    if (newRect.Height() < limits.top)
+        clampHeight(limits.top);
+    if (newRect.Width() > limits.right)
+        clampWidth(limits.right);
+    if (newRect.Height() > limits.bottom)
+        clampHeight(limits.bottom);
+}
+
+TQRPoint TGWBaseWindow::GetFramePosition()
+{
+    TQRRect frame;
+    GetFrameRect(frame);
+    return {frame.left, frame.top};
+}
+
+TQRPoint TGWBaseWindow::GetFrameSize()
+{
+    TQRRect frame;
+    GetFrameRect(frame);
+    return {frame.Width(), frame.Height()};
+}
+
+void TGWBaseWindow::SetFramePosition(const TQRPoint& position)
+{
+    const TQRPoint size = GetFrameSize();
+    SetFrameRect({position.x, position.y, position.x + size.x, position.y + size.y}, true, true);
+}
+
+void TGWBaseWindow::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
+{
+    TQRRect current;
+    GetBoundsToParent(current);
+    TQRRect constrained = bounds;
+    if (!constrained.IsSameSize(current))
+        ConstrainSize(current, constrained);
+    TGWNodePart::SetBounds(constrained, invalidate, notify);
+    TQRRect screen;
+    GetBounds(screen);
+    LocalToScreenRect(screen);
+    fInfo.bounds = screen;
+}
+
+void TGWBaseWindow::SetShown(bool shown, bool withChildren)
+{
+    TGWNodePart::SetShown(shown, withChildren);
+    ShowFrame(IsShownFlag(), false);
+}
+
+void TGWBaseWindow::SwapBounds()
+{
+    TQRPoint position;
+    GetPosition(position);
+    TGWNodePart::SwapBounds();
+    SetPosition(position, false, false);
+}
+
+void TGWBaseWindow::SetDocumentLook(bool look)
+{
+    if (look == fDocumentLook)
+        return;
+    fDocumentLook = look;
+    Invalidate();
+}
+
+// ---- Part stream ---------------------------------------------------------------------------
+
+void TGWBaseWindow::ReadTag(TQRFourCC tag, TQRStream& stream)
+{
+    switch (tag) {
+    case kWindowInfoTag: {
+        TQRWindowInfo info;
+        TokenReadWindowState(stream, info);
+        SetWindowInfo(info);
+        return;
+    }
+    case kGWTagHSpd: fHSpd = ReadFlag(stream); return;
+    case kGWTagHasMenuBar: fHasMenuBar = ReadFlag(stream); return;
+    case kGWTagMenuBarID:
+        fMenuBarID = TokenReadShort(stream);
+        TokenCheckValue(stream);
+        return;
+    case kGWTagWindowMenu: fWindowMenu = ReadFlag(stream); return;
+    case kGWTagUnzoomedSize: TokenReadPoint(stream, fUnzoomedSize); return;
+    case kGWTagUnzoomedPosition: TokenReadPoint(stream, fUnzoomedPosition); return;
+    case kGWTagZoomedSize: TokenReadPoint(stream, fZoomedSize); return;
+    case kGWTagZoomedPosition: TokenReadPoint(stream, fZoomedPosition); return;
+    case kGWTagCentreH: fCentreH = ReadFlag(stream); return;
+    case kGWTagCentreV: fCentreV = ReadFlag(stream); return;
+    case kGWTagForceOnScreen: fForceOnScreen = ReadFlag(stream); return;
+    case kGWTagFitSize: fFitSize = ReadFlag(stream); return;
+    case kGWTagStagger: fStagger = ReadFlag(stream); return;
+    case kGWTagFirstResponder:
+        fFRsp = TokenReadLong(stream);
+        TokenCheckValue(stream);
+        fHasFRsp = true;
+        return;
+    case kGWTagStateKey:
+        fStateKey = TokenReadLong(stream);
+        TokenCheckValue(stream);
+        return;
+    case kGWTagHidesOnClose: fHidesOnClose = ReadFlag(stream); return;
+    case kGWTagClosesDocument: fClosesDocument = ReadFlag(stream); return;
+    default: TGWNodePart::ReadTag(tag, stream); return;
+    }
+}
+
+void TGWBaseWindow::WriteBody(TQRStream& stream)
+{
+    TGWNodePart::WriteBody(stream);
+    TokenWriteWindowState(stream, kWindowInfoTag, fInfo);
+    auto flag = [&stream](TQRFourCC tag, bool value, bool written) {
+        if (value == written)
+            TokenWriteBoolean(stream, tag, value);
+    };
+    auto point = [&stream](TQRFourCC tag, const TQRPoint& value) {
+        if (!(value == TQRPoint{0, 0}))
+            TokenWritePoint(stream, tag, value);
+    };
+    flag(kGWTagHSpd, fHSpd, true);
+    if (fHasMenuBar) {
+        TokenWriteBoolean(stream, kGWTagHasMenuBar, true);
+        TokenWriteShort(stream, kGWTagMenuBarID, fMenuBarID);
+    }
+    flag(kGWTagWindowMenu, fWindowMenu, true);
+    point(kGWTagUnzoomedSize, fUnzoomedSize);
+    point(kGWTagUnzoomedPosition, fUnzoomedPosition);
+    point(kGWTagZoomedSize, fZoomedSize);
+    point(kGWTagZoomedPosition, fZoomedPosition);
+    flag(kGWTagCentreH, fCentreH, true);
+    flag(kGWTagCentreV, fCentreV, true);
+    flag(kGWTagForceOnScreen, fForceOnScreen, false);
+    flag(kGWTagFitSize, fFitSize, true);
+    flag(kGWTagStagger, fStagger, true);
+    if (fHasFRsp)
+        TokenWriteLong(stream, kGWTagFirstResponder, fFRsp);
+    if (fStateKey != 0)
+        TokenWriteLong(stream, kGWTagStateKey, fStateKey);
+    flag(kGWTagHidesOnClose, fHidesOnClose, true);
+    flag(kGWTagClosesDocument, fClosesDocument, false);
+}
+
+void TGWBaseWindow::AfterRead(TQRStream& stream)
+{
+    TGWNodePart::AfterRead(stream);
+    GWRegisterBaseWindow(this);
+    if (fHasFRsp) {
+        if (TGWLeafPart* part = dynamic_cast<TGWLeafPart*>(FindPartByID(TQRFourCC(fFRsp))))
+            SetTargetHandler(part);
     }
 }
 
@@ -134,11 +630,67 @@ void TGWBaseWindow::SetTitle(const TQRString& title)
     fInfo.title.Assign(title);
 }
 
+// ---- Target and activation -----------------------------------------------------------------
+
+void TGWBaseWindow::SetTargetHandler(TGWHandler* handler)
+{
+    fTarget = handler ? handler : this;
+}
+
+void TGWBaseWindow::SetActive(bool active)
+{
+    if (active != fActive)
+        Invalidate();
+    fActive = active;
+    TQRCountedPtr<TGWHandler> target = fTarget;
+    if (!target)
+        return;
+    if (active) {
+        if (!target->IsCurrentTarget() && target->IsTargetable()) {
+            target->BecomeTarget();
+            target->ShowFocus(true);
+        }
+    } else if (target->IsCurrentTarget()) {
+        target->ResignTarget();
+    }
+}
+
+void TGWBaseWindow::MoveToFrontOfList()
+{
+    std::vector<TGWBaseWindow*>& windows = BaseWindows();
+    auto found = std::find(windows.begin(), windows.end(), this);
+    if (found != windows.end())
+        std::rotate(windows.begin(), found, found + 1);
+}
+
+// ---- Closing -------------------------------------------------------------------------------
+
 bool TGWBaseWindow::CanClose()
 {
+    if (TQRCountedPtr<TGWHandler> target = fTarget) {
+        if (target->IsCurrentTarget() && !target->CanResignTarget()) {
+            target->ShowFocus(true);
+            return false;
+        }
+    }
     if (fOwner && ClosesDocument())
         return fOwner->CanClose();
     return true;
+}
+
+bool TGWBaseWindow::CanCloseNow()
+{
+    return true;
+}
+
+bool TGWBaseWindow::RequestClose()
+{
+    if (!fHidesOnClose && fOwner) {
+        PostCommand(std::make_unique<TGWCloseWindowCommand>(*this));
+        return true;
+    }
+    ShowFrame(false, false);
+    return false;
 }
 
 void TGWBaseWindow::Close()
@@ -157,16 +709,97 @@ void TGWBaseWindow::Destroy()
 {
     TQRCountedPtr<TGWBaseWindow> keep(this);
     SetShown(false, false);
+    ActivateNextWindow();
     if (TQRCountedPtr<TGWOwner> owner = fOwner)
         owner->WindowClosed(this);
     Detach();
+}
+
+void TGWBaseWindow::ActivateNextWindow()
+{
+    const std::vector<TGWBaseWindow*>& windows = BaseWindows();
+    if (windows.size() >= 2 && windows.front() == this)
+        windows[1]->ClientSelect();
+}
+
+bool TGWBaseWindow::HandleCloseCommand(int32 command)
+{
+    if (command != kGWCmdClose)
+        return TGWNodePart::DoCommand(command);
+    if (CanCloseNow() && CanClose())
+        RequestClose();
+    return true;
+}
+
+void TGWBaseWindow::EnableCloseCommand()
+{
+    if (fInfo.hasCloseBox && CanCloseNow() && (!fOwner || fOwner->LetsWindowClose(this)))
+        QREnableMenuCommand(kGWCmdClose, true);
+    TGWNodePart::SetupMenus();
+}
+
+bool TGWBaseWindow::DoCommand(int32 command)
+{
+    return HandleCloseCommand(command);
+}
+
+void TGWBaseWindow::SetupMenus()
+{
+    EnableCloseCommand();
+}
+
+void TGWBaseWindow::CountChange(int32 command)
+{
+    if (fOwner)
+        fOwner->CountChange(command);
+}
+
+// ---- Drawing, messages, removal ------------------------------------------------------------
+
+void TGWBaseWindow::DrawClipped(TQRPort& port, const TQRRect& area)
+{
+    if (fClosing)
+        return;
+    port.SetBackColor(QRGlobalColorScheme.GetColor(1));
+    try {
+        TGWNodePart::DrawClipped(port, area);
+        fDrawErrors = 0;
+    } catch (const TQRException& e) {
+        if (fDrawErrors < 2) {
+            GWRecordDrawError(e.GetCode());
+            port.EraseRect(area);
+            ++fDrawErrors;
+        }
+    }
+}
+
+bool TGWBaseWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
+{
+    if (type == 'BFRe') {
+        SetTargetHandler(dynamic_cast<TGWHandler*>(sender));
+        SendToNext(kGWMsgWindowBecameTarget, this, this);
+        return true;
+    }
+    return TGWNodePart::HandleMessage(type, sender, data);
+}
+
+void TGWBaseWindow::WillRemoveDescendant(TGWLeafPart* part)
+{
+    if (TGWLeafPart* target = dynamic_cast<TGWLeafPart*>(fTarget.Get()))
+        if (IsInside(target, part, this))
+            SetTargetHandler(nullptr);
+    TGWNodePart::WillRemoveDescendant(part);
 }
 
 void TGWBaseWindow::Detach()
 {
     TGWNodePart::Detach();
     fOwner = nullptr;
+    fTarget = nullptr;
+    Unlist(this);
 }
+
+// ---- Free functions ------------------------------------------------------------------------
 
 uint32 GWCountBaseWindows() noexcept
 {
@@ -176,4 +809,120 @@ uint32 GWCountBaseWindows() noexcept
 TGWBaseWindow* GWGetBaseWindowAt(uint32 index) noexcept
 {
     return BaseWindows()[index];
+}
+
+void GWRegisterBaseWindow(TGWBaseWindow* window)
+{
+    std::vector<TGWBaseWindow*>& windows = BaseWindows();
+    if (std::find(windows.begin(), windows.end(), window) == windows.end())
+        windows.push_back(window);
+}
+
+void GWReleaseBaseWindowList() noexcept
+{
+    BaseWindows().clear();
+    StaggerState() = TStagger();
+}
+
+void GWGetWorkArea(TQRRect& out)
+{
+    TQRRect& area = WorkArea();
+    if (IsInverted(area)) {
+        UsableRect(area);
+        area.left += 75;
+        area.top += 70;
+        area.right -= 285;
+        area.bottom -= 130;
+        if (area.Height() > 768)
+            area.bottom = area.top + 768;
+        if (area.Width() > 1024)
+            area.right = area.left + 1024;
+    }
+    out = area;
+}
+
+void GWSetWorkArea(const TQRRect& area)
+{
+    WorkArea() = area;
+    TQRRect usable;
+    if (GWFrameworkServices().GetLayerUsableRect(usable) && !usable.Contains({area.left, area.top})) {
+        WorkArea() = InvertedRect();
+        TQRRect recomputed;
+        GWGetWorkArea(recomputed);
+    }
+}
+
+void GWGetWorkAreaOnScreen(TQRRect& out)
+{
+    GWGetWorkArea(out);
+    LayerLocalToScreenRect(out);
+}
+
+void GWSetRestoreWindowPositions(bool restore) noexcept
+{
+    gRestorePositions = restore;
+}
+
+bool GWRestoresWindowPositions() noexcept
+{
+    return gRestorePositions;
+}
+
+void GWNextStaggerPosition(TQRPoint& out)
+{
+    TStagger& stagger = StaggerState();
+    if (!stagger.next) {
+        stagger.next = TQRPoint{0, 0};
+        if (GWFrameworkServices().HasLayerWindow()) {
+            TQRRect work;
+            GWGetWorkAreaOnScreen(work);
+            stagger.origin = TQRPoint{work.left, work.top};
+            stagger.next = stagger.origin;
+        }
+    }
+    out = *stagger.next;
+    stagger.next = TQRPoint{out.x + 10, out.y + 10};
+}
+
+void GWRestartStagger(TQRPoint& out)
+{
+    TQRPoint discarded;
+    GWNextStaggerPosition(discarded);
+    TStagger& stagger = StaggerState();
+    TQRPoint origin = stagger.origin.value_or(TQRPoint{0, 0});
+    origin.x += 10;
+    stagger.origin = origin;
+    stagger.next = origin;
+    GWNextStaggerPosition(out);
+}
+
+void GWRecordDrawError(int32 code)
+{
+    DrawErrors().Append(code);
+}
+
+const TQRArray<int32>& GWGetDrawErrors() noexcept
+{
+    return DrawErrors();
+}
+
+void GWClearDrawErrors() noexcept
+{
+    DrawErrors().Clear();
+}
+
+void GWGetScreenDrawingPort(TQRPortPtr& out)
+{
+    GWFrameworkServices().CopyScreenDrawingPort(out);
+}
+
+TGWCloseWindowCommand::TGWCloseWindowCommand(TGWBaseWindow& window)
+    : TGWCommand(kGWCmdClose, &window, false, false, nullptr), fWindow(&window)
+{
+}
+
+void TGWCloseWindowCommand::Do()
+{
+    if (TQRCountedPtr<TGWBaseWindow> window = std::move(fWindow))
+        window->Close();
 }

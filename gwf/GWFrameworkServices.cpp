@@ -36,6 +36,16 @@ bool TGWFrameworkServices::GetLayerContentRect(TQRRect&)
     return false;
 }
 
+bool TGWFrameworkServices::GetLayerUsableRect(TQRRect&)
+{
+    return false;
+}
+
+void TGWFrameworkServices::GetLayerMonitorRect(const TQRPoint&, TQRRect& out)
+{
+    out.SetInverted();
+}
+
 void TGWFrameworkServices::FindLayerWindowAt(const TQRPoint&, TQRCountedPtr<TGWLeafPart>& out)
 {
     out = nullptr;

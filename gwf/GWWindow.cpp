@@ -33,7 +33,33 @@ const char* TGWWindow::GetClassName() const
 
 void TGWWindow::Open()
 {
-    fPlatformWindow->Show(true, true);
+    if (fPlatformWindow->IsVisible())
+        return;
+    TQRPoint size;
+    GetSize(size);
+    SetSize(size, true, false);
+    if (TGWHandler* target = GetTargetHandler())
+        target->ShowFocus(false);
+    ShowFrame(true, false);
+}
+
+void TGWWindow::GetFrameRect(TQRRect& out)
+{
+    fPlatformWindow->GetBounds(out);
+}
+
+void TGWWindow::SetFrameRect(const TQRRect& frame, bool, bool)
+{
+    fPlatformWindow->SetBounds(frame);
+}
+
+void TGWWindow::ShowFrame(bool show, bool activate)
+{
+    if (show && !IsPlaced()) {
+        SetPlaced(true);
+        PlaceOnOpen();
+    }
+    fPlatformWindow->Show(show, activate);
 }
 
 void TGWWindow::SetTitle(const TQRString& title)

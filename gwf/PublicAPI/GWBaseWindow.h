@@ -4,7 +4,9 @@
 // platform window, windoids) derive from it.
 #pragma once
 
+#include "GWCommand.h"
 #include "GWNodePart.h"
+#include "QRArray.h"
 #include "QRWindowInfo.h"
 
 class TGWOwner;
@@ -16,10 +18,45 @@ public:
     virtual void ClientSelect() = 0;
     // The focus part resigned: the window itself holds the focus.
     virtual void ClientTakeFocus() = 0;
+    // The frame in screen coordinates, and its move and resize (without repainting).
+    virtual void GetFrameRect(TQRRect& out) = 0;
+    virtual void SetFrameRect(const TQRRect& frame, bool invalidate, bool notify) = 0;
+    // Shows or hides the frame, activating it when asked.
+    virtual void ShowFrame(bool show, bool activate) = 0;
 
 protected:
     ~IGWWindowClient() = default;
 };
+
+// The tags of the 'Wind' block besides the window-info record.
+constexpr TQRFourCC kGWTagHSpd = 'HSpd';
+constexpr TQRFourCC kGWTagHasMenuBar = 'HasM';
+constexpr TQRFourCC kGWTagMenuBarID = 'MnuI';
+constexpr TQRFourCC kGWTagWindowMenu = 'WinM';
+constexpr TQRFourCC kGWTagUnzoomedSize = 'UZmS';
+constexpr TQRFourCC kGWTagUnzoomedPosition = 'UZmP';
+constexpr TQRFourCC kGWTagZoomedSize = 'ZomS';
+constexpr TQRFourCC kGWTagZoomedPosition = 'ZomP';
+constexpr TQRFourCC kGWTagCentreH = 'HCtr';
+constexpr TQRFourCC kGWTagCentreV = 'VCtr';
+constexpr TQRFourCC kGWTagForceOnScreen = 'Frce';
+constexpr TQRFourCC kGWTagFitSize = 'FitW';
+constexpr TQRFourCC kGWTagStagger = 'Stgr';
+constexpr TQRFourCC kGWTagFirstResponder = 'FRsp';
+constexpr TQRFourCC kGWTagStateKey = 'prkw';
+constexpr TQRFourCC kGWTagHidesOnClose = 'HCls';
+constexpr TQRFourCC kGWTagClosesDocument = 'CDoc';
+
+// Placement flags ('dfps').
+constexpr int32 kGWPlaceLeft = 1;
+constexpr int32 kGWPlaceTop = 2;
+constexpr int32 kGWPlaceRight = 4;
+constexpr int32 kGWPlaceBottom = 8;
+constexpr int32 kGWPlaceLeftStrip = 16;
+constexpr int32 kGWPlaceTopStrip = 32;
+constexpr int32 kGWPlaceRightSide = 64;
+constexpr int32 kGWPlaceBottomStrip = 128;
+constexpr int32 kGWPlaceFillWorkArea = 256;
 
 // The tags of the saved placement block.
 constexpr TQRFourCC kGWTagStateBounds = 'bnds';
@@ -30,16 +67,21 @@ constexpr TQRFourCC kGWTagStateBlock = '    ';
 
 class TGWBaseWindow : public TGWNodePart, public IGWWindowClient {
 public:
-    // The current owner becomes the owner; the window joins the base-window list.
+    // The current owner becomes the owner and the next handler; the window's own handler is
+    // its target; the window joins the base-window list.
     TGWBaseWindow();
     // Leaves the base-window list.
     ~TGWBaseWindow() override;
 
     const TQRWindowInfo& GetWindowInfo() const noexcept { return fInfo; }
-    // Copies every field; the base title becomes the record's title when it has none.
+    // Copies every field (the part's bounds stay); the next show places the window again. The
+    // base title becomes the record's title when it has none.
     virtual void SetWindowInfo(const TQRWindowInfo& info);
     // Opens the window as its description asks (shown, placed).
     virtual void Open() = 0;
+    bool IsDocumentWindow() const noexcept { return fInfo.windowType == 3; }
+    // Document windows fit into the work area.
+    virtual bool FitsToWorkArea();
 
     // ---- Owner and saved state -----------------------------------------------------------
     TGWOwner* GetOwner() const noexcept { return fOwner.Get(); }
@@ -56,17 +98,95 @@ public:
     void WriteStateBlock(TQRStream& stream);
     // Such a block, every field through ReadState; a reader failure is thrown with its code.
     void ReadStateBlock(TQRStream& stream);
-    // 'bnds' (the bounds in the parent's coordinates), 'dfps' and 'dpof' when not 0.
+    // 'bnds' (the frame in the parent's coordinates), 'dfps' and 'dpof' when not 0.
     virtual void WriteState(TQRStream& stream);
-    // 'bnds' sets the bounds, 'dfps' and 'dpof' the placement; others are skipped.
+    // 'bnds' sets the frame once, and only while positions are restored; 'dfps' and 'dpof'
+    // the placement; others are skipped.
     virtual void ReadState(TQRFourCC tag, TQRStream& stream);
     int32 GetPlacementFlags() const noexcept { return fPlacementFlags; }
+    int32 GetPendingPlacement() const noexcept { return fPendingPlacement; }
     const TQRPoint& GetPlacementOffset() const noexcept { return fPlacementOffset; }
     void SetPlacement(int32 flags, const TQRPoint& offset) noexcept
     {
         fPlacementFlags = flags;
+        fPendingPlacement = flags;
         fPlacementOffset = offset;
     }
+    bool WereSavedBoundsRestored() const noexcept { return fSavedBoundsRestored; }
+
+    // ---- Placement -----------------------------------------------------------------------
+    // Once before the first show: saved state, pending placement, centring, stagger, fitting.
+    virtual void PlaceOnOpen();
+    bool IsPlaced() const noexcept { return fPlaced; }
+    void SetPlaced(bool placed) noexcept { fPlaced = placed; }
+    // Screen coordinates: the layer window's usable rectangle, else the platform desktop.
+    virtual void GetScreenRect(TQRRect& out);
+    // Moves the window to the placement flags' edges and strips of the work area.
+    virtual void ApplyPlacement();
+    // Centred in the screen rectangle on the chosen axes.
+    virtual void Centre(bool horizontally, bool vertically);
+    // To the next stagger point; a new column when the window would leave every monitor.
+    virtual void Stagger();
+    // Brings a window that leaves the monitors back inside them, 10 pixels in.
+    virtual void FitToScreen(bool wholeWindow, bool fitSize, bool useWorkArea);
+    // 1 fills the usable rectangle (within 'RLim'), 0 goes back to the unzoomed bounds.
+    virtual void Zoom(int32 state);
+    // Clamps the new rectangle to 'RLim', moving only the edge that moved.
+    void ConstrainSize(const TQRRect& oldRect, TQRRect& newRect) const;
+    // The frame's top-left and size, and a move keeping the size.
+    TQRPoint GetFramePosition();
+    TQRPoint GetFrameSize();
+    void SetFramePosition(const TQRPoint& position);
+    // Between the parent's coordinates and the screen's (through the window's own); a window
+    // without a parent has the screen as its parent.
+    void ParentToScreenRect(TQRRect& rect);
+    void ScreenToParentRect(TQRRect& rect);
+
+    // The size is constrained; 'Bnds' follows in screen coordinates.
+    void SetBounds(const TQRRect& bounds, bool invalidate, bool notify) override;
+    void SetShown(bool shown, bool withChildren) override;
+    // Position kept across the swap.
+    void SwapBounds() override;
+
+    // ---- Description ----------------------------------------------------------------------
+    bool HasHSpd() const noexcept { return fHSpd; }
+    void SetHSpd(bool value) noexcept { fHSpd = value; }
+    bool HasMenuBar() const noexcept { return fHasMenuBar; }
+    void SetHasMenuBar(bool value) noexcept { fHasMenuBar = value; }
+    int16 GetMenuBarID() const noexcept { return fMenuBarID; }
+    void SetMenuBarID(int16 id) noexcept { fMenuBarID = id; }
+    bool HasFRsp() const noexcept { return fHasFRsp; }
+    int32 GetFRsp() const noexcept { return fFRsp; }
+    void SetFRsp(int32 id) noexcept
+    {
+        fFRsp = id;
+        fHasFRsp = true;
+    }
+    bool GetWindowMenuFlag() const noexcept { return fWindowMenu; }
+    void SetWindowMenuFlag(bool value) noexcept { fWindowMenu = value; }
+    void SetCentring(bool horizontally, bool vertically) noexcept
+    {
+        fCentreH = horizontally;
+        fCentreV = vertically;
+    }
+    bool ForcesOnScreen() const noexcept { return fForceOnScreen; }
+    void SetForceOnScreen(bool value) noexcept { fForceOnScreen = value; }
+    void SetFitSize(bool value) noexcept { fFitSize = value; }
+    void SetStaggers(bool value) noexcept { fStagger = value; }
+    bool HidesOnClose() const noexcept { return fHidesOnClose; }
+    void SetHidesOnClose(bool value) noexcept { fHidesOnClose = value; }
+    bool HasDocumentLook() const noexcept { return fDocumentLook; }
+    // Invalidates the window when the look changes.
+    void SetDocumentLook(bool look);
+    const TQRPoint& GetUnzoomedSize() const noexcept { return fUnzoomedSize; }
+    const TQRPoint& GetZoomedSize() const noexcept { return fZoomedSize; }
+
+    // ---- Part stream ('Wind') ----------------------------------------------------------------
+    TQRFourCC GetTag() const override { return 'Wind'; }
+    void ReadTag(TQRFourCC tag, TQRStream& stream) override;
+    void WriteBody(TQRStream& stream) override;
+    // The node's, the window listed again, and the 'FRsp' part made the target.
+    void AfterRead(TQRStream& stream) override;
 
     // ---- Documents ---------------------------------------------------------------------------
     // 'CDoc': closing the window asks the owner whether its document may close.
@@ -80,30 +200,122 @@ public:
     int16 GetWindowMenuIndex() const noexcept { return fWindowMenuIndex; }
     void SetWindowMenuIndex(int16 index) noexcept { fWindowMenuIndex = index; }
 
+    // ---- Target and activation -------------------------------------------------------------
+    // The handler that gets the window's keys and commands: the window itself when none.
+    void SetTargetHandler(TGWHandler* handler);
+    TGWHandler* GetTargetHandler() const noexcept { return fTarget.Get(); }
+    void CopyHandler(TQRCountedPtr<TGWHandler>& out) const { out = fTarget; }
+    bool IsActive() override { return fActive; }
+    // Invalidates on a change; the target handler takes or gives up the current target.
+    void SetActive(bool active) override;
+    // The window to the head of the base-window list.
+    void MoveToFrontOfList();
+
     // ---- Closing -----------------------------------------------------------------------------
-    // With 'CDoc' and an owner, the owner's CanClose decides; otherwise true.
+    // A target that will not resign shows its focus and refuses; with 'CDoc' and an owner,
+    // the owner's CanClose decides; otherwise true.
     virtual bool CanClose();
+    // Consulted by the close command before CanClose.
+    virtual bool CanCloseNow();
+    // With an owner and without 'HCls', posts the close command (true); else hides (false).
+    virtual bool RequestClose();
     // Once: the state owner saves the placement when the window keeps one, then Destroy.
     virtual void Close();
-    // Hidden, the owner told WindowClosed, the part detached.
+    // Hidden, the next window activated, the owner told WindowClosed, the part detached.
     virtual void Destroy();
+    // The second window of the list comes forward when this one, the first, goes.
+    virtual void ActivateNextWindow();
     bool IsClosing() const noexcept { return fClosing; }
+    // 1031 closes through CanClose and RequestClose; handled whether or not it closed.
+    bool HandleCloseCommand(int32 command);
+    // Enables 1031 when closable, CanCloseNow and the owner agrees; then the handler's setup.
+    void EnableCloseCommand();
+    bool DoCommand(int32 command) override;
+    void SetupMenus() override;
+    // Passes the change to the owner.
+    void CountChange(int32 command) override;
 
-    // The owner is dropped too.
+    // Nothing while closing; a failing draw is recorded and erased twice in a row at most.
+    void DrawClipped(TQRPort& port, const TQRRect& area) override;
+    uint32 GetDrawErrorCount() const noexcept { return fDrawErrors; }
+    // 'BFRe': the sender's handler becomes the target.
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
+    // A removed part that holds the target gives it back to the window.
+    void WillRemoveDescendant(TGWLeafPart* part) override;
+    // The owner and the target dropped; out of the base-window list.
     void Detach() override;
 
 private:
     TQRWindowInfo fInfo;
     TQRCountedPtr<TGWOwner> fOwner;
+    TQRCountedPtr<TGWHandler> fTarget;
     TQRPoint fPlacementOffset = {0, 0};
+    TQRPoint fUnzoomedSize = {0, 0};
+    TQRPoint fUnzoomedPosition = {0, 0};
+    TQRPoint fZoomedSize = {0, 0};
+    TQRPoint fZoomedPosition = {0, 0};
     int32 fStateKey = 0;
     int32 fPlacementFlags = 0;
+    int32 fPendingPlacement = 0;
+    int32 fFRsp = 0;
+    uint32 fDrawErrors = 0;
     int16 fWindowMenuIndex = -1;
+    int16 fMenuBarID = 0;
+    bool fActive = false;
+    bool fHSpd = false;
+    bool fHasMenuBar = false;
+    bool fHasFRsp = false;
+    bool fWindowMenu = false;
+    bool fCentreH = false;
+    bool fCentreV = false;
+    bool fForceOnScreen = true;
+    bool fFitSize = false;
+    bool fStagger = false;
     bool fClosesDocument = true;
+    bool fDocumentLook = false;
+    bool fPlaced = false;
+    bool fHidesOnClose = false;
     bool fStateKeptByApplication = true;
+    bool fSavedBoundsRestored = false;
     bool fClosing = false;
 };
 
-// Every base window, in the order made; not counted (a window leaves when it is destroyed).
+// Every base window, front window first; not counted (a window leaves when it is detached
+// or destroyed).
 uint32 GWCountBaseWindows() noexcept;
 TGWBaseWindow* GWGetBaseWindowAt(uint32 index) noexcept;
+// Appends the window unless it is listed.
+void GWRegisterBaseWindow(TGWBaseWindow* window);
+// Empties the list and starts the stagger afresh (shut-down).
+void GWReleaseBaseWindowList() noexcept;
+
+// The work area, in the layer window's coordinates: recomputed from the usable rectangle
+// (the platform desktop without a layer window) while it is inverted.
+void GWGetWorkArea(TQRRect& out);
+// Stored; a rectangle whose top-left lies outside the layer's usable rectangle is recomputed.
+void GWSetWorkArea(const TQRRect& area);
+// The work area in screen coordinates.
+void GWGetWorkAreaOnScreen(TQRRect& out);
+// Whether saved window bounds are applied (off after the screen layout changed).
+void GWSetRestoreWindowPositions(bool restore) noexcept;
+bool GWRestoresWindowPositions() noexcept;
+// The stagger points, screen coordinates: the next one, and a new column.
+void GWNextStaggerPosition(TQRPoint& out);
+void GWRestartStagger(TQRPoint& out);
+// The failures the windows' drawing recorded since the last update.
+void GWRecordDrawError(int32 code);
+const TQRArray<int32>& GWGetDrawErrors() noexcept;
+void GWClearDrawErrors() noexcept;
+// The port tracking feedback is drawn on: the layer window's platform port, else the
+// screen's.
+void GWGetScreenDrawingPort(TQRPortPtr& out);
+
+// Closes its window when run.
+class TGWCloseWindowCommand final : public TGWCommand {
+public:
+    explicit TGWCloseWindowCommand(TGWBaseWindow& window);
+    void Do() override;
+
+private:
+    TQRCountedPtr<TGWBaseWindow> fWindow;
+};

@@ -39,6 +39,12 @@ public:
     virtual void LayerLocalToScreen(TQRPoint& point);
     // The layer window's content rectangle on the screen; false without one.
     virtual bool GetLayerContentRect(TQRRect& out);
+    // The layer window's usable rectangle (below the menu bar), in its own coordinates;
+    // false without one.
+    virtual bool GetLayerUsableRect(TQRRect& out);
+    // Screen coordinates: the monitor rectangle holding the screen point, inverted when the
+    // point lies on none (and without a layer window).
+    virtual void GetLayerMonitorRect(const TQRPoint& screenPoint, TQRRect& out);
     // The topmost shown window of the layer window containing the screen point, searching the
     // layers from the top down; none here.
     virtual void FindLayerWindowAt(const TQRPoint& screenPoint, TQRCountedPtr<TGWLeafPart>& out);

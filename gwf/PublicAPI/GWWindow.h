@@ -17,7 +17,7 @@ public:
 
     const char* GetClassName() const override;
 
-    // Shows the platform window and brings it to the front.
+    // Unless visible: centred, fitted on screen, shown (placed at the first show).
     void Open() override;
     // The platform window shows it too.
     void SetTitle(const TQRString& title) override;
@@ -41,8 +41,6 @@ public:
     // The whole content.
     void GetVisibleRect(TQRRect& out) override;
     bool IsVisible() override;
-    bool IsActive() override { return fActive; }
-    void SetActive(bool active) override { fActive = active; }
     void LocalToScreenRect(TQRRect& rect) override;
     void LocalToScreenPoint(TQRPoint& point) override;
     void ScreenToLocalRect(TQRRect& rect) override;
@@ -53,6 +51,11 @@ public:
 
     void ClientSelect() override;
     void ClientTakeFocus() override;
+    // The platform window's bounds on the screen.
+    void GetFrameRect(TQRRect& out) override;
+    void SetFrameRect(const TQRRect& frame, bool invalidate, bool notify) override;
+    // The first show places the window.
+    void ShowFrame(bool show, bool activate) override;
 
     void SetRegionsDirty() noexcept { fRegionsDirty = true; }
     bool AreRegionsDirty() const noexcept { return fRegionsDirty; }
@@ -75,5 +78,4 @@ private:
     TQRPortPtr fOffscreenPort;
     TQRCountedPtr<TGWLeafPart> fFocusPart;
     bool fRegionsDirty = true;
-    bool fActive = false;
 };

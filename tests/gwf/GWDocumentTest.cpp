@@ -116,11 +116,11 @@ TEST_F(GWOwnerTest, WindowStatesRoundTripUnderTheirKeys)
 
     // Saving twice under one key keeps one entry, the newer one; a doubled key in a file
     // keeps the later block.
-    keyed->SetBounds({1, 1, 2, 2}, false, false);
+    keyed->SetBounds({1, 1, 31, 41}, false, false);
     application.SaveWindowState(keyed.Get());
     application.SaveWindowState(keyed.Get());
     EXPECT_EQ(application.GetWindowStateCount(), 2u);
-    EXPECT_NE(StateOf(application, 'abcd').find("bnds 1,1,2,2"), std::string::npos);
+    EXPECT_NE(StateOf(application, 'abcd').find("bnds 1,1,31,41"), std::string::npos);
     auto doubled = NewCounted<TGWOwner>();
     ReadStates(*doubled.Get(), "wind {\r\n abcd { bnds 1,2,3,4 }\r\n abcd { bnds 5,6,7,8 }\r\n}\r\n");
     EXPECT_EQ(doubled->GetWindowStateCount(), 1u);

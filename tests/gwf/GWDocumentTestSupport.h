@@ -30,6 +30,12 @@ public:
     void Open() override { ++opens; }
     void ClientSelect() override { ++selects; }
     void ClientTakeFocus() override {}
+    void GetFrameRect(TQRRect& out) override { GetBoundsToParent(out); }
+    void SetFrameRect(const TQRRect& frame, bool invalidate, bool notify) override
+    {
+        SetBounds(frame, invalidate, notify);
+    }
+    void ShowFrame(bool, bool) override {}
     void Destroy() override
     {
         ++destroys;
