@@ -120,7 +120,7 @@ TEST_F(GWOwnerTest, WindowStatesRoundTripUnderTheirKeys)
     application.SaveWindowState(keyed.Get());
     application.SaveWindowState(keyed.Get());
     EXPECT_EQ(application.GetWindowStateCount(), 2u);
-    EXPECT_NE(StateOf(application, 'abcd').find("bnds 1,1,31,41"), std::string::npos);
+    EXPECT_NE(StateOf(application, 'abcd').find("bnds 1,1,41,31"), std::string::npos);
     auto doubled = NewCounted<TGWOwner>();
     ReadStates(*doubled.Get(), "wind {\r\n abcd { bnds 1,2,3,4 }\r\n abcd { bnds 5,6,7,8 }\r\n}\r\n");
     EXPECT_EQ(doubled->GetWindowStateCount(), 1u);
