@@ -63,9 +63,9 @@ TStagger& StaggerState()
     return stagger;
 }
 
-TQRArray<int32>& DrawErrors()
+std::vector<int32>& DrawErrors()
 {
-    static TQRArray<int32> errors;
+    static std::vector<int32> errors;
     return errors;
 }
 
@@ -898,17 +898,17 @@ void GWRestartStagger(TQRPoint& out)
 
 void GWRecordDrawError(int32 code)
 {
-    DrawErrors().Append(code);
+    DrawErrors().push_back(code);
 }
 
-const TQRArray<int32>& GWGetDrawErrors() noexcept
+const std::vector<int32>& GWGetDrawErrors() noexcept
 {
     return DrawErrors();
 }
 
 void GWClearDrawErrors() noexcept
 {
-    DrawErrors().Clear();
+    DrawErrors().clear();
 }
 
 void GWGetScreenDrawingPort(TQRPortPtr& out)

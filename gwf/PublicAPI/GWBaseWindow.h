@@ -6,8 +6,9 @@
 
 #include "GWCommand.h"
 #include "GWNodePart.h"
-#include "QRArray.h"
 #include "QRWindowInfo.h"
+
+#include <vector>
 
 class TGWOwner;
 
@@ -304,7 +305,7 @@ void GWNextStaggerPosition(TQRPoint& out);
 void GWRestartStagger(TQRPoint& out);
 // The failures the windows' drawing recorded since the last update.
 void GWRecordDrawError(int32 code);
-const TQRArray<int32>& GWGetDrawErrors() noexcept;
+const std::vector<int32>& GWGetDrawErrors() noexcept;
 void GWClearDrawErrors() noexcept;
 // The port tracking feedback is drawn on: the layer window's platform port, else the
 // screen's.
