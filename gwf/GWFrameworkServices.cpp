@@ -4,8 +4,10 @@
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
 #include "GWMenuItemPart.h"
+#include "GWWindow.h"
 #include "QRGraphicsPort.h"
 #include "QRMenuBase.h"
+#include "QRPlatformEvent.h"
 
 namespace {
 
@@ -63,14 +65,23 @@ bool TGWFrameworkServices::HasModalWindoid()
     return false;
 }
 
-void TGWFrameworkServices::UpdateAllWindows() {}
-
-bool TGWFrameworkServices::HandleWindowEvent(TQREvent&)
+void TGWFrameworkServices::UpdateAllWindows()
 {
-    return false;
+    GWUpdateAllWindows();
 }
 
-void TGWFrameworkServices::FreeWindowLists() {}
+bool TGWFrameworkServices::HandleWindowEvent(TQREvent& event)
+{
+    TQRCountedPtr<TGWWindow> window;
+    TGWWindow::FromPlatformWindow(event.target, window);
+    return window && window->HandlePlatformEvent(event);
+}
+
+void TGWFrameworkServices::FreeWindowLists()
+{
+    GWFreeWindowList();
+    GWReleaseBaseWindowList();
+}
 
 void TGWFrameworkServices::CreateMenuBar(int16, TQRCountedPtr<TQRMenuBase>& out)
 {
@@ -127,9 +138,11 @@ void TGWFrameworkServices::UpdateToolTip(const TQRPoint&, bool) {}
 
 void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow*, const TQRPoint&, uint32, int32) {}
 
-bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow*)
+bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow* window)
 {
-    return false;
+    TQRCountedPtr<TGWWindow> framework;
+    TGWWindow::FromPlatformWindow(window, framework);
+    return bool(framework);
 }
 
 int32 TGWFrameworkServices::RunConfirmDialog(int16)

@@ -18,6 +18,7 @@
 #include "GWScalableImagePart.h"
 #include "GWSolidColorPart.h"
 #include "GWStaticTextPart.h"
+#include "GWWindow.h"
 #include "QRException.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
@@ -455,4 +456,5 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWCheckboxPart>(kGWCheckboxPartClassName);
     GWRegisterPart<TGWRadioPart>(kGWRadioPartClassName);
     GWRegisterPart<TGWRadioCluster>(kGWRadioClusterClassName);
+    GWRegisterWindowParts();
 }

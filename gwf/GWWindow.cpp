@@ -1,29 +1,123 @@
 #include "GWWindow.h"
 
+#include "GWFrameworkServices.h"
 #include "GWMessages.h"
+#include "GWPartRegistry.h"
 #include "QRException.h"
+#include "QRPlatformEvent.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
 constexpr const char* kSource = "gwf\\GWWindow";
 
+std::vector<TGWWindow*>& Windows()
+{
+    static std::vector<TGWWindow*> windows;
+    return windows;
+}
+
+bool IsInverted(const TQRRect& rect)
+{
+    return rect.left > rect.right || rect.top > rect.bottom;
+}
+
+// Puts a port's origin and clip back however the drawing ends.
+class TOriginAndClip {
+public:
+    explicit TOriginAndClip(TQRPort& port) : fPort(port)
+    {
+        port.GetOrigin(fOrigin);
+        port.GetClipBounds(fClip);
+    }
+    ~TOriginAndClip()
+    {
+        fPort.SetOrigin(fOrigin);
+        fPort.ResetClip();
+        fPort.ClipRect(fClip);
+    }
+    TOriginAndClip(const TOriginAndClip&) = delete;
+    TOriginAndClip& operator=(const TOriginAndClip&) = delete;
+
+private:
+    TQRPort& fPort;
+    TQRPoint fOrigin = {0, 0};
+    TQRRect fClip = {0, 0, 0, 0};
+};
+
+// Ends the platform's paint cycle however the drawing ends.
+class TPaintCycle {
+public:
+    TPaintCycle(TQRPlatformWindow& window, TQRRect& area) : fWindow(window) { window.BeginUpdate(area); }
+    ~TPaintCycle() { fWindow.EndUpdate(); }
+    TPaintCycle(const TPaintCycle&) = delete;
+    TPaintCycle& operator=(const TPaintCycle&) = delete;
+
+private:
+    TQRPlatformWindow& fWindow;
+};
+
+uint32 Modifiers(const TQREvent& event) noexcept
+{
+    uint32 bits = 0;
+    for (int32 i = 0; i < 8; ++i)
+        if (event.modifiers[i])
+            bits |= 1u << i;
+    return bits;
+}
+
 } // namespace
 
 TGWWindow::TGWWindow(const TQRWindowInfo& info) : fPlatformWindow(QRNewPlatformWindow(info))
 {
-    if (!fPlatformWindow || !fPlatformWindow->IsCreated())
-        QRThrow(kQRErrNoMemory, kSource, __LINE__);
-    fPlatformWindow->SetClient(this);
+    Attach();
     SetWindowInfo(info);
     TQRRect content;
     fPlatformWindow->GetContentRect(content);
     SetSize({content.Width(), content.Height()}, false, false);
 }
 
+TGWWindow::TGWWindow() : TGWWindow(TQRWindowInfo()) {}
+
+void TGWWindow::Create(TQRCountedPtr<TGWWindow>& out)
+{
+    TGWWindow* window = new (std::nothrow) TGWWindow;
+    if (!window)
+        QRThrow(kQRErrNoMemory, kSource, __LINE__);
+    out.Adopt(window);
+}
+
+void TGWWindow::Attach()
+{
+    if (!fPlatformWindow || !fPlatformWindow->IsCreated())
+        QRThrow(kQRErrNoMemory, kSource, __LINE__);
+    fPlatformWindow->SetClient(this);
+    Windows().push_back(this);
+}
+
 TGWWindow::~TGWWindow()
 {
+    std::vector<TGWWindow*>& windows = Windows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
     if (fPlatformWindow)
         fPlatformWindow->SetClient(nullptr);
+}
+
+void TGWWindow::FromPlatformWindow(TQRPlatformWindowBase* platformWindow, TQRCountedPtr<TGWWindow>& out)
+{
+    out = nullptr;
+    if (!platformWindow)
+        return;
+    std::vector<TGWWindow*>& windows = Windows();
+    auto found = std::find_if(windows.begin(), windows.end(), [platformWindow](TGWWindow* window) {
+        return window->GetPlatformWindow() == platformWindow && platformWindow->GetClient() == window;
+    });
+    if (found != windows.end())
+        out = *found;
 }
 
 const char* TGWWindow::GetClassName() const
@@ -78,8 +172,189 @@ void TGWWindow::CopyDrawingPort(TQRPortPtr& out)
 
 void TGWWindow::InvalidateRect(const TQRRect& rect)
 {
-    if (!rect.IsEmpty())
+    if (rect.IsEmpty())
+        return;
+    if (!fDeferredUpdate) {
         fPlatformWindow->InvalidateRect(rect);
+        return;
+    }
+    TQRRect bounds;
+    GetBounds(bounds);
+    if (!bounds.Intersect(rect))
+        return;
+    if (!fPending)
+        fPending = std::make_unique<TQRRegion>();
+    fPending->UnionRect(bounds);
+}
+
+void TGWWindow::ValidateArea(const TQRRect& rect)
+{
+    if (!fDeferredUpdate) {
+        fPlatformWindow->ValidateRect(rect);
+        return;
+    }
+    if (fPending) {
+        TQRRegion area;
+        area.SetRect(rect);
+        fPending->Subtract(area);
+    }
+}
+
+void TGWWindow::AddInvalidRegion(const TQRRegion* region)
+{
+    if (!fDeferredUpdate || !region)
+        return;
+    if (!fPending)
+        fPending = std::make_unique<TQRRegion>();
+    fPending->Union(*region);
+}
+
+void TGWWindow::CopyPendingRegion(TQRRegion& out) const
+{
+    out.SetEmpty();
+    if (fPending)
+        out.Union(*fPending);
+}
+
+bool TGWWindow::Update(bool copyToScreen, const TQRRect& area)
+{
+    if (!fDeferredUpdate)
+        return true;
+    std::unique_ptr<TQRRegion> drawn = std::move(fPending);
+    GWClearDrawErrors();
+    const bool limited = !IsInverted(area);
+    if (!drawn || drawn->IsEmpty())
+        return true;
+    std::optional<int32> failure;
+    try {
+        TQRPortPtr port;
+        CopyDrawingPort(port);
+        if (!port)
+            QRThrow(kQRErrInternal, kSource, __LINE__);
+        TOriginAndClip keep(*port.Get());
+        TQRRect bounds;
+        GetBounds(bounds);
+        if (limited)
+            bounds.Intersect(area);
+        UpdateRegions();
+        std::vector<TQRRect> rects;
+        for (int32 i = 0; i < drawn->BoxCount(); ++i) {
+            TQRRect rect = drawn->Boxes()[i];
+            if (!rect.Intersect(bounds))
+                continue;
+            rects.push_back(rect);
+            try {
+                DrawClipped(*port.Get(), rect);
+            } catch (const TQRException& e) {
+                if (!failure)
+                    failure = e.GetCode();
+            }
+        }
+        TQRPortPtr screen;
+        fPlatformWindow->CopyPort(screen);
+        if (!screen)
+            QRThrow(kQRErrInternal, kSource, __LINE__);
+        if (copyToScreen && screen.Get() != port.Get())
+            for (const TQRRect& rect : rects)
+                port->CopyBits(*screen.Get(), rect, rect, nullptr, false, false);
+        screen->Flush(false);
+    } catch (const TQRException& e) {
+        fPending.reset();
+        if (!failure)
+            failure = e.GetCode();
+    }
+    if (limited) {
+        TQRRegion inside;
+        inside.SetRect(area);
+        drawn->Subtract(inside);
+        if (!drawn->IsEmpty()) {
+            if (fPending)
+                fPending->Union(*drawn);
+            else
+                fPending = std::move(drawn);
+        }
+    }
+    const std::vector<int32>& recorded = GWGetDrawErrors();
+    if (!failure && !recorded.empty() && recorded.back() != 0)
+        failure = recorded.back();
+    if (failure)
+        throw TQRException(*failure);
+    return true;
+}
+
+void TGWWindow::HandleUpdateEvent()
+{
+    TQRPortPtr screen;
+    fPlatformWindow->CopyPort(screen);
+    if (!screen)
+        QRThrow(kQRErrInternal, kSource, __LINE__);
+    TOriginAndClip keep(*screen.Get());
+    TQRRect area;
+    TPaintCycle cycle(*fPlatformWindow, area);
+    if (area.IsEmpty())
+        return;
+    if (fDeferredUpdate) {
+        InvalidateRect(area);
+        Update(true, area);
+    } else {
+        TQRPortPtr port;
+        CopyDrawingPort(port);
+        UpdateRegions();
+        DrawClipped(*port.Get(), area);
+        port->Flush(false);
+    }
+}
+
+bool TGWWindow::HandlePlatformEvent(TQREvent& event)
+{
+    TQRPoint local = event.screenPoint;
+    ScreenToLocalPoint(local);
+    switch (event.number) {
+    case kQREventMouseDown:
+    case kQREventRightMouseDown: {
+        HandleUpdateEvent();
+        GWFrameworkServices().UpdateToolTip(event.screenPoint, false);
+        if (event.number == kQREventMouseDown && !WantsCommand(1))
+            return true;
+        if (GWCountBaseWindows() != 0 && GWGetBaseWindowAt(0) != this) {
+            fPlatformWindow->BringToFront();
+            MoveToFrontOfList();
+        }
+        if (event.number == kQREventRightMouseDown)
+            return ShowContextMenu(local, Modifiers(event));
+        int32 result = kGWClickNotTaken;
+        HitTest(result, local, Modifiers(event));
+        return (result & 1) != 0;
+    }
+    case kQREventWindowMoved: {
+        // The frame moved on the screen: 'Bnds' follows.
+        TQRRect bounds;
+        GetBoundsToParent(bounds);
+        TGWBaseWindow::SetBounds(bounds, false, true);
+        return true;
+    }
+    case kQREventWindowResized: {
+        TQRRect bounds;
+        GetBoundsToParent(bounds);
+        bounds.right = bounds.left + event.screenPoint.x;
+        bounds.bottom = bounds.top + event.screenPoint.y;
+        TGWBaseWindow::SetBounds(bounds, true, true);
+        return true;
+    }
+    case kQREventClose:
+        if (CanClose())
+            Close();
+        return true;
+    case kGWEventBringToFront: fPlatformWindow->BringToFront(); return true;
+    case kQREventUpdate: HandleUpdateEvent(); return true;
+    case kQREventActivate:
+        Activate(true);
+        MoveToFrontOfList();
+        return true;
+    case kQREventDeactivate: Activate(false); return true;
+    case kQREventMouseMoved: return true;
+    default: return false;
+    }
 }
 
 void TGWWindow::InvalidateArea(const TQRRect& rect)
@@ -178,17 +453,41 @@ void TGWWindow::UpdateRegions()
 
 void TGWWindow::DrawPending()
 {
-    if (!fPlatformWindow->NeedsUpdate())
-        return;
-    TQRRect area;
-    fPlatformWindow->BeginUpdate(area);
-    TQRPortPtr port;
-    fPlatformWindow->CopyPort(port);
-    if (port) {
-        UpdateRegions();
-        DrawClipped(*port.Get(), area);
-    }
-    fPlatformWindow->EndUpdate();
+    TQRRect everything;
+    everything.SetInverted();
+    Update(true, everything);
+    if (fPlatformWindow->NeedsUpdate())
+        HandleUpdateEvent();
 }
 
 void TGWWindow::RecordDrawnPart(TGWLeafPart&, const TQRRect&) {}
+
+uint32 GWCountWindows() noexcept
+{
+    return uint32(Windows().size());
+}
+
+TGWWindow* GWGetWindowAt(uint32 index) noexcept
+{
+    return Windows()[index];
+}
+
+void GWUpdateAllWindows()
+{
+    TQRRect everything;
+    everything.SetInverted();
+    // A window may close while another draws: walk a counted copy.
+    std::vector<TQRCountedPtr<TGWWindow>> windows(Windows().begin(), Windows().end());
+    for (TQRCountedPtr<TGWWindow>& window : windows)
+        window->Update(true, everything);
+}
+
+void GWFreeWindowList() noexcept
+{
+    Windows().clear();
+}
+
+void GWRegisterWindowParts()
+{
+    GWRegisterPart<TGWWindow>("TGWWindow");
+}

@@ -1,6 +1,7 @@
 // What the application asks of the framework's windows, windoids, menus and toolbars: one
-// narrow interface, so that the application runs before those classes exist. Every operation
-// answers "none" here; the windows and menus of the framework install their own.
+// narrow interface, so that the application runs before those classes exist. The window
+// list operations reach the framework windows here; the others answer "none", and the layer
+// window and the menus of the framework install their own.
 #pragma once
 
 #include "QRCountedPtr.h"

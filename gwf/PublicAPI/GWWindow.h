@@ -5,15 +5,28 @@
 
 #include "GWBaseWindow.h"
 #include "QRPlatformWindow.h"
+#include "QRRegion.h"
 
 #include <memory>
+
+class TQREvent;
+
+// The event that brings a window to the front (posted by a closing window to the next one).
+constexpr int32 kGWEventBringToFront = 15;
 
 class TGWWindow : public TGWBaseWindow {
 public:
     // Makes the platform window of the record and becomes its client; 0x80010002 when the
     // platform window could not be made.
     explicit TGWWindow(const TQRWindowInfo& info);
+    // The default window-info record.
+    TGWWindow();
     ~TGWWindow() override;
+    // A window with the default record and its platform window; 0x80010002 without memory.
+    static void Create(TQRCountedPtr<TGWWindow>& out);
+
+    // The framework window whose platform window this is; none for others.
+    static void FromPlatformWindow(TQRPlatformWindowBase* platformWindow, TQRCountedPtr<TGWWindow>& out);
 
     const char* GetClassName() const override;
 
@@ -32,8 +45,26 @@ public:
     void CopyDrawingPort(TQRPortPtr& out) override;
     IGWWindowClient* GetBaseWindowHost() override { return this; }
 
-    // A rect in root coordinates joins the window's invalid area.
+    // A rect in root coordinates joins the pending region (within the bounds); without
+    // deferred update the platform window's invalid area.
     void InvalidateRect(const TQRRect& rect) override;
+    // Out of the pending region (or the platform window's invalid area).
+    void ValidateArea(const TQRRect& rect);
+    bool HasDeferredUpdate() const noexcept { return fDeferredUpdate; }
+    void SetDeferredUpdate(bool deferred) noexcept { fDeferredUpdate = deferred; }
+    // Draws the pending region, rectangle by rectangle, within the area unless it is
+    // inverted; what lies outside stays pending. Every rectangle is drawn; then the first
+    // escaped code, or the last recorded drawing failure, is thrown.
+    bool Update(bool copyToScreen, const TQRRect& area);
+    // The platform's paint request: its area drawn (through Update with deferred update).
+    void HandleUpdateEvent();
+    // A platform event addressed to the window; false when the kind is not one of its own.
+    virtual bool HandlePlatformEvent(TQREvent& event);
+    // With deferred update, the region joins the pending region.
+    virtual void AddInvalidRegion(const TQRRegion* region);
+    // Emptied, then the pending region.
+    void CopyPendingRegion(TQRRegion& out) const;
+    bool HasPendingArea() const noexcept { return fPending && !fPending->IsEmpty(); }
     void InvalidateArea(const TQRRect& rect) override;
     // Ends the upward walk; an inverted rect draws the pending area at once.
     void InvalidateRectUpward(const TQRRect& rect) override;
@@ -61,7 +92,7 @@ public:
     bool AreRegionsDirty() const noexcept { return fRegionsDirty; }
     // When marked: the regions of the whole tree, from two empty ones.
     void UpdateRegions();
-    // Draws the pending invalid area of the platform window now.
+    // Draws the pending region now.
     virtual void DrawPending();
     // A sub-window part that the tree does not draw itself, with its area in local
     // coordinates; windows that draw such parts record them here.
@@ -74,8 +105,22 @@ public:
     void SetOffscreenPort(TQRPort* port) { fOffscreenPort = port; }
 
 private:
+    void Attach();
+
     std::unique_ptr<TQRPlatformWindow> fPlatformWindow;
+    std::unique_ptr<TQRRegion> fPending;
     TQRPortPtr fOffscreenPort;
     TQRCountedPtr<TGWLeafPart> fFocusPart;
     bool fRegionsDirty = true;
+    bool fDeferredUpdate = true;
 };
+
+// Every TGWWindow, in creation order; not counted.
+uint32 GWCountWindows() noexcept;
+TGWWindow* GWGetWindowAt(uint32 index) noexcept;
+// Update over the whole of every window, copying to the screen.
+void GWUpdateAllWindows();
+// Empties the window list (shut-down).
+void GWFreeWindowList() noexcept;
+// The window classes' registrations ("TGWWindow", "TGWDialog").
+void GWRegisterWindowParts();
