@@ -69,6 +69,11 @@ void TGWApplication::EventCallback(TQRMessage* message, void* data)
     }
 }
 
+void TGWApplication::RunModalLoop(bool* done, TQRPlatformWindow* modalWindow)
+{
+    QRRunEventLoop(EventCallback, this, done, modalWindow);
+}
+
 void TGWApplication::ReportSafely(const TQRException* exception) noexcept
 {
     try {

@@ -1,5 +1,6 @@
 #include "GWWindow.h"
 
+#include "GWDialog.h"
 #include "GWFrameworkServices.h"
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
@@ -490,4 +491,5 @@ void GWFreeWindowList() noexcept
 void GWRegisterWindowParts()
 {
     GWRegisterPart<TGWWindow>("TGWWindow");
+    GWRegisterPart<TGWDialog>("TGWDialog");
 }

@@ -100,6 +100,7 @@ public:
     void LoadDialog() override;
     void MakeMenuBarWindoid() override;
     void UpdateAllWindows() override;
+    void RunModalLoop(bool* done, TQRPlatformWindow* modalWindow) override;
 
     // The handler's operations.
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;

@@ -32,6 +32,8 @@ protected:
     ~IGWDocument() = default;
 };
 
+class TQRPlatformWindow;
+
 class IGWApplication {
 public:
     // The application's own command handler: the owner of the framework's commands and the
@@ -57,6 +59,9 @@ public:
     virtual void LoadDialog() = 0;
     virtual void MakeMenuBarWindoid() = 0;
     virtual void UpdateAllWindows() = 0;
+    // Nests the event loop, events going through the application's callback, until done is
+    // set; the modal window (or none) keeps the others from input.
+    virtual void RunModalLoop(bool* done, TQRPlatformWindow* modalWindow) = 0;
 
     // What owners and documents ask of it.
     // The application as the owner of windows; it keeps the states of most of them.

@@ -8,12 +8,15 @@
 #include "GWBehavior.h"
 #include "GWCommand.h"
 #include "GWCommandHandler.h"
+#include "GWFrameworkServices.h"
 #include "GWOwner.h"
 #include "QRException.h"
 #include "QRFile.h"
 #include "QRHeadlessBackEnd.h"
 #include "QRMenuBase.h"
 #include "QRPlatformEvent.h"
+#include "QRPlatformWindow.h"
+#include "QRRunLoop.h"
 #include "QRShimBackEnd.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +226,29 @@ public:
     void LoadDialog() override { ++aboutBoxes; }
     void MakeMenuBarWindoid() override { ++menuBars; }
     void UpdateAllWindows() override { ++windowUpdates; }
+    // The nested loop with a callback that does what the application's does for windows and
+    // keys: keys to the current target, window events to their framework window.
+    void RunModalLoop(bool* done, TQRPlatformWindow* modalWindow) override
+    {
+        ++modalLoops;
+        QRRunEventLoop(&TApplication::ModalEvent, this, done, modalWindow);
+    }
+    static void ModalEvent(TQRMessage* message, void*)
+    {
+        auto* event = dynamic_cast<TQREvent*>(message);
+        if (!event)
+            return;
+        TGWHandler* target = GetCurrentTarget();
+        if (event->number == kQREventKeyDown && target) {
+            if (!event->modifiers[kQRModifierControl] || !target->DispatchCommandKey(*event))
+                target->DispatchKeyDown(*event);
+        } else if (!GWFrameworkServices().HandleWindowEvent(*event) && event->number == kQREventUpdate &&
+                   event->target) {
+            TQRRect area;
+            event->target->BeginUpdate(area);
+            event->target->EndUpdate();
+        }
+    }
     TGWOwner* GetApplicationOwner() override { return owner.Get(); }
     void InvalidateMenus() override { ++menuInvalidations; }
     bool IsQuitting() override { return quitting; }
@@ -245,6 +271,7 @@ public:
         bool asCopy;
     };
     std::deque<TQRMessage*> queue;
+    int32 modalLoops = 0;
     std::vector<std::pair<int32, int32>> undoRedoTexts;
     std::vector<TGWHandler*> removedFor;
     std::vector<int32> newDocuments;
