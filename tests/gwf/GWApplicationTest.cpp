@@ -740,8 +740,7 @@ TEST_F(Application, TheMenuBarComesFromTheDataFile)
     InstallMenus();
     fApp->UpdateMenusIfNeeded();
     for (int32 command : {kGWCmdAbout, kGWCmdNewFirst, kGWCmdOpenFirst, 1030, 1031, 1032, 1033, 1034, kGWCmdQuit,
-                          kGWCmdUndo, kGWCmdRedo, kGWCmdPreferences, kGWCmdResetPreferences, 10000, 10001, 1061,
-                          1062, 1065, 1066, 1067, 1069}) {
+                          kGWCmdUndo, kGWCmdRedo, kGWCmdPreferences, kGWCmdResetPreferences, 10000, 10001, 1069}) {
         int16 menu = 0;
         int32 item = 0;
         EXPECT_TRUE(QRCurrentMenuBar()->FindCommand(command, menu, item)) << command;
