@@ -123,7 +123,7 @@ bool IsInside(TGWLeafPart* part, TGWLeafPart* ancestor, TGWLeafPart* stop)
 
 } // namespace
 
-TGWBaseWindow::TGWBaseWindow() : fOwner(GetCurrentOwner()), fTarget(this)
+TGWBaseWindow::TGWBaseWindow() : fOwner(GetCurrentOwner())
 {
     GWRegisterBaseWindow(this);
     if (fOwner)
@@ -634,7 +634,7 @@ void TGWBaseWindow::SetTitle(const TQRString& title)
 
 void TGWBaseWindow::SetTargetHandler(TGWHandler* handler)
 {
-    fTarget = handler ? handler : this;
+    fTarget = handler == this ? nullptr : handler;
 }
 
 void TGWBaseWindow::SetActive(bool active)
@@ -642,9 +642,7 @@ void TGWBaseWindow::SetActive(bool active)
     if (active != fActive)
         Invalidate();
     fActive = active;
-    TQRCountedPtr<TGWHandler> target = fTarget;
-    if (!target)
-        return;
+    TQRCountedPtr<TGWHandler> target(GetTargetHandler());
     if (active) {
         if (!target->IsCurrentTarget() && target->IsTargetable()) {
             target->BecomeTarget();
@@ -667,11 +665,10 @@ void TGWBaseWindow::MoveToFrontOfList()
 
 bool TGWBaseWindow::CanClose()
 {
-    if (TQRCountedPtr<TGWHandler> target = fTarget) {
-        if (target->IsCurrentTarget() && !target->CanResignTarget()) {
-            target->ShowFocus(true);
-            return false;
-        }
+    TQRCountedPtr<TGWHandler> target(GetTargetHandler());
+    if (target->IsCurrentTarget() && !target->CanResignTarget()) {
+        target->ShowFocus(true);
+        return false;
     }
     if (fOwner && ClosesDocument())
         return fOwner->CanClose();

@@ -204,8 +204,8 @@ public:
     // ---- Target and activation -------------------------------------------------------------
     // The handler that gets the window's keys and commands: the window itself when none.
     void SetTargetHandler(TGWHandler* handler);
-    TGWHandler* GetTargetHandler() const noexcept { return fTarget.Get(); }
-    void CopyHandler(TQRCountedPtr<TGWHandler>& out) const { out = fTarget; }
+    TGWHandler* GetTargetHandler() noexcept { return fTarget ? fTarget.Get() : this; }
+    void CopyHandler(TQRCountedPtr<TGWHandler>& out) { out = GetTargetHandler(); }
     bool IsActive() override { return fActive; }
     // Invalidates on a change; the target handler takes or gives up the current target.
     void SetActive(bool active) override;
@@ -249,6 +249,8 @@ public:
 private:
     TQRWindowInfo fInfo;
     TQRCountedPtr<TGWOwner> fOwner;
+    // Empty while the window itself is the target (a counted self-reference would keep an
+    // undetached window alive).
     TQRCountedPtr<TGWHandler> fTarget;
     TQRPoint fPlacementOffset = {0, 0};
     TQRPoint fUnzoomedSize = {0, 0};
