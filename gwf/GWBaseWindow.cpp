@@ -772,10 +772,26 @@ void TGWBaseWindow::DrawClipped(TQRPort& port, const TQRRect& area)
 
 bool TGWBaseWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
 {
-    if (type == 'BFRe') {
+    switch (type) {
+    case kGWMsgActivated:
+        // Relayed out of the window as 9, to the window itself first.
+        if (!HandleMessage(kGWMsgActivationRelayed, sender, data))
+            SendToNext(kGWMsgActivationRelayed, sender, data);
+        return true;
+    case kGWMsgFindTargetWindow:
+        *static_cast<TQRCountedPtr<TGWLeafPart>*>(data) = this;
+        return true;
+    case kGWMsgFindTargetDocumentWindow:
+        if (!IsDocumentWindow())
+            break;
+        *static_cast<TQRCountedPtr<TGWLeafPart>*>(data) = this;
+        return true;
+    case kGWMsgRevealRect: return true;
+    case 'BFRe':
         SetTargetHandler(dynamic_cast<TGWHandler*>(sender));
         SendToNext(kGWMsgWindowBecameTarget, this, this);
         return true;
+    default: break;
     }
     return TGWNodePart::HandleMessage(type, sender, data);
 }

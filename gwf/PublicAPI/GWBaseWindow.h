@@ -239,6 +239,7 @@ public:
     // Nothing while closing; a failing draw is recorded and erased twice in a row at most.
     void DrawClipped(TQRPort& port, const TQRRect& area) override;
     uint32 GetDrawErrorCount() const noexcept { return fDrawErrors; }
+    // 5 goes on as 9; 7 (and 12 for a document window) answer the window; 8 ends here;
     // 'BFRe': the sender's handler becomes the target.
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
     // A removed part that holds the target gives it back to the window.

@@ -4,6 +4,7 @@
 #include "GWBaseWindow.h"
 #include "GWDocumentTestSupport.h"
 #include "GWFrameworkServices.h"
+#include "GWMessages.h"
 #include "QRException.h"
 #include "QROffscreen.h"
 #include "QRSoftPort.h"
@@ -509,6 +510,47 @@ TEST_F(GWBaseWindowTest, CloseProtocolAsksTheTargetAndTheOwner)
     EXPECT_EQ(hiding.shows, std::vector<bool>{false});
     EXPECT_TRUE(fApplication->queue.empty());
     field->Detach();
+}
+
+// Records the messages that leave the window.
+class TListeningOwner final : public TGWOwner {
+public:
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        received.push_back(type);
+        return TGWOwner::HandleMessage(type, sender, data);
+    }
+    std::vector<int32> received;
+};
+
+TEST_F(GWBaseWindowTest, MessagesTheWindowAnswers)
+{
+    auto owner = NewCounted<TListeningOwner>();
+    TPlacedWindow& window = NewPlaced({0, 0, 100, 100});
+    window.SetOwner(owner.Get());
+    auto part = NewCounted<TGWLeafPart>();
+    window.AddChild(part.Get());
+    part->NotifyActivated();
+    EXPECT_EQ(owner->received, std::vector<int32>{kGWMsgActivationRelayed}) << "5 leaves the window as 9";
+
+    TQRCountedPtr<TGWLeafPart> found;
+    EXPECT_TRUE(window.HandleMessage(kGWMsgFindTargetWindow, nullptr, &found));
+    EXPECT_EQ(found.Get(), &window);
+    found = nullptr;
+    window.HandleMessage(kGWMsgFindTargetDocumentWindow, nullptr, &found);
+    EXPECT_EQ(found.Get(), nullptr) << "not a document window";
+    TQRWindowInfo info;
+    info.windowType = 3;
+    window.SetWindowInfo(info);
+    EXPECT_TRUE(window.HandleMessage(kGWMsgFindTargetDocumentWindow, nullptr, &found));
+    EXPECT_EQ(found.Get(), &window);
+    EXPECT_TRUE(window.HandleMessage(kGWMsgRevealRect, nullptr, nullptr));
+
+    part->SetTargetable(true);
+    owner->received.clear();
+    EXPECT_TRUE(window.HandleMessage('BFRe', part.Get(), nullptr));
+    EXPECT_EQ(window.GetTargetHandler(), part.Get());
+    EXPECT_EQ(owner->received, std::vector<int32>{kGWMsgWindowBecameTarget});
 }
 
 TEST_F(GWBaseWindowTest, AWindowOfADocumentClosesTheDocumentThroughTheCloseCommand)
