@@ -7,6 +7,7 @@
 #include "QRColorScheme.h"
 #include "QRException.h"
 #include "QRMenuBase.h"
+#include "QRPlatformEvent.h"
 #include "QRScreenList.h"
 #include "QRStream.h"
 #include "QRToken.h"
@@ -515,6 +516,16 @@ void TGWBaseWindow::SwapBounds()
     SetPosition(position, false, false);
 }
 
+int32 TGWBaseWindow::TakeClick(const TQRPoint& point, uint32 modifiers)
+{
+    if (fClosing || !(modifiers & (1u << kQRModifierControl)) || !GetPartInfo().swapOrientation)
+        return kGWClickNotTaken;
+    TQRPoint screen = point;
+    LocalToScreenPoint(screen);
+    PostCommand(std::make_unique<TGWFlipTracker>(this, screen));
+    return kGWClickTaken;
+}
+
 void TGWBaseWindow::SetDocumentLook(bool look)
 {
     if (look == fDocumentLook)
@@ -938,4 +949,28 @@ void TGWCloseWindowCommand::Do()
 {
     if (TQRCountedPtr<TGWBaseWindow> window = std::move(fWindow))
         window->Close();
+}
+
+TGWFlipTracker::TGWFlipTracker(TGWBaseWindow* window, const TQRPoint& screenStart)
+    : TGWTracker(0, window, false, false, nullptr, nullptr, nullptr, screenStart, false), fWindow(window)
+{
+}
+
+TGWCommand* TGWFlipTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint& previous, TQRPoint& current,
+                                       bool changed)
+{
+    if (!fWindow)
+        QRThrow(kQRErrInternal, kSource, __LINE__);
+    const int32 dx = current.x - anchor.x;
+    const int32 dy = current.y - anchor.y;
+    if (dx > 0 && dy > 0) {
+        TQRRect frame;
+        fWindow->GetFrameRect(frame);
+        if ((dy < dx) != (frame.Height() < frame.Width())) {
+            fWindow->Invalidate();
+            fWindow->SwapBounds();
+            fWindow->Invalidate();
+        }
+    }
+    return TGWTracker::TrackMouse(phase, anchor, previous, current, changed);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GWCommand.h"
+#include "GWTracker.h"
 #include "GWNodePart.h"
 #include "QRWindowInfo.h"
 
@@ -148,6 +149,9 @@ public:
     void SetShown(bool shown, bool withChildren) override;
     // Position kept across the swap.
     void SwapBounds() override;
+    // A Control-click on a swappable window starts the orientation flip (a posted
+    // TGWFlipTracker); anything else is not taken.
+    int32 TakeClick(const TQRPoint& point, uint32 modifiers) override;
 
     // ---- Description ----------------------------------------------------------------------
     bool HasHSpd() const noexcept { return fHSpd; }
@@ -319,6 +323,19 @@ class TGWCloseWindowCommand final : public TGWCommand {
 public:
     explicit TGWCloseWindowCommand(TGWBaseWindow& window);
     void Do() override;
+
+private:
+    TQRCountedPtr<TGWBaseWindow> fWindow;
+};
+
+// Flips its window's orientation while the mouse is dragged: right and down, further across
+// than down gives landscape, further down portrait.
+class TGWFlipTracker final : public TGWTracker {
+public:
+    TGWFlipTracker(TGWBaseWindow* window, const TQRPoint& screenStart);
+    // Without a window: 0x80010005.
+    TGWCommand* TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint& previous, TQRPoint& current,
+                           bool changed) override;
 
 private:
     TQRCountedPtr<TGWBaseWindow> fWindow;

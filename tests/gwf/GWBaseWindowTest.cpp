@@ -553,6 +553,40 @@ TEST_F(GWBaseWindowTest, MessagesTheWindowAnswers)
     EXPECT_EQ(owner->received, std::vector<int32>{kGWMsgWindowBecameTarget});
 }
 
+TEST_F(GWBaseWindowTest, AControlClickFlipsASwappableWindowAsTheMouseMoves)
+{
+    TPlacedWindow& window = NewPlaced({0, 0, 100, 60});
+    auto owner = NewCounted<TGWOwner>();
+    owner->SetNextHandler(fApplication.get());
+    window.SetOwner(owner.Get());
+    const uint32 control = 1u << kQRModifierControl;
+    EXPECT_EQ(window.TakeClick({5, 5}, control), kGWClickNotTaken) << "not swappable";
+    window.GetPartInfo().swapOrientation = 1;
+    EXPECT_EQ(window.TakeClick({5, 5}, 0), kGWClickNotTaken) << "no Control key";
+    EXPECT_EQ(window.TakeClick({5, 5}, control), kGWClickTaken);
+    ASSERT_EQ(fApplication->queue.size(), 1u);
+    EXPECT_NE(dynamic_cast<TGWFlipTracker*>(fApplication->queue.front()), nullptr);
+
+    TGWFlipTracker flip(&window, {0, 0});
+    struct Step {
+        TQRPoint current;
+        TQRRect frame;
+    } const steps[] = {
+        {{30, 10}, {0, 0, 100, 60}},  // across, already landscape
+        {{10, 30}, {0, 0, 60, 100}},  // down: portrait
+        {{-10, 50}, {0, 0, 60, 100}}, // left: nothing
+        {{50, 0}, {0, 0, 60, 100}},   // not down: nothing
+        {{50, 20}, {0, 0, 100, 60}},  // across again
+    };
+    for (const Step& step : steps) {
+        TQRPoint anchor = {0, 0};
+        TQRPoint previous = {0, 0};
+        TQRPoint current = step.current;
+        flip.TrackMouse(1, anchor, previous, current, true);
+        EXPECT_EQ(Frame(window), step.frame) << step.current.x << "," << step.current.y;
+    }
+}
+
 TEST_F(GWBaseWindowTest, AWindowOfADocumentClosesTheDocumentThroughTheCloseCommand)
 {
     auto document = NewCounted<TGWDocument>();
