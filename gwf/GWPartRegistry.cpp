@@ -16,6 +16,8 @@
 #include "GWRadioCluster.h"
 #include "GWRectPart.h"
 #include "GWScalableImagePart.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
 #include "GWSolidColorPart.h"
 #include "GWStaticTextPart.h"
 #include "GWWindow.h"
@@ -456,5 +458,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWCheckboxPart>(kGWCheckboxPartClassName);
     GWRegisterPart<TGWRadioPart>(kGWRadioPartClassName);
     GWRegisterPart<TGWRadioCluster>(kGWRadioClusterClassName);
+    GWRegisterPart<TGWScrollPart>(kGWScrollPartClassName);
+    GWRegisterPart<TGWScrollbarPart>(kGWScrollbarPartClassName);
     GWRegisterWindowParts();
 }

@@ -40,7 +40,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWHierarchicalListPart", "TGWHtmlPart", "TGWIconButtonPart", "TGWIconPopupPart",
     "TGWLinearSliderPart", "TGWListPart", "TGWMonitorChooserPart", "TGWNameListPart",
     "TGWOffscreenPart", "TGWRuledListPart",
-    "TGWScrollbarPart", "TGWScrollPart", "TGWSelectableCollapsiblePart", "TGWSplitBarPart",
+    "TGWSelectableCollapsiblePart", "TGWSplitBarPart",
     "TGWStackingPart", "TGWStringListPart", "TGWTabArea", "TGWTabPart", "TGWTextButtonPart",
     "TGWTextPopupPart", "TGWCircularSlider", "TGWSliderPart", "TGWLinearSlider",
     // The program's documents and dialogs.
