@@ -82,30 +82,29 @@ void TGWScrollbarPart::LoadBody(int16 id, TQRCountedPtr<TGWBody>& out)
 
 void TGWScrollbarPart::LoadBodies()
 {
-    TQRRect bounds;
-    GetBounds(bounds);
     const int32 axis = fVertical ? 0 : 1;
-    if (!fTrack) {
+    if (!fTrack)
         LoadBody(fSkinIDs[kTrackV + axis], fTrack);
-        if (fTrack) {
-            fTrack->Layout(bounds);
-            fBreadth = fVertical ? bounds.Width() : bounds.Height();
-        }
-    }
-    if (!fArrows) {
+    if (!fArrows)
         LoadBody(fSkinIDs[kArrowsV + axis], fArrows);
-        if (fArrows) {
-            fArrows->Layout(bounds);
-            fArrowLength = 16;
-            for (uint32 i = 0; i < fArrows->GetSliceCount(); ++i) {
-                const TGWBodySlice& slice = fArrows->GetSlice(i);
-                if (slice.fFunctions == kArrowLengthFunction)
-                    fArrowLength = fVertical ? slice.fLaidOut.Height() : slice.fLaidOut.Width();
-            }
-        }
-    }
     if (!fThumb)
         LoadBody(fSkinIDs[kThumbV + axis], fThumb);
+    // Laid out for the local bounds, which change when the bar joins a parent.
+    TQRRect bounds;
+    GetBounds(bounds);
+    if (fTrack) {
+        fTrack->Layout(bounds);
+        fBreadth = fVertical ? bounds.Width() : bounds.Height();
+    }
+    if (fArrows) {
+        fArrows->Layout(bounds);
+        fArrowLength = 16;
+        for (uint32 i = 0; i < fArrows->GetSliceCount(); ++i) {
+            const TGWBodySlice& slice = fArrows->GetSlice(i);
+            if (slice.fFunctions == kArrowLengthFunction)
+                fArrowLength = fVertical ? slice.fLaidOut.Height() : slice.fLaidOut.Width();
+        }
+    }
 }
 
 void TGWScrollbarPart::ReleaseBodies() noexcept
@@ -566,24 +565,12 @@ void TGWScrollbarPart::Detach()
 
 void TGWScrollbarPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
 {
-    TQRPoint oldSize;
-    GetSize(oldSize);
     const bool vertical = bounds.Height() >= bounds.Width();
     // Skins are drawn for one orientation: a turned bar takes those of the other.
     if (vertical != fVertical)
         ReleaseBodies();
     fVertical = vertical;
     TGWLeafPart::SetBounds(bounds, invalidate, notify);
-    TQRPoint size;
-    GetSize(size);
-    TQRRect local;
-    GetBounds(local);
-    if (size != oldSize) {
-        if (fTrack)
-            fTrack->Layout(local);
-        if (fArrows)
-            fArrows->Layout(local);
-    }
     LoadBodies();
     RecomputeThumbLength();
 }

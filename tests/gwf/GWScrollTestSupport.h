@@ -9,6 +9,7 @@
 #include "GWScrollbarPart.h"
 #include "GWTestWindow.h"
 #include "QRResourceFile.h"
+#include "QRSystemServices.h"
 #include "QRUIImage.h"
 #include "manifest/DataFileFixture.h"
 
@@ -26,11 +27,13 @@ public:
         if (type == kGWMsgValueUpdate && value && value->type == kGWTypeScrollInfo) {
             infos.push_back(*static_cast<const TGWScrollInfo*>(value->object));
             senders.push_back(sender);
+            ticks.push_back(QRTickCount());
         }
         return TGWLeafPart::HandleMessage(type, sender, data);
     }
     std::vector<TGWScrollInfo> infos;
     std::vector<IGWHandler*> senders;
+    std::vector<uint32> ticks;
 };
 
 // Content that shows where it lies: filled in its colour, with a dark band every 20 pixels.
@@ -58,6 +61,8 @@ protected:
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
         fData = QROpenDataFile();
+        // Bars draw their active look only in an active window.
+        fWindow->SetActive(true);
     }
     void TearDown() override
     {
