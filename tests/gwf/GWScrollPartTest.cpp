@@ -257,4 +257,52 @@ TEST_F(GWScrollPartTest, TheAreaTheContentLeavesIsErasedOnlyWithErUn)
     }
 }
 
+// Takes every click, and counts them.
+class TClickable final : public TGWLeafPart {
+public:
+    int32 TakeClick(const TQRPoint&, uint32) override
+    {
+        ++clicks;
+        return kGWClickTaken;
+    }
+    int32 clicks = 0;
+};
+
+TEST_F(GWScrollPartTest, WithTheSpaceBarHeldAClickOnAChildDragsTheContentByHand)
+{
+    Make({10, 10, 210, 210}, {0, 0, 600, 1000});
+    TQRCountedPtr<TClickable> child = Add<TClickable>(*fScroll.Get(), {100, 300, 250, 450});
+    fScroll->ScrollBy({100, 300}, false);
+    const TQRPoint local = {150, 350};  // on the child, in the scroll part's coordinates
+    TQRPoint inWindow = local;
+    fScroll->LocalToParentPoint(inWindow);
+    ASSERT_EQ(inWindow, (TQRPoint{60, 60}));
+
+    // Without the space bar the child takes the click.
+    int32 result = 0;
+    fWindow->HitTest(result, inWindow, 0);
+    EXPECT_EQ(child->clicks, 1);
+    EXPECT_TRUE(fQueue->queued.empty());
+
+    fBackEnd->Key(QRShim::VK_SPACE, true);
+    const TQRPoint from = Screen(*fScroll.Get(), local);
+    fBackEnd->MoveMouse(from);
+    fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
+    fWindow->HitTest(result, inWindow, 0);
+    EXPECT_EQ(result, kGWClickTaken);
+    EXPECT_EQ(child->clicks, 1);
+    ASSERT_EQ(fQueue->queued.size(), 1u);
+    fRecorder->infos.clear();
+    // The content follows the mouse: 30 right and 50 down scroll back by as much.
+    fBackEnd->SetScript(Script().Move(from.x + 10, from.y + 20).Wait(1).Move(from.x + 30, from.y + 50).Wait(1).Up());
+    fQueue->RunQueue();
+    EXPECT_TRUE(fBackEnd->Finish());
+    EXPECT_EQ(fQueue->numbers, (std::vector<int32>{kGWCommandHandScroll}));
+    EXPECT_EQ(fScroll->GetScrollPosition(), (TQRPoint{70, 250}));
+    EXPECT_EQ(fRecorder->infos.size(), 2u);
+    EXPECT_EQ(Last().value[1], 250);
+    EXPECT_EQ(fScroll->GetCursorID(), kGWCursorHandScroll);
+    fBackEnd->Key(QRShim::VK_SPACE, false);
+}
+
 } // namespace

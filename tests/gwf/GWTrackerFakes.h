@@ -1,6 +1,6 @@
 // What the tracker and drag tests share: a tracker that records its hooks and may fail in any
-// of them, a scroll part that records its auto-scrolling, a layer window made of the test
-// window with windoids in it, a drag item, drop targets, and a port that records outlines.
+// of them, a layer window made of the test window with windoids in it, a drag item, drop
+// targets, and a port that records outlines.
 #pragma once
 
 #include "GWDragDrop.h"
@@ -85,29 +85,6 @@ private:
     }
 
     const char* fName;
-};
-
-// Scrolls nothing itself: answers a fixed step for every point outside its bounds.
-class TScrollPart final : public TGWNodePart, public IGWAutoScroll {
-public:
-    void AutoScrollDelta(const TQRPoint& point, TQRPoint& delta) override
-    {
-        asked.push_back(point);
-        delta = step;
-    }
-    bool ScrollBy(const TQRPoint& delta, bool updateNow) override
-    {
-        scrolls.push_back(delta);
-        updatesNow = updateNow;
-        return true;
-    }
-    void PublishScrollInfo() override { ++published; }
-
-    TQRPoint step = {0, 16};
-    std::vector<TQRPoint> asked;
-    std::vector<TQRPoint> scrolls;
-    bool updatesNow = false;
-    int32 published = 0;
 };
 
 // What reached the drop targets of one windoid.

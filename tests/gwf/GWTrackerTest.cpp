@@ -1,6 +1,7 @@
 #include "GWAlertRecorder.h"
 #include "GWMouseSource.h"
 #include "GWTestSupport.h"
+#include "GWScrollTestSupport.h"
 #include "GWTrackerFakes.h"
 #include "QRCursor.h"
 #include "QRRunLoop.h"
@@ -99,19 +100,21 @@ TEST_F(GWTrackerTest, PinToViewKeepsEveryPointInsideTheView)
 
 TEST_F(GWTrackerTest, BeforeTheThresholdOnlyTrackingBeforeItConstrainsTwiceAndScrolls)
 {
-    TQRCountedPtr<TScrollPart> scroll = Add<TScrollPart>(*fWindow.Get(), {0, 0, 200, 150});
+    TQRCountedPtr<TGWScrollPart> scroll = Add<TGWScrollPart>(*fWindow.Get(), {0, 0, 200, 150});
+    Add(*scroll.Get(), {0, 0, 200, 1000});
     TQRCountedPtr<TGWLeafPart> view = Add(*scroll.Get(), {10, 10, 110, 90});
     struct TCase {
         bool trackBefore;
         std::vector<std::string> log;
-        size_t scrolls;
+        int32 scrolled;
     };
     const TCase cases[] = {
         {false, {"mouse", "constrain", "hide", "track1", "show"}, 0},
-        {true, {"mouse", "constrain", "constrain", "constrain", "hide", "autoscroll", "track1", "show", "constrain"}, 1},
+        // 260 below the scroll part: scrolled by as much (increment 1).
+        {true, {"mouse", "constrain", "constrain", "constrain", "hide", "autoscroll", "track1", "show", "constrain"}, 260},
     };
     for (const TCase& c : cases) {
-        scroll->scrolls.clear();
+        scroll->ScrollBy({0, -1000}, false);
         TRecordingTracker tracker(view.Get(), scroll.Get(), {10, 10}, false);
         tracker.SetConstrain(true);
         tracker.SetTrackBeforeThreshold(c.trackBefore);
@@ -124,15 +127,22 @@ TEST_F(GWTrackerTest, BeforeTheThresholdOnlyTrackingBeforeItConstrainsTwiceAndSc
         tracker.Continue();
         EXPECT_FALSE(tracker.HasMoved());
         EXPECT_EQ(tracker.log, c.log) << c.trackBefore;
-        EXPECT_EQ(scroll->scrolls.size(), c.scrolls);
+        EXPECT_EQ(scroll->GetScrollPosition().y, c.scrolled);
         fBackEnd->Button(TQRMouseButton::kLeft, false);
     }
 }
 
 TEST_F(GWTrackerTest, DraggingOutOfTheScrollPartScrollsByItsStepOnEveryChangedStep)
 {
-    TQRCountedPtr<TScrollPart> scroll = Add<TScrollPart>(*fWindow.Get(), {0, 0, 200, 150});
+    TQRCountedPtr<TGWScrollPart> scroll = Add<TGWScrollPart>(*fWindow.Get(), {0, 0, 200, 150});
+    scroll->SetScrollSettings({16, 16}, false, false);
+    Add(*scroll.Get(), {0, 0, 200, 240});
     TQRCountedPtr<TGWLeafPart> view = Add(*scroll.Get(), {10, 10, 110, 90});
+    TQRCountedPtr<TScrollRecorder> bar = Add<TScrollRecorder>(*fWindow.Get(), {300, 0, 301, 1}, 'recd');
+    TQRArray<TQRFourCC> ids;
+    ids.SetGrowth(1);
+    ids.Append('recd');
+    scroll->GetLinkedParts().Assign(ids);
     TRecordingTracker tracker(view.Get(), scroll.Get(), {10, 10}, false);
     MouseAt(*view.Get(), {10, 10});
     Press();
@@ -141,28 +151,32 @@ TEST_F(GWTrackerTest, DraggingOutOfTheScrollPartScrollsByItsStepOnEveryChangedSt
     // Inside the scroll part: no scrolling.
     MouseAt(*view.Get(), {20, 100});
     tracker.Continue();
-    EXPECT_TRUE(scroll->scrolls.empty());
-    // Below it (its bottom is at 140 in the view): its step is added to the point.
+    EXPECT_EQ(scroll->GetScrollPosition().y, 0);
+    // 20 below it (its bottom is at 140 in the view): a step of 16, added to the point, and the
+    // bars are told.
     MouseAt(*view.Get(), {20, 160});
+    bar->infos.clear();
     tracker.Continue();
-    ASSERT_EQ(scroll->scrolls.size(), 1u);
-    EXPECT_EQ(scroll->scrolls[0], (TQRPoint{0, 16}));
-    EXPECT_TRUE(scroll->updatesNow);
-    EXPECT_EQ(scroll->published, 1);
-    EXPECT_EQ(scroll->asked.back(), (TQRPoint{30, 170}));
+    EXPECT_EQ(scroll->GetScrollPosition().y, 16);
     EXPECT_EQ(tracker.points.back(), (TQRPoint{20, 176}));
+    ASSERT_EQ(bar->infos.size(), 1u);
+    EXPECT_EQ(bar->infos.back().value[1], 1);
     // The point holds still: nothing scrolls.
     tracker.Continue();
-    EXPECT_EQ(scroll->scrolls.size(), 1u);
-    MouseAt(*view.Get(), {20, 170});
-    tracker.Continue();
-    EXPECT_EQ(scroll->scrolls.size(), 2u);
+    EXPECT_EQ(scroll->GetScrollPosition().y, 16);
+    // Moving on outside scrolls on, up to the end of the content (90 pixels of travel).
+    for (int32 y : {170, 180, 190, 200, 210, 220}) {
+        MouseAt(*view.Get(), {20, y});
+        tracker.Continue();
+    }
+    EXPECT_EQ(scroll->GetScrollPosition().y, 90);
 
     // Auto-scroll off: the point leaves the part and stays where the mouse is.
     tracker.SetAutoScroll(false);
+    scroll->ScrollBy({0, -90}, false);
     MouseAt(*view.Get(), {20, 200});
     tracker.Continue();
-    EXPECT_EQ(scroll->scrolls.size(), 2u);
+    EXPECT_EQ(scroll->GetScrollPosition().y, 0);
     EXPECT_EQ(tracker.points.back(), (TQRPoint{20, 200}));
     fBackEnd->Button(TQRMouseButton::kLeft, false);
 }
