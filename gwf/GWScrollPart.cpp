@@ -10,6 +10,7 @@
 #include "QRSystemServices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -37,12 +38,12 @@ int32 LimitStep(int32 delta, int64 low, int64 high, int32 position) noexcept
 
 // The auto-scroll step for a distance d beyond the bounds: d rounded to the nearest multiple
 // of the increment, at least one increment, else no more than the limit.
-int32 Step(int32 d, int32 increment, int32 limit) noexcept
+int32 Step(int64 d, int32 increment, int64 limit) noexcept
 {
-    int64 rounded = (int64(d) + increment / 2) / increment * increment;
+    int64 rounded = (d + increment / 2) / increment * increment;
     if (rounded < increment)
         return increment;
-    return int32(std::min<int64>(rounded, limit));
+    return int32(std::clamp<int64>(rounded, INT32_MIN, std::min<int64>(limit, INT32_MAX)));
 }
 
 // The largest position in units: none when fixed or when the content ends within the view.
@@ -377,8 +378,8 @@ bool TGWScrollPart::ScrollBy(const TQRPoint& delta, bool updateNow)
     if (step == kQRZeroPoint)
         return false;
     Invalidate();
-    fPosition.x += step.x;
-    fPosition.y += step.y;
+    fPosition.x = QRWrapAdd(fPosition.x, step.x);
+    fPosition.y = QRWrapAdd(fPosition.y, step.y);
     InvalidateRegions();
     if (updateNow) {
         TQRRect now;
@@ -412,11 +413,11 @@ void TGWScrollPart::AutoScrollDelta(const TQRPoint& point, TQRPoint& delta)
 {
     TQRRect bounds;
     GetBounds(bounds);
-    auto axis = [](int32 p, int32 nearEdge, int32 farEdge, int32 increment, int32 contentFar, int32 position) {
+    auto axis = [](int64 p, int64 nearEdge, int64 farEdge, int32 increment, int64 contentFar, int64 position) {
         if (p < nearEdge)
             return -Step(nearEdge - p, increment, position);
         if (p >= farEdge)
-            return Step(p - farEdge, increment, int32(int64(contentFar) - position));
+            return Step(p - farEdge, increment, contentFar - position);
         return 0;
     };
     delta = {axis(point.x, bounds.left, bounds.right, fIncrement.x, fContent.right, fPosition.x),

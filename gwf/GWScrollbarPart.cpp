@@ -155,16 +155,15 @@ void TGWScrollbarPart::GetThumbRect(TQRRect& out)
 {
     TQRRect bounds;
     GetBounds(bounds);
-    const int32 position = ThumbPosition();
+    const int64 position = ThumbPosition();
     out = bounds;
     // Kept within the bar, also on a bar shorter than its arrows and thumb.
-    if (fVertical) {
-        out.top = std::max(bounds.top, std::min(position, bounds.bottom - fThumbLength));
-        out.bottom = std::min(bounds.bottom, out.top + fThumbLength);
-    } else {
-        out.left = std::max(bounds.left, std::min(position, bounds.right - fThumbLength));
-        out.right = std::min(bounds.right, out.left + fThumbLength);
-    }
+    int32& nearEdge = fVertical ? out.top : out.left;
+    int32& farEdge = fVertical ? out.bottom : out.right;
+    const int64 low = nearEdge;
+    const int64 high = farEdge;
+    nearEdge = int32(std::max(low, std::min(position, high - fThumbLength)));
+    farEdge = int32(std::min(high, int64(nearEdge) + fThumbLength));
 }
 
 void TGWScrollbarPart::GetArrowRect(bool second, TQRRect& out)
@@ -173,11 +172,11 @@ void TGWScrollbarPart::GetArrowRect(bool second, TQRRect& out)
     GetBounds(bounds);
     const int32 a = fArrowLength;
     if (!second)
-        out = {bounds.left, bounds.top, bounds.left + a, bounds.top + a};
+        out = {bounds.left, bounds.top, QRWrapAdd(bounds.left, a), QRWrapAdd(bounds.top, a)};
     else if (fVertical)
-        out = {bounds.left, bounds.bottom - a, bounds.left + a, bounds.bottom};
+        out = {bounds.left, QRWrapSub(bounds.bottom, a), QRWrapAdd(bounds.left, a), bounds.bottom};
     else
-        out = {bounds.right - a, bounds.top, bounds.right, bounds.top + a};
+        out = {QRWrapSub(bounds.right, a), bounds.top, bounds.right, QRWrapAdd(bounds.top, a)};
 }
 
 int32 TGWScrollbarPart::ValueAt(int32 coordinate)

@@ -107,6 +107,8 @@ public:
     bool IsVertical() const noexcept { return fVertical; }
     int32 GetThumbLength() const noexcept { return fThumbLength; }
     int32 GetArrowLength() const noexcept { return fArrowLength; }
+    // The bar's thickness when its track was laid out.
+    int32 GetBreadth() const noexcept { return fBreadth; }
     int16 GetSkinID(int32 index) const noexcept { return fSkinIDs[index]; }
     TGWPartSupport& GetLinkedParts() noexcept { return fLinked; }
 

@@ -101,6 +101,7 @@ TEST_F(GWScrollbarPartTest, ThumbLengthAndPlaceFollowTheRangeAndStayInsideTheBar
         bar->SetPageDelta(c.page);
         bar->SetFixed(c.fixed);
         EXPECT_EQ(bar->GetArrowLength(), 16);
+        EXPECT_EQ(bar->GetBreadth(), 16);
         EXPECT_EQ(bar->GetThumbLength(), c.thumb) << c.bounds.bottom << " " << c.maximum << " " << c.page;
         // At every value the thumb lies within the bar, and the value found at its place is the
         // value give or take one.
