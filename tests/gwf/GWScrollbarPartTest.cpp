@@ -277,6 +277,28 @@ TEST_F(GWScrollbarPartTest, KeysJumpOrStepByOrientationAndRecognisedKeysAreAlway
     }
 }
 
+TEST_F(GWScrollbarPartTest, ScriptedKeysReachTheTargetBarThroughTheApplication)
+{
+    TQRCountedPtr<TGWScrollbarPart> bar = Bar({20, 20, 36, 220});
+    bar->SetValueClamped(50, false, false);
+    SetCurrentTarget(bar.Get());
+    RunScript(Script().Key("end").Settle());
+    EXPECT_EQ(bar->GetCurrentValue(), 100);
+    RunScript(Script().Key("pageup").Key("pageup").Settle());
+    EXPECT_EQ(bar->GetCurrentValue(), 70);
+    RunScript(Script().Key("home").Settle());
+    EXPECT_EQ(bar->GetCurrentValue(), 0);
+    EXPECT_EQ(Heard(), (std::vector<int32>{100, 85, 70, 0}));
+    // A horizontal bar takes the keys with the command key only.
+    TQRCountedPtr<TGWScrollbarPart> across = Bar({40, 20, 240, 36}, 0, 100, 'hbar');
+    SetCurrentTarget(across.Get());
+    RunScript(Script().Key("end").Settle());
+    EXPECT_EQ(across->GetCurrentValue(), 0);
+    RunScript(Script().Key("ctrl+end").Settle());
+    EXPECT_EQ(across->GetCurrentValue(), 100);
+    SetCurrentTarget(nullptr);
+}
+
 TEST_F(GWScrollbarPartTest, LinkedValuesAreScaledRoundedAndClampedBeforeTheyBecomeIntegers)
 {
     TQRCountedPtr<TGWScrollbarPart> bar = Bar({20, 20, 36, 220}, -100, 100);
