@@ -22,6 +22,13 @@ protected:
         fScroll->SetScrollSettings(increment, fixedH, fixedV);
         fChild = Add(*fScroll.Get(), content, 'chld');
     }
+    // Takes the part out of the window; its children, which hold it, are let go.
+    void Drop()
+    {
+        fScroll->RemoveFromParent();
+        fScroll->Detach();
+        fRecorder->RemoveFromParent();
+    }
     const TGWScrollInfo& Last()
     {
         EXPECT_FALSE(fRecorder->infos.empty());
@@ -84,8 +91,7 @@ TEST_F(GWScrollPartTest, ContentClampsThePositionAndGivesTheRangeInUnits)
         EXPECT_EQ(info.page[0], c.pageX);
         EXPECT_EQ(info.page[1], c.pageY);
         EXPECT_EQ(info.value[1], c.position.y / c.increment.y);
-        fScroll->RemoveFromParent();
-        fRecorder->RemoveFromParent();
+        Drop();
     }
 }
 
@@ -151,8 +157,7 @@ TEST_F(GWScrollPartTest, RevealScrollsJustFarEnoughOnEachAxis)
         fChild->HandleOrPass(kGWMsgRevealRect, fChild.Get(), &request);
         EXPECT_EQ(fScroll->GetScrollPosition().y, c.expected) << c.rect.top << " " << c.endFirst;
         EXPECT_EQ(fRecorder->infos.size(), c.expected != c.start ? 1u : 0u);
-        fScroll->RemoveFromParent();
-        fRecorder->RemoveFromParent();
+        Drop();
     }
 }
 
@@ -254,6 +259,7 @@ TEST_F(GWScrollPartTest, TheAreaTheContentLeavesIsErasedOnlyWithErUn)
         // Scrolled by the rows of a popup: nothing moves, as the content fits the view.
         EXPECT_FALSE(fScroll->ScrollBy({0, 16}, true));
         fScroll->RemoveFromParent();
+        fScroll->Detach();
     }
 }
 
