@@ -232,26 +232,50 @@ public:
     ~THangGuard() { alarm(0); }
 };
 
+// Under any origin, whether the port's own or its offscreen's, a huge rect still covers the
+// whole surface: moving it must not wrap its edges round.
 TEST(GraphicsPortTest, HugeRectsPaintTheSurfaceAtOnce)
 {
     const THangGuard guard(20);
-    const std::pair<const char*, std::function<void(TQRPort&, const TQRRect&)>> operations[] = {
-        {"erase", [](TQRPort& p, const TQRRect& r) { p.EraseRect(r); }},
-        {"fill", [](TQRPort& p, const TQRRect& r) { p.FillRect(r, kQRGreen); }},
-        {"invert", [](TQRPort& p, const TQRRect& r) { p.InvertRect(r); }},
-        {"gray", [](TQRPort& p, const TQRRect& r) { p.GrayRect(r); }},
+    struct TOperation {
+        const char* name;
+        std::function<void(TQRPort&, const TQRRect&)> run;
+        bool soft; // the soft port has no gray
     };
-    for (const auto& [name, operation] : operations) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<TTarget> huge(Gdi(9, 5)), exact(Gdi(9, 5));
-        for (TTarget* t : {huge.get(), exact.get()}) {
-            Scramble(*t, 5);
-            (*t)->SetBackColor(kQRRed);
-        }
-        operation(huge->Port(), kQRHugeRect);
-        operation(exact->Port(), {0, 0, 9, 5});
-        EXPECT_EQ(huge->Pixels(), exact->Pixels());
-    }
+    const TOperation operations[] = {
+        {"erase", [](TQRPort& p, const TQRRect& r) { p.EraseRect(r); }, true},
+        {"fill", [](TQRPort& p, const TQRRect& r) { p.FillRect(r, kQRGreen); }, true},
+        {"invert", [](TQRPort& p, const TQRRect& r) { p.InvertRect(r); }, true},
+        {"gray", [](TQRPort& p, const TQRRect& r) { p.GrayRect(r); }, false},
+    };
+    struct TPlace {
+        TQRPoint offscreen;
+        TQRPoint port;
+    };
+    const TPlace places[] = {{{0, 0}, {0, 0}}, {{0, 0}, {3, -2}}, {{0, 0}, {-7, 4}}, {{10, 20}, {0, 0}},
+                             {{-4, 1}, {2, 2}}};
+    for (const TPortKind kind : {TPortKind::kGraphics, TPortKind::kSoft})
+        for (const TPlace& place : places)
+            for (const auto& [name, operation, soft] : operations) {
+                if (kind == TPortKind::kSoft && !soft)
+                    continue;
+                SCOPED_TRACE(testing::Message() << name << (kind == TPortKind::kSoft ? " soft" : " gdi")
+                                                << " origins " << place.offscreen.x << "," << place.offscreen.y
+                                                << " " << place.port.x << "," << place.port.y);
+                std::unique_ptr<TTarget> huge(new TTarget(9, 5, kind, place.offscreen)),
+                    exact(new TTarget(9, 5, kind, place.offscreen));
+                for (TTarget* t : {huge.get(), exact.get()}) {
+                    Scramble(*t, 5);
+                    (*t)->SetOrigin(place.port);
+                    (*t)->SetBackColor(kQRRed);
+                }
+                const std::vector<uint32> before = exact->Pixels();
+                operation(huge->Port(), kQRHugeRect);
+                // Well beyond the surface wherever it lies, and cut to it.
+                operation(exact->Port(), {-100, -100, 100, 100});
+                EXPECT_NE(exact->Pixels(), before);
+                EXPECT_EQ(huge->Pixels(), exact->Pixels());
+            }
 }
 
 TEST(GraphicsPortTest, PixelsAtTheEndOfTheCoordinateRangeAreOutside)

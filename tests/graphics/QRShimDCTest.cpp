@@ -316,6 +316,23 @@ TEST(ShimDCTest, ClipsCombineWithTheViewport)
     EXPECT_EQ(box, (RECT{-2, -1, 8, 7}));
 }
 
+// A huge rect under a viewport origin still reaches every pixel, as clip, fill and pattern.
+TEST(ShimDCTest, HugeRectsStayWholeUnderAViewport)
+{
+    for (const POINT viewport : {POINT{2, 1}, POINT{-3, -5}}) {
+        SCOPED_TRACE(testing::Message() << viewport.x << "," << viewport.y);
+        TMemoryDC m(6, 4);
+        SetViewportOrgEx(m.dc, viewport.x, viewport.y, nullptr);
+        EXPECT_EQ(IntersectClipRect(m.dc, kQRHugeRect.left, kQRHugeRect.top, kQRHugeRect.right, kQRHugeRect.bottom),
+                  SIMPLEREGION);
+        FillRect(m.dc, &kQRHugeRect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EXPECT_EQ(m.Picture(), Rows({"######", "######", "######", "######"}));
+        const uint32 white = m.At(0, 0);
+        PatBlt(m.dc, kQRHugeRect.left, kQRHugeRect.top, kQRHugeRect.Width(), kQRHugeRect.Height(), DSTINVERT);
+        EXPECT_EQ(m.Picture(white), Rows({"######", "######", "######", "######"}));
+    }
+}
+
 TEST(ShimDCTest, SystemClipCutsTheApplicationClip)
 {
     TMemoryDC m(6, 3);

@@ -1,6 +1,7 @@
 #include "QRGraphicsPort.h"
 
 #include "QRCountedPtrHelper.h"
+#include "QRMovedRect.h"
 #include "QROffscreen.h"
 #include "QRPolygon.h"
 #include "QRShimDCObjects.h"
@@ -56,12 +57,7 @@ TQRPoint TQRGraphicsPort::Origin() const
     return {QRWrapAdd(fOrigin.x, fDeviceOffset.x), QRWrapAdd(fOrigin.y, fDeviceOffset.y)};
 }
 
-TQRRect TQRGraphicsPort::Moved(const TQRRect& rect) const
-{
-    TQRRect r = rect;
-    r.OffsetBy(Origin());
-    return r;
-}
+TQRRect TQRGraphicsPort::Moved(const TQRRect& rect) const { return QRMovedWithin32Bits(rect, Origin()); }
 
 template <class F>
 void TQRGraphicsPort::With(HGDIOBJ object, F f)

@@ -4,6 +4,7 @@
 
 #include "QRException.h"
 #include "QRMemMgr.h"
+#include "QRMovedRect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,9 +120,7 @@ TQRRegion& ApplicationClip(TShimDC& dc)
 
 TQRRect DeviceRect(const TShimDC& dc, int32 left, int32 top, int32 right, int32 bottom)
 {
-    TQRRect r = {left, top, right, bottom};
-    r.OffsetBy(dc.viewport);
-    return r;
+    return QRMovedWithin32Bits({left, top, right, bottom}, dc.viewport);
 }
 
 // A region object whose region fill sets; null when memory runs out.

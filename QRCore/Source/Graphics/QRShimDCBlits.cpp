@@ -1,5 +1,6 @@
 // Blits and scrolling of the software device context.
 #include "QRBlitter.h"
+#include "QRMovedRect.h"
 #include "QRShimDCObjects.h"
 
 #include <algorithm>
@@ -87,9 +88,7 @@ bool CopyNearest(TShimDC& dc, const TQRRect& destination, const TSource& source,
 
 TQRRect DeviceRect(const TShimDC& dc, int32 x, int32 y, int32 width, int32 height)
 {
-    TQRRect r = {x, y, QRWrapAdd(x, width), QRWrapAdd(y, height)};
-    r.OffsetBy(dc.viewport);
-    return r;
+    return QRMovedWithin32Bits({x, y, QRWrapAdd(x, width), QRWrapAdd(y, height)}, dc.viewport);
 }
 
 // A source described by a header and bits, rows counted from the top.

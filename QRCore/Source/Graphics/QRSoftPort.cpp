@@ -5,6 +5,7 @@
 #include "QRCountedPtrHelper.h"
 #include "QRGlyphCache.h"
 #include "QRGraphicsPort.h"
+#include "QRMovedRect.h"
 #include "QROffscreen.h"
 #include "QRPath.h"
 #include "QRPathDrawing.h"
@@ -204,8 +205,7 @@ void TQRSoftPort::PaintRect(const TQRRect& rect) { FillRect(rect, fFillColor); }
 
 void TQRSoftPort::InvertRect(const TQRRect& rect)
 {
-    TQRRect r = rect;
-    r.OffsetBy(fOrigin);
+    const TQRRect r = QRMovedWithin32Bits(rect, fOrigin);
     ForEachPiece([&](const TQRRect& piece) {
         fBlitter.clip = piece;
         fBlitter.InvertPixels(fMap, &r, true, true);
@@ -238,8 +238,7 @@ void TQRSoftPort::FrameRect(const TQRRect& rect)
 
 void TQRSoftPort::FillRect(const TQRRect& rect, const TQRRGB48& color)
 {
-    TQRRect r = rect;
-    r.OffsetBy(fOrigin);
+    const TQRRect r = QRMovedWithin32Bits(rect, fOrigin);
     FillPixels(r, color);
 }
 
