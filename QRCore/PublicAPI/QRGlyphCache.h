@@ -9,13 +9,16 @@
 #include "QRPath.h"
 #include "QRPixelMap.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 class TQRFontSpec;
 class TQRGlyphCache;
 struct TQRGlyphSize;
 
 // One coverage bitmap of the pool: a byte per pixel, rows top-down, each row padded with
-// empty bytes to a multiple of 8 that leaves room for 8 bytes from any column; then each row's
-// covered columns [first, last) as two uint16.
+// empty bytes to a multiple of 8 that leaves room for 8 bytes from any column.
 struct TQRGlyphBitmap {
     static constexpr int32 kRowAlign = 8;
 
@@ -27,7 +30,6 @@ struct TQRGlyphBitmap {
     int32 rowBytes;
     int32 capacity;          // bytes, a multiple of 16
     uint8* Bytes() { return reinterpret_cast<uint8*>(this + 1); }
-    uint16* Spans() { return reinterpret_cast<uint16*>(Bytes() + ptrdiff_t(rowBytes) * bounds.Height()); }
     // The bitmap as an 8-bit coverage map.
     void GetPixelMap(TQRPixelMap& out);
 };
@@ -56,6 +58,18 @@ struct TQRGlyphMetrics {
     TQRFixed advanceX = 0;
     TQRFixed advanceY = 0;
 };
+
+// The pen moved by size x advance (16.16 each, truncated toward zero), held to the int32 range.
+// While the product is exact in a double as well, which takes in every glyph advance and any
+// short run of them, the sum is done in 64 bits; beyond that in a double, as always.
+inline TQRFixed QRAdvancedPen(TQRFixed pen, TQRFixed size, int64 advance)
+{
+    constexpr int64 kExact = int64(1) << 22;
+    if (advance > -kExact && advance < kExact)
+        return TQRFixed(std::clamp<int64>(int64(pen) + int64(size) * advance / 65536, std::numeric_limits<int32>::min(),
+                                          std::numeric_limits<int32>::max()));
+    return QRSaturateIntegral<int32>(double(pen) + std::trunc(double(size) * double(advance) / 65536.0));
+}
 
 // The sub-pixel positions of glyph bitmaps at a size (16.16): 8 up to 10 points, 4 up to 16, 2
 // up to 22, then 1; answered as the shift (log2 of the count).

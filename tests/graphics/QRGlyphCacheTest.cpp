@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -105,6 +106,24 @@ TEST(QRGlyphPhases, FinerPhasesAtSmallerSizesWithInclusiveBounds)
                                               {16.0001, 1}, {22, 1}, {22.0001, 0}, {300, 0}};
     for (const auto& [size, shift] : cases)
         EXPECT_EQ(QRGlyphPhaseShift(Fixed(size)), shift) << size;
+}
+
+// The pen moves as size x advance / 65536 worked out in a double and truncated, then held to
+// the 32-bit range, on both sides of where the 64-bit form takes over.
+TEST(QRGlyphAdvance, PenMovesAsTheTruncatedProductHeldToTheRange)
+{
+    constexpr int32 kMin = std::numeric_limits<int32>::min(), kMax = std::numeric_limits<int32>::max();
+    constexpr int64 kEdge = int64(1) << 22;
+    const int32 pens[] = {0, 5 << 16, -7, kMin, kMax};
+    const int32 sizes[] = {10 << 16, 0x7FFF0000, kMin, 3, -(12 << 16)};
+    const int64 advances[] = {0, 40000, -40001, kEdge - 1, 1 - kEdge, kEdge, -kEdge, int64(1) << 40, kMax};
+    for (const int32 pen : pens)
+        for (const int32 size : sizes)
+            for (const int64 advance : advances) {
+                const double exact = double(pen) + std::trunc(double(size) * double(advance) / 65536.0);
+                const int32 expected = exact >= kMax ? kMax : exact <= kMin ? kMin : int32(exact);
+                EXPECT_EQ(QRAdvancedPen(pen, size, advance), expected) << pen << " " << size << " " << advance;
+            }
 }
 
 TEST_F(QRGlyphCacheTest, PenPositionsGivePixelAndPhase)

@@ -79,7 +79,6 @@ template <class T>
 struct TGlyphBlend {
     const uint8* coverage;
     int32 rowBytes;
-    const uint16* spans;
     uint8* pixels;
     ptrdiff_t stride;
     int32 rows;
@@ -89,9 +88,11 @@ struct TGlyphBlend {
     bool accumulate;
 };
 
-// Each row over its covered columns, widened over empty bytes to whole blocks of eight where
-// the target allows, so that nearly every pixel goes through the vector code. The job comes by
-// value, so that its fields stay in registers while the pixels are written.
+// Every row over the visible columns in blocks of eight, the last block widened over empty
+// bytes where the target allows, so that nearly every pixel goes through the vector code. No
+// coverage leaves a pixel as it is, so empty blocks are skipped and the columns are the same
+// for every row: the loop does no work per row beyond its blocks. The job comes by value, so
+// that its fields stay in registers while the pixels are written.
 __attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBlend job)
 {
     const int32 sr = int32(job.colour >> 16 & 0xFF), sg = int32(job.colour >> 8 & 0xFF);
@@ -101,19 +102,16 @@ __attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBl
     const TLanes r = TLanes{} + sr, g = TLanes{} + sg, b = TLanes{} + sb, k = TLanes{} + gain;
     const uint32 covered = 0xFF000000 | (job.colour & 0x00FFFFFF);
     constexpr int32 kBlock = TQRGlyphBitmap::kRowAlign;
-    const uint8* coverage = job.coverage;
-    uint8* row = job.pixels;
+    const int32 count = job.right - job.left;
+    int32 blocks = (count + kBlock - 1) / kBlock;
+    if (job.left + blocks * kBlock > job.widest)
+        blocks = count / kBlock;
+    const int32 tail = job.left + blocks * kBlock;
+    const uint8* coverage = job.coverage + job.left;
+    uint8* row = job.pixels + 4 * ptrdiff_t(job.left);
     for (int32 y = 0; y < job.rows; ++y, coverage += job.rowBytes, row += job.stride) {
-        const int32 first = std::max<int32>(job.spans[2 * y], job.left);
-        int32 last = std::min<int32>(job.spans[2 * y + 1], job.right);
-        if (last <= first)
-            continue;
-        const int32 padded = first + ((last - first + kBlock - 1) & ~(kBlock - 1));
-        if (padded <= job.widest)
-            last = padded;
         uint32* pixels = reinterpret_cast<uint32*>(row);
-        int32 i = first;
-        for (; i + kBlock <= last; i += kBlock) {
+        for (int32 i = 0; i < blocks * kBlock; i += kBlock) {
             // Blocks wholly empty or wholly covered, common inside glyphs, take a short way.
             uint64 block;
             std::memcpy(&block, coverage + i, sizeof block);
@@ -132,7 +130,7 @@ __attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBl
             BlendPixels(d, c, r, g, b, k);
             std::memcpy(pixels + i, &d, sizeof d);
         }
-        for (; i < last; ++i) {
+        for (int32 i = tail - job.left; i < count; ++i) {
             int32 d = int32(pixels[i]);
             BlendPixels<int32>(d, coverage[i], sr, sg, sb, gain);
             pixels[i] = uint32(d);
@@ -150,7 +148,6 @@ void CompositeCoverage(TQRGlyphBitmap& bitmap, const TQRRect& placed, const TQRR
     if (opacity == kQRFixedOne && (blendKind == kQRBlendNormal || blendKind == kQRBlendNormalAlpha)) {
         const TGlyphBlend job = {coverage,
                                  bitmap.rowBytes,
-                                 bitmap.Spans() + 2 * top,
                                  reinterpret_cast<uint8*>(target.Row32(visible.top) + placed.left),
                                  target.topDown ? ptrdiff_t(target.rowBytes) : -ptrdiff_t(target.rowBytes),
                                  visible.Height(),
@@ -274,12 +271,6 @@ void FreeContours(TQRPath& list)
         list.RemoveChild(c);
         delete c;
     }
-}
-
-// The pen moves by size x advance, truncated, and stops at the ends of the 16.16 range.
-TQRFixed Advanced(TQRFixed pen, TQRFixed size, TQRFixed advance)
-{
-    return QRSaturateIntegral<int32>(double(pen) + std::trunc(double(size) * advance / 65536.0));
 }
 
 } // namespace
@@ -406,7 +397,7 @@ TQRGlyphBitmap* TQRGlyphCache::Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord,
     TQREdgeSink* sink = QRScanConverterInstance();
     if (!sink)
         return nullptr;
-    TQRGlyphBitmap* node = TakeNode(int32((bytes + 4 * int64(height) + 15) & ~int64(15)));
+    TQRGlyphBitmap* node = TakeNode(int32((bytes + 15) & ~int64(15)));
     if (!node)
         return nullptr;
     node->owner = &sizeRecord;
@@ -423,17 +414,6 @@ TQRGlyphBitmap* TQRGlyphCache::Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord,
     for (TQRPath* c = glyph.contours.FirstChild(); c; c = glyph.contours.NextChild(c))
         QRFillPathMask(*sink, *c, matrix, mask, clip);
 
-    uint16* spans = node->Spans();
-    for (int32 y = 0; y < height; ++y) {
-        const uint8* row = node->Bytes() + ptrdiff_t(y) * rowBytes;
-        int32 first = 0, last = width;
-        while (first < last && row[first] == 0)
-            ++first;
-        while (last > first && row[last - 1] == 0)
-            --last;
-        spans[2 * y] = uint16(first);
-        spans[2 * y + 1] = uint16(last);
-    }
     return node;
 }
 
@@ -520,10 +500,10 @@ void TQRGlyphCache::DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, T
             }
         }
     }
-    pen.x = Advanced(pen.x, size, glyph->advanceX);
+    pen.x = QRAdvancedPen(pen.x, size, glyph->advanceX);
     // Upright glyphs, nearly all, leave the baseline where it is.
     if (glyph->advanceY != 0)
-        pen.y = Advanced(pen.y, size, glyph->advanceY);
+        pen.y = QRAdvancedPen(pen.y, size, glyph->advanceY);
 }
 
 // ---- The cache list ----

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 TQRFixed TQRTextFace::FixedSize() const noexcept
 {
@@ -33,10 +34,8 @@ int64 EmAdvance(const TQRTextFace& face, uint8 c)
 }
 
 // A sum of em advances at the face's size, 16.16 pixels.
-TQRFixed Scaled(const TQRTextFace& face, int64 em)
-{
-    return QRSaturateIntegral<int32>(std::trunc(double(face.FixedSize()) * double(em) / 65536.0));
-}
+TQRFixed Scaled(TQRFixed size, int64 em) { return QRAdvancedPen(0, size, em); }
+TQRFixed Scaled(const TQRTextFace& face, int64 em) { return Scaled(face.FixedSize(), em); }
 
 const uint8* Bytes(const TQRString& text)
 {
@@ -173,7 +172,7 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
         const uint8 c = text[i];
         if (Skipped(c))
             continue;
-        const TQRFixed advance = Scaled(face, EmAdvance(face, c));
+        const TQRFixed advance = Scaled(size, EmAdvance(face, c));
         if (underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end())
             Underline(canvas, frame.ToTarget(u, v), advance, clip);
         if (c != kMoveOnly && c != ' ') {
@@ -187,7 +186,8 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
                 cache.FillGlyph(*canvas.target, c, matrix, canvas.colour, canvas.opacity, canvas.blendKind, clip);
             }
         }
-        u = QRSaturateIntegral<int32>(double(u) + advance);
+        u = TQRFixed(std::clamp<int64>(int64(u) + advance, std::numeric_limits<int32>::min(),
+                                       std::numeric_limits<int32>::max()));
     }
 }
 
