@@ -490,6 +490,22 @@ TEST(QRBlitter, ClippedScaledCopiesMatchTheUnclippedCopy)
         }
 }
 
+// Reductions wide enough for several blocks of the row kernels, with and without the source's
+// last column in reach, match the reference pixel for pixel.
+TEST(QRBlitter, WideBilinearReductionsMatchTheReference)
+{
+    std::mt19937 random(3);
+    const TTestMap src = RandomMap(random, 331, 37);
+    for (const TQRRect& S : {TQRRect{0, 0, 331, 37}, TQRRect{5, 2, 300, 35}})
+        for (const TQRRect& D : {TQRRect{0, 0, 83, 9}, TQRRect{3, 1, 140, 12}}) {
+            TTestMap got = RandomMap(random, 150, 14), want = got;
+            TQRBlitter b;
+            b.CopyPixels(got.map, &D, src.map, &S, false, false);
+            RefCopy32(want, D, src, S, kBigClip, {});
+            ExpectSame(got, want, "reduction to width " + std::to_string(D.right - D.left));
+        }
+}
+
 // A source rect reaching outside the source map still reads only inside it.
 TEST(QRBlitter, ScaledCopiesStayInsideTheSource)
 {

@@ -343,49 +343,47 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
     const TBilinearAxis ax(S.left, Width(S), D.left, Width(D), limit.left, limit.right);
     const TBilinearAxis ay(S.top, Height(S), D.top, Height(D), limit.top, limit.bottom);
     constexpr int32 kChunk = 2048;
-    // Column i of a chunk reads source column first + advance[0] + ... + advance[i] and the one
-    // step[i] (1, or 0 at the source's last column) to its right. Walking a pointer keeps the
-    // gather a plain scalar loop, which beats any vector form of it.
-    int32 advance[kChunk];
+    // Column i of a chunk reads source column column[i] and the one step[i] (1, or 0 at the
+    // source's last column) to its right. The gather stays a plain scalar loop of independent
+    // loads, which beats any vector form of it. Its fraction stands in fraction[4 i] to
+    // fraction[4 i + 3], once per channel.
+    int32 column[kChunk];
     uint8 step[kChunk];
-    uint16 fraction[kChunk];
+    uint16 fraction[4 * kChunk];
     uint32 pairs[2 * kChunk], lowerPairs[2 * kChunk], rowA[kChunk], rowB[kChunk];
     for (int32 left = d.left; left < d.right; left += kChunk) {
         const int32 n = std::min(kChunk, d.right - left);
         int64 px = ax.Position(left);
-        int32 previous = 0;
         for (int32 i = 0; i < n; ++i, px += ax.Step()) {
-            const int32 first = ax.First(px);
-            advance[i] = first - previous;
-            step[i] = uint8(ax.Next(first) - first);
-            fraction[i] = uint16(TBilinearAxis::Fraction(px));
-            previous = first;
+            column[i] = ax.First(px);
+            step[i] = uint8(ax.Next(column[i]) - column[i]);
+            for (int32 c = 0; c < 4; ++c)
+                fraction[4 * i + c] = uint16(TBilinearAxis::Fraction(px));
         }
         const bool atEdge = step[n - 1] == 0;
-        // The pairs of rows (kRows of them, read side by side so that the memory streams overlap).
-        auto gather = [&]<int32 kRows>(const std::array<int32, kRows>& rows, const std::array<uint32*, kRows>& out) {
-            std::array<const uint32*, kRows> p;
-            for (int32 k = 0; k < kRows; ++k)
-                p[k] = src.Row32(rows[k]);
+        // The source bytes a row of the chunk reads, from its first pixel's column to the last
+        // one's neighbour.
+        const int64 spanBytes = 4 * (int64(column[n - 1]) + step[n - 1] + 1 - column[0]);
+        // Columns [begin, end) of kRows source rows into out from its start, read side by side so
+        // that the memory streams overlap.
+        auto gather = [&]<int32 kRows>(const std::array<const uint32*, kRows>& rows, int32 begin, int32 end,
+                                       const std::array<uint32*, kRows>& out) {
             if (atEdge) {
-                for (int32 i = 0; i < n; ++i)
+                for (int32 i = begin; i < end; ++i)
                     for (int32 k = 0; k < kRows; ++k) {
-                        p[k] += advance[i];
-                        out[k][2 * i] = p[k][0];
-                        out[k][2 * i + 1] = p[k][step[i]];
+                        out[k][2 * (i - begin)] = rows[k][column[i]];
+                        out[k][2 * (i - begin) + 1] = rows[k][column[i] + step[i]];
                     }
             } else {
                 // Both neighbours in one move.
 #pragma GCC unroll 4
-                for (int32 i = 0; i < n; ++i)
-                    for (int32 k = 0; k < kRows; ++k) {
-                        p[k] += advance[i];
-                        std::memcpy(out[k] + 2 * i, p[k], 8);
-                    }
+                for (int32 i = begin; i < end; ++i)
+                    for (int32 k = 0; k < kRows; ++k)
+                        std::memcpy(out[k] + 2 * (i - begin), rows[k] + column[i], 8);
             }
         };
         auto across = [&](int32 row, uint32* out) {
-            gather.template operator()<1>({row}, {pairs});
+            gather.template operator()<1>({src.Row32(row)}, 0, n, {pairs});
             BlendPairs(out, pairs, n, fraction);
         };
         uint32* upper = rowA;
@@ -397,9 +395,26 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
             const int32 y1 = ay.Next(y0);
             const auto held = [&](int32 row) { return row == upperRow || row == lowerRow; };
             // Rows that neither this destination row nor the next shares go straight through.
-            if (!held(y0) && !held(y1) && ay.First(ay.Position(y + 1)) > y1) {
-                gather.template operator()<2>({y0, y1}, {pairs, lowerPairs});
-                BlendPairRows(dst.Row32(y) + left, pairs, lowerPairs, n, fraction, TBilinearAxis::Fraction(py));
+            const int32 next = ay.First(ay.Position(y + 1));
+            if (!held(y0) && !held(y1) && next > y1) {
+                // A short block at a time, gathered and mixed, while the next row's source rows
+                // are fetched into the cache in step: memory stays busy while the block is mixed,
+                // and the next row's gather finds what it reads.
+                constexpr int32 kBlock = 32;
+                const std::array<const uint32*, 2> rows = {src.Row32(y0), src.Row32(y1)};
+                const uint8* ahead[2] = {reinterpret_cast<const uint8*>(src.Row32(next) + column[0]),
+                                         reinterpret_cast<const uint8*>(src.Row32(ay.Next(next)) + column[0])};
+                const int64 fetch = y + 1 < d.bottom ? spanBytes : 0;
+                uint32* out = dst.Row32(y) + left;
+                for (int32 begin = 0; begin < n; begin += kBlock) {
+                    const int32 end = std::min(n, begin + kBlock);
+                    for (int64 at = fetch * begin / n; at < fetch * end / n; at += 64)
+                        for (const uint8* row : ahead)
+                            __builtin_prefetch(row + at);
+                    gather.template operator()<2>(rows, begin, end, {pairs, lowerPairs});
+                    BlendPairRows(out + begin, pairs, lowerPairs, end - begin, fraction + 4 * begin,
+                                  TBilinearAxis::Fraction(py));
+                }
                 upperRow = lowerRow = -1;
                 continue;
             }

@@ -3,6 +3,8 @@
 
 #include "QRTypes.h"
 
+#include <cstring>
+
 // The compiler builds the hottest loops once more for AVX2, picked when the processor has it;
 // the arithmetic, and so every result, is the same in both.
 #if defined(__x86_64__) && !defined(__clang__)
@@ -68,16 +70,67 @@ inline void MixRow(uint32* __restrict out, const uint32* __restrict a, const uin
         ol[i] = BlendLane(al[i], bl[i], w);
 }
 
-// out[i] = Blend(pairs[2 i], pairs[2 i + 1], weights[i]) for n pixels.
+// The pair kernels take four pixels at a time as sixteen 16-bit lanes, a channel in each, so
+// that no lane needs masks and the shuffles stay within the vector halves. Their weights come
+// once per channel (four copies of each pixel's weight), ready to load as they stand. They take
+// vectors by reference, so that no vector is passed by value between differently built clones.
+using TPairBytes = uint8 __attribute__((vector_size(32)));
+using TChannels = uint16 __attribute__((vector_size(32)));
+
+// Blend on every channel lane, exact modulo 2^16 as BlendLane is.
+[[gnu::always_inline]] inline void MixChannels(TChannels& p, const TChannels& q, const TChannels& w)
+{
+    p = ((p << 8) + (q - p) * w) >> 8;
+}
+
+// The left and right pixels of the four pairs at pairs, channel by channel, in order.
+[[gnu::always_inline]] inline void SplitPairs(const uint32* pairs, TChannels& left, TChannels& right)
+{
+    TPairBytes bytes;
+    std::memcpy(&bytes, pairs, sizeof bytes);
+    const TPairBytes zero = {};
+    // Each half of the vector holds two pairs: their bytes into lanes, then lefts from rights.
+    const TChannels first = TChannels(__builtin_shufflevector(bytes, zero, 0, 32, 1, 32, 2, 32, 3, 32, 4, 32, 5, 32, 6,
+                                                              32, 7, 32, 16, 32, 17, 32, 18, 32, 19, 32, 20, 32, 21,
+                                                              32, 22, 32, 23, 32));
+    const TChannels second = TChannels(__builtin_shufflevector(bytes, zero, 8, 32, 9, 32, 10, 32, 11, 32, 12, 32, 13,
+                                                               32, 14, 32, 15, 32, 24, 32, 25, 32, 26, 32, 27, 32, 28,
+                                                               32, 29, 32, 30, 32, 31, 32));
+    left = __builtin_shufflevector(first, second, 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+    right = __builtin_shufflevector(first, second, 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+}
+
+// The left pixels of the four pairs at pairs moved toward the right ones by weights.
+[[gnu::always_inline]] inline void BlendFourPairs(const uint32* pairs, const uint16* weights, TChannels& out)
+{
+    TChannels right, w;
+    SplitPairs(pairs, out, right);
+    std::memcpy(&w, weights, sizeof w);
+    MixChannels(out, right, w);
+}
+
+// Eight pixels from two vectors of four whose channels hold no more than 255.
+[[gnu::always_inline]] inline void StoreEight(uint32* out, const TChannels& low, const TChannels& high)
+{
+    const TPairBytes bytes = __builtin_shufflevector(TPairBytes(low), TPairBytes(high), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
+                                                     20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50,
+                                                     52, 54, 56, 58, 60, 62);
+    std::memcpy(out, &bytes, sizeof bytes);
+}
+
+// out[i] = Blend(pairs[2 i], pairs[2 i + 1], weights[4 i]) for n pixels.
 inline void BlendPairs(uint32* __restrict out, const uint32* __restrict pairs, int32 n,
                        const uint16* __restrict weights)
 {
-    TLane* __restrict ol = reinterpret_cast<TLane*>(out);
-    const TLane* __restrict pl = reinterpret_cast<const TLane*>(pairs);
-    for (int32 i = 0; i < n; ++i) {
-        ol[2 * i] = BlendLane(pl[4 * i], pl[4 * i + 2], weights[i]);
-        ol[2 * i + 1] = BlendLane(pl[4 * i + 1], pl[4 * i + 3], weights[i]);
+    int32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        TChannels low, high;
+        BlendFourPairs(pairs + 2 * i, weights + 4 * i, low);
+        BlendFourPairs(pairs + 2 * i + 8, weights + 4 * i + 16, high);
+        StoreEight(out + i, low, high);
     }
+    for (; i < n; ++i)
+        out[i] = Blend(pairs[2 * i], pairs[2 * i + 1], weights[4 * i]);
 }
 
 // out[i] = Blend(BlendPairs of a at i, BlendPairs of b at i, w): two rows of pairs interpolated
@@ -85,13 +138,20 @@ inline void BlendPairs(uint32* __restrict out, const uint32* __restrict pairs, i
 inline void BlendPairRows(uint32* __restrict out, const uint32* __restrict a, const uint32* __restrict b, int32 n,
                           const uint16* __restrict weights, uint32 w)
 {
-    TLane* __restrict ol = reinterpret_cast<TLane*>(out);
-    const TLane* __restrict al = reinterpret_cast<const TLane*>(a);
-    const TLane* __restrict bl = reinterpret_cast<const TLane*>(b);
-    for (int32 i = 0; i < n; ++i)
-        for (int32 h = 0; h < 2; ++h)
-            ol[2 * i + h] = BlendLane(BlendLane(al[4 * i + h], al[4 * i + 2 + h], weights[i]),
-                                      BlendLane(bl[4 * i + h], bl[4 * i + 2 + h], weights[i]), w);
+    const TChannels down = TChannels{} + uint16(w);
+    int32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        TChannels halves[2];
+        for (int32 h = 0; h < 2; ++h) {
+            TChannels lower;
+            BlendFourPairs(a + 2 * i + 8 * h, weights + 4 * i + 16 * h, halves[h]);
+            BlendFourPairs(b + 2 * i + 8 * h, weights + 4 * i + 16 * h, lower);
+            MixChannels(halves[h], lower, down);
+        }
+        StoreEight(out + i, halves[0], halves[1]);
+    }
+    for (; i < n; ++i)
+        out[i] = Blend(Blend(a[2 * i], a[2 * i + 1], weights[4 * i]), Blend(b[2 * i], b[2 * i + 1], weights[4 * i]), w);
 }
 
 // For the operations that replace p by q once a weight of 0 to 255 reaches 255.
