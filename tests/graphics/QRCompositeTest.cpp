@@ -191,6 +191,32 @@ TEST(Composite, OpaqueDirectPathsAreExact)
     EXPECT_EQ(Mask(kQRBlendNormal, 0x10000, d, s, 0), d);
 }
 
+// Long spans, taken eight pixels at a time where they can be, give what each pixel gives alone:
+// runs of full, empty and partial cells, stacked and negative ones, mixed within a block.
+TEST(Composite, OpaqueSpansMatchTheirPixelsOneByOne)
+{
+    std::vector<int32> cells;
+    for (int32 i = 0; i < 24; ++i)
+        cells.push_back(0x10000);
+    for (int32 i = 0; i < 8; ++i)
+        cells.push_back(i % 2 ? 0 : -0x4000);
+    uint32 seed = 7;
+    const auto random = [&] { return seed = seed * 1103515245 + 12345; };
+    const int32 specials[] = {0, -1, 1, 0xFFFF, 0x10000, 0x10001, 0x30000, -0x20000};
+    for (int32 i = 0; i < 75; ++i)
+        cells.push_back(i % 3 ? int32(random() % 0x10001) : specials[random() % 8]);
+    std::vector<uint32> base;
+    for (size_t i = 0; i < cells.size(); ++i)
+        base.push_back(random());
+    for (const int32 kind : {kQRBlendNormal, kQRBlendNormalAlpha})
+        for (const uint32 colour : {0xFFF0E0D0u, 0x7F010203u}) {
+            std::vector<uint32> span = base;
+            QRCompositeSpan(kind, 0x10000, span.data(), colour, cells.data(), int32(cells.size()));
+            for (size_t i = 0; i < cells.size(); ++i)
+                ASSERT_EQ(span[i], Span(kind, 0x10000, base[i], colour, cells[i])) << kind << " at " << i;
+        }
+}
+
 TEST(Composite, OpacityZeroChangesNothing)
 {
     for (int32 kind = 0; kind <= 22; ++kind)

@@ -1,10 +1,12 @@
 #include "QRComposite.h"
 
+#include "QRPixelBlend.h"
 #include "QRPixelMap.h"
 #include "QRSystemServices.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -235,13 +237,50 @@ void Blend(int32 kind, uint32* pixels, uint32 s, const Coverage& coverage, int32
 // Opaque drawing of kinds 0 and 19: a full cell writes the colour whole (kind 19 with alpha
 // 255), a partial one moves each channel by (s - d) x (c >> 1) >> 15, with no rounding
 // constant, keeping the alpha (kind 19 adding c x 255 >> 16 to it). Interiors are long runs of
-// full cells, so those are plain stores.
+// full cells, so eight of them are plain stores; eight pixels with partial cells go through
+// vector code, where a cell clamped to [0, full] gives what the branches would (a full one
+// reaches the colour, an empty one leaves the pixel).
+using TLanes = int32 __attribute__((vector_size(32)));
+
 template <bool kAccumulate>
-void OpaqueSpan(uint32* pixels, uint32 colour, const int32* cells, int32 count)
+[[gnu::always_inline]] inline void OpaqueRun(uint32* pixels, uint32 colour, const int32* cells, int32 count)
 {
     const uint32 whole = kAccumulate ? colour | 0xFF000000 : colour;
     const int32 sr = Channel(colour, 16), sg = Channel(colour, 8), sb = Channel(colour, 0);
-    for (int32 i = 0; i < count; ++i) {
+    constexpr int32 kBlock = 8;
+    int32 i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        TLanes c;
+        std::memcpy(&c, cells + i, sizeof c);
+        int32 lowest = c[0], highest = c[0];
+        for (int32 k = 1; k < kBlock; ++k) {
+            lowest = std::min(lowest, c[k]);
+            highest = std::max(highest, c[k]);
+        }
+        if (lowest >= kFull) {
+            std::fill_n(pixels + i, kBlock, whole);
+            continue;
+        }
+        if (highest <= 0)
+            continue;
+        TLanes d;
+        std::memcpy(&d, pixels + i, sizeof d);
+        const TLanes clamped = c < 0 ? 0 : (c > kFull ? kFull : c);
+        const TLanes w = clamped >> 1;
+        const TLanes dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+        TLanes a = (d >> 24) & 0xFF;
+        if constexpr (kAccumulate) {
+            a += (clamped * 255) >> 16;
+            a = a > 255 ? 255 : a;
+        }
+        TLanes out = a << 24 | (dr + (((sr - dr) * w) >> 15)) << 16 | (dg + (((sg - dg) * w) >> 15)) << 8 |
+                     (db + (((sb - db) * w) >> 15));
+        // Without accumulating, a full cell also takes the colour's own alpha.
+        if constexpr (!kAccumulate)
+            out = c >= kFull ? TLanes{} + int32(whole) : out;
+        std::memcpy(pixels + i, &out, sizeof out);
+    }
+    for (; i < count; ++i) {
         const int32 c = cells[i];
         if (c >= kFull) {
             pixels[i] = whole;
@@ -256,6 +295,14 @@ void OpaqueSpan(uint32* pixels, uint32 colour, const int32* cells, int32 count)
     }
 }
 
+QR_VECTOR_CLONES void OpaqueSpan(bool accumulate, uint32* pixels, uint32 colour, const int32* cells, int32 count)
+{
+    if (accumulate)
+        OpaqueRun<true>(pixels, colour, cells, count);
+    else
+        OpaqueRun<false>(pixels, colour, cells, count);
+}
+
 int32 gRandomState = 0;
 
 } // namespace
@@ -264,12 +311,8 @@ void QRCompositeSpan(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour
 {
     if (opacity == 0 || count <= 0)
         return;
-    if (kind == kQRBlendNormal && opacity == kFull) {
-        OpaqueSpan<false>(pixels, colour, cells, count);
-        return;
-    }
-    if (kind == kQRBlendNormalAlpha && opacity == kFull) {
-        OpaqueSpan<true>(pixels, colour, cells, count);
+    if ((kind == kQRBlendNormal || kind == kQRBlendNormalAlpha) && opacity == kFull) {
+        OpaqueSpan(kind == kQRBlendNormalAlpha, pixels, colour, cells, count);
         return;
     }
     if (kind == kQRBlendAlphaProduct) {
