@@ -77,10 +77,12 @@ inline void MixRow(uint32* __restrict out, const uint32* __restrict a, const uin
 using TPairBytes = uint8 __attribute__((vector_size(32)));
 using TChannels = uint16 __attribute__((vector_size(32)));
 
-// Blend on every channel lane, exact modulo 2^16 as BlendLane is.
-[[gnu::always_inline]] inline void MixChannels(TChannels& p, const TChannels& q, const TChannels& w)
+// Blend on every channel lane, with keep = 256 - w: p * keep + q * w is exact modulo 2^16, as
+// in Blend.
+[[gnu::always_inline]] inline void MixChannels(TChannels& p, const TChannels& q, const TChannels& w,
+                                               const TChannels& keep)
 {
-    p = ((p << 8) + (q - p) * w) >> 8;
+    p = (p * keep + q * w) >> 8;
 }
 
 // The left and right pixels of the four pairs at pairs, channel by channel, in order.
@@ -106,7 +108,7 @@ using TChannels = uint16 __attribute__((vector_size(32)));
     TChannels right, w;
     SplitPairs(pairs, out, right);
     std::memcpy(&w, weights, sizeof w);
-    MixChannels(out, right, w);
+    MixChannels(out, right, w, 256 - w);
 }
 
 // Eight pixels from two vectors of four whose channels hold no more than 255.
@@ -138,7 +140,7 @@ inline void BlendPairs(uint32* __restrict out, const uint32* __restrict pairs, i
 inline void BlendPairRows(uint32* __restrict out, const uint32* __restrict a, const uint32* __restrict b, int32 n,
                           const uint16* __restrict weights, uint32 w)
 {
-    const TChannels down = TChannels{} + uint16(w);
+    const TChannels down = TChannels{} + uint16(w), stay = 256 - down;
     int32 i = 0;
     for (; i + 8 <= n; i += 8) {
         TChannels halves[2];
@@ -146,7 +148,7 @@ inline void BlendPairRows(uint32* __restrict out, const uint32* __restrict a, co
             TChannels lower;
             BlendFourPairs(a + 2 * i + 8 * h, weights + 4 * i + 16 * h, halves[h]);
             BlendFourPairs(b + 2 * i + 8 * h, weights + 4 * i + 16 * h, lower);
-            MixChannels(halves[h], lower, down);
+            MixChannels(halves[h], lower, down, stay);
         }
         StoreEight(out + i, halves[0], halves[1]);
     }
