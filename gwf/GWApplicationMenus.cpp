@@ -86,7 +86,7 @@ bool TGWApplication::DoCommand(int32 command)
     if (command >= kGWCmdOpenFirst && command <= kGWCmdOpenLast) {
         TQRCountedPtr<TQRFileBase> file;
         TQRFourCC type = 0;
-        ShowOpenDialog(command, file, type);
+        ShowOpenDialog(command, file, type, QREmptyString);
         if (file)
             PostCommand(std::make_unique<TGWOpenFileCommand>(command, file.Get(), type, true, false));
         return true;
@@ -109,12 +109,6 @@ bool TGWApplication::DoCommand(int32 command)
     default:
         return TGWCommandHandler::DoCommand(command);
     }
-}
-
-void TGWApplication::ShowOpenDialog(int32, TQRCountedPtr<TQRFileBase>& file, TQRFourCC& type)
-{
-    file = nullptr;
-    type = 0;
 }
 
 void TGWApplication::SetupMenus()

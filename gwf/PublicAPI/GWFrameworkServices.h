@@ -62,6 +62,12 @@ public:
     virtual bool HandleWindowEvent(TQREvent& event);
     // Frees the window list and releases the base-window list (shut-down).
     virtual void FreeWindowLists();
+    // The framework window list: every window invalidated (with all false, only those that do
+    // not float), the first window or none, and every shown window's edge binding applied to
+    // a change of the screen from oldRect to newRect.
+    virtual void InvalidateWindows(bool all);
+    virtual void GetFirstWindow(TQRCountedPtr<TGWLeafPart>& out);
+    virtual void ScreenResized(const TQRRect& oldRect, const TQRRect& newRect);
 
     // A framework menu bar when the layer window exists; none here, and the application
     // makes a platform menu bar instead.
@@ -83,10 +89,10 @@ public:
     // The objects that every menu item part shares (shut-down).
     virtual void FreeMenuItemGlobals();
 
-    // The splash window from 'Wind' id, with the about box's texts, shown and drawn. False
-    // when there is none; an exception leaves none open.
-    virtual bool OpenSplash(int16 id);
-    virtual void CloseSplash();
+    // The splash window, loaded and given its texts by the application, shown and drawn; and
+    // closed again.
+    virtual void ShowSplash(TGWLeafPart& window);
+    virtual void CloseSplash(TGWLeafPart& window);
 
     // The application's tooltip ('ttip') and toolbar-key ('tlbk') behaviours; none here.
     virtual std::unique_ptr<TGWBehavior> NewToolTipBehavior();
@@ -104,9 +110,9 @@ public:
     // The event's platform window belongs to a framework window.
     virtual bool HasFrameworkWindow(TQRPlatformWindow* window);
 
-    // 'Dlog' id run modally: kGWDialogConfirmed, kGWDialogCancelled, or kGWDialogMissing when
-    // it cannot be loaded or has no dialog interface.
-    virtual int32 RunConfirmDialog(int16 id);
+    // A dialog the application loaded, run modally and let go: kGWDialogConfirmed,
+    // kGWDialogCancelled, or kGWDialogMissing when it has no dialog interface.
+    virtual int32 RunModalDialog(TGWLeafPart& dialog);
     // The choice among file types, 'Dlog' id: its popup 'popu' gets one item per type, named
     // after it. Answers the index chosen, kGWChoiceCancelled, or kGWChoiceUnavailable when the
     // dialog or its popup is missing.
@@ -119,11 +125,13 @@ public:
     virtual bool AreDocumentsMaximized();
     virtual void SetDocumentsMaximized(bool maximized);
     virtual void SetRestoreWindowPositions(bool restore);
+    // The layer window's background flags (TGWAppUIFlags::GetBackgroundFlags).
+    virtual void SetLayerBackgroundFlags(int32 flags);
 };
 
 // The application's own dialogs and windoids.
 constexpr int16 kGWFileTypeChoiceID = 10050;
-// What a confirmation dialog answers.
+// What a modal dialog answers.
 constexpr int32 kGWDialogMissing = -1;
 constexpr int32 kGWDialogCancelled = 0;
 constexpr int32 kGWDialogConfirmed = 1;

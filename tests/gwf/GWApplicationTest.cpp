@@ -1,6 +1,7 @@
 // The application on the headless back end with fake framework services: its queue, error
 // reports, start-up and run, event dispatch, idle step, memory watch, menus and their texts.
 #include "GWApplication.h"
+#include "GWApplicationTrees.h"
 #include "GWFakeServices.h"
 #include "GWFrameworkCommands.h"
 #include "GWTestSupport.h"
@@ -28,7 +29,6 @@ public:
     explicit TTestApplication(TGWFakeServices& services) : fServices(services) {}
 
     using TGWApplication::OpenDataFile;
-    using TGWApplication::OpenSplash;
 
     void GetAppString(int32 selector, TQRString& out) override
     {
@@ -63,10 +63,10 @@ protected:
         QRNewFile(out);
         out->SetFullPath(TQRHeapString(dataFile.c_str()), false);
     }
-    void LoadOpenFileTypes(int32 command) override
+    void GetOpenFileTypes(int32 command, TQRFileTypeList* list) override
     {
         Note("open types " + std::to_string(command));
-        QRLoadFileTypes(11000, *QRGetFileTypes());
+        QRLoadFileTypes(11000, *list);
     }
     void LoadPreferences() override { Note("load preferences"); }
     void SavePreferencesFile() override { Note("save preferences"); }
@@ -99,6 +99,11 @@ protected:
     }
 
 public:
+    void OpenSplash() override
+    {
+        Note("splash");
+        TGWApplication::OpenSplash();
+    }
     void InstallMenuBar() override
     {
         Note("menu bar");
@@ -442,14 +447,14 @@ TEST_F(ApplicationRun, StartsInOrderRunsAndTearsDownOnCtrlQ)
     EXPECT_TRUE(fBackEnd->Finish());
     EXPECT_TRUE(fApp->runningAtLoop);
     const std::vector<std::string> expected = {
-        "can run", "open types 1002", "load preferences", "layer window", "behaviours", "fonts", "splash 10500",
+        "can run", "open types 1002", "load preferences", "layer window", "behaviours", "fonts", "splash",
         "handlers", "open types 1002", "menu bar", "load preferences", "start-up preferences", "load preferences",
         "post menu bar", "main loop",
         // The menu bar command.
         "add minimize"};
     std::vector<std::string> steps;
     for (const std::string& entry : fServices.log)
-        if (entry != "begin toolbars" && entry != "end toolbars")
+        if (entry != "begin toolbars" && entry != "end toolbars" && entry != "corner 10040")
             steps.push_back(entry);
     ASSERT_GE(steps.size(), expected.size() + 6);
     for (size_t i = 0; i < expected.size(); ++i)
@@ -463,9 +468,20 @@ TEST_F(ApplicationRun, StartsInOrderRunsAndTearsDownOnCtrlQ)
 
 TEST_F(Application, TheSplashClosesOnAKeyOrAfter360Ticks)
 {
-    fServices.hasSplash = true;
+    // Without its tree there is no splash, and no timer to close it.
+    fApp->OpenSplash();
+    EXPECT_FALSE(fApp->HasSplash());
+
+    TApplicationTrees trees({{kGWTypeWindow, 10500}});
     fApp->OpenSplash();
     ASSERT_TRUE(fApp->HasSplash());
+    TQRString255 version;
+    fApp->GetVersionString(version);
+    EXPECT_EQ(TRecordingText::texts, std::vector<std::string>{version.Buffer()}) << "the version in 'VerT'";
+    fApp->SetPartNumber(nullptr, kGWPartCredits, 7);
+    fApp->SetPartText(nullptr, 'none', version);
+    EXPECT_EQ(TRecordingText::numbers, std::vector<int32>{7}) << "null stands for the splash";
+    EXPECT_EQ(TRecordingText::texts.size(), 1u) << "a part the window lacks takes nothing";
     TKindEvent key(kQREventKeyDown);
     fApp->ProcessEvent(key);
     EXPECT_FALSE(fApp->HasSplash());
@@ -478,6 +494,7 @@ TEST_F(Application, TheSplashClosesOnAKeyOrAfter360Ticks)
     SetTick(1000 + 362);
     fApp->ProcessEvent(idle);
     EXPECT_FALSE(fApp->HasSplash());
+    EXPECT_EQ(std::count(fServices.log.begin(), fServices.log.end(), "show splash"), 2);
     EXPECT_EQ(std::count(fServices.log.begin(), fServices.log.end(), "close splash"), 2);
 }
 
@@ -501,12 +518,22 @@ TEST_F(Application, DispatchEventTable)
     EXPECT_EQ(fApp->GetQueued(0)->number, kGWCmdQuit);
     fApp->RemoveQueuedCommands(fApp.Get());
 
+    // The corner window follows the activation, unless it was turned off.
     TKindEvent suspend(kQREventSuspend);
     fApp->DispatchEvent(suspend);
     EXPECT_FALSE(fApp->IsActive());
     TKindEvent resume(kQREventResume);
     fApp->DispatchEvent(resume);
     EXPECT_TRUE(fApp->IsActive());
+    fApp->GetPreferences().settings.showCornerWindow = false;
+    fApp->DispatchEvent(resume);
+    EXPECT_EQ(fServices.corner, (std::vector<bool>{false, true, false}));
+
+    TKindEvent arrange(30);
+    arrange.screenPoint = {1600, 900};
+    fApp->DispatchEvent(arrange);
+    ASSERT_EQ(fServices.screenChanges.size(), 1u);
+    EXPECT_EQ(fServices.screenChanges[0].second, (TQRRect{0, 0, 1600, 900}));
 
     TKindEvent refused(kQREventClickRefused);
     fApp->DispatchEvent(refused);
