@@ -80,6 +80,7 @@ TGWApplication::TGWApplication() : fLastLowMemoryAlert(QRTickCount())
     fPreferences.settings.newDocumentAtStart = false;
     fPreferences.settings.undoLimit = GetUndoLimit();
     ReadKeyColors();
+    TGWClipboard::New(fClipboard);
     SetApplication(this);
 }
 
@@ -320,7 +321,7 @@ void TGWApplication::Detach()
         tips = RemoveBehavior(behavior);
     if (TGWBehavior* behavior = FindBehavior(kGWToolbarKeysBehaviorID))
         keys = RemoveBehavior(behavior);
-    TGWCommandHandler::Detach();
+    TGWOwner::Detach();
     SetCurrentTarget(nullptr);
     fTrackedWindow = nullptr;
 }
@@ -338,6 +339,7 @@ void TGWApplication::Shutdown()
     fFrameClient.reset();
     QRFreeScreenList();
     QRFreeWindowList();
+    GWReleaseOpenDocuments();
     QRFreeApplicationPath();
     QRFreeFontList();
     GWFreeExecutableFile();
@@ -361,29 +363,13 @@ void TGWApplication::UpdateAllWindows()
     GWFrameworkServices().UpdateAllWindows();
 }
 
-void TGWApplication::NewDocument(TQRCountedPtr<IGWDocument>& out, int32)
-{
-    out = nullptr;
-}
-
-void TGWApplication::OpenDocument(TQRCountedPtr<IGWDocument>& out, int32, TQRFileBase*, TQRFourCC, bool, bool)
-{
-    out = nullptr;
-}
-
-bool TGWApplication::Quit()
-{
-    SavePreferencesFile();
-    return true;
-}
-
 bool TGWApplication::HandleMessage(int32 type, IGWHandler* sender, void* data)
 {
     if (type == kGWMsgMinimizeFrame) {
         QRMinimizeFrameWindow();
         return true;
     }
-    return TGWCommandHandler::HandleMessage(type, sender, data);
+    return TGWOwner::HandleMessage(type, sender, data);
 }
 
 void TGWApplication::GetAppString(int32, TQRString& out)
@@ -427,10 +413,13 @@ int32 GWApplicationMainRun(TGWApplicationFactory factory)
     if (!application)
         return 1;
     SetDefaultTarget(application.Get());
+    SetCurrentOwner(application.Get());
     QRMemMgr::AllocateReserve();
     int32 status = application->Run();
     SetDefaultTarget(nullptr);
     SetCurrentTarget(nullptr);
+    SetCurrentOwner(nullptr);
+    application->ReleaseClipboard();
     application = nullptr;
     return status;
 }

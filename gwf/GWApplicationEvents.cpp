@@ -325,12 +325,14 @@ void TGWApplication::PostHoverRefresh()
     }
 }
 
-void TGWApplication::SetActive(bool active, bool)
+void TGWApplication::SetActive(bool active, bool flag)
 {
     fActive = active;
     ActiveChanged();
     // A corner window the user turned off stays hidden when the program comes to the front.
     ShowCornerWindow(active && fPreferences.settings.showCornerWindow);
+    if (fClipboard)
+        fClipboard->ApplicationActivated(active, flag);
     QRSetMouseCapture(active);
 }
 

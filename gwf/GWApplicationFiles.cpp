@@ -5,8 +5,10 @@
 
 #include "GWFrameworkServices.h"
 #include "GWMessages.h"
+#include "QRCursor.h"
 #include "QRException.h"
 #include "QRFileTypeList.h"
+#include "QRPlatformWindow.h"
 
 namespace {
 
@@ -21,6 +23,20 @@ struct TDialogHookData {
     bool final;
     bool wantFinal;
 };
+
+// Each of the count, from the last, is asked whether it may close and closed; false at the
+// first that refuses, which stays open with every one before it.
+template <class TAt>
+bool CloseFromTheLast(uint32 count, TAt at)
+{
+    for (uint32 i = count; i-- > 0;) {
+        auto item = at(i);
+        if (!item->CanClose())
+            return false;
+        item->Close();
+    }
+    return true;
+}
 
 int32 ForwardDialogHook(int32 code, TQRFileTypeList* list, TQRFourCC type, void* userData)
 {
@@ -152,4 +168,126 @@ void TGWApplication::ArrangeWindows(TQREvent& event)
 void TGWApplication::DocumentActivated()
 {
     PostMenuBarCommand();
+}
+
+void TGWApplication::OpenFile(TQRCountedPtr<TGWDocument>& out, int32, TQRFileBase*, TQRFourCC)
+{
+    out = nullptr;
+}
+
+void TGWApplication::NewDocument(TQRCountedPtr<IGWDocument>& out, int32 command)
+{
+    out = nullptr;
+    QRSetCursor(kQRCursorWait);
+    TQRCountedPtr<TGWDocument> document;
+    try {
+        OpenFile(document, command, nullptr, kAnyFileType);
+        if (!document)
+            QRThrow(kQRErrInternal, kSource, 3320);
+        document->SetNextHandler(this);
+        document->SetDocumentKind(command);
+        document->MakeWindows();
+        TQRString255 name;
+        document->MakeUntitledName(name);
+        document->SetName(name);
+        document->ShowWindows();
+        document->RegisterOpenDocument();
+    } catch (const TQRException&) {
+        // Nothing half made stays open: the document goes without asking to be saved.
+        if (document) {
+            document->SetChangeCount(0);
+            document->Close();
+        }
+        throw;
+    }
+    QRSetCursor(kQRCursorArrow);
+    out = static_cast<IGWDocument*>(document.Get());
+}
+
+void TGWApplication::OpenDocument(TQRCountedPtr<IGWDocument>& out, int32 command, TQRFileBase* file,
+                                  TQRFourCC fileType, bool show, bool asCopy)
+{
+    out = nullptr;
+    if (!file)
+        throw TQRException(kQRErrInternal);
+    if (!file->Exists()) {
+        RemoveRecentFile(*file);
+        throw TQRException(kQRErrNotFound);
+    }
+    if (show) {
+        TQRCountedPtr<TGWDocument> open;
+        TGWDocument::FindOpenDocument(*file, open);
+        if (open) {
+            open->Reactivate(command, file);
+            open->ShowWindows();
+            out = static_cast<IGWDocument*>(open.Get());
+            return;
+        }
+    }
+    TQRCountedPtr<TGWDocument> document;
+    TQRCountedPtr<TQRFileBase> recent;
+    try {
+        if (!CanOpen(command, file))
+            throw TQRException(kQRErrDocNoKind);
+        OpenFile(document, command, file, fileType);
+        if (!document)
+            throw TQRException(kQRErrDocNoKind);
+        document->SetNextHandler(this);
+        TQRFourCC recentType = fileType;
+        if (document->GetRecentFileType(command, recentType) && !asCopy) {
+            QRNewFile(recent);
+            recent->SetFrom(*file);
+            // A file listed already only took the new type: it stays listed whatever happens.
+            if (!fPreferences.recentFiles.Add(*recent.Get(), recentType))
+                recent = nullptr;
+        }
+        document->SetDocumentKind(command);
+        document->OpenFile(command, asCopy);
+        if (show) {
+            document->MakeWindows();
+            document->ShowWindows();
+        }
+        document->RegisterOpenDocument();
+    } catch (const TQRException&) {
+        if (document)
+            document->Close();
+        if (recent)
+            RemoveRecentFile(*recent.Get());
+        throw;
+    }
+    out = static_cast<IGWDocument*>(document.Get());
+}
+
+bool TGWApplication::Quit()
+{
+    bool closed = false;
+    try {
+        closed = CloseFromTheLast(GWCountOpenDocuments(),
+                                  [](uint32 i) { return TQRCountedPtr<TGWDocument>(GWGetOpenDocumentAt(i)); }) &&
+                 CloseFromTheLast(GetWindowCount(),
+                                  [this](uint32 i) { return TQRCountedPtr<TGWBaseWindow>(GetWindowAt(i)); });
+    } catch (...) {
+        SavePreferencesFile();
+        throw;
+    }
+    SavePreferencesFile();
+    return closed;
+}
+
+void TGWApplication::RemoveWindow(TGWBaseWindow* window)
+{
+    TGWOwner::RemoveWindow(window);
+    TQRPlatformWindowBase* platform = window ? window->GetPlatformWindow() : nullptr;
+    // Commands carry no platform window: a window without one takes nothing with it.
+    if (!platform)
+        return;
+    if (static_cast<TQRPlatformWindowBase*>(fTrackedWindow) == platform)
+        fTrackedWindow = nullptr;
+    for (size_t i = fQueue.size(); i-- > 0;) {
+        if (!fQueue[i]->target || static_cast<TQRPlatformWindowBase*>(fQueue[i]->target) != platform)
+            continue;
+        std::unique_ptr<TQRMessage> taken = std::move(fQueue[i]);
+        fQueue.erase(fQueue.begin() + std::ptrdiff_t(i));
+        DisposeQueued(std::move(taken));
+    }
 }

@@ -107,13 +107,13 @@ bool TGWApplication::DoCommand(int32 command)
         PostMenuBarCommand();
         return true;
     default:
-        return TGWCommandHandler::DoCommand(command);
+        return TGWOwner::DoCommand(command);
     }
 }
 
 void TGWApplication::SetupMenus()
 {
-    TGWCommandHandler::SetupMenus();
+    TGWOwner::SetupMenus();
     if (GWFrameworkServices().HasModalWindoid())
         return;
     if (!IsMemoryLow())
@@ -381,7 +381,10 @@ void TGWApplication::UpdateRecentFileItems()
         for (uint32 i = 0; i < recent.GetCount(); ++i) {
             TQRHeapString path(recent.GetAt(i).file->GetPathText());
             GWShortenPath(path, kRecentPathLength, true);
-            bar->InsertItem(fileMenu, path, position++, 0, false);
+            // Parsed like every item, so that a path never becomes a separator or a key.
+            TQRHeapString item;
+            QREscapeMenuItemText(path, item);
+            bar->InsertItem(fileMenu, item, position++, 0, true);
         }
         if (recent.GetCount() > 0)
             bar->InsertSeparator(fileMenu, position);

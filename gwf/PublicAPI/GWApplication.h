@@ -6,7 +6,9 @@
 #pragma once
 
 #include "GWApplicationInterface.h"
-#include "GWCommandHandler.h"
+#include "GWClipboard.h"
+#include "GWDocument.h"
+#include "GWOwner.h"
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
 #include "GWPreferences.h"
@@ -85,9 +87,11 @@ struct TGWColorChannels {
     float blue = 0;
 };
 
-class TGWApplication : public TGWCommandHandler, public IGWApplication {
+// The owner at the top of every chain: the windows that no document owns are its own, and it
+// keeps the saved placements of most windows.
+class TGWApplication : public TGWOwner, public IGWApplication {
 public:
-    // Becomes the current application.
+    // Becomes the current application; makes its clipboard.
     TGWApplication();
     // Closes the data file; stops being the current application.
     ~TGWApplication() override;
@@ -105,18 +109,22 @@ public:
                       bool show, bool asCopy) override;
     void SetLastOpenFolder(TQRFileBase& folder) override;
     void SetQuitFlag(bool quit) override { fQuitFlag = quit; }
-    // Until the application owns windows itself, windows without an owner keep no state.
-    TGWOwner* GetApplicationOwner() override { return nullptr; }
+    TGWOwner* GetApplicationOwner() override { return this; }
     void GetApplicationText(int32 selector, TQRString& out) override { GetAppString(selector, out); }
     void GetLastOpenFolder(TQRString& out) override;
     TQRFourCC GetDefaultDocumentType() override { return kGWDefaultFileType; }
+    // The documents from the last, then the application's own windows from the last, each
+    // asked whether it may close and closed; the first refusal stops it (false). The
+    // preferences are written either way.
     bool Quit() override;
     void LoadDialog() override;
     void MakeMenuBarWindoid() override;
     void UpdateAllWindows() override;
     void RunModalLoop(bool* done, TQRPlatformWindow* modalWindow) override;
 
-    // The handler's operations.
+    // The owner's operations. A window removed takes the tracked window with it when it is
+    // that one, and the queued messages aimed at its platform window.
+    void RemoveWindow(TGWBaseWindow* window) override;
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
     bool DoCommand(int32 command) override;
     void SetupMenus() override;
@@ -216,6 +224,14 @@ public:
                                  bool& wantFinal);
     // A new file object in the last open folder.
     virtual void NewFileObject(int32 command, TQRCountedPtr<TQRFileBase>& out);
+    // The document for the command and the file (none for a new document); the program makes
+    // it. None here.
+    virtual void OpenFile(TQRCountedPtr<TGWDocument>& out, int32 command, TQRFileBase* file, TQRFourCC type);
+    virtual bool CanOpen(int32, TQRFileBase*) { return true; }
+
+    // The clipboard, or none once it was let go.
+    IGWClipboard* GetClipboard() noexcept { return fClipboard.Get(); }
+    void ReleaseClipboard() noexcept { fClipboard = nullptr; }
 
     // Menus.
     virtual void UpdateMenusIfNeeded();
@@ -353,6 +369,11 @@ private:
         {
             return fApplication.ReadProgramPreference(tag, stream);
         }
+        void WriteWindowStates(TQRStream& stream) override { fApplication.WriteWindowStates(stream); }
+        bool ReadWindowStates(TQRFourCC tag, TQRStream& stream) override
+        {
+            return fApplication.ReadWindowStateTag(tag, stream);
+        }
         bool IsMaximized() override;
         void SetMaximized(bool maximized) override;
         void SetRestoreWindowPositions(bool restore) override;
@@ -381,6 +402,7 @@ private:
     std::deque<std::unique_ptr<TQRMessage>> fQueue;
     std::vector<std::unique_ptr<TQRResourceFile>> fDataFiles;
     std::unique_ptr<TQRPlatformWindow> fFrameClient;
+    TQRCountedPtr<TGWClipboard> fClipboard;
     std::unique_ptr<TQRTimer> fSplashTimer;
     uint32 fSplashStart = 0;
     TQRCountedPtr<TGWLeafPart> fSplashWindow;

@@ -825,8 +825,9 @@ TEST_F(Application, RecentFilesShowBeforeQuitAndOpenTheirFile)
     EXPECT_EQ(first, quitItem - 1);
     TQRString255 shown;
     QRCurrentMenuBar()->GetCommandText(QRGetMenuItemCommand(fileMenu, first + 1), shown);
-    // Shortened; the platform menu shows '&' as it stands when it is doubled.
-    EXPECT_STREQ(shown.Buffer(), "/.../documents/9/a\\b/-c&&d.rsr");
+    // Shortened and parsed back whole: '/' and '\' stay; '&' is a mnemonic mark, as in every
+    // menu text.
+    EXPECT_STREQ(shown.Buffer(), "/.../documents/9/a\\b/-c&d.rsr");
     EXPECT_TRUE(QRIsMenuCommandEnabled(QRGetMenuItemCommand(fileMenu, first + 9)));
 
     EXPECT_TRUE(fApp->DoCommand(QRGetMenuItemCommand(fileMenu, first + 1)));
