@@ -8,6 +8,7 @@
 #include "GWFrameworkServices.h"
 #include "GWPartRegistry.h"
 #include "GWTypedValue.h"
+#include "GWWindowMenuBehavior.h"
 #include "QRCachedResource.h"
 #include "QRColorScheme.h"
 #include "QRCursor.h"
@@ -294,6 +295,8 @@ void TGWApplication::InitHandlers()
 {
     SetNextHandler(nullptr);
     LoadOpenFileTypes();
+    if (!FindBehavior(kGWWindowMenuBehaviorID))
+        AddBehavior(std::make_unique<TGWWindowMenuBehavior>(*this, kGWWindowMenuID));
 }
 
 void TGWApplication::MainLoop()

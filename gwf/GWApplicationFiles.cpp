@@ -192,6 +192,7 @@ void TGWApplication::NewDocument(TQRCountedPtr<IGWDocument>& out, int32 command)
         document->SetName(name);
         document->ShowWindows();
         document->RegisterOpenDocument();
+        InvalidateWindowMenu();
     } catch (const TQRException&) {
         // Nothing half made stays open: the document goes without asking to be saved.
         if (document) {
@@ -248,6 +249,8 @@ void TGWApplication::OpenDocument(TQRCountedPtr<IGWDocument>& out, int32 command
             document->ShowWindows();
         }
         document->RegisterOpenDocument();
+        if (show)
+            InvalidateWindowMenu();
     } catch (const TQRException&) {
         if (document)
             document->Close();
@@ -274,9 +277,16 @@ bool TGWApplication::Quit()
     return closed;
 }
 
+void TGWApplication::AddWindow(TGWBaseWindow* window)
+{
+    TGWOwner::AddWindow(window);
+    InvalidateWindowMenu();
+}
+
 void TGWApplication::RemoveWindow(TGWBaseWindow* window)
 {
     TGWOwner::RemoveWindow(window);
+    InvalidateWindowMenu();
     TQRPlatformWindowBase* platform = window ? window->GetPlatformWindow() : nullptr;
     // Commands carry no platform window: a window without one takes nothing with it.
     if (!platform)

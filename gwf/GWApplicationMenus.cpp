@@ -7,6 +7,7 @@
 #include "GWApplicationSupport.h"
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
+#include "GWWindowMenuBehavior.h"
 #include "QRException.h"
 #include "QRMenu.h"
 #include "QRMenuBase.h"
@@ -225,6 +226,8 @@ void TGWApplication::FillMenuBar(TQRMenuBase& menuBar)
     fRecentFilesFirstItem = -1;
     fPreferences.recentFiles.SetDirty(true);
     LoadMenus(menuBar);
+    if (auto* windowMenu = static_cast<TGWWindowMenuBehavior*>(FindBehavior(kGWWindowMenuBehaviorID)))
+        windowMenu->MenuReloaded();
     BuildWindowsMenu();
     BuildLinksMenu();
     BuildHelpMenu();
@@ -279,6 +282,12 @@ void TGWApplication::RemoveMenuBar()
 void TGWApplication::PostMenuBarCommand()
 {
     PostCommand(std::make_unique<TGWMenuBarCommand>());
+}
+
+void TGWApplication::InvalidateWindowMenu()
+{
+    if (auto* windowMenu = static_cast<TGWWindowMenuBehavior*>(FindBehavior(kGWWindowMenuBehaviorID)))
+        windowMenu->Invalidate();
 }
 
 void TGWApplication::BuildWindowsMenu()

@@ -92,6 +92,13 @@ void TGWFrameworkServices::GetFirstWindow(TQRCountedPtr<TGWLeafPart>& out)
 
 void TGWFrameworkServices::ScreenResized(const TQRRect&, const TQRRect&) {}
 
+void TGWFrameworkServices::GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>& out)
+{
+    out.clear();
+}
+
+void TGWFrameworkServices::SyncWindowVisibility(TGWBaseWindow&) {}
+
 void TGWFrameworkServices::CreateMenuBar(int16, TQRCountedPtr<TQRMenuBase>& out)
 {
     out = nullptr;

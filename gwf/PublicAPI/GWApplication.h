@@ -122,8 +122,9 @@ public:
     void UpdateAllWindows() override;
     void RunModalLoop(bool* done, TQRPlatformWindow* modalWindow) override;
 
-    // The owner's operations. A window removed takes the tracked window with it when it is
-    // that one, and the queued messages aimed at its platform window.
+    // The owner's operations; the Window menu follows. A window removed takes the tracked
+    // window with it when it is that one, and the queued messages aimed at its platform window.
+    void AddWindow(TGWBaseWindow* window) override;
     void RemoveWindow(TGWBaseWindow* window) override;
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
     bool DoCommand(int32 command) override;
@@ -242,6 +243,8 @@ public:
     virtual void LoadMenus(TQRMenuBase& menuBar);
     virtual void RemoveMenuBar();
     virtual void BuildWindowsMenu();
+    // The Window menu's items are made again at the next menu update.
+    void InvalidateWindowMenu();
     virtual void BuildLinksMenu();
     virtual void BuildHelpMenu();
     virtual void GetLinks(TQRArray<TQRHeapString>& out);

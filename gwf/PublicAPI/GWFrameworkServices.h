@@ -10,7 +10,9 @@
 #include "QRTypes.h"
 
 #include <memory>
+#include <vector>
 
+class TGWBaseWindow;
 class TGWBehavior;
 class TGWLeafPart;
 class TQREvent;
@@ -18,6 +20,14 @@ class TQRFileTypeList;
 class TQRMenuBase;
 class TQRPlatformWindow;
 class TQRString;
+
+// A window of the Window menu: its shortcut character (0 for none) and whether its item is
+// checked.
+struct TGWWindowMenuEntry {
+    TGWBaseWindow* window = nullptr;
+    char shortcut = 0;
+    bool checked = false;
+};
 
 class TGWFrameworkServices {
 public:
@@ -68,6 +78,10 @@ public:
     virtual void InvalidateWindows(bool all);
     virtual void GetFirstWindow(TQRCountedPtr<TGWLeafPart>& out);
     virtual void ScreenResized(const TQRRect& oldRect, const TQRRect& newRect);
+    // The windows the Window menu lists, in order; none here. A window chosen there comes
+    // forward (a document windoid is shown and activated).
+    virtual void GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>& out);
+    virtual void SyncWindowVisibility(TGWBaseWindow& window);
 
     // A framework menu bar when the layer window exists; none here, and the application
     // makes a platform menu bar instead.

@@ -2,6 +2,7 @@
 // reports, start-up and run, event dispatch, idle step, memory watch, menus and their texts.
 #include "GWApplication.h"
 #include "GWApplicationTrees.h"
+#include "GWDocumentTestSupport.h"
 #include "GWFakeServices.h"
 #include "GWFrameworkCommands.h"
 #include "GWTestSupport.h"
@@ -81,11 +82,6 @@ protected:
         TGWApplication::CreateBehaviors();
     }
     void RegisterInterfaceFonts() override { Note("fonts"); }
-    void InitHandlers() override
-    {
-        Note("handlers");
-        TGWApplication::InitHandlers();
-    }
     void MainLoop() override
     {
         runningAtLoop = IsRunning();
@@ -99,6 +95,11 @@ protected:
     }
 
 public:
+    void InitHandlers() override
+    {
+        Note("handlers");
+        TGWApplication::InitHandlers();
+    }
     void OpenSplash() override
     {
         Note("splash");
@@ -846,6 +847,53 @@ TEST_F(Application, RecentFilesShowBeforeQuitAndOpenTheirFile)
     fApp->InvalidateMenus();
     fApp->UpdateMenusIfNeeded();
     EXPECT_EQ(QRCountMenuItems(fileMenu), itemsBefore + 9 + 1);
+}
+
+TEST_F(Application, TheWindowMenuListsWindowsAndDocumentsAndBringsThemForward)
+{
+    InstallMenus();
+    fApp->InitHandlers();
+    const int32 own = QRCountMenuItems(kGWWindowMenuID);
+    TQRCountedPtr<TFakeWindow> tools = NewWindow("Tools"), log = NewWindow("-Log/a\\b");
+    fServices.windowMenu = {{tools.Get(), '1', true}, {log.Get(), 0, false}};
+    TQRCountedPtr<TGWDocument> document = NewCounted<TGWDocument>();
+    TQRCountedPtr<TFakeWindow> page = NewWindow("<<<>>>");
+    document->AddWindow(page.Get());
+    document->SetName(TQRString255("Report"));
+    document->RegisterOpenDocument();
+    auto items = [&] {
+        std::vector<std::string> texts;
+        for (int32 item = own + 1; item <= QRCountMenuItems(kGWWindowMenuID); ++item) {
+            TQRString255 text;
+            QRCurrentMenuBar()->GetCommandText(QRGetMenuItemCommand(kGWWindowMenuID, item), text);
+            texts.push_back(text.Buffer());
+        }
+        return texts;
+    };
+
+    fApp->UpdateMenusIfNeeded();
+    // Titles are shown as they are: never a separator or a key of their own.
+    const std::vector<std::string> expected = {"", "Tools", "-Log/a\\b", "", "Report"};
+    EXPECT_EQ(items(), expected);
+    for (int32 command : {1061, 1062, 1065, 1066, 1067, 1069})
+        EXPECT_TRUE(QRIsMenuCommandEnabled(command)) << command;
+    // A rebuild replaces the items.
+    fApp->InvalidateWindowMenu();
+    fApp->InvalidateMenus();
+    fApp->UpdateMenusIfNeeded();
+    EXPECT_EQ(items(), expected);
+
+    fApp->DispatchCommand(QRGetMenuItemCommand(kGWWindowMenuID, own + 3));
+    fApp->DispatchCommand(QRGetMenuItemCommand(kGWWindowMenuID, own + 5));
+    EXPECT_EQ(fServices.log.back(), "forward Report");
+    EXPECT_EQ(*(fServices.log.end() - 2), "forward -Log/a\\b");
+    fApp->DispatchCommand(kGWCmdMaximizedWindows);
+    EXPECT_TRUE(fServices.maximized);
+
+    GWReleaseOpenDocuments();
+    document->Detach();
+    for (TFakeWindow* window : {tools.Get(), log.Get(), page.Get()})
+        window->Detach();
 }
 
 TEST_F(Application, LinksAndHelpOpenTheirTargets)

@@ -4,6 +4,7 @@
 
 #include "GWFileServices.h"
 #include "GWFrameworkServices.h"
+#include "GWBaseWindow.h"
 #include "GWLeafPart.h"
 #include "QRPlatformEvent.h"
 
@@ -53,6 +54,15 @@ public:
         return typeChoice;
     }
     bool HasLayerWindow() override { return layerWindow; }
+    void GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>& out) override { out = windowMenu; }
+    void SyncWindowVisibility(TGWBaseWindow& window) override
+    {
+        TQRString255 title;
+        window.CopyTitle(title);
+        Note(std::string("forward ") + title.Buffer());
+    }
+    bool AreDocumentsMaximized() override { return maximized; }
+    void SetDocumentsMaximized(bool on) override { maximized = on; }
     void SetLayerBackgroundFlags(int32 flags) override { backgroundFlags.push_back(flags); }
     void InvalidateWindows(bool all) override { Note(all ? "invalidate all windows" : "invalidate windows"); }
     void ScreenResized(const TQRRect& oldRect, const TQRRect& newRect) override
@@ -73,6 +83,8 @@ public:
     std::vector<TQRPlatformWindow*> hovers;
     std::vector<bool> toolTips;
     std::vector<bool> corner;
+    std::vector<TGWWindowMenuEntry> windowMenu;
+    bool maximized = false;
     std::vector<int32> backgroundFlags;
     std::vector<std::pair<TQRRect, TQRRect>> screenChanges;
     int32 windowUpdates = 0;
