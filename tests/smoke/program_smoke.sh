@@ -20,7 +20,9 @@ fail() {
   exit 1
 }
 
-# The user's folders lie in the work folder.
+# The user's folders lie in the work folder; the font cache stays where it was, so that the
+# program does not wait for fontconfig to build a new one.
+export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
 
@@ -97,7 +99,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     echo "exit $?" >"$SMOKE_WORK/$1.status"
   }
   start term
-  import -window root "$SMOKE_WORK/desktop.png"
+  # The first paint may come a while after the window: a loaded machine photographs again.
+  for _ in $(seq 20); do
+    import -window root "$SMOKE_WORK/desktop.png"
+    convert "$SMOKE_WORK/desktop.png" -crop 1x1+640+400 -depth 8 txt:- | grep -q "#FFFFFF" && break
+    sleep 0.25
+  done
   kill -TERM $pid
   finish term
   start key
