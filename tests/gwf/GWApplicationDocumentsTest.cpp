@@ -94,6 +94,12 @@ public:
     void Open() override {}
     void ClientSelect() override {}
     void ClientTakeFocus() override {}
+    void GetFrameRect(TQRRect& out) override { GetBoundsToParent(out); }
+    void SetFrameRect(const TQRRect& frame, bool invalidate, bool notify) override
+    {
+        SetBounds(frame, invalidate, notify);
+    }
+    void ShowFrame(bool, bool) override {}
     bool CanClose() override { return !refuses; }
     void Close() override
     {

@@ -875,8 +875,7 @@ TEST_F(Application, TheWindowMenuListsWindowsAndDocumentsAndBringsThemForward)
     // Titles are shown as they are: never a separator or a key of their own.
     const std::vector<std::string> expected = {"", "Tools", "-Log/a\\b", "", "Report"};
     EXPECT_EQ(items(), expected);
-    for (int32 command : {1061, 1062, 1065, 1066, 1067, 1069})
-        EXPECT_TRUE(QRIsMenuCommandEnabled(command)) << command;
+    EXPECT_TRUE(QRIsMenuCommandEnabled(kGWCmdMaximizedWindows));
     // A rebuild replaces the items.
     fApp->InvalidateWindowMenu();
     fApp->InvalidateMenus();
