@@ -2,9 +2,13 @@
 // tear-down, and the texts and version it answers.
 #include "GWApplication.h"
 
+#include "GWApplicationSupport.h"
 #include "GWBehavior.h"
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
+#include "GWPartRegistry.h"
+#include "GWTypedValue.h"
+#include "GWWindowMenuBehavior.h"
 #include "QRCachedResource.h"
 #include "QRColorScheme.h"
 #include "QRCursor.h"
@@ -33,7 +37,6 @@ namespace {
 TGWApplication* gApplication = nullptr;
 
 constexpr TQRFourCC kTypeCharsetTable = 'TRSL';
-constexpr int16 kDefaultOpenTypes = 1000;
 constexpr int32 kCmdOpenDialogTypes = 1002;
 // The scheme colours that become theme colours 0 to 7.
 constexpr int32 kThemeSchemeColors[] = {3, 8, 13, 16, 17, 18, 1, 2};
@@ -77,6 +80,8 @@ TGWApplication::TGWApplication() : fLastLowMemoryAlert(QRTickCount())
 {
     fPreferences.settings.newDocumentAtStart = false;
     fPreferences.settings.undoLimit = GetUndoLimit();
+    ReadKeyColors();
+    TGWClipboard::New(fClipboard);
     SetApplication(this);
 }
 
@@ -130,10 +135,7 @@ int32 TGWApplication::Run()
                 throw TQRException(kGWErrLowMemoryAtStart, 0, "gwf/GWApplication", 1256);
         });
         LoadCharsetTable();
-        try {
-            LoadOpenFileTypes(kCmdOpenDialogTypes);
-        } catch (const TQRException&) {
-        }
+        LoadOpenFileTypes();
         StartStep("the preferences", [this] { LoadPreferences(); });
         ApplyThemeColors();
         StartStep("the frame window", [this] { CreateFrameWindow(); });
@@ -198,9 +200,12 @@ void TGWApplication::LoadCharsetTable()
     table->Release();
 }
 
-void TGWApplication::LoadOpenFileTypes(int32)
+void TGWApplication::LoadOpenFileTypes()
 {
-    QRLoadFileTypes(kDefaultOpenTypes, *QRGetFileTypes());
+    try {
+        GetOpenFileTypes(kCmdOpenDialogTypes, QRGetFileTypes());
+    } catch (const TQRException&) {
+    }
 }
 
 void TGWApplication::ApplyThemeColors()
@@ -223,6 +228,10 @@ void TGWApplication::CreateFrameWindow()
     fFrameClient.reset(QRCreateFrameWindow(name, true));
     if (!fFrameClient)
         throw TQRException(kQRErrNoMemory);
+    // Window arrangement compares later screen sizes with the client's first one.
+    TQRRect client;
+    fFrameClient->GetContentRect(client);
+    fScreenSize.Set(client.right - client.left, client.bottom - client.top);
     GWFrameworkServices().CreateLayerWindow(fFrameClient.get());
 }
 
@@ -239,30 +248,55 @@ void TGWApplication::CreateBehaviors()
 void TGWApplication::OpenSplash()
 {
     try {
-        fSplashOpen = GWFrameworkServices().OpenSplash(GetSplashID(false));
+        TGWPartRegistry::LoadPart(kGWTypeWindow, GetSplashID(false), &fSplashWindow, false);
+        if (!fSplashWindow)
+            return;
+        PrepareAboutBox(*fSplashWindow.Get());
+        GWFrameworkServices().ShowSplash(*fSplashWindow.Get());
     } catch (const TQRException&) {
-        GWFrameworkServices().CloseSplash();
-        fSplashOpen = false;
-    }
-    if (!fSplashOpen)
+        CloseSplash();
         return;
+    }
     fSplashStart = QRTickCount();
     fSplashTimer = std::make_unique<TQRTimer>(kGWSplashTicks, SplashTimerCallback, this);
 }
 
 void TGWApplication::CloseSplash()
 {
-    if (fSplashOpen) {
-        fSplashOpen = false;
-        GWFrameworkServices().CloseSplash();
+    if (TQRCountedPtr<TGWLeafPart> splash = std::move(fSplashWindow)) {
+        GWFrameworkServices().CloseSplash(*splash.Get());
+        splash->Detach();
     }
     QRPurgeUIImageCache(0, kQRCacheAllGroups, false);
+}
+
+void TGWApplication::PrepareAboutBox(TGWLeafPart& window)
+{
+    TQRString255 version;
+    GetVersionString(version);
+    SetPartText(&window, kGWPartVersion, version);
+}
+
+void TGWApplication::SetPartText(TGWLeafPart* window, TQRFourCC partID, const TQRString& text)
+{
+    TGWLeafPart* in = window ? window : fSplashWindow.Get();
+    if (IGWPart* part = in ? in->FindPartByID(partID) : nullptr)
+        part->SetValue(&text, kGWTypeString, true, false);
+}
+
+void TGWApplication::SetPartNumber(TGWLeafPart* window, TQRFourCC partID, int32 number)
+{
+    TGWLeafPart* in = window ? window : fSplashWindow.Get();
+    if (IGWPart* part = in ? in->FindPartByID(partID) : nullptr)
+        part->SetValue(&number, kGWTypeLong, true, false);
 }
 
 void TGWApplication::InitHandlers()
 {
     SetNextHandler(nullptr);
-    LoadOpenFileTypes(kCmdOpenDialogTypes);
+    LoadOpenFileTypes();
+    if (!FindBehavior(kGWWindowMenuBehaviorID))
+        AddBehavior(std::make_unique<TGWWindowMenuBehavior>(*this, kGWWindowMenuID));
 }
 
 void TGWApplication::MainLoop()
@@ -290,7 +324,7 @@ void TGWApplication::Detach()
         tips = RemoveBehavior(behavior);
     if (TGWBehavior* behavior = FindBehavior(kGWToolbarKeysBehaviorID))
         keys = RemoveBehavior(behavior);
-    TGWCommandHandler::Detach();
+    TGWOwner::Detach();
     SetCurrentTarget(nullptr);
     fTrackedWindow = nullptr;
 }
@@ -308,6 +342,7 @@ void TGWApplication::Shutdown()
     fFrameClient.reset();
     QRFreeScreenList();
     QRFreeWindowList();
+    GWReleaseOpenDocuments();
     QRFreeApplicationPath();
     QRFreeFontList();
     GWFreeExecutableFile();
@@ -315,32 +350,20 @@ void TGWApplication::Shutdown()
 
 void TGWApplication::ShowPreferences() {}
 
-void TGWApplication::ShowAboutBox() {}
-
 void TGWApplication::LoadDialog()
 {
-    ShowAboutBox();
+    TQRCountedPtr<TGWLeafPart> dialog;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, GetSplashID(true), &dialog, false);
+    if (!dialog)
+        return;
+    TGWDetachScope release(*dialog.Get());
+    PrepareAboutBox(*dialog.Get());
+    GWFrameworkServices().RunModalDialog(*dialog.Get());
 }
 
 void TGWApplication::UpdateAllWindows()
 {
     GWFrameworkServices().UpdateAllWindows();
-}
-
-void TGWApplication::NewDocument(TQRCountedPtr<IGWDocument>& out, int32)
-{
-    out = nullptr;
-}
-
-void TGWApplication::OpenDocument(TQRCountedPtr<IGWDocument>& out, int32, TQRFileBase*, TQRFourCC, bool, bool)
-{
-    out = nullptr;
-}
-
-bool TGWApplication::Quit()
-{
-    SavePreferencesFile();
-    return true;
 }
 
 bool TGWApplication::HandleMessage(int32 type, IGWHandler* sender, void* data)
@@ -349,7 +372,7 @@ bool TGWApplication::HandleMessage(int32 type, IGWHandler* sender, void* data)
         QRMinimizeFrameWindow();
         return true;
     }
-    return TGWCommandHandler::HandleMessage(type, sender, data);
+    return TGWOwner::HandleMessage(type, sender, data);
 }
 
 void TGWApplication::GetAppString(int32, TQRString& out)
@@ -393,10 +416,13 @@ int32 GWApplicationMainRun(TGWApplicationFactory factory)
     if (!application)
         return 1;
     SetDefaultTarget(application.Get());
+    SetCurrentOwner(application.Get());
     QRMemMgr::AllocateReserve();
     int32 status = application->Run();
     SetDefaultTarget(nullptr);
     SetCurrentTarget(nullptr);
+    SetCurrentOwner(nullptr);
+    application->ReleaseClipboard();
     application = nullptr;
     return status;
 }

@@ -186,7 +186,7 @@ void TGWApplication::DispatchEvent(TQREvent& event)
         PostCommand(std::make_unique<TGWQuitCommand>());
         return;
     case kEventArrangeWindows:
-        ArrangeWindows();
+        ArrangeWindows(event);
         return;
     case kQREventClickRefused:
         Beep(kErrorBeepTicks);
@@ -215,13 +215,14 @@ void TGWApplication::OpenFiles(TQREvent& event)
     auto* request = dynamic_cast<TQROpenFilesRequest*>(event.ownedObject);
     if (!request)
         return;
-    LoadOpenFileTypes(kCmdOpenFiles);
+    TQRFileTypeList types;
+    GetOpenFileTypes(kCmdOpenFiles, &types);
     for (uint32 i = 0; i < request->files.GetCount(); ++i) {
         TQRFileBase* file = request->files[i].Get();
         TQRFileTypeList matching;
-        QRGetFileTypes()->FindMatching(file, kAnyFileType, matching);
+        types.FindMatching(file, kAnyFileType, matching);
         TQRFourCC type = kAnyFileType;
-        if (!ChooseFileType(matching, type))
+        if (!ChooseFileType(kCmdOpenFiles, matching, type))
             continue;
         TQRCountedPtr<TQRFileBase> copy;
         QRNewFile(copy);
@@ -324,10 +325,14 @@ void TGWApplication::PostHoverRefresh()
     }
 }
 
-void TGWApplication::SetActive(bool active, bool)
+void TGWApplication::SetActive(bool active, bool flag)
 {
     fActive = active;
     ActiveChanged();
+    // A corner window the user turned off stays hidden when the program comes to the front.
+    ShowCornerWindow(active && fPreferences.settings.showCornerWindow);
+    if (fClipboard)
+        fClipboard->ApplicationActivated(active, flag);
     QRSetMouseCapture(active);
 }
 
@@ -344,8 +349,6 @@ void TGWApplication::ActivateApplication(TQREvent& event)
         QRRestoreFrameWindow();
     SetActive(resume, true);
 }
-
-void TGWApplication::ArrangeWindows() {}
 
 void TGWApplication::IdleHandlers(int32 phase)
 {

@@ -7,6 +7,7 @@
 #include "GWApplicationSupport.h"
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
+#include "GWWindowMenuBehavior.h"
 #include "QRException.h"
 #include "QRMenu.h"
 #include "QRMenuBase.h"
@@ -86,7 +87,7 @@ bool TGWApplication::DoCommand(int32 command)
     if (command >= kGWCmdOpenFirst && command <= kGWCmdOpenLast) {
         TQRCountedPtr<TQRFileBase> file;
         TQRFourCC type = 0;
-        ShowOpenDialog(command, file, type);
+        ShowOpenDialog(command, file, type, QREmptyString);
         if (file)
             PostCommand(std::make_unique<TGWOpenFileCommand>(command, file.Get(), type, true, false));
         return true;
@@ -107,19 +108,13 @@ bool TGWApplication::DoCommand(int32 command)
         PostMenuBarCommand();
         return true;
     default:
-        return TGWCommandHandler::DoCommand(command);
+        return TGWOwner::DoCommand(command);
     }
-}
-
-void TGWApplication::ShowOpenDialog(int32, TQRCountedPtr<TQRFileBase>& file, TQRFourCC& type)
-{
-    file = nullptr;
-    type = 0;
 }
 
 void TGWApplication::SetupMenus()
 {
-    TGWCommandHandler::SetupMenus();
+    TGWOwner::SetupMenus();
     if (GWFrameworkServices().HasModalWindoid())
         return;
     if (!IsMemoryLow())
@@ -231,6 +226,8 @@ void TGWApplication::FillMenuBar(TQRMenuBase& menuBar)
     fRecentFilesFirstItem = -1;
     fPreferences.recentFiles.SetDirty(true);
     LoadMenus(menuBar);
+    if (auto* windowMenu = static_cast<TGWWindowMenuBehavior*>(FindBehavior(kGWWindowMenuBehaviorID)))
+        windowMenu->MenuReloaded();
     BuildWindowsMenu();
     BuildLinksMenu();
     BuildHelpMenu();
@@ -285,6 +282,12 @@ void TGWApplication::RemoveMenuBar()
 void TGWApplication::PostMenuBarCommand()
 {
     PostCommand(std::make_unique<TGWMenuBarCommand>());
+}
+
+void TGWApplication::InvalidateWindowMenu()
+{
+    if (auto* windowMenu = static_cast<TGWWindowMenuBehavior*>(FindBehavior(kGWWindowMenuBehaviorID)))
+        windowMenu->Invalidate();
 }
 
 void TGWApplication::BuildWindowsMenu()
@@ -387,7 +390,10 @@ void TGWApplication::UpdateRecentFileItems()
         for (uint32 i = 0; i < recent.GetCount(); ++i) {
             TQRHeapString path(recent.GetAt(i).file->GetPathText());
             GWShortenPath(path, kRecentPathLength, true);
-            bar->InsertItem(fileMenu, path, position++, 0, false);
+            // Parsed like every item, so that a path never becomes a separator or a key.
+            TQRHeapString item;
+            QREscapeMenuItemText(path, item);
+            bar->InsertItem(fileMenu, item, position++, 0, true);
         }
         if (recent.GetCount() > 0)
             bar->InsertSeparator(fileMenu, position);

@@ -3,9 +3,16 @@
 // and the option flags the framework's windows keep.
 #include "GWApplication.h"
 
+#include "GWApplicationSupport.h"
+#include "GWCommandHandler.h"
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
+#include "GWPartRegistry.h"
+#include "QRColorScheme.h"
 #include "QRException.h"
+#include "QRScreenList.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +22,13 @@ constexpr int32 kPreferencesFolder = 1;
 constexpr int32 kPreferencesFileName = 2;
 constexpr int16 kResetDialogID = 10052;
 constexpr int16 kCornerWindowID = 10040;
+
+// A channel from 0 to 1 as 16 bits, rounded so that a colour read from the scheme comes back
+// unchanged.
+uint16 ChannelBits(float channel)
+{
+    return uint16(std::clamp(channel, 0.0f, 1.0f) * 65535.0f + 0.5f);
+}
 
 } // namespace
 
@@ -39,7 +53,17 @@ void TGWApplication::LoadPreferences()
 
 bool TGWApplication::ReadPreferencesFile()
 {
-    return fPreferencesFile.Read(fPreferences);
+    bool read = fPreferencesFile.Read(fPreferences);
+    ReadKeyColors();
+    return read;
+}
+
+void TGWApplication::ReadKeyColors()
+{
+    for (int32 i = 0; i < kGWPreferenceKeyColors; ++i) {
+        const TQRRGB48& color = QRGlobalColorScheme.GetKeyColor(i);
+        fKeyColors[i] = {float(color.red) / 65535.0f, float(color.green) / 65535.0f, float(color.blue) / 65535.0f};
+    }
 }
 
 void TGWApplication::WriteAppPreferences(TQRStream& stream)
@@ -65,9 +89,17 @@ void TGWApplication::RestoreDefaultPreferences(bool keepOld)
 
 void TGWApplication::ResetPreferencesDialog()
 {
-    int32 answer = GWFrameworkServices().RunConfirmDialog(kResetDialogID);
-    if (answer == kGWDialogMissing)
+    TQRCountedPtr<TGWLeafPart> dialog;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, kResetDialogID, &dialog, false);
+    if (!dialog)
         QRThrow(kQRErrInternal, kSource, 5347);
+    int32 answer = kGWDialogMissing;
+    {
+        TGWDetachScope release(*dialog.Get());
+        answer = GWFrameworkServices().RunModalDialog(*dialog.Get());
+    }
+    if (answer == kGWDialogMissing)
+        QRThrow(kQRErrInternal, kSource, 5351);
     if (answer != kGWDialogConfirmed)
         return;
     RestoreDefaultPreferences(false);
@@ -78,7 +110,29 @@ void TGWApplication::ResetPreferencesDialog()
 void TGWApplication::ApplyStartupPreferences()
 {
     InvalidateMenus();
-    GWFrameworkServices().ShowCornerWindow(kCornerWindowID, fPreferences.settings.showCornerWindow);
+    ShowCornerWindow(fPreferences.settings.showCornerWindow);
+}
+
+void TGWApplication::ShowCornerWindow(bool show)
+{
+    GWFrameworkServices().ShowCornerWindow(kCornerWindowID, show);
+}
+
+void TGWApplication::ApplyPreferences()
+{
+    PostMenuBarCommand();
+    ShowCornerWindow(fPreferences.settings.showCornerWindow);
+    SetUndoLimit(fPreferences.settings.undoLimit);
+    QRSetScreenMask(uint32(GetCurrentScreenMask()));
+    for (int32 i = 0; i < kGWPreferenceKeyColors; ++i) {
+        const TGWColorChannels& color = fKeyColors[i];
+        QRGlobalColorScheme.SetKeyColor(
+            i, TQRRGB48{ChannelBits(color.red), ChannelBits(color.green), ChannelBits(color.blue)});
+    }
+    ApplyThemeColors();
+    TGWFrameworkServices& services = GWFrameworkServices();
+    if (services.HasLayerWindow())
+        services.SetLayerBackgroundFlags(fPreferences.uiFlags.GetBackgroundFlags());
 }
 
 void TGWApplication::RegisterInterfaceFonts()
@@ -118,14 +172,28 @@ void TGWApplication::SetLastOpenFolder(TQRFileBase& folder)
 void TGWApplication::GetLastOpenFolder(TQRString& out)
 {
     TQRCountedPtr<TQRFileBase> folder;
-    fPreferences.GetLastOpenFolder(folder);
-    if (folder)
-        folder->GetPath(out);
-    else
-        out.SetLength(0);
+    GetLastOpenFolder(folder);
+    folder->GetPath(out);
 }
 
-bool TGWApplication::ChooseFileType(const TQRFileTypeList& types, TQRFourCC& type)
+void TGWApplication::SetLastSaveFolder(TQRFileBase& folder)
+{
+    TQRHeapString path;
+    folder.GetFolderPath(path);
+    fPreferences.SetLastSaveFolder(path);
+}
+
+void TGWApplication::GetLastOpenFolder(TQRCountedPtr<TQRFileBase>& out)
+{
+    fPreferences.GetLastOpenFolder(out);
+}
+
+void TGWApplication::GetLastSaveFolder(TQRCountedPtr<TQRFileBase>& out)
+{
+    fPreferences.GetLastSaveFolder(out);
+}
+
+bool TGWApplication::ChooseFileType(int32, const TQRFileTypeList& types, TQRFourCC& type)
 {
     return GWChooseFileType(&types, [](const TQRFileTypeList& choices) {
         return GWFrameworkServices().RunTypeChoiceDialog(kGWFileTypeChoiceID, choices);

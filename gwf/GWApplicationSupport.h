@@ -1,6 +1,7 @@
 // Scoped guards that the application's files share.
 #pragma once
 
+#include "GWLeafPart.h"
 #include "QRMemMgr.h"
 
 // Sets the flag for its scope.
@@ -22,4 +23,17 @@ public:
     TGWLowMemoryHold(const TGWLowMemoryHold&) = delete;
     TGWLowMemoryHold& operator=(const TGWLowMemoryHold&) = delete;
     ~TGWLowMemoryHold() { QRMemMgr::ResumeLowMemoryCallback(); }
+};
+
+// Detaches a tree the application loaded for a while (a dialog), so that it is freed on every
+// exit.
+class TGWDetachScope {
+public:
+    explicit TGWDetachScope(TGWLeafPart& tree) : fTree(&tree) {}
+    TGWDetachScope(const TGWDetachScope&) = delete;
+    TGWDetachScope& operator=(const TGWDetachScope&) = delete;
+    ~TGWDetachScope() { fTree->Detach(); }
+
+private:
+    TQRCountedPtr<TGWLeafPart> fTree;
 };

@@ -83,6 +83,22 @@ void TGWFrameworkServices::FreeWindowLists()
     GWReleaseBaseWindowList();
 }
 
+void TGWFrameworkServices::InvalidateWindows(bool) {}
+
+void TGWFrameworkServices::GetFirstWindow(TQRCountedPtr<TGWLeafPart>& out)
+{
+    out = nullptr;
+}
+
+void TGWFrameworkServices::ScreenResized(const TQRRect&, const TQRRect&) {}
+
+void TGWFrameworkServices::GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>& out)
+{
+    out.clear();
+}
+
+void TGWFrameworkServices::SyncWindowVisibility(TGWBaseWindow&) {}
+
 void TGWFrameworkServices::CreateMenuBar(int16, TQRCountedPtr<TQRMenuBase>& out)
 {
     out = nullptr;
@@ -115,12 +131,9 @@ void TGWFrameworkServices::FreeMenuItemGlobals()
     GWFreeMenuItemGlobals();
 }
 
-bool TGWFrameworkServices::OpenSplash(int16)
-{
-    return false;
-}
+void TGWFrameworkServices::ShowSplash(TGWLeafPart&) {}
 
-void TGWFrameworkServices::CloseSplash() {}
+void TGWFrameworkServices::CloseSplash(TGWLeafPart&) {}
 
 std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolTipBehavior()
 {
@@ -145,7 +158,7 @@ bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow* window)
     return bool(framework);
 }
 
-int32 TGWFrameworkServices::RunConfirmDialog(int16)
+int32 TGWFrameworkServices::RunModalDialog(TGWLeafPart&)
 {
     return kGWDialogMissing;
 }
@@ -165,6 +178,8 @@ bool TGWFrameworkServices::AreDocumentsMaximized()
 void TGWFrameworkServices::SetDocumentsMaximized(bool) {}
 
 void TGWFrameworkServices::SetRestoreWindowPositions(bool) {}
+
+void TGWFrameworkServices::SetLayerBackgroundFlags(int32) {}
 
 void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept
 {

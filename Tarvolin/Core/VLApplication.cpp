@@ -1,5 +1,6 @@
 #include "VLApplication.h"
 
+#include "QRException.h"
 #include "QRFileTypeList.h"
 #include "QRResourceChain.h"
 
@@ -47,7 +48,9 @@ void TVLApplication::GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out)
         out = nullptr;
 }
 
-void TVLApplication::LoadOpenFileTypes(int32)
+void TVLApplication::GetOpenFileTypes(int32, TQRFileTypeList* list)
 {
-    QRLoadFileTypes(kOpenFileTypes, *QRGetFileTypes());
+    if (!list)
+        throw TQRException(kQRErrInternal);
+    QRLoadFileTypes(kOpenFileTypes, *list);
 }

@@ -11,11 +11,12 @@ public:
     // name; 0: the framework's first support-folder name.
     void GetAppString(int32 selector, TQRString& out) override;
 
+    // 'FTYP' 11000 for every command.
+    void GetOpenFileTypes(int32 command, TQRFileTypeList* list) override;
+
 protected:
     // "Tarvolin.dta" beside the executable.
     void GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out) override;
-    // 'FTYP' 11000 for every command.
-    void LoadOpenFileTypes(int32 command) override;
 };
 
 // The name of the data file beside the executable.

@@ -6,12 +6,16 @@
 #pragma once
 
 #include "GWApplicationInterface.h"
-#include "GWCommandHandler.h"
+#include "GWClipboard.h"
+#include "GWDocument.h"
+#include "GWOwner.h"
 #include "GWFileServices.h"
+#include "GWLeafPart.h"
 #include "GWPreferences.h"
 #include "QRArray.h"
 #include "QRCountedPtr.h"
 #include "QRFile.h"
+#include "QRFileDialog.h"
 #include "QRPlatformEvent.h"
 #include "QRString.h"
 
@@ -70,10 +74,24 @@ constexpr int32 kGWErrLowMemoryAtStart = -30003;
 constexpr int32 kGWEventHoverRefresh = 26;
 // The message the menu bar's minimize button sends.
 constexpr int32 kGWMsgMinimizeFrame = 9;
+// The parts of the splash and the about box that show the version and the credits.
+constexpr TQRFourCC kGWPartVersion = 'VerT';
+constexpr TQRFourCC kGWPartCredits = 'Cred';
+// The key colours of the colour scheme that the preferences apply.
+constexpr int32 kGWPreferenceKeyColors = 6;
 
-class TGWApplication : public TGWCommandHandler, public IGWApplication {
+// A colour as the preferences dialog edits it: channels from 0 to 1.
+struct TGWColorChannels {
+    float red = 0;
+    float green = 0;
+    float blue = 0;
+};
+
+// The owner at the top of every chain: the windows that no document owns are its own, and it
+// keeps the saved placements of most windows.
+class TGWApplication : public TGWOwner, public IGWApplication {
 public:
-    // Becomes the current application.
+    // Becomes the current application; makes its clipboard.
     TGWApplication();
     // Closes the data file; stops being the current application.
     ~TGWApplication() override;
@@ -91,18 +109,23 @@ public:
                       bool show, bool asCopy) override;
     void SetLastOpenFolder(TQRFileBase& folder) override;
     void SetQuitFlag(bool quit) override { fQuitFlag = quit; }
-    // Until the application owns windows itself, windows without an owner keep no state.
-    TGWOwner* GetApplicationOwner() override { return nullptr; }
+    TGWOwner* GetApplicationOwner() override { return this; }
     void GetApplicationText(int32 selector, TQRString& out) override { GetAppString(selector, out); }
     void GetLastOpenFolder(TQRString& out) override;
     TQRFourCC GetDefaultDocumentType() override { return kGWDefaultFileType; }
+    // The documents from the last, then the application's own windows from the last, each
+    // asked whether it may close and closed; the first refusal stops it (false). The
+    // preferences are written either way.
     bool Quit() override;
     void LoadDialog() override;
     void MakeMenuBarWindoid() override;
     void UpdateAllWindows() override;
     void RunModalLoop(bool* done, TQRPlatformWindow* modalWindow) override;
 
-    // The handler's operations.
+    // The owner's operations; the Window menu follows. A window removed takes the tracked
+    // window with it when it is that one, and the queued messages aimed at its platform window.
+    void AddWindow(TGWBaseWindow* window) override;
+    void RemoveWindow(TGWBaseWindow* window) override;
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
     bool DoCommand(int32 command) override;
     void SetupMenus() override;
@@ -145,8 +168,6 @@ public:
     virtual void HandleOtherEvent(TQREvent& event);
     // Dropped or handed-over files: an open command for each that a type can be chosen for.
     virtual void OpenFiles(TQREvent& event);
-    // The type to open a file as, from the types that match it; false for none.
-    virtual bool ChooseFileType(const TQRFileTypeList& types, TQRFourCC& type);
     virtual void TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers);
     virtual void UpdateToolTip(const TQRPoint* screenPoint, bool atOnce);
     virtual void PostHoverRefresh();
@@ -157,7 +178,61 @@ public:
     virtual void SetActive(bool active, bool flag);
     virtual void ActiveChanged();
     virtual void ActivateApplication(TQREvent& event);
-    virtual void ArrangeWindows();
+    // The event's screen point holds the new screen size; every shown window follows its edge
+    // binding from the old screen to the new one.
+    virtual void ArrangeWindows(TQREvent& event);
+    // Shown only while the layer window exists; made on the first showing.
+    void ShowCornerWindow(bool show);
+
+    // The framework's windows.
+    virtual void InvalidateWindows(bool all);
+    // The window that holds the current target (with documentWindow, its document window),
+    // asked along the target's chain; none when no handler answers.
+    virtual void GetFrontWindow(TQRCountedPtr<TGWLeafPart>& out, bool documentWindow);
+    virtual void GetFirstWindow(TQRCountedPtr<TGWLeafPart>& out);
+    // The key under which the application keeps its own window's state: none.
+    virtual TQRFourCC GetWindowStateKey() { return 0; }
+    // A document windoid that becomes active asks for the menu bar to be rebuilt while this
+    // is set (from construction on).
+    bool WantsDocumentActivation() const noexcept { return fDocumentActivation; }
+    virtual void DocumentActivated();
+
+    // File types and dialogs.
+    // The types the open dialog offers for a command: 'FTYP' 1000 here. No list: 0x80010005.
+    virtual void GetOpenFileTypes(int32 command, TQRFileTypeList* list);
+    // The open types of 1002 become the process-wide list; a failure is ignored.
+    void LoadOpenFileTypes();
+    // The list of the command's types and the type to preselect: the command's default type,
+    // unless the list has no entry of it ('****' then).
+    virtual void GetFileTypeFor(int32 command, TQRFileTypeList& list, TQRFourCC& type);
+    virtual void SetDefaultFileType(int32 command, TQRFourCC type);
+    virtual TQRFourCC GetDefaultFileType(int32 command);
+    // The file the open dialog chose for the command, and the type to open it as; none when
+    // nothing was chosen or no type fits. The type the dialog ended on becomes the command's
+    // default type.
+    virtual void ShowOpenDialog(int32 command, TQRCountedPtr<TQRFileBase>& file, TQRFourCC& type,
+                                const TQRString& title);
+    // The save dialog; a chosen file's folder becomes the last save folder, and '****' becomes
+    // the chosen file's own type.
+    virtual bool SaveFileDialog(TQRFileBase* file, TQRFileTypeList* list, TQRFourCC& type,
+                                TQRFileDialogOptionsProc options, void* optionsData, TQRFileDialogConfirmProc confirm,
+                                void* confirmData);
+    // The type to open a file as, from the types that match it; false for none.
+    virtual bool ChooseFileType(int32 command, const TQRFileTypeList& types, TQRFourCC& type);
+    // The options of the file dialogs: code 1 answers 2 and asks for one more call after the
+    // type was chosen; other codes answer 1.
+    virtual int32 FileDialogHook(int32 code, int32 command, TQRFileTypeList* list, TQRFourCC type, bool final,
+                                 bool& wantFinal);
+    // A new file object in the last open folder.
+    virtual void NewFileObject(int32 command, TQRCountedPtr<TQRFileBase>& out);
+    // The document for the command and the file (none for a new document); the program makes
+    // it. None here.
+    virtual void OpenFile(TQRCountedPtr<TGWDocument>& out, int32 command, TQRFileBase* file, TQRFourCC type);
+    virtual bool CanOpen(int32, TQRFileBase*) { return true; }
+
+    // The clipboard, or none once it was let go.
+    IGWClipboard* GetClipboard() noexcept { return fClipboard.Get(); }
+    void ReleaseClipboard() noexcept { fClipboard = nullptr; }
 
     // Menus.
     virtual void UpdateMenusIfNeeded();
@@ -168,6 +243,8 @@ public:
     virtual void LoadMenus(TQRMenuBase& menuBar);
     virtual void RemoveMenuBar();
     virtual void BuildWindowsMenu();
+    // The Window menu's items are made again at the next menu update.
+    void InvalidateWindowMenu();
     virtual void BuildLinksMenu();
     virtual void BuildHelpMenu();
     virtual void GetLinks(TQRArray<TQRHeapString>& out);
@@ -176,11 +253,17 @@ public:
     virtual void HelpMenuCommand(int32 command);
     virtual void PostMenuBarCommand();
 
-    // The splash.
+    // The splash and the about box.
     virtual int16 GetSplashID(bool variant) { return variant ? 10501 : 10500; }
     void CloseSplash();
-    bool HasSplash() const noexcept { return fSplashOpen; }
+    bool HasSplash() const noexcept { return bool(fSplashWindow); }
     uint32 GetSplashStart() const noexcept { return fSplashStart; }
+    // The version text into the window's 'VerT'; the program adds its credits.
+    virtual void PrepareAboutBox(TGWLeafPart& window);
+    // The 'str ' or 'in32' value of the window's part with the id; null stands for the
+    // splash. Nothing without the window or the part.
+    virtual void SetPartText(TGWLeafPart* window, TQRFourCC partID, const TQRString& text);
+    virtual void SetPartNumber(TGWLeafPart* window, TQRFourCC partID, int32 number);
 
     // Texts and version.
     // 1: the application's name; 0: the first support-folder name. Empty here.
@@ -195,6 +278,11 @@ public:
     const TGWRecentFiles& GetRecentFiles() const noexcept { return fPreferences.recentFiles; }
     void AddRecentFile(TQRFileBase& file, TQRFourCC type) override;
     void RemoveRecentFile(TQRFileBase& file) override;
+    // The last folders: a copy, the Documents folder or the application's folder without one.
+    void GetLastOpenFolder(TQRCountedPtr<TQRFileBase>& out);
+    void GetLastSaveFolder(TQRCountedPtr<TQRFileBase>& out);
+    // Kept only when the file's folder exists.
+    void SetLastSaveFolder(TQRFileBase& folder);
 
     // The preferences: the record as read and to be written, its file, the support folders.
     TGWPreferencesRecord& GetPreferences() noexcept { return fPreferences; }
@@ -210,6 +298,12 @@ public:
     // file is kept beside it when keepOld is set.
     virtual void RestoreDefaultPreferences(bool keepOld);
     bool WillSavePreferences() const noexcept { return fSavePreferences; }
+    // The preferences take effect: the menu bar is rebuilt, the corner window follows its
+    // flag, the undo limit, the screen mask, the key colours, the theme colours and the
+    // layer window's background follow the record.
+    virtual void ApplyPreferences();
+    // The key colours the preferences apply; read from the colour scheme with the record.
+    TGWColorChannels* GetKeyColors() noexcept { return fKeyColors; }
     // The interface font of the index: 0 regular, 1 italic, beside the executable; false past
     // the last.
     virtual bool GetInterfaceFontFile(TQRCountedPtr<TQRFileBase>& out, int32 index);
@@ -241,8 +335,6 @@ protected:
     virtual void GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out);
     virtual void OpenDataFile();
     virtual void LoadCharsetTable();
-    // The open dialog's types of a command: 'FTYP' 1000 here.
-    virtual void LoadOpenFileTypes(int32 command);
     // Hooks of the preferences: read, written back when asked, applied at start-up.
     virtual void LoadPreferences();
     virtual void SavePreferencesFile();
@@ -264,10 +356,6 @@ protected:
     virtual void Shutdown();
     virtual void ShowPreferences();
     virtual void ResetPreferencesDialog();
-    // Opens the about box through the framework's windows; nothing here.
-    virtual void ShowAboutBox();
-    // The file the open dialog chose for the command, or none.
-    virtual void ShowOpenDialog(int32 command, TQRCountedPtr<TQRFileBase>& file, TQRFourCC& type);
     // Whether a command's low-memory guard holds.
     bool IsMemoryLow() const noexcept { return fLowMemoryInterval > 0; }
 
@@ -283,6 +371,11 @@ private:
         bool ReadProgramTag(TQRFourCC tag, TQRStream& stream) override
         {
             return fApplication.ReadProgramPreference(tag, stream);
+        }
+        void WriteWindowStates(TQRStream& stream) override { fApplication.WriteWindowStates(stream); }
+        bool ReadWindowStates(TQRFourCC tag, TQRStream& stream) override
+        {
+            return fApplication.ReadWindowStateTag(tag, stream);
         }
         bool IsMaximized() override;
         void SetMaximized(bool maximized) override;
@@ -305,15 +398,20 @@ private:
     // Inserts the entries' texts into the menu with commands from first; answers the end.
     int32 BuildEntryMenu(int16 menuID, int32 first, const TQRArray<TQRHeapString>& entries);
     void TearDown();
+    void ReadKeyColors();
     void ReportSafely(const TQRException* exception) noexcept;
     uint32 AvailableMemory();
 
     std::deque<std::unique_ptr<TQRMessage>> fQueue;
     std::vector<std::unique_ptr<TQRResourceFile>> fDataFiles;
     std::unique_ptr<TQRPlatformWindow> fFrameClient;
+    TQRCountedPtr<TGWClipboard> fClipboard;
     std::unique_ptr<TQRTimer> fSplashTimer;
     uint32 fSplashStart = 0;
-    bool fSplashOpen = false;
+    TQRCountedPtr<TGWLeafPart> fSplashWindow;
+    TGWDefaultFileTypes fDefaultFileTypes;
+    TGWScreenSize fScreenSize;
+    TGWColorChannels fKeyColors[kGWPreferenceKeyColors];
     TQRCountedPtr<TQRMenuBase> fPlatformMenu;
     TPreferencesRecord fPreferences{*this};
     TGWPreferencesFile fPreferencesFile;

@@ -10,7 +10,9 @@
 #include "QRTypes.h"
 
 #include <memory>
+#include <vector>
 
+class TGWBaseWindow;
 class TGWBehavior;
 class TGWLeafPart;
 class TQREvent;
@@ -18,6 +20,14 @@ class TQRFileTypeList;
 class TQRMenuBase;
 class TQRPlatformWindow;
 class TQRString;
+
+// A window of the Window menu: its shortcut character (0 for none) and whether its item is
+// checked.
+struct TGWWindowMenuEntry {
+    TGWBaseWindow* window = nullptr;
+    char shortcut = 0;
+    bool checked = false;
+};
 
 class TGWFrameworkServices {
 public:
@@ -62,6 +72,16 @@ public:
     virtual bool HandleWindowEvent(TQREvent& event);
     // Frees the window list and releases the base-window list (shut-down).
     virtual void FreeWindowLists();
+    // The framework window list: every window invalidated (with all false, only those that do
+    // not float), the first window or none, and every shown window's edge binding applied to
+    // a change of the screen from oldRect to newRect.
+    virtual void InvalidateWindows(bool all);
+    virtual void GetFirstWindow(TQRCountedPtr<TGWLeafPart>& out);
+    virtual void ScreenResized(const TQRRect& oldRect, const TQRRect& newRect);
+    // The windows the Window menu lists, in order; none here. A window chosen there comes
+    // forward (a document windoid is shown and activated).
+    virtual void GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>& out);
+    virtual void SyncWindowVisibility(TGWBaseWindow& window);
 
     // A framework menu bar when the layer window exists; none here, and the application
     // makes a platform menu bar instead.
@@ -83,10 +103,10 @@ public:
     // The objects that every menu item part shares (shut-down).
     virtual void FreeMenuItemGlobals();
 
-    // The splash window from 'Wind' id, with the about box's texts, shown and drawn. False
-    // when there is none; an exception leaves none open.
-    virtual bool OpenSplash(int16 id);
-    virtual void CloseSplash();
+    // The splash window, loaded and given its texts by the application, shown and drawn; and
+    // closed again.
+    virtual void ShowSplash(TGWLeafPart& window);
+    virtual void CloseSplash(TGWLeafPart& window);
 
     // The application's tooltip ('ttip') and toolbar-key ('tlbk') behaviours; none here.
     virtual std::unique_ptr<TGWBehavior> NewToolTipBehavior();
@@ -104,9 +124,9 @@ public:
     // The event's platform window belongs to a framework window.
     virtual bool HasFrameworkWindow(TQRPlatformWindow* window);
 
-    // 'Dlog' id run modally: kGWDialogConfirmed, kGWDialogCancelled, or kGWDialogMissing when
-    // it cannot be loaded or has no dialog interface.
-    virtual int32 RunConfirmDialog(int16 id);
+    // A dialog the application loaded, run modally and let go: kGWDialogConfirmed,
+    // kGWDialogCancelled, or kGWDialogMissing when it has no dialog interface.
+    virtual int32 RunModalDialog(TGWLeafPart& dialog);
     // The choice among file types, 'Dlog' id: its popup 'popu' gets one item per type, named
     // after it. Answers the index chosen, kGWChoiceCancelled, or kGWChoiceUnavailable when the
     // dialog or its popup is missing.
@@ -119,11 +139,13 @@ public:
     virtual bool AreDocumentsMaximized();
     virtual void SetDocumentsMaximized(bool maximized);
     virtual void SetRestoreWindowPositions(bool restore);
+    // The layer window's background flags (TGWAppUIFlags::GetBackgroundFlags).
+    virtual void SetLayerBackgroundFlags(int32 flags);
 };
 
 // The application's own dialogs and windoids.
 constexpr int16 kGWFileTypeChoiceID = 10050;
-// What a confirmation dialog answers.
+// What a modal dialog answers.
 constexpr int32 kGWDialogMissing = -1;
 constexpr int32 kGWDialogCancelled = 0;
 constexpr int32 kGWDialogConfirmed = 1;

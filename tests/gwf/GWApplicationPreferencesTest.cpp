@@ -2,6 +2,7 @@
 // in its place when it is missing or damaged, the reset through its dialog, the choice among
 // file types through the framework's dialog, and the interface fonts.
 #include "GWApplication.h"
+#include "GWApplicationTrees.h"
 #include "GWFrameworkServices.h"
 #include "QRException.h"
 #include "QRFileTypeList.h"
@@ -25,9 +26,9 @@ public:
     uint32 choices = 0;
     std::vector<bool> corner;
 
-    int32 RunConfirmDialog(int16 id) override
+    int32 RunModalDialog(TGWLeafPart& dialog) override
     {
-        dialogs.push_back(id);
+        dialogs.push_back(int16(dialog.GetID()));
         return confirm;
     }
     int32 RunTypeChoiceDialog(int16 id, const TQRFileTypeList& types) override
@@ -124,13 +125,20 @@ TEST_F(GWApplicationPreferences, TheResetRestoresTheDefaultsAndQuitsWithoutWriti
     Put("config/Maker/App/App Preferences", "MApP {\r\n ShTT 1\r\n}\r\n");
     fApplication->LoadPreferences();
 
-    // Without its dialog the reset is a failure of its own.
-    try {
-        fApplication->ResetPreferencesDialog();
-        ADD_FAILURE();
-    } catch (const TQRException& e) {
-        EXPECT_EQ(e.GetCode(), kQRErrInternal);
-    }
+    // Without its dialog, or with one that cannot run modally, the reset is a failure of its
+    // own.
+    auto failedAt = [this] {
+        try {
+            fApplication->ResetPreferencesDialog();
+        } catch (const TQRException& e) {
+            EXPECT_EQ(e.GetCode(), kQRErrInternal) << e.GetFile();
+            return e.GetLine();
+        }
+        return 0;
+    };
+    EXPECT_EQ(failedAt(), 5347);
+    GWTest::TApplicationTrees trees({{kGWTypeDialog, 10052}});
+    EXPECT_EQ(failedAt(), 5351);
     fServices.confirm = kGWDialogCancelled;
     fApplication->ResetPreferencesDialog();
     EXPECT_EQ(Get("config/Maker/App/App Preferences"), "MApP {\r\n ShTT 1\r\n}\r\n");
@@ -139,7 +147,8 @@ TEST_F(GWApplicationPreferences, TheResetRestoresTheDefaultsAndQuitsWithoutWriti
 
     fServices.confirm = kGWDialogConfirmed;
     fApplication->ResetPreferencesDialog();
-    EXPECT_EQ(fServices.dialogs, (std::vector<int16>{10052, 10052, 10052}));
+    // The dialogs are known by their root's id.
+    EXPECT_EQ(fServices.dialogs, (std::vector<int16>{1, 1, 1}));
     EXPECT_EQ(Get("config/Maker/App/App Preferences"), Get("bin/app.Priv"));
     EXPECT_FALSE(fs::exists(PreferencesPath() + ".bad"));
     EXPECT_FALSE(fApplication->WillSavePreferences());
@@ -167,12 +176,12 @@ TEST_F(GWApplicationPreferences, SeveralMatchingTypesAreChosenInTheFrameworksDia
     }
     TQRFourCC type = 0;
     fServices.choice = 2;
-    EXPECT_TRUE(fApplication->ChooseFileType(types, type));
+    EXPECT_TRUE(fApplication->ChooseFileType(kGWCmdOpenFirst, types, type));
     EXPECT_EQ(type, TQRFourCC('Text'));
     EXPECT_EQ(fServices.dialogs, std::vector<int16>{kGWFileTypeChoiceID});
     EXPECT_EQ(fServices.choices, 3u);
     fServices.choice = kGWChoiceCancelled;
-    EXPECT_FALSE(fApplication->ChooseFileType(types, type));
+    EXPECT_FALSE(fApplication->ChooseFileType(kGWCmdOpenFirst, types, type));
 }
 
 TEST_F(GWApplicationPreferences, MissingInterfaceFontsDoNotFailTheStart)

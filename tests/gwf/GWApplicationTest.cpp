@@ -1,6 +1,8 @@
 // The application on the headless back end with fake framework services: its queue, error
 // reports, start-up and run, event dispatch, idle step, memory watch, menus and their texts.
 #include "GWApplication.h"
+#include "GWApplicationTrees.h"
+#include "GWDocumentTestSupport.h"
 #include "GWFakeServices.h"
 #include "GWFrameworkCommands.h"
 #include "GWTestSupport.h"
@@ -28,7 +30,6 @@ public:
     explicit TTestApplication(TGWFakeServices& services) : fServices(services) {}
 
     using TGWApplication::OpenDataFile;
-    using TGWApplication::OpenSplash;
 
     void GetAppString(int32 selector, TQRString& out) override
     {
@@ -63,10 +64,10 @@ protected:
         QRNewFile(out);
         out->SetFullPath(TQRHeapString(dataFile.c_str()), false);
     }
-    void LoadOpenFileTypes(int32 command) override
+    void GetOpenFileTypes(int32 command, TQRFileTypeList* list) override
     {
         Note("open types " + std::to_string(command));
-        QRLoadFileTypes(11000, *QRGetFileTypes());
+        QRLoadFileTypes(11000, *list);
     }
     void LoadPreferences() override { Note("load preferences"); }
     void SavePreferencesFile() override { Note("save preferences"); }
@@ -81,11 +82,6 @@ protected:
         TGWApplication::CreateBehaviors();
     }
     void RegisterInterfaceFonts() override { Note("fonts"); }
-    void InitHandlers() override
-    {
-        Note("handlers");
-        TGWApplication::InitHandlers();
-    }
     void MainLoop() override
     {
         runningAtLoop = IsRunning();
@@ -99,6 +95,16 @@ protected:
     }
 
 public:
+    void InitHandlers() override
+    {
+        Note("handlers");
+        TGWApplication::InitHandlers();
+    }
+    void OpenSplash() override
+    {
+        Note("splash");
+        TGWApplication::OpenSplash();
+    }
     void InstallMenuBar() override
     {
         Note("menu bar");
@@ -442,14 +448,14 @@ TEST_F(ApplicationRun, StartsInOrderRunsAndTearsDownOnCtrlQ)
     EXPECT_TRUE(fBackEnd->Finish());
     EXPECT_TRUE(fApp->runningAtLoop);
     const std::vector<std::string> expected = {
-        "can run", "open types 1002", "load preferences", "layer window", "behaviours", "fonts", "splash 10500",
+        "can run", "open types 1002", "load preferences", "layer window", "behaviours", "fonts", "splash",
         "handlers", "open types 1002", "menu bar", "load preferences", "start-up preferences", "load preferences",
         "post menu bar", "main loop",
         // The menu bar command.
         "add minimize"};
     std::vector<std::string> steps;
     for (const std::string& entry : fServices.log)
-        if (entry != "begin toolbars" && entry != "end toolbars")
+        if (entry != "begin toolbars" && entry != "end toolbars" && entry != "corner 10040")
             steps.push_back(entry);
     ASSERT_GE(steps.size(), expected.size() + 6);
     for (size_t i = 0; i < expected.size(); ++i)
@@ -463,9 +469,20 @@ TEST_F(ApplicationRun, StartsInOrderRunsAndTearsDownOnCtrlQ)
 
 TEST_F(Application, TheSplashClosesOnAKeyOrAfter360Ticks)
 {
-    fServices.hasSplash = true;
+    // Without its tree there is no splash, and no timer to close it.
+    fApp->OpenSplash();
+    EXPECT_FALSE(fApp->HasSplash());
+
+    TApplicationTrees trees({{kGWTypeWindow, 10500}});
     fApp->OpenSplash();
     ASSERT_TRUE(fApp->HasSplash());
+    TQRString255 version;
+    fApp->GetVersionString(version);
+    EXPECT_EQ(TRecordingText::texts, std::vector<std::string>{version.Buffer()}) << "the version in 'VerT'";
+    fApp->SetPartNumber(nullptr, kGWPartCredits, 7);
+    fApp->SetPartText(nullptr, 'none', version);
+    EXPECT_EQ(TRecordingText::numbers, std::vector<int32>{7}) << "null stands for the splash";
+    EXPECT_EQ(TRecordingText::texts.size(), 1u) << "a part the window lacks takes nothing";
     TKindEvent key(kQREventKeyDown);
     fApp->ProcessEvent(key);
     EXPECT_FALSE(fApp->HasSplash());
@@ -478,6 +495,7 @@ TEST_F(Application, TheSplashClosesOnAKeyOrAfter360Ticks)
     SetTick(1000 + 362);
     fApp->ProcessEvent(idle);
     EXPECT_FALSE(fApp->HasSplash());
+    EXPECT_EQ(std::count(fServices.log.begin(), fServices.log.end(), "show splash"), 2);
     EXPECT_EQ(std::count(fServices.log.begin(), fServices.log.end(), "close splash"), 2);
 }
 
@@ -501,12 +519,22 @@ TEST_F(Application, DispatchEventTable)
     EXPECT_EQ(fApp->GetQueued(0)->number, kGWCmdQuit);
     fApp->RemoveQueuedCommands(fApp.Get());
 
+    // The corner window follows the activation, unless it was turned off.
     TKindEvent suspend(kQREventSuspend);
     fApp->DispatchEvent(suspend);
     EXPECT_FALSE(fApp->IsActive());
     TKindEvent resume(kQREventResume);
     fApp->DispatchEvent(resume);
     EXPECT_TRUE(fApp->IsActive());
+    fApp->GetPreferences().settings.showCornerWindow = false;
+    fApp->DispatchEvent(resume);
+    EXPECT_EQ(fServices.corner, (std::vector<bool>{false, true, false}));
+
+    TKindEvent arrange(30);
+    arrange.screenPoint = {1600, 900};
+    fApp->DispatchEvent(arrange);
+    ASSERT_EQ(fServices.screenChanges.size(), 1u);
+    EXPECT_EQ(fServices.screenChanges[0].second, (TQRRect{0, 0, 1600, 900}));
 
     TKindEvent refused(kQREventClickRefused);
     fApp->DispatchEvent(refused);
@@ -798,8 +826,9 @@ TEST_F(Application, RecentFilesShowBeforeQuitAndOpenTheirFile)
     EXPECT_EQ(first, quitItem - 1);
     TQRString255 shown;
     QRCurrentMenuBar()->GetCommandText(QRGetMenuItemCommand(fileMenu, first + 1), shown);
-    // Shortened; the platform menu shows '&' as it stands when it is doubled.
-    EXPECT_STREQ(shown.Buffer(), "/.../documents/9/a\\b/-c&&d.rsr");
+    // Shortened and parsed back whole: '/' and '\' stay; '&' is a mnemonic mark, as in every
+    // menu text.
+    EXPECT_STREQ(shown.Buffer(), "/.../documents/9/a\\b/-c&d.rsr");
     EXPECT_TRUE(QRIsMenuCommandEnabled(QRGetMenuItemCommand(fileMenu, first + 9)));
 
     EXPECT_TRUE(fApp->DoCommand(QRGetMenuItemCommand(fileMenu, first + 1)));
@@ -818,6 +847,52 @@ TEST_F(Application, RecentFilesShowBeforeQuitAndOpenTheirFile)
     fApp->InvalidateMenus();
     fApp->UpdateMenusIfNeeded();
     EXPECT_EQ(QRCountMenuItems(fileMenu), itemsBefore + 9 + 1);
+}
+
+TEST_F(Application, TheWindowMenuListsWindowsAndDocumentsAndBringsThemForward)
+{
+    InstallMenus();
+    fApp->InitHandlers();
+    const int32 own = QRCountMenuItems(kGWWindowMenuID);
+    TQRCountedPtr<TFakeWindow> tools = NewWindow("Tools"), log = NewWindow("-Log/a\\b");
+    fServices.windowMenu = {{tools.Get(), '1', true}, {log.Get(), 0, false}};
+    TQRCountedPtr<TGWDocument> document = NewCounted<TGWDocument>();
+    TQRCountedPtr<TFakeWindow> page = NewWindow("<<<>>>");
+    document->AddWindow(page.Get());
+    document->SetName(TQRString255("Report"));
+    document->RegisterOpenDocument();
+    auto items = [&] {
+        std::vector<std::string> texts;
+        for (int32 item = own + 1; item <= QRCountMenuItems(kGWWindowMenuID); ++item) {
+            TQRString255 text;
+            QRCurrentMenuBar()->GetCommandText(QRGetMenuItemCommand(kGWWindowMenuID, item), text);
+            texts.push_back(text.Buffer());
+        }
+        return texts;
+    };
+
+    fApp->UpdateMenusIfNeeded();
+    // Titles are shown as they are: never a separator or a key of their own.
+    const std::vector<std::string> expected = {"", "Tools", "-Log/a\\b", "", "Report"};
+    EXPECT_EQ(items(), expected);
+    EXPECT_TRUE(QRIsMenuCommandEnabled(kGWCmdMaximizedWindows));
+    // A rebuild replaces the items.
+    fApp->InvalidateWindowMenu();
+    fApp->InvalidateMenus();
+    fApp->UpdateMenusIfNeeded();
+    EXPECT_EQ(items(), expected);
+
+    fApp->DispatchCommand(QRGetMenuItemCommand(kGWWindowMenuID, own + 3));
+    fApp->DispatchCommand(QRGetMenuItemCommand(kGWWindowMenuID, own + 5));
+    EXPECT_EQ(fServices.log.back(), "forward Report");
+    EXPECT_EQ(*(fServices.log.end() - 2), "forward -Log/a\\b");
+    fApp->DispatchCommand(kGWCmdMaximizedWindows);
+    EXPECT_TRUE(fServices.maximized);
+
+    GWReleaseOpenDocuments();
+    document->Detach();
+    for (TFakeWindow* window : {tools.Get(), log.Get(), page.Get()})
+        window->Detach();
 }
 
 TEST_F(Application, LinksAndHelpOpenTheirTargets)

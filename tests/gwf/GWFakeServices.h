@@ -2,7 +2,10 @@
 // of them, in one log, and answers as the test sets. Installed for its scope.
 #pragma once
 
+#include "GWFileServices.h"
 #include "GWFrameworkServices.h"
+#include "GWBaseWindow.h"
+#include "GWLeafPart.h"
 #include "QRPlatformEvent.h"
 
 #include <string>
@@ -33,12 +36,39 @@ public:
         return true;
     }
     void RemoveMinimizeButton(bool release) override { Note(release ? "release minimize" : "remove minimize"); }
-    bool OpenSplash(int16 id) override
+    void ShowSplash(TGWLeafPart&) override { Note("show splash"); }
+    void CloseSplash(TGWLeafPart&) override { Note("close splash"); }
+    int32 RunModalDialog(TGWLeafPart& dialog) override
     {
-        Note("splash " + std::to_string(id));
-        return hasSplash;
+        Note("modal " + std::to_string(dialog.GetID()));
+        return dialogAnswer;
     }
-    void CloseSplash() override { Note("close splash"); }
+    void ShowCornerWindow(int16 id, bool show) override
+    {
+        Note("corner " + std::to_string(id));
+        corner.push_back(show);
+    }
+    int32 RunTypeChoiceDialog(int16 id, const TQRFileTypeList&) override
+    {
+        Note("choice " + std::to_string(id));
+        return typeChoice;
+    }
+    bool HasLayerWindow() override { return layerWindow; }
+    void GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>& out) override { out = windowMenu; }
+    void SyncWindowVisibility(TGWBaseWindow& window) override
+    {
+        TQRString255 title;
+        window.CopyTitle(title);
+        Note(std::string("forward ") + title.Buffer());
+    }
+    bool AreDocumentsMaximized() override { return maximized; }
+    void SetDocumentsMaximized(bool on) override { maximized = on; }
+    void SetLayerBackgroundFlags(int32 flags) override { backgroundFlags.push_back(flags); }
+    void InvalidateWindows(bool all) override { Note(all ? "invalidate all windows" : "invalidate windows"); }
+    void ScreenResized(const TQRRect& oldRect, const TQRRect& newRect) override
+    {
+        screenChanges.push_back({oldRect, newRect});
+    }
     void TrackHover(TQRPlatformWindow* window, const TQRPoint&, uint32) override
     {
         hovers.push_back(window);
@@ -52,9 +82,16 @@ public:
     std::vector<int32> windowEvents;
     std::vector<TQRPlatformWindow*> hovers;
     std::vector<bool> toolTips;
+    std::vector<bool> corner;
+    std::vector<TGWWindowMenuEntry> windowMenu;
+    bool maximized = false;
+    std::vector<int32> backgroundFlags;
+    std::vector<std::pair<TQRRect, TQRRect>> screenChanges;
     int32 windowUpdates = 0;
     bool modalWindoid = false;
     bool windowsHandle = false;
     bool menuBarTakesKeys = false;
-    bool hasSplash = false;
+    bool layerWindow = false;
+    int32 dialogAnswer = kGWDialogCancelled;
+    int32 typeChoice = kGWChoiceUnavailable;
 };

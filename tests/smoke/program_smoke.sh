@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program, started as a user would.
 #   program_smoke.sh headless PROGRAM WORK-FOLDER
-#     A script photographs the empty frame and quits with Ctrl+Q: status 0. Without its data
-#     file, and on the desktop back end without a display, it says why and ends with 1.
+#     A script photographs the empty frame and quits with Ctrl+Q: status 0. The first run makes
+#     the user's folders and writes the preferences at the quit; the second reads them instead
+#     of the defaults. Without its data file, and on the desktop back end without a display, it
+#     says why and ends with 1.
 #   program_smoke.sh desktop PROGRAM WORK-FOLDER
 #     Under Xvfb on SDL: the window appears and is photographed; SIGTERM and Ctrl+Q each end
 #     it with 0. Skipped (77) when a tool is missing, unless CI=true.
@@ -18,7 +20,15 @@ fail() {
   exit 1
 }
 
+# The user's folders lie in the work folder; the font cache stays where it was, so that the
+# program does not wait for fontconfig to build a new one.
+export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME"
+
 if [ "$mode" = headless ]; then
+  support="$XDG_CONFIG_HOME/Tarvolin Software"
+  preferences="$support/Tarvolin/Tarvolin Preferences"
   cat >"$work/quit.script" <<'SCRIPT'
 settle
 shot frame
@@ -31,6 +41,20 @@ SCRIPT
   status=$?
   [ $status -eq 0 ] || fail "the scripted run ended with $status"
   [ -s "$work/frame.png" ] || fail "no picture of the frame"
+  [ -s "$preferences" ] || fail "the first run wrote no preferences"
+  [ "$(stat -c %a "$support")" = 700 ] || fail "the support folder is open to others"
+  [ "$(stat -c %a "$support/Tarvolin")" = 700 ] || fail "the preferences folder is open to others"
+  grep -q $'^MApP {\r$' "$preferences" || fail "the preferences hold no 'MApP' record"
+
+  # A flag only a read file can carry over: a copy of the defaults would clear it again.
+  sed -i 's/^ QTsk 0\r$/ QTsk 1\r/' "$preferences"
+  grep -q $'^ QTsk 1\r$' "$preferences" || fail "the preferences hold no 'QTsk'"
+  TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$work/quit.script" TARVOLIN_SHOTS="$work" \
+    timeout 60 "$program" >"$work/again.log" 2>&1
+  status=$?
+  [ $status -eq 0 ] || fail "the second run ended with $status"
+  grep -q $'^ QTsk 1\r$' "$preferences" || fail "the second run did not keep the preferences it read"
+  [ ! -e "$preferences.bad" ] || fail "the second run took its preferences for damaged"
 
   mkdir -p "$work/alone"
   cp "$program" "$work/alone/"
@@ -75,7 +99,12 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     echo "exit $?" >"$SMOKE_WORK/$1.status"
   }
   start term
-  import -window root "$SMOKE_WORK/desktop.png"
+  # The first paint may come a while after the window: a loaded machine photographs again.
+  for _ in $(seq 20); do
+    import -window root "$SMOKE_WORK/desktop.png"
+    convert "$SMOKE_WORK/desktop.png" -crop 1x1+640+400 -depth 8 txt:- | grep -q "#FFFFFF" && break
+    sleep 0.25
+  done
   kill -TERM $pid
   finish term
   start key
