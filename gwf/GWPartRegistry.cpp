@@ -3,10 +3,12 @@
 #include "GWAlertService.h"
 #include "GWAutoCenteringPart.h"
 #include "GWBallonPart.h"
+#include "GWButtonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWClockPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
+#include "GWIconButtonPart.h"
 #include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWLinePart.h"
@@ -18,6 +20,7 @@
 #include "GWScalableImagePart.h"
 #include "GWSolidColorPart.h"
 #include "GWStaticTextPart.h"
+#include "GWTextButtonPart.h"
 #include "GWWindow.h"
 #include "QRException.h"
 #include "QRResource.h"
@@ -457,4 +460,8 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWRadioPart>(kGWRadioPartClassName);
     GWRegisterPart<TGWRadioCluster>(kGWRadioClusterClassName);
     GWRegisterWindowParts();
+    GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
+    GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
+    GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);
+    GWRegisterPart<TGWIconButtonPart>(kGWIconButtonPartClassName);
 }
