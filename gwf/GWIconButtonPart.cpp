@@ -19,6 +19,8 @@ constexpr uint32 kIconKeepBit = 0x10000;
 constexpr uint32 kFlagSticky = 0x2;
 constexpr uint32 kFlagToggleOff = 0x4;
 
+constexpr uint32 kEntryGrowth = 8;
+
 struct TIconEntry {
     int16 id = 0;
     std::unique_ptr<TQRColorIcon> icon;
@@ -26,9 +28,13 @@ struct TIconEntry {
     bool keep = false;
 };
 
+struct TIconEntries : TQRArray<TIconEntry> {
+    TIconEntries() { SetGrowth(kEntryGrowth); }
+};
+
 TQRArray<TIconEntry>& Entries() noexcept
 {
-    static TQRArray<TIconEntry> entries;
+    static TIconEntries entries;
     return entries;
 }
 
