@@ -3,6 +3,7 @@
 // the icon button's tags carry the icon ids and the keep bit.
 #include "GWButtonTestSupport.h"
 #include "GWPartStreamSupport.h"
+#include "support/QRFuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,9 @@ TEST_F(GWButtonStreamTest, EachClassWritesItsTagsInOrderAndReadsThemBack)
 {
     for (const TStreamCase& c : kCases) {
         SCOPED_TRACE(c.className);
-        TTree read = ReadPartText(Lines(Block(c.className, c.record)));
+        const std::string text = Lines(Block(c.className, c.record));
+        EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", c.className, text));
+        TTree read = ReadPartText(text);
         ASSERT_TRUE(read);
         EXPECT_STREQ(read->GetClassName(), c.className);
         const std::string written = WrittenPart(*read.Get());
