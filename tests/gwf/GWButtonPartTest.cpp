@@ -3,6 +3,7 @@
 // shared icons and the icon button's value.
 #include "GWButtonTestSupport.h"
 #include "GWPartRegistry.h"
+#include "GWSolidColorPart.h"
 #include "QRScript.h"
 
 #include <gtest/gtest.h>
@@ -345,4 +346,21 @@ TEST_F(GWButtonPartTest, TheIconValueReachesItsListenersAndItsGroup)
     EXPECT_EQ(button->GetValueListeners().GetMembers().GetCount(), 1u);
     button->Detach();
     EXPECT_EQ(button->GetValueListeners().GetMembers().GetCount(), 0u);
+}
+
+TEST_F(GWButtonPartTest, WithoutItsSkinsAButtonStillDrawsItsTitle)
+{
+    fData.reset();
+    auto back = Add<TGWSolidColorPart>(*fWindow.Get(), {0, 0, 200, 100});
+    back->SetColor({{0, 0, 0}, 0});
+    auto button = TextButton({20, 20, 120, 44}, "Missing");
+    DrawWindow();
+    ASSERT_NE(button->GetFace(), nullptr);
+    EXPECT_EQ(button->GetFace()->GetSliceCount(), 0u);
+    EXPECT_EQ(button->GetRing()->GetSliceCount(), 0u);
+    int32 lit = 0;
+    for (int32 y = 20; y < 44; ++y)
+        for (int32 x = 20; x < 120; ++x)
+            lit += (PixelAt({x, y}) & 0xFF) > 0x80 ? 1 : 0;
+    EXPECT_GT(lit, 10) << "no title was drawn";
 }
