@@ -100,6 +100,8 @@ int32 TGWButtonPart::TakeClick(const TQRPoint&, uint32)
     if (fSticky && (fToggleOff || !was)) {
         uint8 flipped = was ? 0 : 1;
         SetValue(&flipped, kGWTypeBoolean, true, true);
+        // A button that keeps no value would otherwise stay drawn pressed.
+        Invalidate();
     } else {
         SetHilite(false);
     }

@@ -364,3 +364,14 @@ TEST_F(GWButtonPartTest, WithoutItsSkinsAButtonStillDrawsItsTitle)
             lit += (PixelAt({x, y}) & 0xFF) > 0x80 ? 1 : 0;
     EXPECT_GT(lit, 10) << "no title was drawn";
 }
+
+// A sticky button whose class keeps no value is drawn released again after the click.
+TEST_F(GWButtonPartTest, AStickyTextButtonIsNotLeftDrawnPressed)
+{
+    auto button = TextButton({40, 40, 120, 62}, "Sticky");
+    button->SetSticky(true);
+    DrawWindow();
+    Play(*button.Get(), kClick);
+    fWindow->DrawPending();
+    EXPECT_EQ(PixelAt({45, 45}), 0x979797u);
+}
