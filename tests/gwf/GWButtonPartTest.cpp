@@ -194,33 +194,33 @@ TEST_F(GWButtonPartTest, ReturnAndSpaceFlashThenFireTheTarget)
 
     struct TCase {
         const char* name;
-        int16 key;
+        const char* key;
         bool enabled;
         bool shown;
         bool fires;
     };
     const TCase cases[] = {
-        {"Return", 13, true, true, true},
-        {"space", 32, true, true, true},
-        {"another key", 'a', true, true, false},
-        {"Return while disabled", 13, false, true, false},
-        {"space while disabled", 32, false, true, false},
-        {"Return while hidden", 13, true, false, false},
+        {"Return", "return", true, true, true},
+        {"space", "space", true, true, true},
+        {"another key", "a", true, true, false},
+        {"Return while disabled", "return", false, true, false},
+        {"space while disabled", "space", false, true, false},
+        {"Return while hidden", "return", true, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         button->SetEnabled(c.enabled);
         button->SetShown(c.shown, false);
         fChain->Clear();
-        const uint32 before = QRTickCount();
-        const bool taken = Key(c.key);
-        EXPECT_EQ(taken, c.fires);
-        EXPECT_EQ(From(*fChain.Get(), *button.Get()), c.fires ? std::vector<int32>{5} : std::vector<int32>{});
+        const std::vector<TKeyDispatch> keys = PlayKeys(Script().Key(c.key));
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].taken, c.fires);
+        ASSERT_EQ(From(*fChain.Get(), *button.Get()), c.fires ? std::vector<int32>{5} : std::vector<int32>{});
+        // The activation comes after a flash of 12 ticks on the virtual clock (the tick may
+        // turn while the key travels to the button).
         if (c.fires) {
-            EXPECT_EQ(QRTickCount() - before, kGWButtonFlashTicks);
-            EXPECT_GE(fChain->ticks.back() - before, kGWButtonFlashTicks);
-        } else {
-            EXPECT_LT(QRTickCount() - before, 2u);
+            EXPECT_GE(fChain->ticks.back() - keys[0].tick, kGWButtonFlashTicks);
+            EXPECT_LE(fChain->ticks.back() - keys[0].tick, kGWButtonFlashTicks + 1);
         }
     }
     EXPECT_TRUE(From(*fChain.Get(), *other.Get()).empty());

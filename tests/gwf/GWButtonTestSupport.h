@@ -13,6 +13,7 @@
 #include "QRColorIcon.h"
 #include "QRPlatformEvent.h"
 #include "QRRunLoop.h"
+#include "QRShimMessages.h"
 #include "QRSystemServices.h"
 #include "manifest/DataFileFixture.h"
 
@@ -141,24 +142,27 @@ protected:
         return p;
     }
 
-    // Plays the script until the mouse button goes down, then offers the click to the window's
-    // hit test at the mouse, as the window's dispatch does; a button's tracking plays the rest
-    // of the script. Answers the hit test's result.
+    // Plays the script until its press reaches the window as a platform event, then offers the
+    // click at the event's point to the window's hit test, as the window's dispatch does; a
+    // button's tracking plays the rest of the script. Answers the hit test's result.
     int32 Press(const TQRScript& script)
     {
         ShotFolder();
         fBackEnd->SetScript(script);
-        for (int32 polls = 0; !QRMouseButtonDown(); ++polls) {
-            if (polls > 100000) {
+        QRShim::MSG message = {};
+        for (int32 round = 0; !QRShim::PeekMessage(message, nullptr, QRShim::WM_LBUTTONDOWN, QRShim::WM_LBUTTONDOWN,
+                                                    QRShim::PM_REMOVE);
+             ++round) {
+            if (round > 1000) {
                 ADD_FAILURE() << "the script never pressed the button";
                 return 0;
             }
+            fBackEnd->Pump(1);
         }
-        TQRPoint mouse;
-        QRGetMousePosition(mouse);
-        fWindow->ScreenToLocalPoint(mouse);
+        TQRPlatformEvent event(message);
+        EXPECT_EQ(event.number, kQREventMouseDown);
         int32 result = 0;
-        fWindow->HitTest(result, mouse, 0);
+        fWindow->HitTest(result, event.localPoint, 0);
         return result;
     }
     // Lets the rest of the script run and expects every step to pass.
@@ -171,14 +175,35 @@ protected:
             ADD_FAILURE() << failure;
     }
 
-    // A key press given to the current target as the application's dispatch gives it.
-    bool Key(int16 charCode)
+    // Plays the script's keys: each key-down event that the platform's messages make goes to
+    // the current target, as the run loop and the application's dispatch give it. Answers, for each, the tick
+    // it was given at and whether the chain took it.
+    struct TKeyDispatch {
+        uint32 tick;
+        bool taken;
+    };
+    std::vector<TKeyDispatch> PlayKeys(const TQRScript& script)
     {
-        TQREvent event;
-        event.number = kQREventKeyDown;
-        event.charCode = charCode;
-        TGWHandler* target = GetCurrentTarget();
-        return target && target->DispatchKeyDown(event);
+        std::vector<TKeyDispatch> dispatched;
+        fBackEnd->SetScript(script);
+        for (int32 round = 0; round < 16; ++round) {
+            fBackEnd->Pump(16);
+            QRShim::MSG message = {};
+            while (QRShim::PeekMessage(message, nullptr, QRShim::WM_KEYFIRST, QRShim::WM_KEYLAST, QRShim::PM_REMOVE)) {
+                // As the run loop does: a key's character follows as a message of its own.
+                QRShim::TranslateMessage(message);
+                TQRPlatformEvent event(message);
+                TGWHandler* target = GetCurrentTarget();
+                if (event.number != kQREventKeyDown || !(event.charCode || event.keyCode) || !target)
+                    continue;
+                const uint32 tick = QRTickCount();
+                dispatched.push_back({tick, target->DispatchKeyDown(event)});
+            }
+        }
+        EXPECT_TRUE(fBackEnd->Finish());
+        for (const std::string& failure : fBackEnd->GetFailures())
+            ADD_FAILURE() << failure;
+        return dispatched;
     }
 
     std::unique_ptr<TQRResourceFile> fData;
