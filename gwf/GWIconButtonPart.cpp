@@ -218,7 +218,7 @@ void TGWIconButtonPart::WriteBody(TQRStream& stream)
         int16 id = 0;
         bool keep = false;
         if (fIcons[which] && TGWIconCache::Find(fIcons[which], id, keep))
-            TokenWriteLong(stream, kIconTags[which], int32((uint32(uint16(id)) & kIconIDMask) | (keep ? kIconKeepBit : 0)));
+            TokenWriteLong(stream, kIconTags[which], int32(uint32(uint16(id)) | (keep ? kIconKeepBit : 0)));
     }
     uint32 flags = (IsSticky() ? kFlagSticky : 0) | (TogglesOff() ? kFlagToggleOff : 0);
     TokenWriteLong(stream, kTagButtonFlags, int32(flags));
