@@ -38,6 +38,17 @@ public:
     std::vector<std::pair<TQRFourCC, int32>> updates;
 };
 
+// A text button that notes the tick at which each key reaches it.
+class TKeyTimedButton final : public TGWTextButtonPart {
+public:
+    bool HandleKeyDown(TQREvent& event) override
+    {
+        keyTicks.push_back(QRTickCount());
+        return TGWTextButtonPart::HandleKeyDown(event);
+    }
+    std::vector<uint32> keyTicks;
+};
+
 class GWButtonPartTest : public TButtonWindowTest {
 protected:
     // How a press goes: released where it started, dragged out and released outside, or
@@ -55,12 +66,8 @@ protected:
             script.Move(in.x, in.y).Wait(2);
         return script.Up();
     }
-    // The press played on the part; the click must have been taken.
-    void Play(TGWLeafPart& part, TPress press)
-    {
-        EXPECT_EQ(Press(PressScript(part, press)), kGWClickTaken);
-        FinishScript();
-    }
+    // The press played on the part through the application's event loop.
+    void Play(TGWLeafPart& part, TPress press) { RunScript(PressScript(part, press)); }
 };
 
 } // namespace
@@ -187,7 +194,7 @@ TEST_F(GWButtonPartTest, ActivationByAnotherHandlerFlashesAndFires)
 
 TEST_F(GWButtonPartTest, ReturnAndSpaceFlashThenFireTheTarget)
 {
-    auto button = TextButton({40, 40, 120, 60}, "OK");
+    auto button = TextButton<TKeyTimedButton>({40, 40, 120, 60}, "OK");
     auto other = TextButton({40, 70, 120, 90}, "Cancel");
     SetCurrentTarget(button.Get());
     DrawWindow();
@@ -212,15 +219,16 @@ TEST_F(GWButtonPartTest, ReturnAndSpaceFlashThenFireTheTarget)
         button->SetEnabled(c.enabled);
         button->SetShown(c.shown, false);
         fChain->Clear();
-        const std::vector<TKeyDispatch> keys = PlayKeys(Script().Key(c.key));
-        ASSERT_EQ(keys.size(), 1u);
-        EXPECT_EQ(keys[0].taken, c.fires);
+        button->keyTicks.clear();
+        // The wait lets the key's character, which follows its key-down, reach the loop.
+        RunScript(Script().Key(c.key).Wait(2));
+        ASSERT_EQ(button->keyTicks.size(), 1u);
         ASSERT_EQ(From(*fChain.Get(), *button.Get()), c.fires ? std::vector<int32>{5} : std::vector<int32>{});
         // The activation comes after a flash of 12 ticks on the virtual clock (the tick may
         // turn while the key travels to the button).
         if (c.fires) {
-            EXPECT_GE(fChain->ticks.back() - keys[0].tick, kGWButtonFlashTicks);
-            EXPECT_LE(fChain->ticks.back() - keys[0].tick, kGWButtonFlashTicks + 1);
+            EXPECT_GE(fChain->ticks.back() - button->keyTicks[0], kGWButtonFlashTicks);
+            EXPECT_LE(fChain->ticks.back() - button->keyTicks[0], kGWButtonFlashTicks + 1);
         }
     }
     EXPECT_TRUE(From(*fChain.Get(), *other.Get()).empty());

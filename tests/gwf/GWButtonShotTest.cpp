@@ -181,8 +181,7 @@ TEST_F(GWButtonShotTest, ButtonsHeldDown)
         script.Probe(dimCorner.x, dimCorner.y, kBackground);
         if (c.button == fIconOn.Get() || c.button == fIconOff.Get())
             script.Probe(corner.x, corner.y, kBackground);
-        EXPECT_EQ(Press(script.Wait(2).Up()), kGWClickTaken);
-        FinishScript();
+        RunScript(script.Wait(2).Up());
         EXPECT_FALSE(c.button->IsHilited());
     }
     // The pressed text buttons show the target's title colour while held; afterwards the last

@@ -1,7 +1,6 @@
 // What the button tests share: the test window over the data file (the skins and their
-// images) with the test's own 'CICN' icons above it, the interface fonts, a handler in the
-// window's chain and a listener that record what the buttons send, and presses played by a
-// script while the window's hit test runs the button's tracking.
+// images) with the test's own 'CICN' icons above it, the interface fonts, and a handler in the
+// window's chain and a listener that record what the buttons send.
 #pragma once
 
 #include "GWButtonPart.h"
@@ -13,7 +12,6 @@
 #include "QRColorIcon.h"
 #include "QRPlatformEvent.h"
 #include "QRRunLoop.h"
-#include "QRShimMessages.h"
 #include "QRSystemServices.h"
 #include "manifest/DataFileFixture.h"
 
@@ -140,70 +138,6 @@ protected:
         TQRPoint p = {x, y};
         part.LocalToScreenPoint(p);
         return p;
-    }
-
-    // Plays the script until its press reaches the window as a platform event, then offers the
-    // click at the event's point to the window's hit test, as the window's dispatch does; a
-    // button's tracking plays the rest of the script. Answers the hit test's result.
-    int32 Press(const TQRScript& script)
-    {
-        ShotFolder();
-        fBackEnd->SetScript(script);
-        QRShim::MSG message = {};
-        for (int32 round = 0; !QRShim::PeekMessage(message, nullptr, QRShim::WM_LBUTTONDOWN, QRShim::WM_LBUTTONDOWN,
-                                                    QRShim::PM_REMOVE);
-             ++round) {
-            if (round > 1000) {
-                ADD_FAILURE() << "the script never pressed the button";
-                return 0;
-            }
-            fBackEnd->Pump(1);
-        }
-        TQRPlatformEvent event(message);
-        EXPECT_EQ(event.number, kQREventMouseDown);
-        int32 result = 0;
-        fWindow->HitTest(result, event.localPoint, 0);
-        return result;
-    }
-    // Lets the rest of the script run and expects every step to pass.
-    void FinishScript()
-    {
-        for (int32 i = 0; i < 64; ++i)
-            fBackEnd->Pump(16);
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
-    }
-
-    // Plays the script's keys: each key-down event that the platform's messages make goes to
-    // the current target, as the run loop and the application's dispatch give it. Answers, for each, the tick
-    // it was given at and whether the chain took it.
-    struct TKeyDispatch {
-        uint32 tick;
-        bool taken;
-    };
-    std::vector<TKeyDispatch> PlayKeys(const TQRScript& script)
-    {
-        std::vector<TKeyDispatch> dispatched;
-        fBackEnd->SetScript(script);
-        for (int32 round = 0; round < 16; ++round) {
-            fBackEnd->Pump(16);
-            QRShim::MSG message = {};
-            while (QRShim::PeekMessage(message, nullptr, QRShim::WM_KEYFIRST, QRShim::WM_KEYLAST, QRShim::PM_REMOVE)) {
-                // As the run loop does: a key's character follows as a message of its own.
-                QRShim::TranslateMessage(message);
-                TQRPlatformEvent event(message);
-                TGWHandler* target = GetCurrentTarget();
-                if (event.number != kQREventKeyDown || !(event.charCode || event.keyCode) || !target)
-                    continue;
-                const uint32 tick = QRTickCount();
-                dispatched.push_back({tick, target->DispatchKeyDown(event)});
-            }
-        }
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
-        return dispatched;
     }
 
     std::unique_ptr<TQRResourceFile> fData;
