@@ -15,7 +15,7 @@ using namespace GWTest;
 namespace {
 
 // The messages that the part sent, in order, but for its taking the target.
-std::vector<int32> From(const TButtonRecorder& recorder, TGWLeafPart& part)
+std::vector<int32> From(const TMessageLog& recorder, TGWLeafPart& part)
 {
     std::vector<int32> sent;
     for (size_t i = 0; i < recorder.messages.size(); ++i)
@@ -86,14 +86,14 @@ TEST_F(GWButtonPartTest, PressesAreTrackedUntilTheRelease)
         {"dragged out and released outside", kOut, {2, 3, 3, 4}},
         {"dragged out and back in", kOutAndBack, {2, 3, 3, 3, 4, 5}},
     };
-    auto plain = Add<TGWButtonPart>(*fWindow.Get(), {40, 40, 100, 60});
+    auto plain = Add<TGWButtonPart>(*fHolder.Get(), {40, 40, 100, 60});
     auto text = TextButton({40, 80, 140, 100}, "OK");
     for (TGWButtonPart* button : {static_cast<TGWButtonPart*>(plain.Get()), static_cast<TGWButtonPart*>(text.Get())}) {
         for (const TCase& c : cases) {
             SCOPED_TRACE(std::string(button->GetClassName()) + ", " + c.name);
-            fChain->Clear();
+            fHolder->log.Clear();
             Play(*button, c.press);
-            EXPECT_EQ(From(*fChain.Get(), *button), c.sent);
+            EXPECT_EQ(From(fHolder->log, *button), c.sent);
             EXPECT_FALSE(button->IsHilited());
         }
     }
@@ -121,13 +121,13 @@ TEST_F(GWButtonPartTest, StickyButtonsToggleAsTheirFlagsSay)
         auto button = IconButton({40, 40});
         button->SetSticky(true);
         button->SetTogglesOff(c.toggleOff);
-        fChain->Clear();
+        fHolder->log.Clear();
         for (int32 i = 0; i < 2; ++i) {
             Play(*button.Get(), c.press);
             uint8 value = 0;
             button->GetValue(&value, kGWTypeBoolean);
             EXPECT_EQ(value != 0, c.values[i]) << "press " << i + 1;
-            const std::vector<int32> sent = From(*fChain.Get(), *button.Get());
+            const std::vector<int32> sent = From(fHolder->log, *button.Get());
             EXPECT_EQ(std::count(sent.begin(), sent.end(), kGWMsgActivated), c.fired[i]) << "press " << i + 1;
         }
         button->RemoveFromParent();
@@ -156,19 +156,19 @@ TEST_F(GWButtonPartTest, FireSendsItsMessagesUpAndToTheListeners)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.button->GetClassName());
-        fChain->Clear();
-        fListener->Clear();
+        fHolder->log.Clear();
+        fListener->log.Clear();
         c.button->Fire();
-        EXPECT_EQ(From(*fChain.Get(), *c.button), c.up);
-        EXPECT_EQ(From(*fListener.Get(), *c.button), c.listened);
+        EXPECT_EQ(From(fHolder->log, *c.button), c.up);
+        EXPECT_EQ(From(fListener->log, *c.button), c.listened);
     }
     // The dialog button's number is the data of 51.
-    EXPECT_EQ(fChain->payloads.back(), 7);
+    EXPECT_EQ(fHolder->log.payloads.back(), 7);
 
     // A press on the dialog button fires it the same way.
-    fChain->Clear();
+    fHolder->log.Clear();
     Play(*dialog.Get(), kClick);
-    EXPECT_EQ(From(*fChain.Get(), *dialog.Get()), (std::vector<int32>{2, 3, 4, 126, 5, 51}));
+    EXPECT_EQ(From(fHolder->log, *dialog.Get()), (std::vector<int32>{2, 3, 4, 126, 5, 51}));
 }
 
 TEST_F(GWButtonPartTest, ActivationByAnotherHandlerFlashesAndFires)
@@ -180,16 +180,16 @@ TEST_F(GWButtonPartTest, ActivationByAnotherHandlerFlashesAndFires)
     const uint32 before = QRTickCount();
     EXPECT_FALSE(button->HandleMessage(kGWMsgActivated, dialogoid.Get(), nullptr));
     EXPECT_EQ(QRTickCount() - before, kGWButtonFlashTicks);
-    EXPECT_EQ(From(*fChain.Get(), *button.Get()), (std::vector<int32>{5, 51}));
+    EXPECT_EQ(From(fHolder->log, *button.Get()), (std::vector<int32>{5, 51}));
     // Both came after the flash.
-    EXPECT_GE(fChain->ticks.back() - before, kGWButtonFlashTicks);
+    EXPECT_GE(fHolder->log.ticks.back() - before, kGWButtonFlashTicks);
 
     // Its own message 5 climbs past it.
-    fChain->Clear();
+    fHolder->log.Clear();
     const uint32 again = QRTickCount();
     EXPECT_FALSE(button->HandleMessage(kGWMsgActivated, button.Get(), nullptr));
     EXPECT_LT(QRTickCount() - again, 2u);
-    EXPECT_TRUE(fChain->messages.empty());
+    EXPECT_TRUE(fHolder->log.messages.empty());
 }
 
 TEST_F(GWButtonPartTest, ReturnAndSpaceFlashThenFireTheTarget)
@@ -218,20 +218,20 @@ TEST_F(GWButtonPartTest, ReturnAndSpaceFlashThenFireTheTarget)
         SCOPED_TRACE(c.name);
         button->SetEnabled(c.enabled);
         button->SetShown(c.shown, false);
-        fChain->Clear();
+        fHolder->log.Clear();
         button->keyTicks.clear();
         // The wait lets the key's character, which follows its key-down, reach the loop.
         RunScript(Script().Key(c.key).Wait(2));
         ASSERT_EQ(button->keyTicks.size(), 1u);
-        ASSERT_EQ(From(*fChain.Get(), *button.Get()), c.fires ? std::vector<int32>{5} : std::vector<int32>{});
+        ASSERT_EQ(From(fHolder->log, *button.Get()), c.fires ? std::vector<int32>{5} : std::vector<int32>{});
         // The activation comes after a flash of 12 ticks on the virtual clock (the tick may
         // turn while the key travels to the button).
         if (c.fires) {
-            EXPECT_GE(fChain->ticks.back() - button->keyTicks[0], kGWButtonFlashTicks);
-            EXPECT_LE(fChain->ticks.back() - button->keyTicks[0], kGWButtonFlashTicks + 1);
+            EXPECT_GE(fHolder->log.ticks.back() - button->keyTicks[0], kGWButtonFlashTicks);
+            EXPECT_LE(fHolder->log.ticks.back() - button->keyTicks[0], kGWButtonFlashTicks + 1);
         }
     }
-    EXPECT_TRUE(From(*fChain.Get(), *other.Get()).empty());
+    EXPECT_TRUE(From(fHolder->log, *other.Get()).empty());
 }
 
 TEST_F(GWButtonPartTest, TheRingShowsExactlyWhileTheButtonIsTheTarget)
@@ -359,7 +359,7 @@ TEST_F(GWButtonPartTest, TheIconValueReachesItsListenersAndItsGroup)
 TEST_F(GWButtonPartTest, WithoutItsSkinsAButtonStillDrawsItsTitle)
 {
     fData.reset();
-    auto back = Add<TGWSolidColorPart>(*fWindow.Get(), {0, 0, 200, 100});
+    auto back = Add<TGWSolidColorPart>(*fHolder.Get(), {0, 0, 200, 100});
     back->SetColor({{0, 0, 0}, 0});
     auto button = TextButton({20, 20, 120, 44}, "Missing");
     DrawWindow();

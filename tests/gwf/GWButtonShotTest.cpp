@@ -38,7 +38,7 @@ protected:
     {
         fWindowRect = {40, 40, 400, 260};
         TButtonWindowTest::SetUp();
-        auto back = Add<TGWSolidColorPart>(*fWindow.Get(), {0, 0, 360, 220});
+        auto back = Add<TGWSolidColorPart>(*fHolder.Get(), {0, 0, 360, 220});
         back->SetColor({{0xF4F4, 0xF4F4, 0xF4F4}, 0});
         fShortText = TextButton({20, 20, 90, 42}, "OK");
         fLongText = TextButton({110, 20, 340, 42}, "Revert to the Saved Version");

@@ -1,6 +1,6 @@
 // What the button tests share: the test window over the data file (the skins and their
-// images) with the test's own 'CICN' icons above it, the interface fonts, and a handler in the
-// window's chain and a listener that record what the buttons send.
+// images) with the test's own 'CICN' icons above it, the interface fonts, and a node holding the
+// buttons and a listener of theirs that record what the buttons send.
 #pragma once
 
 #include "GWButtonPart.h"
@@ -25,22 +25,25 @@
 
 namespace GWTest {
 
-// Records each message with its sender and, for the typed values and the dialog button's
-// number, its payload; passes everything on.
-class TButtonRecorder final : public THandler {
-public:
-    explicit TButtonRecorder(const char* name) : THandler(name) {}
+// What reached a recorder: each message with its sender, its payload (the typed values' long
+// and the dialog button's number) and the tick it came at.
+struct TMessageLog {
+    std::vector<int32> messages;
+    std::vector<IGWHandler*> senders;
+    std::vector<int32> payloads;
+    std::vector<uint32> ticks;
 
-    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    void Record(int32 type, IGWHandler* sender, void* data)
     {
         int32 payload = 0;
         if (type == kGWMsgDialogButton)
             payload = *static_cast<int32*>(data);
         else if (data && (type == kGWMsgValueUpdate || (type >= kGWMsgValueChangeBegin && type <= kGWMsgValueChangeEnd)))
             payload = static_cast<TGWTypedValue*>(data)->longValue;
+        messages.push_back(type);
+        senders.push_back(sender);
         payloads.push_back(payload);
         ticks.push_back(QRTickCount());
-        return THandler::HandleMessage(type, sender, data);
     }
     void Clear()
     {
@@ -49,9 +52,29 @@ public:
         payloads.clear();
         ticks.clear();
     }
+};
 
-    std::vector<int32> payloads;
-    std::vector<uint32> ticks;
+// A listener of the buttons.
+class TButtonListener final : public THandler {
+public:
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        log.Record(type, sender, data);
+        return THandler::HandleMessage(type, sender, data);
+    }
+    TMessageLog log;
+};
+
+// The node the buttons stand in: it records what climbs the chain from them, before the window
+// turns an activation into the one it relays to its owner.
+class TButtonHolder final : public TGWNodePart {
+public:
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        log.Record(type, sender, data);
+        return TGWNodePart::HandleMessage(type, sender, data);
+    }
+    TMessageLog log;
 };
 
 // A square icon of the size in one colour, its corner pixels transparent.
@@ -92,14 +115,13 @@ protected:
                        IconResource(kIconPressedOnID, kIconSize, kIconPressedOnColor),
                        IconResource(kIconPressedOffID, kIconSize, kIconPressedOffColor)});
         fFonts = std::make_unique<TQRInterfaceFontScope>();
-        fChain.Adopt(new TButtonRecorder("chain"));
-        fListener.Adopt(new TButtonRecorder("listener"));
-        fWindow->SetNextHandler(fChain.Get());
-        fChain->SetNextHandler(fQueue.Get());
+        TQRRect content;
+        fWindow->GetBounds(content);
+        fHolder = Add<TButtonHolder>(*fWindow.Get(), content);
+        fListener.Adopt(new TButtonListener);
     }
     void TearDown() override
     {
-        fChain->SetNextHandler(nullptr);
         fFonts.reset();
         TGWIconCache::Free();
         fData.reset();
@@ -110,14 +132,14 @@ protected:
     template <class TButton = TGWTextButtonPart>
     TQRCountedPtr<TButton> TextButton(const TQRRect& bounds, const char* title)
     {
-        auto button = Add<TButton>(*fWindow.Get(), bounds);
+        auto button = Add<TButton>(*fHolder.Get(), bounds);
         button->SetTitle(TQRString255(title));
         button->AddListener(fListener.Get());
         return button;
     }
     TQRCountedPtr<TGWIconButtonPart> IconButton(const TQRPoint& at)
     {
-        auto button = Add<TGWIconButtonPart>(*fWindow.Get(), {at.x, at.y, at.x + kIconSize, at.y + kIconSize});
+        auto button = Add<TGWIconButtonPart>(*fHolder.Get(), {at.x, at.y, at.x + kIconSize, at.y + kIconSize});
         button->SetIcon(kGWIconOn, kIconOnID, false);
         button->SetIcon(kGWIconOff, kIconOffID, false);
         button->SetIcon(kGWIconPressedOn, kIconPressedOnID, false);
@@ -142,8 +164,9 @@ protected:
 
     std::unique_ptr<TQRResourceFile> fData;
     std::unique_ptr<TQRInterfaceFontScope> fFonts;
-    TQRCountedPtr<TButtonRecorder> fChain;
-    TQRCountedPtr<TButtonRecorder> fListener;
+    // Holds every button, over the whole window.
+    TQRCountedPtr<TButtonHolder> fHolder;
+    TQRCountedPtr<TButtonListener> fListener;
 };
 
 } // namespace GWTest
