@@ -3,10 +3,12 @@
 #include "GWAlertService.h"
 #include "GWAutoCenteringPart.h"
 #include "GWBallonPart.h"
+#include "GWButtonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWClockPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
+#include "GWIconButtonPart.h"
 #include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWLinePart.h"
@@ -20,6 +22,7 @@
 #include "GWScrollbarPart.h"
 #include "GWSolidColorPart.h"
 #include "GWStaticTextPart.h"
+#include "GWTextButtonPart.h"
 #include "GWWindow.h"
 #include "QRException.h"
 #include "QRResource.h"
@@ -461,4 +464,8 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWScrollPart>(kGWScrollPartClassName);
     GWRegisterPart<TGWScrollbarPart>(kGWScrollbarPartClassName);
     GWRegisterWindowParts();
+    GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
+    GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
+    GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);
+    GWRegisterPart<TGWIconButtonPart>(kGWIconButtonPartClassName);
 }

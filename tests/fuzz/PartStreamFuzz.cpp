@@ -5,6 +5,9 @@
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
 #include "QRException.h"
+#include "QRFrameWindow.h"
+#include "QRHeadlessBackEnd.h"
+#include "QRShimBackEnd.h"
 #include "QRStream.h"
 #include "QRToken.h"
 
@@ -77,6 +80,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static TQuietAlerts alerts;
     GWSetAlertService(&alerts);
+    // Window classes read from a stream make their platform windows, as in the program.
+    static QRShim::TQRHeadlessBackEnd backEnd;
+    QRShim::QRShimStart(&backEnd);
+    QRRegisterWindowClasses();
     RegisterFrameworkParts();
     return 0;
 }

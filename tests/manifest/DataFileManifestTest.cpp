@@ -5,6 +5,8 @@
 #include "GWBody.h"
 #include "GWDocument.h"
 #include "GWMenuItemPart.h"
+#include "GWTextButtonPart.h"
+#include "QRCachedResource.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
 #include "QRException.h"
@@ -14,10 +16,12 @@
 #include "QRFontList.h"
 #include "QRImageData.h"
 #include "QRMenu.h"
+#include "QRPixelMap.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "QRResourceFile.h"
 #include "QRString.h"
+#include "QRUIImage.h"
 
 #include "DataFileFixture.h"
 
@@ -120,6 +124,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kGWUndoStrings, "the undo and redo texts"},
     {kQRTypeStringList, kGWLinkStrings, "the Links menu's entries"},
     {kQRTypeStringList, kGWHelpStrings, "the Help menu's entries"},
+    {kGWTypeBody, kGWButtonFaceBody, "the text button's face"},
+    {kGWTypeBody, kGWButtonRingBody, "the default button's ring"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.
@@ -285,3 +291,44 @@ TEST_F(DataFile, DocumentTextsHoldTheirPlaceholders)
 }
 
 } // namespace
+
+// Both button skins lay out from their current image, so each body's four images load with one
+// size; every slice is drawn; the face leaves its margin transparent for the ring, and the
+// hidden ring is transparent throughout.
+TEST_F(DataFile, ButtonSkinsAreWholeBodies)
+{
+    constexpr int32 kRingMargin = 2;
+    auto alphaAt = [](TQRImageRef& ref, int32 x, int32 y) { return ref.GetImage()->GetPixelMap()->Row32(y)[x] >> 24; };
+    for (int16 id : {kGWButtonFaceBody, kGWButtonRingBody}) {
+        SCOPED_TRACE(id);
+        TQRCountedPtr<TGWBody> body;
+        TGWBody::Create(body);
+        body->Load(id);
+        EXPECT_EQ(body->GetSliceCount(), 9u);
+        TQRRect first;
+        body->GetImage(0).GetBounds(first);
+        EXPECT_FALSE(first.IsEmpty());
+        for (int32 i = 0; i < kGWBodyImageCount; ++i) {
+            ASSERT_NE(body->GetImage(i).GetImage(), nullptr) << i;
+            TQRRect bounds;
+            body->GetImage(i).GetBounds(bounds);
+            EXPECT_EQ(bounds, first) << i;
+        }
+        for (uint32 i = 0; i < body->GetSliceCount(); ++i) {
+            EXPECT_NE(body->GetSlice(i).fFunctions, 0) << i;
+            EXPECT_FALSE(body->GetSlice(i).fSource.IsEmpty()) << i;
+        }
+        for (int32 y = 0; y < first.bottom; ++y)
+            for (int32 x = 0; x < first.right; ++x) {
+                const bool margin = x < kRingMargin || y < kRingMargin || x >= first.right - kRingMargin ||
+                                    y >= first.bottom - kRingMargin;
+                if (id == kGWButtonRingBody) {
+                    EXPECT_EQ(alphaAt(body->GetImage(kGWRingHidden), x, y), 0u) << x << "," << y;
+                } else if (margin) {
+                    for (int32 state : {kGWFaceDisabled, kGWFaceNormal, kGWFacePressed})
+                        EXPECT_EQ(alphaAt(body->GetImage(state), x, y), 0u) << state << " " << x << "," << y;
+                }
+            }
+    }
+    QRFreeUIImageCache();
+}

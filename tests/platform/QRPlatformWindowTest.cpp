@@ -1,4 +1,5 @@
 #include "QRFrameWindow.h"
+#include "QROffscreen.h"
 #include "QRPlatformEvent.h"
 #include "QRPlatformWindow.h"
 #include "QRRunLoop.h"
@@ -305,6 +306,28 @@ TEST_F(QRPlatformWindowTest, ThePortDrawsIntoTheWindowAndANewWindowGetsANewPort)
     EXPECT_NE(fresh.Get(), port.Get());
     fresh->FillRect({30, 30, 40, 40}, kRed);
     EXPECT_EQ(GetPixel(GetDC(window->GetHandle()), 35, 35), kRedPixel);
+}
+
+// What a colour icon with transparent pixels draws over is copied out of the window, through
+// the port's origin.
+TEST_F(QRPlatformWindowTest, ThePortCopiesTheWindowIntoAnOffscreen)
+{
+    TQRPlatformWindow* window = Make(Record(kQRWindowKindDialog, {100, 100, 200, 160}));
+    window->Show(true, true);
+    Settle();
+    TQRPortPtr port;
+    window->CopyPort(port);
+    ASSERT_TRUE(port);
+    port->FillRect({10, 10, 20, 20}, kRed);
+    port->SetOrigin({5, 5});
+    TQRCountedPtr<TQROffscreen> copy;
+    copy.Adopt(QRNewOffscreen(12, 12, 32, 0, 0, true, true));
+    ASSERT_TRUE(copy && copy->IsCreated());
+    port->CopyToOffscreen(*copy.Get(), {5, 5, 17, 17}, {0, 0, 12, 12});
+    const TQRPixelMap& map = *copy->GetPixelMap();
+    EXPECT_EQ(map.Row32(0)[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(map.Row32(9)[9] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(map.Row32(11)[11] & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(QRPlatformWindowTest, AnUpdateDrawsOnlyWhatWasInvalid)

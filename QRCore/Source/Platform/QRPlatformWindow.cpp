@@ -127,6 +127,11 @@ public:
         return GetClientRect(fWindow, bounds);
     }
     HDC GetDC() override { return fDC; }
+    // Copies out of the window: what an icon with transparent pixels is drawn over.
+    bool DrawToDC(HDC dc, const TQRRect& d, const TQRRect& s) override
+    {
+        return d.IsSameSize(s) && BitBlt(dc, d.left, d.top, d.Width(), d.Height(), fDC, s.left, s.top, SRCCOPY);
+    }
 
 private:
     HWND fWindow;
