@@ -1121,8 +1121,7 @@ void TGWLeafPart::LocalToParentRect(TQRRect& rect)
 void TGWLeafPart::ParentToLocalPoint(TQRPoint& point)
 {
     if (fParent) {
-        point.x = QRWrapSub(point.x, fPosition.x);
-        point.y = QRWrapSub(point.y, fPosition.y);
+        point.OffsetByNegative(fPosition);
     }
 }
 
@@ -1148,8 +1147,7 @@ void TGWLeafPart::RootToLocalPoint(TQRPoint& point)
 {
     TQRPoint origin = {0, 0};
     LocalToRootPoint(origin);
-    point.x = QRWrapSub(point.x, origin.x);
-    point.y = QRWrapSub(point.y, origin.y);
+    point.OffsetByNegative(origin);
 }
 
 void TGWLeafPart::RootToLocalRect(TQRRect& rect)
@@ -1177,8 +1175,7 @@ void TGWLeafPart::WindowToLocalPoint(TQRPoint& point)
 {
     TQRPoint origin = {0, 0};
     LocalToWindowPoint(origin);
-    point.x = QRWrapSub(point.x, origin.x);
-    point.y = QRWrapSub(point.y, origin.y);
+    point.OffsetByNegative(origin);
 }
 
 void TGWLeafPart::WindowToLocalRect(TQRRect& rect)

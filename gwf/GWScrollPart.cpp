@@ -208,8 +208,7 @@ void TGWScrollPart::LocalToParentPoint(TQRPoint& point)
 {
     TGWNodePart::LocalToParentPoint(point);
     if (GetParent()) {
-        point.x = QRWrapSub(point.x, fPosition.x);
-        point.y = QRWrapSub(point.y, fPosition.y);
+        point.OffsetByNegative(fPosition);
     }
 }
 

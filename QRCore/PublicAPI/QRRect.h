@@ -18,6 +18,8 @@ struct TQRPoint {
     int32 y;
 
     constexpr void Assign(const TQRPoint& p) { *this = p; }
+    // Moves the point back by p, wrapping as rectangles do.
+    constexpr void OffsetByNegative(const TQRPoint& p) { x = QRWrapSub(x, p.x); y = QRWrapSub(y, p.y); }
     constexpr bool operator==(const TQRPoint&) const = default;
 };
 
