@@ -11,12 +11,12 @@
 
 #include "GWBaseWindow.h"
 #include "GWBody.h"
+#include "GWDesktopWindow.h"
 #include "GWScalableImagePart.h"
 
 #include <memory>
 #include <vector>
 
-class TGWDesktopWindow;
 class TGWWindoidPart;
 class TGWTitleBarIconAdornment;
 class TGWSideBarAdornment;
@@ -27,17 +27,8 @@ class TQROffscreen;
 
 constexpr const char* kGWWindoidPartClassName = "TGWWindoidPart";
 
-// The layers, lowest first; -1 while a windoid is between layers.
-enum : int32 {
-    kGWLayerNone = -1,
-    kGWLayerDeco = 0,
-    kGWLayerTool = 1,
-    kGWLayerDocument = 2,
-    kGWLayerFloating = 3,
-    kGWLayerDialog = 4,
-    kGWLayerMenu = 5,
-    kGWLayerCount = 6,
-};
+// A windoid between layers.
+constexpr int32 kGWLayerNone = -1;
 
 // Zoom states; -1 before the first one.
 enum : int32 {
