@@ -24,6 +24,7 @@
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
 #include "GWWindow.h"
+#include "GWWindoidPart.h"
 #include "QRException.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
@@ -464,6 +465,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWScrollPart>(kGWScrollPartClassName);
     GWRegisterPart<TGWScrollbarPart>(kGWScrollbarPartClassName);
     GWRegisterWindowParts();
+    GWRegisterWindoidParts();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);

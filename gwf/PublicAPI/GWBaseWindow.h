@@ -114,6 +114,7 @@ public:
         fPendingPlacement = flags;
         fPlacementOffset = offset;
     }
+    void ClearPendingPlacement() noexcept { fPendingPlacement = 0; }
     bool WereSavedBoundsRestored() const noexcept { return fSavedBoundsRestored; }
 
     // ---- Placement -----------------------------------------------------------------------
