@@ -26,8 +26,10 @@ public:
     void GetFrameRect(TQRRect& out) override { GetBoundsInRoot(out); }
     void SetFrameRect(const TQRRect&, bool, bool) override {}
     void ShowFrame(bool show, bool) override { TGWLeafPart::SetShown(show, false); }
-    int32 TakeClick(const TQRPoint&, uint32) override
+    int32 TakeClick(const TQRPoint& point, uint32) override
     {
+        if (!ContainsPoint(point))
+            return kGWClickNotTaken;
         ++clicks;
         return kGWClickTaken;
     }
@@ -248,7 +250,7 @@ TEST_F(GWLayerWindowTest, RemovingTheLastDialogFallsBackToFloatingThenDocuments)
 TEST_F(GWLayerWindowTest, TheFramesActivationRunsThePassInEveryLayer)
 {
     TStandInWindoid& back = Windoid(kGWLayerDocument, {10, 10, 100, 100}, 0x102030);
-    TStandInWindoid& document = Windoid(kGWLayerDocument, {20, 20, 110, 110}, 0x203040);
+    TStandInWindoid& document = Windoid(kGWLayerDocument, {20, 20, 110, 110}, 0x203040, true);
     TStandInWindoid& palette = Windoid(kGWLayerFloating, {30, 30, 120, 120}, 0x304050);
     TStandInWindoid& tool = Windoid(kGWLayerTool, {40, 40, 130, 130}, 0x405060);
     for (bool flag : {false, true}) {
@@ -294,9 +296,9 @@ TEST_F(GWLayerWindowTest, TheFirstModalPartDimsOnceAndNestedOnesDoNot)
     TQRRGB48 dimmed;
     ASSERT_TRUE(fLayer->GetScreenPixel({100, 100}, dimmed));
     EXPECT_TRUE(NearColor(Rgb(dimmed), (desktop >> 1) & 0x7F7F7F, 2)) << std::hex << Rgb(dimmed);
-    Draw();
+    // Redrawn, everything below the dialogs stays dimmed, the dialogs and the menus do not.
+    Redraw();
     WriteShot("layer-modal");
-    // On the screen: the desktop darker, the dialog itself and the menus not.
     EXPECT_LT(Luminance(LayerPixel({100, 100})), Luminance(desktop) - 20);
     EXPECT_EQ(LayerPixel({400, 300}), 0xE0E0E0u);
     EXPECT_EQ(LayerPixel({650, 100}), 0x20A020u);
