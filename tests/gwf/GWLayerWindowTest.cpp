@@ -8,6 +8,7 @@
 #include "GWMenuWindoid.h"
 #include "GWMessages.h"
 #include "GWSolidColorPart.h"
+#include "GWWindoidPart.h"
 #include "QRColorScheme.h"
 #include "QRRegion.h"
 
@@ -260,6 +261,102 @@ TEST_F(GWLayerWindowTest, TheFramesActivationRunsThePassInEveryLayer)
         EXPECT_TRUE(tool.IsActive());
         EXPECT_FALSE(back.IsActive());
     }
+}
+
+// ---- Windoids entering and leaving layers, and docking ---------------------------------------------
+
+class GWLayerWindoidTest : public GWLayerWindowTest {
+protected:
+    TGWWindoidPart& NewWindoid(int32 layer)
+    {
+        TQRCountedPtr<TGWWindoidPart> windoid;
+        windoid.Adopt(new TGWWindoidPart(layer));
+        fRealWindoids.push_back(windoid);
+        return *windoid.Get();
+    }
+    void TearDown() override
+    {
+        for (TQRCountedPtr<TGWWindoidPart>& windoid : fRealWindoids) {
+            windoid->RemoveFromParent();
+            windoid->Detach();
+        }
+        fRealWindoids.clear();
+        GWLayerWindowTest::TearDown();
+    }
+    std::vector<TQRCountedPtr<TGWWindoidPart>> fRealWindoids;
+};
+
+TEST_F(GWLayerWindoidTest, WindoidsEnterAtTheBackAndLeaveTheirLayer)
+{
+    TGWWindoidPart& first = NewWindoid(kGWLayerFloating);
+    TGWWindoidPart& second = NewWindoid(kGWLayerFloating);
+    fLayer->AddToLayer(kGWLayerFloating, &first);
+    fLayer->AddToLayer(kGWLayerFloating, &second);
+    TGWLayerPart* layer = fLayer->GetLayer(kGWLayerFloating);
+    ASSERT_EQ(layer->GetChildCount(), 2u);
+    EXPECT_EQ(layer->GetChildAt(0), &second);
+    EXPECT_EQ(first.GetLayerNode(), layer);
+    EXPECT_EQ(fLayer->FindLayer(&second), kGWLayerFloating);
+    EXPECT_EQ(fLayer->GetTopWindoid(kGWLayerFloating), &first);
+
+    fLayer->RemoveWindoid(&first);
+    EXPECT_EQ(first.GetParent(), nullptr);
+    EXPECT_EQ(first.GetLayerNode(), nullptr);
+    EXPECT_EQ(fLayer->FindLayer(&first), -1);
+    // Between layers nothing happens; a layer that does not exist is refused.
+    fLayer->AddToLayer(-1, &first);
+    fLayer->RemoveFromLayer(-1, &second);
+    EXPECT_EQ(first.GetParent(), nullptr);
+    EXPECT_EQ(second.GetParent(), layer);
+    try {
+        fLayer->AddToLayer(kGWLayerCount, &first);
+        ADD_FAILURE() << "no layer 6";
+    } catch (const TQRException& e) {
+        EXPECT_EQ(uint32(e.GetCode()), 0x80010005u);
+    }
+    EXPECT_EQ(first.GetParent(), nullptr);
+}
+
+TEST_F(GWLayerWindoidTest, DockListsPerSide)
+{
+    TGWWindoidPart& palette = NewWindoid(kGWLayerFloating);
+    palette.AllowDockAt(2);
+    struct TCase {
+        const char* what;
+        int32 side;
+        bool docks;
+    };
+    const TCase cases[] = {
+        {"side 0", 0, false}, {"side 5", 5, false}, {"a side it may not dock at", 4, false}, {"its side", 2, true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(fLayer->Dock(&palette, c.side), c.docks) << c.what;
+    std::vector<TGWWindoidPart*> list;
+    fLayer->CopyDockList(2, list);
+    EXPECT_EQ(list, (std::vector<TGWWindoidPart*>{&palette}));
+    fLayer->CopyDockList(7, list);
+    EXPECT_TRUE(list.empty());
+
+    // Docked already (its dock side set): refused; undocked from the side it holds.
+    palette.SetDockSideValue(2);
+    EXPECT_FALSE(fLayer->Dock(&palette, 2));
+    EXPECT_TRUE(fLayer->Undock(&palette));
+    EXPECT_FALSE(fLayer->Undock(&palette));
+    palette.SetDockSideValue(0);
+    EXPECT_FALSE(fLayer->Undock(&palette));
+    EXPECT_FALSE(fLayer->Undock(nullptr));
+    try {
+        fLayer->Dock(nullptr, 1);
+        ADD_FAILURE() << "docked nothing";
+    } catch (const TQRException& e) {
+        EXPECT_EQ(uint32(e.GetCode()), 0x80010005u);
+    }
+
+    // Detaching the layer window leaves no windoid in its lists.
+    EXPECT_TRUE(fLayer->Dock(&palette, 2));
+    fLayer->Detach();
+    fLayer->CopyDockList(2, list);
+    EXPECT_TRUE(list.empty());
 }
 
 // ---- The drag item ---------------------------------------------------------------------------------
