@@ -164,6 +164,15 @@ TEST_F(GWLayerLeftScreenTest, TheLayerWindowsOriginIsTheLeftScreensCorner)
     TQRRect desktop;
     fLayer->GetDesktopRect(desktop);
     EXPECT_EQ(desktop, (TQRRect{640, 0, 1440, 600}));
+    // The framework's conversions and the layer's place on the screen go the same way.
+    TQRPoint point = {700, 100};
+    GWFrameworkServices().LayerLocalToScreen(point);
+    EXPECT_EQ(point, (TQRPoint{60, 100}));
+    GWFrameworkServices().LayerScreenToLocal(point);
+    EXPECT_EQ(point, (TQRPoint{700, 100}));
+    TQRRect content;
+    ASSERT_TRUE(GWFrameworkServices().GetLayerContentRect(content));
+    EXPECT_EQ(content, (TQRRect{-640, 0, 800, 600}));
     TQRRect monitor;
     fLayer->GetMonitorRect(monitor, {-100, 100});
     EXPECT_EQ(monitor, kLeft);

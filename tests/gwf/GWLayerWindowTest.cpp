@@ -35,7 +35,14 @@ public:
         return kGWClickTaken;
     }
 
+    void DrawClipped(TQRPort& port, const TQRRect& area) override
+    {
+        ++draws;
+        TGWBaseWindow::DrawClipped(port, area);
+    }
+
     int32 clicks = 0;
+    int32 draws = 0;
 };
 
 TQRRGB48 Channels(uint32 rgb)
@@ -378,6 +385,34 @@ TEST_F(GWLayerWindowTest, TheDragItemIsDrawnAboveEveryLayer)
     item->RemoveFromParent();
 }
 
+// ---- The back buffer --------------------------------------------------------------------------------
+
+TEST_F(GWLayerWindowTest, APaintRequestIsAnsweredFromTheBuffer)
+{
+    TStandInWindoid& windoid = Windoid(kGWLayerDocument, {100, 100, 300, 300}, 0x2060C0);
+    Draw();
+    ASSERT_NE(fLayer->GetBackBuffer(), nullptr);
+    TQRPortPtr buffer;
+    fLayer->GetBackBuffer()->CopyCurrentPort(buffer);
+    TQRPortPtr snapshot;
+    fLayer->CopyScreenSnapshotPort(snapshot);
+    EXPECT_EQ(buffer.Get(), snapshot.Get());
+    // Something else drew on the screen; the platform's paint request puts the buffer's
+    // picture back without drawing the tree.
+    TQRPortPtr screen;
+    fClient->CopyPort(screen);
+    screen->FillRect({150, 150, 250, 250}, Channels(0xC03030));
+    screen->Flush(false);
+    ASSERT_EQ(LayerPixel({200, 200}), 0xC03030u);
+    const int32 draws = windoid.draws;
+    TQRRect area = {0, 0, 800, 600};
+    fClient->InvalidateRect(area);
+    fLayer->HandleUpdateEvent();
+    EXPECT_EQ(LayerPixel({200, 200}), 0x2060C0u);
+    EXPECT_EQ(windoid.draws, draws);
+    EXPECT_FALSE(fLayer->HasPendingArea());
+}
+
 // ---- Modal dimming ---------------------------------------------------------------------------------
 
 TEST_F(GWLayerWindowTest, TheFirstModalPartDimsOnceAndNestedOnesDoNot)
@@ -412,6 +447,19 @@ TEST_F(GWLayerWindowTest, TheFirstModalPartDimsOnceAndNestedOnesDoNot)
     fLayer->ClearModalPart();
     EXPECT_EQ(LayerPixel({100, 100}), desktop);
     EXPECT_EQ(fLayer->GetModalPart(), nullptr);
+}
+
+TEST_F(GWLayerWindowTest, WithoutDimmingAModalPartChangesNothingOutsideItself)
+{
+    fLayer->SetupBackground(kGWBackgroundGradient | kGWBackgroundPictures);
+    TStandInWindoid& dialog = Windoid(kGWLayerDialog, {300, 200, 500, 400}, 0xE0E0E0, true);
+    Redraw();
+    const uint32 desktop = LayerPixel({100, 100});
+    fLayer->SetModalPart(&dialog);
+    Redraw();
+    EXPECT_EQ(LayerPixel({100, 100}), desktop);
+    EXPECT_EQ(LayerPixel({400, 300}), 0xE0E0E0u);
+    fLayer->ClearModalPart();
 }
 
 TEST_F(GWLayerWindowTest, OutsideTheWindowThereIsNoPixel)
