@@ -60,28 +60,6 @@ int64 OverlapArea(TQRRect a, const TQRRect& b)
     return int64(a.Width()) * int64(a.Height());
 }
 
-// Puts a port's origin and clip back however the dimming ends.
-class TPortState {
-public:
-    explicit TPortState(TQRPort& port) : fPort(port)
-    {
-        port.GetOrigin(fOrigin);
-        port.SaveClip(fClip);
-    }
-    ~TPortState()
-    {
-        fPort.SetOrigin(fOrigin);
-        fPort.RestoreClip(fClip);
-    }
-    TPortState(const TPortState&) = delete;
-    TPortState& operator=(const TPortState&) = delete;
-
-private:
-    TQRPort& fPort;
-    TQRPoint fOrigin = {0, 0};
-    TQRSavedClip fClip;
-};
-
 // Takes the window's pending area out, and puts it back however the scope ends.
 class TSetAsidePending {
 public:
@@ -100,10 +78,11 @@ private:
     TQRRegion fRegion;
 };
 
-// A 32-bit offscreen of the size with a soft port on it; the port holds the offscreen.
-void NewBufferPort(int32 width, int32 height, TQRPortPtr& out)
+// A 32-bit offscreen of the rect with a soft port on it, its top-left pixel at the rect's
+// top-left; the port holds the offscreen.
+void NewBufferPort(const TQRRect& area, TQRPortPtr& out)
 {
-    TQROffscreen* offscreen = QRNewOffscreen(width, height, 32, 0, 0, true, true);
+    TQROffscreen* offscreen = QRNewOffscreen(area.Width(), area.Height(), 32, area.left, area.top, true, true);
     if (!offscreen)
         QRThrow(kQRErrInternal, kSource, __LINE__);
     if (!offscreen->IsCreated() || !offscreen->GetPixelMap()) {
@@ -715,10 +694,10 @@ bool TGWDesktopWindow::GetScreenPixel(const TQRPoint& screenPoint, TQRRGB48& out
     LocalToRootPoint(local);
     TQRPortPtr port;
     CopyScreenSnapshotPort(port);
-    TPortState keep(*port.Get());
+    TQRClipState keep(*port.Get());
     port->SetOrigin({0, 0});
     TQRRGB48 color;
-    if (!port->GetPixel(color, local.x, local.y))
+    if (!port->GetPixel(color, local.x - fSnapshotCorner.x, local.y - fSnapshotCorner.y))
         return false;
     out = color;
     return true;
@@ -731,7 +710,10 @@ void TGWDesktopWindow::CopyScreenSnapshotPort(TQRPortPtr& out)
         GetMonitorRects(monitors);
         TQRPortPtr port;
         if (monitors.GetCount() < 2) {
-            NewBufferPort(fDesktopRect.Width(), fDesktopRect.Height(), port);
+            // The one monitor need not start at the window's corner (the mask may leave out
+            // the screens left of it).
+            NewBufferPort(fDesktopRect, port);
+            fSnapshotCorner = {fDesktopRect.left, fDesktopRect.top};
         } else {
             QRNewGroupPort(port);
             TQRGroupPort& group = static_cast<TQRGroupPort&>(*port.Get());
@@ -740,9 +722,12 @@ void TGWDesktopWindow::CopyScreenSnapshotPort(TQRPortPtr& out)
                 TQRRect placed = monitors[i];
                 ScreenToLocalRect(placed);
                 TQRPortPtr member;
-                NewBufferPort(placed.Width(), placed.Height(), member);
+                NewBufferPort({0, 0, placed.Width(), placed.Height()}, member);
                 group.AddPort(*member.Get(), placed);
             }
+            TQRRect all;
+            group.GetGroupBounds(all);
+            fSnapshotCorner = {all.left, all.top};
         }
         fSnapshotPort = port;
     }
@@ -763,7 +748,7 @@ void TGWDesktopWindow::SetModalPart(TGWLeafPart* part)
         TQRRect bounds;
         GetLocalVisibleRect(bounds);
         {
-            TPortState keep(*fSnapshotPort.Get());
+            TQRClipState keep(*fSnapshotPort.Get());
             FocusPort(fSnapshotPort.Get());
             fSnapshotPort->FillRectTransparent(bounds, kBlack, kDimTransparency);
         }

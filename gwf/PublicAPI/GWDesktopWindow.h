@@ -232,6 +232,8 @@ private:
     std::vector<TGWWindoidPart*> fDockLists[4];
     TQRCountedPtr<TGWLeafPart> fModalPart;
     TQRPortPtr fSnapshotPort;
+    // The window point at the buffer's first pixel.
+    TQRPoint fSnapshotCorner = {0, 0};
     TQRCountedPtr<TGWSolidColorPart> fSolidBackground;
     TQRCountedPtr<TGWGradientPart> fGradientBackground;
     TQRCountedPtr<TGWImagePart> fLeftPicture;

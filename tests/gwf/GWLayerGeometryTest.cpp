@@ -196,4 +196,30 @@ TEST_F(GWLayerLeftScreenTest, TheLayerWindowsOriginIsTheLeftScreensCorner)
     EXPECT_EQ(color.red >> 8, 0xE0);
 }
 
+// Only the right one of two screens in use: the one monitor lies right of the window's corner.
+class GWLayerMaskedScreenTest : public GWLayerLeftScreenTest {
+protected:
+    static constexpr TQRRect kRight = {800, 0, 1600, 600};
+    GWLayerMaskedScreenTest()
+    {
+        fScreens = {{kMain, kMain, true}, {kRight, kRight, false}};
+        fScreenMask = 0x2 | (0x2 << 16);
+    }
+};
+
+TEST_F(GWLayerMaskedScreenTest, TheOneMonitorInUseIsDrawnWhereItIs)
+{
+    TQRRect desktop;
+    fLayer->GetDesktopRect(desktop);
+    EXPECT_EQ(desktop, kRight);
+    Fill(kGWLayerDocument, {900, 100, 1100, 300}, 0x2060C0);
+    Draw();
+    WriteShot("layer-masked-screen");
+    EXPECT_EQ(ScreenPixel({1000, 200}), 0x2060C0u);
+    EXPECT_NE(ScreenPixel({1200, 200}), 0x2060C0u);
+    TQRRGB48 color;
+    ASSERT_TRUE(fLayer->GetScreenPixel({1000, 200}, color));
+    EXPECT_EQ(color.blue >> 8, 0xC0);
+}
+
 } // namespace

@@ -43,6 +43,7 @@ protected:
         QRClassesRegistered = 0;
         QRRegisterWindowClasses();
         QREnumerateScreens();
+        QRSetScreenMask(fScreenMask);
         fClient.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
         ASSERT_TRUE(fClient) << "no frame";
         try {
@@ -113,6 +114,7 @@ protected:
 
     // Set before SetUp runs.
     std::vector<QRShim::TQRScreenInfo> fScreens = OneScreen();
+    uint32 fScreenMask = kQRInitialScreenMask;
     int32 fBackgroundFlags = kGWBackgroundGradient | kGWBackgroundPictures | kGWBackgroundDimModal;
 
     std::unique_ptr<TQRResourceFile> fData;

@@ -4,52 +4,27 @@
 # around it, then ends the program with q. Skipped (77) when a tool is missing, unless CI=true.
 #   layer_smoke.sh PROGRAM DATA-FILE WORK-FOLDER
 set -uo pipefail
+source "$(dirname "$0")/smoke_support.sh"
 program=$1
 data=$2
 work=$3
 
-missing=()
-for tool in xvfb-run Xvfb xauth xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing: ${missing[*]}" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
+smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 
 rm -rf "$work"
 mkdir -p "$work"
 export SMOKE_PROGRAM=$program SMOKE_DATA=$data SMOKE_WORK=$work
+export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
+  source "$SMOKE_SUPPORT"
   TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_DATA" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
   pid=$!
-  for _ in $(seq 200); do
-    [ -e "$SMOKE_WORK/ready" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
-  if [ ! -e "$SMOKE_WORK/ready" ]; then
-    echo "the program did not get ready" >&2
-    kill $pid 2>/dev/null
-    exit 1
-  fi
+  smoke_wait_ready $pid "$SMOKE_WORK/ready"
   timeout 10 xdotool search --sync --onlyvisible --name "Layer smoke" >/dev/null
   sleep 0.5
   import -window root "$SMOKE_WORK/shot.png"
-  xdotool type q
-  for _ in $(seq 100); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 $pid 2>/dev/null; then
-    echo "the program did not end on q" >&2
-    kill $pid
-    exit 1
-  fi
-  wait $pid
-  echo "exit $?" >>"$SMOKE_WORK/log"
+  smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?
 log=$work/log
@@ -63,9 +38,7 @@ fail() {
 grep -qx "exit 0" "$log" || fail "the program did not end with status 0"
 read -r _ left top right bottom < <(grep '^WINDOID ' "$log") || fail "no windoid place"
 
-probe() {
-  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1
-}
+probe() { smoke_probe "$work/shot.png" "$1" "$2"; }
 luminance() {
   local c=${1#\#}
   echo $(( (16#${c:0:2} + 16#${c:2:2} + 16#${c:4:2}) / 3 ))

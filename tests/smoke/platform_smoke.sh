@@ -6,36 +6,22 @@
 # missing, unless CI=true.
 #   platform_smoke.sh PROGRAM WORK-FOLDER
 set -uo pipefail
+source "$(dirname "$0")/smoke_support.sh"
 program=$1
 work=$2
 
-missing=()
-for tool in xvfb-run Xvfb xauth xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing: ${missing[*]}" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
+smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 
 rm -rf "$work"
 mkdir -p "$work"
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
+export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
 xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
   set -u
+  source "$SMOKE_SUPPORT"
   TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
   pid=$!
-  for _ in $(seq 200); do
-    [ -e "$SMOKE_WORK/ready" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
-  if [ ! -e "$SMOKE_WORK/ready" ]; then
-    echo "the program did not get ready" >&2
-    kill $pid 2>/dev/null
-    exit 1
-  fi
+  smoke_wait_ready $pid "$SMOKE_WORK/ready"
   # The window must be mapped before input can reach it.
   timeout 10 xdotool search --sync --onlyvisible --name Smoke >/dev/null
   # A pause of a second keeps the first click out of the double click that follows.
@@ -59,18 +45,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
   xdotool mouseup 1
   sleep 0.3
   import -window root "$SMOKE_WORK/shot.png"
-  xdotool type q
-  for _ in $(seq 100); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 $pid 2>/dev/null; then
-    echo "the program did not end on q" >&2
-    kill $pid
-    exit 1
-  fi
-  wait $pid
-  echo "exit $?" >>"$SMOKE_WORK/log"
+  smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?
 log=$work/log
@@ -108,9 +83,7 @@ done < <(grep '^WM_KEYDOWN 0x0100 65 ' "$log" | cut -d' ' -f4)
 grep -q '^WM_CHAR 0x0102 97 ' "$log" || fail "no character a"
 
 # The picture: both halves in their colours, and the mark where the clicks went.
-probe() {
-  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1
-}
+probe() { smoke_probe "$work/shot.png" "$1" "$2"; }
 [ "$(probe 20 400)" = "#2060C0" ] || fail "left half: $(probe 20 400)"
 [ "$(probe 1200 400)" = "#E0A020" ] || fail "right half: $(probe 1200 400)"
 [ "$(probe 55 65)" = "#000000" ] || fail "mark: $(probe 55 65)"

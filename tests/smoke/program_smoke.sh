@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The real program, started as a user would.
 #   program_smoke.sh headless PROGRAM WORK-FOLDER
-#     A script photographs the empty frame and quits with Ctrl+Q: status 0. The first run makes
+#     A script photographs the empty desktop of the layer window (the default preferences' tinted
+#     gradient, #4D4D5E in the middle) and quits with Ctrl+Q: status 0. The first run makes
 #     the user's folders and writes the preferences at the quit; the second reads them instead
 #     of the defaults. Without its data file, and on the desktop back end without a display, it
 #     says why and ends with 1.
 #   program_smoke.sh desktop PROGRAM WORK-FOLDER
-#     Under Xvfb on SDL: the window appears and is photographed; SIGTERM and Ctrl+Q each end
-#     it with 0. Skipped (77) when a tool is missing, unless CI=true.
+#     Under Xvfb on SDL: the window appears and is photographed with the same desktop; SIGTERM
+#     and Ctrl+Q each end it with 0. Skipped (77) when a tool is missing, unless CI=true.
 set -uo pipefail
+source "$(dirname "$0")/smoke_support.sh"
 mode=$1
 program=$2
 work=$3
@@ -32,7 +34,7 @@ if [ "$mode" = headless ]; then
   cat >"$work/quit.script" <<'SCRIPT'
 settle
 shot frame
-probe 640 400 #FFFFFF
+probe 640 400 #4D4D5E
 key ctrl+q
 expect-exit 100
 SCRIPT
@@ -72,18 +74,12 @@ SCRIPT
   exit 0
 fi
 
-missing=()
-for tool in xvfb-run Xvfb xauth xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing: ${missing[*]}" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
+smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
+export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
+  source "$SMOKE_SUPPORT"
   # Starts the program, waits for its window; the pid is in $pid.
   start() {
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/$1.log" 2>&1 &
@@ -102,7 +98,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   # The first paint may come a while after the window: a loaded machine photographs again.
   for _ in $(seq 20); do
     import -window root "$SMOKE_WORK/desktop.png"
-    convert "$SMOKE_WORK/desktop.png" -crop 1x1+640+400 -depth 8 txt:- | grep -q "#FFFFFF" && break
+    [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 640 400)" = "#4D4D5E" ] && break
     sleep 0.25
   done
   kill -TERM $pid
@@ -115,6 +111,6 @@ status=$?
 [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
 grep -qx "exit 0" "$work/term.status" || fail "SIGTERM: $(cat "$work/term.status")"
 grep -qx "exit 0" "$work/key.status" || fail "Ctrl+Q: $(cat "$work/key.status")"
-colour=$(convert "$work/desktop.png" -crop 1x1+640+400 -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1)
-[ "$colour" = "#FFFFFF" ] || fail "the frame is $colour"
+colour=$(smoke_probe "$work/desktop.png" 640 400)
+[ "$colour" = "#4D4D5E" ] || fail "the desktop is $colour"
 echo "program smoke: desktop passed"

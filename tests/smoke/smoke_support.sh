@@ -1,0 +1,48 @@
+# What the Xvfb smoke scripts share; sourced by them, and inside Xvfb from $SMOKE_SUPPORT.
+
+# Exits 77 (1 under CI=true) when one of the tools is missing.
+smoke_require_tools() {
+  local missing=() tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "missing: ${missing[*]}" >&2
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+  fi
+}
+
+# The colour of one pixel of a picture, as #RRGGBB.
+smoke_probe() {  # picture x y
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1
+}
+
+# Waits until the program made its ready file; kills it and fails when it ends or takes
+# longer than 10 seconds.
+smoke_wait_ready() {  # pid ready-file
+  for _ in $(seq 200); do
+    [ -e "$2" ] && return 0
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "the program did not get ready" >&2
+  kill "$1" 2>/dev/null
+  exit 1
+}
+
+# Types q, waits for the program to end and appends "exit STATUS" to the log.
+smoke_quit_with_q() {  # pid log
+  xdotool type q
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    echo "the program did not end on q" >&2
+    kill "$1"
+    exit 1
+  fi
+  wait "$1"
+  echo "exit $?" >>"$2"
+}
