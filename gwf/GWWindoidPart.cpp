@@ -4,6 +4,7 @@
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidAdornments.h"
+#include "QRBlitter.h"
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
 #include "QROffscreen.h"
@@ -1113,7 +1114,7 @@ void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffs
     QRNewSoftPort(*offscreen.Get(), port);
     if (!port)
         ThrowInternal(__LINE__);
-    offscreen->Clear();
+    TQRBlitter().FillRect(*offscreen->GetPixelMap(), nullptr, 0);
 
     if (withoutShadow && shadowAttached) {
         restore.shadow = fShadow.Get();
