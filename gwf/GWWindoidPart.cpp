@@ -1178,6 +1178,17 @@ void TGWWindoidPart::ReadTag(TQRFourCC tag, TQRStream& stream)
 
 void TGWWindoidPart::WriteBody(TQRStream& stream)
 {
+    // The frame parts are laid out again when the windoid is read: the stream holds the
+    // windoid as its content's rectangle, so that a load and save keeps its size.
+    struct TContentGeometry {
+        TGWWindoidPart& windoid;
+        TQRRect own;
+        ~TContentGeometry() { windoid.TGWLeafPart::SetBounds(own, false, false); }
+    } geometry{*this, BoundsInParent(*this)};
+    TQRRect content;
+    ContentRectInLocal(content);
+    content.Offset(geometry.own.left, geometry.own.top);
+    TGWLeafPart::SetBounds(content, false, false);
     TGWBaseWindow::WriteBody(stream);
     TokenWriteLong(stream, kGWTagWindoidLayer, int32(GWWriteWindoidLayer(fLayer)));
     for (int32 state = 0; state < 4; ++state)

@@ -239,6 +239,22 @@ TEST_F(GWWindoidPartTest, APartNamedAsTheContentBecomesTheContentAndKeepsEveryOt
                                                                 kGWTitleBarIconAdornmentClassName}));
 }
 
+TEST_F(GWWindoidPartTest, ALoadAndSaveKeepsTheWindoidsSizeWhateverItsFrameParts)
+{
+    const std::string authored = WindoidText("  PPsT 40,50\n  PSzT 200,120\n  WinL dlog\n  HSdb 1\n");
+    TTree first = ReadPartText(authored);
+    TGWWindoidPart& windoid = AsWindoid(first);
+    EXPECT_EQ(BoundsOf(*windoid.GetContentPart()).Width(), 200);
+    EXPECT_EQ(BoundsOf(*windoid.GetContentPart()).Height(), 120);
+    EXPECT_GT(windoid.GetChildCount(), 3u) << "frame parts laid out";
+    const std::string written = WrittenPart(windoid);
+    EXPECT_NE(written.find("PPsT 40,50"), std::string::npos) << written;
+    EXPECT_NE(written.find("PSzT 200,120"), std::string::npos) << written;
+    TTree second = ReadPartText(written);
+    EXPECT_EQ(WrittenPart(*second.Get()), written);
+    EXPECT_EQ(BoundsOf(*second.Get()), BoundsOf(windoid));
+}
+
 // ---- Frame parts ---------------------------------------------------------------------------------
 
 TEST_F(GWWindoidPartTest, FramePartsStackShadowResizerContentFrameSideBarTitleBar)
