@@ -232,7 +232,7 @@ void TGWApplication::CreateFrameWindow()
     TQRRect client;
     fFrameClient->GetContentRect(client);
     fScreenSize.Set(client.right - client.left, client.bottom - client.top);
-    GWFrameworkServices().CreateLayerWindow(fFrameClient.get());
+    GWFrameworkServices().CreateLayerWindow(fFrameClient.get(), fPreferences.uiFlags.GetBackgroundFlags());
 }
 
 void TGWApplication::CreateBehaviors()

@@ -1,6 +1,7 @@
 #include "GWFrameworkServices.h"
 
 #include "GWBehavior.h"
+#include "GWDesktopWindow.h"
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
 #include "GWMenuItemPart.h"
@@ -18,51 +19,95 @@ TGWFrameworkServices* gServices = &gNone;
 
 TGWFrameworkServices::~TGWFrameworkServices() = default;
 
-void TGWFrameworkServices::CreateLayerWindow(TQRPlatformWindow*) {}
+void TGWFrameworkServices::CreateLayerWindow(TQRPlatformWindow* client, int32 backgroundFlags)
+{
+    TQRCountedPtr<TGWDesktopWindow> window;
+    GWCreateLayerWindow(client, backgroundFlags, window);
+}
 
-void TGWFrameworkServices::DestroyLayerWindow() {}
+void TGWFrameworkServices::DestroyLayerWindow()
+{
+    GWDestroyLayerWindow();
+}
 
 bool TGWFrameworkServices::HasLayerWindow()
 {
-    return false;
+    return GWGetLayerWindow() != nullptr;
 }
 
-void TGWFrameworkServices::AddLayerTopChild(TGWLeafPart&) {}
-
-void TGWFrameworkServices::LayerScreenToLocal(TQRPoint&) {}
-
-void TGWFrameworkServices::LayerLocalToScreen(TQRPoint&) {}
-
-bool TGWFrameworkServices::GetLayerContentRect(TQRRect&)
+void TGWFrameworkServices::AddLayerTopChild(TGWLeafPart& part)
 {
-    return false;
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->AddTopChild(&part);
 }
 
-bool TGWFrameworkServices::GetLayerUsableRect(TQRRect&)
+void TGWFrameworkServices::LayerScreenToLocal(TQRPoint& point)
 {
-    return false;
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->ScreenToLocalPoint(point);
 }
 
-void TGWFrameworkServices::GetLayerMonitorRect(const TQRPoint&, TQRRect& out)
+void TGWFrameworkServices::LayerLocalToScreen(TQRPoint& point)
 {
-    out.SetInverted();
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->LocalToScreenPoint(point);
 }
 
-void TGWFrameworkServices::FindLayerWindowAt(const TQRPoint&, TQRCountedPtr<TGWLeafPart>& out)
+bool TGWFrameworkServices::GetLayerContentRect(TQRRect& out)
+{
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
+        return false;
+    layer->GetLocalVisibleRect(out);
+    layer->LocalToScreenRect(out);
+    return true;
+}
+
+bool TGWFrameworkServices::GetLayerUsableRect(TQRRect& out)
+{
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
+        return false;
+    layer->GetUsableRect(out);
+    return true;
+}
+
+void TGWFrameworkServices::GetLayerMonitorRect(const TQRPoint& screenPoint, TQRRect& out)
+{
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->GetMonitorRect(out, screenPoint);
+    else
+        out.SetInverted();
+}
+
+void TGWFrameworkServices::FindLayerWindowAt(const TQRPoint& screenPoint, TQRCountedPtr<TGWLeafPart>& out)
 {
     out = nullptr;
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->FindWindoidAt(screenPoint, out);
 }
 
-void TGWFrameworkServices::BringWindowForward(TGWLeafPart&) {}
+void TGWFrameworkServices::BringWindowForward(TGWLeafPart& window)
+{
+    TQRCountedPtr<TGWLeafPart> keep(&window);
+    if (IGWWindowClient* client = window.GetBaseWindowHost())
+        client->ShowFrame(true, true);
+    if (TQRCountedPtr<TGWNodePart> layer(window.GetParent()); layer && GWGetLayerWindow())
+        layer->MoveChild(&window, true);
+}
 
 void TGWFrameworkServices::CopyScreenDrawingPort(TQRPortPtr& out)
 {
-    QRGetScreenPort(out);
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->GetPlatformWindow()->CopyPort(out);
+    else
+        QRGetScreenPort(out);
 }
 
 bool TGWFrameworkServices::HasModalWindoid()
 {
-    return false;
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    return layer && layer->GetModalPart();
 }
 
 void TGWFrameworkServices::UpdateAllWindows()
@@ -179,7 +224,11 @@ void TGWFrameworkServices::SetDocumentsMaximized(bool) {}
 
 void TGWFrameworkServices::SetRestoreWindowPositions(bool) {}
 
-void TGWFrameworkServices::SetLayerBackgroundFlags(int32) {}
+void TGWFrameworkServices::SetLayerBackgroundFlags(int32 flags)
+{
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->SetupBackground(flags);
+}
 
 void GWSetFrameworkServices(TGWFrameworkServices* services) noexcept
 {

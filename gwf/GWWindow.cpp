@@ -1,5 +1,6 @@
 #include "GWWindow.h"
 
+#include "GWDesktopWindow.h"
 #include "GWDialog.h"
 #include "GWFrameworkServices.h"
 #include "GWMessages.h"
@@ -73,7 +74,8 @@ uint32 Modifiers(const TQREvent& event) noexcept
 
 } // namespace
 
-TGWWindow::TGWWindow(const TQRWindowInfo& info) : fPlatformWindow(QRNewPlatformWindow(info))
+TGWWindow::TGWWindow(const TQRWindowInfo& info)
+    : fOwnedPlatformWindow(QRNewPlatformWindow(info)), fPlatformWindow(fOwnedPlatformWindow.get())
 {
     Attach();
     SetWindowInfo(info);
@@ -83,6 +85,17 @@ TGWWindow::TGWWindow(const TQRWindowInfo& info) : fPlatformWindow(QRNewPlatformW
 }
 
 TGWWindow::TGWWindow() : TGWWindow(TQRWindowInfo()) {}
+
+TGWWindow::TGWWindow(TQRPlatformWindow* platformWindow) : fPlatformWindow(platformWindow)
+{
+    if (!platformWindow)
+        QRThrow(kQRErrInternal, kSource, __LINE__);
+    Attach();
+    SetWindowInfo(platformWindow->GetInfo());
+    TQRRect content;
+    platformWindow->GetContentRect(content);
+    SetSize({content.Width(), content.Height()}, false, false);
+}
 
 void TGWWindow::Create(TQRCountedPtr<TGWWindow>& out)
 {
@@ -165,8 +178,16 @@ void TGWWindow::SetTitle(const TQRString& title)
 
 void TGWWindow::CopyDrawingPort(TQRPortPtr& out)
 {
-    if (fOffscreenPort)
-        out = fOffscreenPort;
+    if (fWantsBackBuffer && !fBackBuffer) {
+        TQRRect bounds;
+        GetBounds(bounds);
+        fBackBuffer.reset(new (std::nothrow) TGWBackBuffer(bounds));
+        if (!fBackBuffer)
+            QRThrow(kQRErrInternal, kSource, __LINE__);
+        fWantsBackBuffer = false;
+    }
+    if (fBackBuffer)
+        fBackBuffer->CopyPort(out);
     else
         fPlatformWindow->CopyPort(out);
 }
@@ -255,10 +276,14 @@ bool TGWWindow::Update(bool copyToScreen, const TQRRect& area)
         fPlatformWindow->CopyPort(screen);
         if (!screen)
             QRThrow(kQRErrInternal, kSource, __LINE__);
-        if (copyToScreen && screen.Get() != port.Get())
+        if (copyToScreen && fBackBuffer) {
+            TOriginAndClip keepScreen(*screen.Get());
             for (const TQRRect& rect : rects)
-                port->CopyBits(*screen.Get(), rect, rect, nullptr, false, false);
+                fBackBuffer->CopyToScreen(rect, *screen.Get());
+        }
         screen->Flush(false);
+        if (fBackBuffer)
+            fBackBuffer->EndUpdate();
     } catch (const TQRException& e) {
         fPending.reset();
         if (!failure)
@@ -295,7 +320,9 @@ void TGWWindow::HandleUpdateEvent()
     if (area.IsEmpty())
         return;
     if (fDeferredUpdate) {
-        InvalidateRect(area);
+        // A buffer already holds what the area shows: only what is pending is drawn into it.
+        if (!fBackBuffer)
+            InvalidateRect(area);
         Update(true, area);
     } else {
         TQRPortPtr port;
@@ -303,6 +330,10 @@ void TGWWindow::HandleUpdateEvent()
         UpdateRegions();
         DrawClipped(*port.Get(), area);
         port->Flush(false);
+    }
+    if (fBackBuffer) {
+        fBackBuffer->CopyToScreen(area, *screen.Get());
+        screen->Flush(false);
     }
 }
 
@@ -462,6 +493,38 @@ void TGWWindow::DrawPending()
 }
 
 void TGWWindow::RecordDrawnPart(TGWLeafPart&, const TQRRect&) {}
+
+void TGWBackBuffer::CopyPort(TQRPortPtr& out)
+{
+    if (!fPort) {
+        TGWDesktopWindow* layer = GWGetLayerWindow();
+        if (!layer)
+            QRThrow(kQRErrInternal, kSource, __LINE__);
+        try {
+            layer->CopyScreenSnapshotPort(fPort);
+        } catch (...) {
+            fPort = nullptr;
+            throw;
+        }
+    }
+    out = fPort;
+}
+
+void TGWBackBuffer::EndUpdate()
+{
+    if (fReleaseAfterUpdate)
+        fPort = nullptr;
+}
+
+void TGWBackBuffer::CopyToScreen(const TQRRect& rect, TQRPort& target)
+{
+    if (!fPort)
+        return;
+    TOriginAndClip keep(*fPort.Get());
+    fPort->SetOrigin({0, 0});
+    fPort->ResetClip();
+    fPort->CopyBits(target, rect, rect, nullptr, false, false);
+}
 
 uint32 GWCountWindows() noexcept
 {

@@ -47,6 +47,8 @@ public:
     TGWLayerPart(int32 layerIndex, const TGWPartInfo& info, const TQRPoint& position, const TQRPoint& size);
 
     int32 GetLayerIndex() const noexcept { return fLayerIndex; }
+    // At the back, or on top with front.
+    virtual void InsertWindoid(TGWLeafPart* windoid, bool front);
     bool ContainsPoint(const TQRPoint& point) override;
 
 private:
@@ -63,7 +65,7 @@ public:
     TGWWindoidLayer* GetFallback() const noexcept { return fFallback.Get(); }
     // At the back, activation untouched; or to the front, the old front made inactive and the
     // windoid active.
-    void InsertWindoid(TGWLeafPart* windoid, bool front);
+    void InsertWindoid(TGWLeafPart* windoid, bool front) override;
     // Windoids enter through InsertWindoid only.
     void AddChild(TGWLeafPart* child) override;
     // The activation pass: whatever the flag, the frontmost shown windoid is told it is
@@ -96,16 +98,16 @@ class TGWMenuLayer final : public TGWLayerPart {
 public:
     TGWMenuLayer(const TGWPartInfo& info, const TQRPoint& position, const TQRPoint& size);
 
-    // Counted; in registration order.
+    // Counted, in registration order; a part that is no popup menu is not taken.
     void AddOpenMenu(TGWLeafPart* popup);
     void RemoveOpenMenu(TGWLeafPart* popup);
     bool IsOpenMenu(const TGWLeafPart* popup) const noexcept;
     uint32 CountOpenMenus() const noexcept { return uint32(fOpenMenus.size()); }
-    // Every other open popup is asked to close (message kGWMsgCloseMenu).
+    // Every other open popup (none: every one) is asked to close.
     void CloseOpenMenusExcept(TGWLeafPart* popup);
     // A mouse release offered to the open popups, last registered first: the first shown one
-    // that takes it ends the offer.
-    bool MouseUp(const TQRPoint& point, uint32 modifiers);
+    // that takes it closes its cascade, its anchor gets message 28, and the offer ends.
+    bool MouseUp(TQREvent& event);
     // A key-down offered to each open popup's handler in registration order, else to the
     // layer's own handler.
     virtual bool DispatchKeyDown(TQREvent& event);
@@ -166,6 +168,8 @@ public:
     // Screen point: the topmost shown windoid (layers from the top, windoids from the front)
     // whose part search finds a part; with insideOnly a windoid must contain the point.
     void FindPartAt(const TQRPoint& screenPoint, TQRCountedPtr<IGWPart>& out, bool insideOnly);
+    // Screen point: the topmost shown windoid that contains it; none when no windoid does.
+    void FindWindoidAt(const TQRPoint& screenPoint, TQRCountedPtr<TGWLeafPart>& out);
     TGWMenuLayer* GetMenuHost() const noexcept;
     void CopyMenuHost(TQRCountedPtr<TGWMenuLayer>& out) const;
     // The part becomes the window's top child, above every layer (a drag item).
@@ -186,6 +190,8 @@ public:
     // The desktop below the menu bar's windoid; the same answer under both names.
     void GetRectBelowMenuBar(TQRRect& out);
     void GetUsableRect(TQRRect& out);
+    // The menu bar's windoid (counted; none clears it), which the usable rectangle starts below.
+    void SetMenuBarWindoid(TGWLeafPart* windoid) { fMenuBarWindoid = windoid; }
     // Screen coordinates: the last monitor holding the point, inverted when none does.
     void GetMonitorRect(TQRRect& out, const TQRPoint& screenPoint);
     // Screen coordinates: the monitor overlapping the rect most (the first on a tie), else the
@@ -217,8 +223,10 @@ public:
 
 private:
     void CreateLayers();
-    void PlaceBackgroundPart(TGWLeafPart* part, TGWLeafPart* above);
-    void DimBuffer(TQRPort& port, const TQRRect& area);
+    // The shown windows of the layers, topmost first, each with the screen point in its own
+    // coordinates, until the visitor answers true.
+    template <class F>
+    void VisitWindoidsFromTop(const TQRPoint& screenPoint, F visit);
 
     TQRCountedPtr<TGWLayerPart> fLayers[kGWLayerCount];
     std::vector<TGWWindoidPart*> fDockLists[4];
@@ -228,6 +236,7 @@ private:
     TQRCountedPtr<TGWGradientPart> fGradientBackground;
     TQRCountedPtr<TGWImagePart> fLeftPicture;
     TQRCountedPtr<TGWImagePart> fRightPicture;
+    TQRCountedPtr<TGWLeafPart> fMenuBarWindoid;
     TQRRect fDesktopRect = kQRZeroRect;
     bool fDimWhenModal = false;
 };

@@ -1,7 +1,8 @@
 // What the application asks of the framework's windows, windoids, menus and toolbars: one
 // narrow interface, so that the application runs before those classes exist. The window
-// list operations reach the framework windows here; the others answer "none", and the layer
-// window and the menus of the framework install their own.
+// list and layer-window operations reach the framework windows and the layer window here
+// (answering "none" while there is no layer window); the others answer "none", and the menus
+// of the framework install their own.
 #pragma once
 
 #include "QRCountedPtr.h"
@@ -36,9 +37,9 @@ public:
     TGWFrameworkServices& operator=(const TGWFrameworkServices&) = delete;
     virtual ~TGWFrameworkServices();
 
-    // The windoid layer window over the frame's client, made once in full-screen mode. An
-    // exception ends the start-up.
-    virtual void CreateLayerWindow(TQRPlatformWindow* client);
+    // The windoid layer window over the frame's client, made once in full-screen mode with the
+    // background flags of the preferences. An exception ends the start-up.
+    virtual void CreateLayerWindow(TQRPlatformWindow* client, int32 backgroundFlags);
     virtual void DestroyLayerWindow();
     virtual bool HasLayerWindow();
     // A modal windoid is up in the layer window.

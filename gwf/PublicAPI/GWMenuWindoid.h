@@ -65,6 +65,10 @@ public:
     virtual TGWNodePart* GetTitleParent() = 0;
     // Arrows, Return, Enter and Escape while the menu is open.
     virtual bool HandleKeyDown(TQREvent& event) = 0;
+    // A mouse release offered by the menu host: true when a row of the popup took it.
+    virtual bool MouseUp(TQREvent&) { return false; }
+    // After a release chose: the popup and its whole cascade close.
+    virtual void CloseCascade() { CloseMenu(); }
 
 protected:
     ~IGWMenuWindoid() = default;

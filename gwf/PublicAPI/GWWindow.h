@@ -11,6 +11,32 @@
 
 class TQREvent;
 
+// A window's drawing buffer: parts draw into its port (the layer window's screen snapshot),
+// and updated rectangles are copied from it to the platform window's port.
+class TGWBackBuffer {
+public:
+    explicit TGWBackBuffer(const TQRRect& bounds) : fBounds(bounds) {}
+    TGWBackBuffer(const TGWBackBuffer&) = delete;
+    TGWBackBuffer& operator=(const TGWBackBuffer&) = delete;
+
+    // The layer window's snapshot port, taken at the first use; 0x80010005 without a layer
+    // window. A failure leaves no port behind.
+    void CopyPort(TQRPortPtr& out);
+    // The port without making one.
+    void CopyCurrentPort(TQRPortPtr& out) const { out = fPort; }
+    // Lets the port go when asked to after every update.
+    void EndUpdate();
+    void SetReleaseAfterUpdate(bool release) noexcept { fReleaseAfterUpdate = release; }
+    // The rect, from the buffer's origin (0, 0), into the same rect of the target.
+    void CopyToScreen(const TQRRect& rect, TQRPort& target);
+    const TQRRect& GetBounds() const noexcept { return fBounds; }
+
+private:
+    TQRPortPtr fPort;
+    TQRRect fBounds;
+    bool fReleaseAfterUpdate = false;
+};
+
 // The event that brings a window to the front (posted by a closing window to the next one).
 constexpr int32 kGWEventBringToFront = 15;
 
@@ -21,6 +47,9 @@ public:
     explicit TGWWindow(const TQRWindowInfo& info);
     // The default window-info record.
     TGWWindow();
+    // Wraps a platform window made elsewhere (the frame's client), which the caller keeps and
+    // which outlives the window; the record is the platform window's own. None: 0x80010005.
+    explicit TGWWindow(TQRPlatformWindow* platformWindow);
     ~TGWWindow() override;
     // A window with the default record and its platform window; 0x80010002 without memory.
     static void Create(TQRCountedPtr<TGWWindow>& out);
@@ -41,7 +70,7 @@ public:
     void CopyWindow(TQRCountedPtr<TGWWindow>& out) override { out = this; }
     void CopyBaseWindow(TQRCountedPtr<TGWWindow>& out) override { out = this; }
     using TGWLeafPart::CopyWindow;
-    TQRPlatformWindowBase* GetPlatformWindow() override { return fPlatformWindow.get(); }
+    TQRPlatformWindowBase* GetPlatformWindow() override { return fPlatformWindow; }
     void CopyDrawingPort(TQRPortPtr& out) override;
     IGWWindowClient* GetBaseWindowHost() override { return this; }
 
@@ -101,18 +130,21 @@ public:
     // The part that holds the window's focus; none: the window itself.
     TGWLeafPart* GetFocusPart() const noexcept { return fFocusPart.Get(); }
     void SetFocusPart(TGWLeafPart* part) { fFocusPart = part; }
-    // Drawing goes to this port, copied to the platform window by DrawNow's back-buffer mode.
-    void SetOffscreenPort(TQRPort* port) { fOffscreenPort = port; }
+    // The next drawing makes a back buffer for the window's bounds, and drawing goes through it.
+    void SetUsesBackBuffer(bool uses) noexcept { fWantsBackBuffer = uses; }
+    TGWBackBuffer* GetBackBuffer() const noexcept { return fBackBuffer.get(); }
 
 private:
     void Attach();
 
-    std::unique_ptr<TQRPlatformWindow> fPlatformWindow;
+    std::unique_ptr<TQRPlatformWindow> fOwnedPlatformWindow;
+    TQRPlatformWindow* fPlatformWindow = nullptr;
     std::unique_ptr<TQRRegion> fPending;
-    TQRPortPtr fOffscreenPort;
+    std::unique_ptr<TGWBackBuffer> fBackBuffer;
     TQRCountedPtr<TGWLeafPart> fFocusPart;
     bool fRegionsDirty = true;
     bool fDeferredUpdate = true;
+    bool fWantsBackBuffer = false;
 };
 
 // Every TGWWindow, in creation order; not counted.

@@ -16,7 +16,7 @@ public:
     TGWFakeServices() { GWSetFrameworkServices(this); }
     ~TGWFakeServices() override { GWSetFrameworkServices(nullptr); }
 
-    void CreateLayerWindow(TQRPlatformWindow*) override { Note("layer window"); }
+    void CreateLayerWindow(TQRPlatformWindow*, int32) override { Note("layer window"); }
     void DestroyLayerWindow() override { Note("destroy layer window"); }
     bool HasModalWindoid() override { return modalWindoid; }
     void UpdateAllWindows() override { ++windowUpdates; }

@@ -1,0 +1,141 @@
+// The framework tests' desktop: a headless shim over the screens a test gives, the full-screen
+// frame over them, and the layer window on its client, drawing from the built data file's
+// desktop images; screenshots of the screens and probes of their pixels.
+#pragma once
+
+#include "GWDesktopWindow.h"
+#include "GWHandler.h"
+#include "GWLeafPart.h"
+#include "QRException.h"
+#include "QRFrameWindow.h"
+#include "QRHeadlessBackEnd.h"
+#include "QRPlatformWindow.h"
+#include "QRScreenList.h"
+#include "QRShimBackEnd.h"
+#include "QRShimWindow.h"
+#include "QRUIImage.h"
+
+#include "manifest/DataFileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GWTest {
+
+class TLayerWindowTest : public ::testing::Test {
+protected:
+    // One screen of 800 x 600 at the origin.
+    static std::vector<QRShim::TQRScreenInfo> OneScreen()
+    {
+        const TQRRect screen = {0, 0, 800, 600};
+        return {{screen, screen, true}};
+    }
+
+    void SetUp() override
+    {
+        fData = QROpenDataFile();
+        fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>(fScreens);
+        QRShim::QRShimStart(fBackEnd.get());
+        QRClassesRegistered = 0;
+        QRRegisterWindowClasses();
+        QREnumerateScreens();
+        fClient.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
+        ASSERT_TRUE(fClient) << "no frame";
+        try {
+            GWCreateLayerWindow(fClient.get(), fBackgroundFlags, fLayer);
+        } catch (const TQRException& e) {
+            FAIL() << std::hex << e.GetCode() << " line " << std::dec << e.GetLine();
+        }
+    }
+
+    void TearDown() override
+    {
+        fLayer = nullptr;
+        GWDestroyLayerWindow();
+        SetCurrentTarget(nullptr);
+        TGWLeafPart::SetCursorPart(nullptr);
+        fClient.reset();
+        if (QRFrameWindow)
+            QRShim::DestroyWindow(QRFrameWindow);
+        QRFrameWindow = nullptr;
+        QRFreeWindowList();
+        QRFreeScreenList();
+        QRShim::QRShimShutdown();
+        fBackEnd.reset();
+        QRFreeUIImageCache();
+        fData.reset();
+        QRResetResourceChain();
+    }
+
+    // What is pending drawn into the buffer and presented.
+    void Draw() { fLayer->DrawPending(); }
+    // Everything drawn again.
+    void Redraw()
+    {
+        fLayer->Invalidate();
+        Draw();
+    }
+
+    // The folder "gwf-shots" beside the test program, the back end's folder of screenshots.
+    std::filesystem::path ShotFolder()
+    {
+        std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
+        std::filesystem::create_directories(folder);
+        fBackEnd->SetShotFolder(folder.string());
+        return folder;
+    }
+
+    // Every screen as a PNG: NAME.png, or NAME-0.png, NAME-1.png ... with several screens.
+    void WriteShot(const std::string& name)
+    {
+        ShotFolder();
+        std::string failure;
+        EXPECT_TRUE(fBackEnd->WriteShot(name, failure)) << failure;
+    }
+
+    // 0xRRGGBB on the screen at a screen point, or at a point of the layer window.
+    uint32 ScreenPixel(const TQRPoint& screenPoint)
+    {
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(screenPoint, rgb)) << screenPoint.x << "," << screenPoint.y;
+        return rgb;
+    }
+    uint32 LayerPixel(const TQRPoint& layerPoint)
+    {
+        TQRPoint screen = layerPoint;
+        fLayer->LocalToScreenPoint(screen);
+        return ScreenPixel(screen);
+    }
+
+    // Set before SetUp runs.
+    std::vector<QRShim::TQRScreenInfo> fScreens = OneScreen();
+    int32 fBackgroundFlags = kGWBackgroundGradient | kGWBackgroundPictures | kGWBackgroundDimModal;
+
+    std::unique_ptr<TQRResourceFile> fData;
+    std::unique_ptr<QRShim::TQRHeadlessBackEnd> fBackEnd;
+    std::unique_ptr<TQRPlatformWindow> fClient;
+    TQRCountedPtr<TGWDesktopWindow> fLayer;
+};
+
+// Channels of two colours within a tolerance.
+inline bool NearColor(uint32 a, uint32 b, int32 tolerance = 6)
+{
+    for (int32 shift = 0; shift < 24; shift += 8) {
+        const int32 d = int32((a >> shift) & 0xFF) - int32((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The mean of the three channels.
+inline int32 Luminance(uint32 rgb)
+{
+    return (int32((rgb >> 16) & 0xFF) + int32((rgb >> 8) & 0xFF) + int32(rgb & 0xFF)) / 3;
+}
+
+} // namespace GWTest
