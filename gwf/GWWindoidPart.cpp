@@ -4,6 +4,7 @@
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidAdornments.h"
+#include "QRBlitter.h"
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
 #include "QROffscreen.h"
@@ -1113,7 +1114,7 @@ void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffs
     QRNewSoftPort(*offscreen.Get(), port);
     if (!port)
         ThrowInternal(__LINE__);
-    offscreen->Clear();
+    TQRBlitter().FillRect(*offscreen->GetPixelMap(), nullptr, 0);
 
     if (withoutShadow && shadowAttached) {
         restore.shadow = fShadow.Get();
@@ -1177,6 +1178,17 @@ void TGWWindoidPart::ReadTag(TQRFourCC tag, TQRStream& stream)
 
 void TGWWindoidPart::WriteBody(TQRStream& stream)
 {
+    // The frame parts are laid out again when the windoid is read: the stream holds the
+    // windoid as its content's rectangle, so that a load and save keeps its size.
+    struct TContentGeometry {
+        TGWWindoidPart& windoid;
+        TQRRect own;
+        ~TContentGeometry() { windoid.TGWLeafPart::SetBounds(own, false, false); }
+    } geometry{*this, BoundsInParent(*this)};
+    TQRRect content;
+    ContentRectInLocal(content);
+    content.Offset(geometry.own.left, geometry.own.top);
+    TGWLeafPart::SetBounds(content, false, false);
     TGWBaseWindow::WriteBody(stream);
     TokenWriteLong(stream, kGWTagWindoidLayer, int32(GWWriteWindoidLayer(fLayer)));
     for (int32 state = 0; state < 4; ++state)

@@ -29,9 +29,9 @@ constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
     "TGWAlert", "TGWButtonBarAdornment", "TGWDialog", "TGWDialogoidPart", "TGWDrawerPart", "TGWFrameAdornment",
     "TGWGhostMenuItemPart", "TGWMiniDrawerAdornment", "TGWProgressPart", "TGWProgressWindow",
-    "TGWResizerAdornment", "TGWShadowAdornment", "TGWSharedWindoidPart", "TGWSideBarAdornment", "TGWSplit3Part",
+    "TGWResizerAdornment", "TGWShadowAdornment", "TGWSideBarAdornment", "TGWSplit3Part",
     "TGWTitleBarAdornment", "TGWTitleBarIconAdornment", "TGWToolbarMenuItemPart", "TGWToolbarPart",
-    "TGWToolbarWindoidPart", "TGWToolTipWindow", "TGWWindoidPart", "TGWWindow",
+    "TGWToolbarWindoidPart", "TGWToolTipWindow",
     // Controls and containers.
     "TGWCircularSliderPart",
     "TGWCollapsibleListPart", "TGWCollapsiblePart", "TGWColorGradientPart", "TGWColorPart",

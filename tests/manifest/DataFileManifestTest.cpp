@@ -5,7 +5,9 @@
 #include "GWBody.h"
 #include "GWDocument.h"
 #include "GWMenuItemPart.h"
+#include "GWPartRegistry.h"
 #include "GWTextButtonPart.h"
+#include "GWWindoidPart.h"
 #include "QRCachedResource.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
@@ -38,6 +40,8 @@ constexpr int16 kAppStringsID = 128;
 constexpr int16 kFrameworkStringsID = 10014;
 // The files of the two start-up notices.
 constexpr int16 kNoticeFilesID = 10009;
+// The application's corner windoid.
+constexpr int16 kCornerWindowID = 10040;
 
 struct TManifestEntry {
     TQRFourCC type;
@@ -126,6 +130,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kGWHelpStrings, "the Help menu's entries"},
     {kGWTypeBody, kGWButtonFaceBody, "the text button's face"},
     {kGWTypeBody, kGWButtonRingBody, "the default button's ring"},
+    {kGWTypeWindow, 10500, "the start-up splash"},
+    {kGWTypeWindow, kCornerWindowID, "the corner windoid on the desktop"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.
@@ -331,4 +337,45 @@ TEST_F(DataFile, ButtonSkinsAreWholeBodies)
             }
     }
     QRFreeUIImageCache();
+}
+
+TEST_F(DataFile, TheSplashAndTheCornerWindoidAreWindoidsWithTheirOwnBackground)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    struct TExpected {
+        int16 id;
+        int32 layer;
+        TQRPoint size;
+    };
+    for (const TExpected& expected : {TExpected{10500, kGWLayerDialog, {420, 240}},
+                                      TExpected{kCornerWindowID, kGWLayerDeco, {150, 36}}}) {
+        SCOPED_TRACE(expected.id);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(kGWTypeWindow, expected.id, &tree, false);
+        auto* windoid = dynamic_cast<TGWWindoidPart*>(tree.Get());
+        ASSERT_NE(windoid, nullptr);
+        EXPECT_EQ(windoid->GetLayer(), expected.layer);
+        EXPECT_FALSE(windoid->HasTitleBar());
+        EXPECT_FALSE(windoid->HasFrame());
+        EXPECT_FALSE(windoid->IsShownFlag()) << "the application shows it";
+        TGWNodePart* content = windoid->GetContentPart();
+        ASSERT_NE(content, nullptr);
+        TQRPoint size;
+        content->GetSize(size);
+        EXPECT_EQ(size, expected.size);
+        // The background covers the content and follows its edges.
+        TGWLeafPart* background = content->GetChildAt(0);
+        TQRRect bounds;
+        background->GetBoundsToParent(bounds);
+        EXPECT_EQ(bounds, (TQRRect{0, 0, expected.size.x, expected.size.y}));
+        EXPECT_EQ(background->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true));
+        tree->Detach();
+    }
+    TQRCountedPtr<TGWLeafPart> splash;
+    TGWPartRegistry::LoadPart(kGWTypeWindow, 10500, &splash, false);
+    ASSERT_TRUE(splash);
+    EXPECT_NE(splash->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
+    splash->Detach();
+    TGWPartRegistry::Reset();
 }
