@@ -85,6 +85,38 @@ protected:
     std::vector<TQRCountedPtr<TStandInWindoid>> fWindoids;
 };
 
+// ---- The process's layer window ----------------------------------------------------------------
+
+TEST_F(GWLayerWindowTest, TheProcesssLayerWindowFromStartToShutDown)
+{
+    EXPECT_EQ(GWGetLayerWindow(), fLayer.Get());
+    TQRCountedPtr<TGWDesktopWindow> copy;
+    GWCopyLayerWindow(copy);
+    EXPECT_EQ(copy.Get(), fLayer.Get());
+    EXPECT_TRUE(GWFrameworkServices().HasLayerWindow());
+    EXPECT_TRUE(fClient->IsVisible());
+    EXPECT_STREQ(fLayer->GetClassName(), "TGWWindow");
+    EXPECT_FALSE(fLayer->CanCloseNow());
+    // The first drawing makes the back buffer; the desktop was invalidated at the start.
+    EXPECT_TRUE(fLayer->HasPendingArea());
+    Draw();
+    EXPECT_NE(fLayer->GetBackBuffer(), nullptr);
+
+    GWDestroyLayerWindow();
+    EXPECT_EQ(GWGetLayerWindow(), nullptr);
+    GWCopyLayerWindow(copy);
+    EXPECT_FALSE(copy);
+    TGWFrameworkServices& services = GWFrameworkServices();
+    EXPECT_FALSE(services.HasLayerWindow());
+    TQRRect rect;
+    EXPECT_FALSE(services.GetLayerUsableRect(rect));
+    services.GetLayerMonitorRect({10, 10}, rect);
+    EXPECT_GT(rect.left, rect.right);
+    TQRPoint point = {10, 20};
+    services.LayerScreenToLocal(point);
+    EXPECT_EQ(point, (TQRPoint{10, 20}));
+}
+
 // ---- Background ----------------------------------------------------------------------------------
 
 TEST_F(GWLayerWindowTest, GradientOverTheTextureWithSidePictures)
