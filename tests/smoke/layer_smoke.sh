@@ -28,14 +28,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 '
 status=$?
 log=$work/log
-fail() {
-  echo "layer smoke: $*" >&2
-  echo "--- program output:" >&2
-  cat "$log" "$work/errors" >&2 2>/dev/null
-  exit 1
-}
-[ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
-grep -qx "exit 0" "$log" || fail "the program did not end with status 0"
+fail() { smoke_fail_showing "layer smoke: $*" "$log" "$work/errors"; }
+smoke_check_run $status "$log" fail
 read -r _ left top right bottom < <(grep '^WINDOID ' "$log") || fail "no windoid place"
 
 probe() { smoke_probe "$work/shot.png" "$1" "$2"; }

@@ -49,14 +49,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
 '
 status=$?
 log=$work/log
-fail() {
-  echo "smoke: $*" >&2
-  echo "--- program output:" >&2
-  cat "$log" "$work/errors" >&2 2>/dev/null
-  exit 1
-}
-[ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
-grep -qx "exit 0" "$log" || fail "the program did not end with status 0"
+fail() { smoke_fail_showing "smoke: $*" "$log" "$work/errors"; }
+smoke_check_run $status "$log" fail
 
 # Clicks: down, up, then the pair of the double click.
 buttons=$(grep -E '^WM_LBUTTON(DOWN|UP|DBLCLK) ' "$log" | cut -d' ' -f1 | tr '\n' ' ')

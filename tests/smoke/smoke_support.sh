@@ -46,3 +46,18 @@ smoke_quit_with_q() {  # pid log
   wait "$1"
   echo "exit $?" >>"$2"
 }
+
+# Says what failed, shows the program's output files and exits 1.
+smoke_fail_showing() {  # message file...
+  echo "$1" >&2
+  shift
+  echo "--- program output:" >&2
+  cat "$@" >&2 2>/dev/null
+  exit 1
+}
+
+# The run under Xvfb succeeded and the program ended with status 0 (its log says "exit 0").
+smoke_check_run() {  # status log fail-function
+  [ "$1" -eq 0 ] || "$3" "the run under Xvfb failed ($1)"
+  grep -qx "exit 0" "$2" || "$3" "the program did not end with status 0"
+}
