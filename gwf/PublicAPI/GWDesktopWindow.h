@@ -168,6 +168,7 @@ public:
     // Screen point: the topmost shown windoid (layers from the top, windoids from the front)
     // whose part search finds a part; with insideOnly a windoid must contain the point.
     void FindPartAt(const TQRPoint& screenPoint, TQRCountedPtr<IGWPart>& out, bool insideOnly);
+    using TGWWindow::FindPartAt;
     // Screen point: the topmost shown windoid that contains it; none when no windoid does.
     void FindWindoidAt(const TQRPoint& screenPoint, TQRCountedPtr<TGWLeafPart>& out);
     TGWMenuLayer* GetMenuHost() const noexcept;
