@@ -127,20 +127,40 @@ bool IsChildOf(TGWNodePart& node, TGWLeafPart* part)
     return part && part->GetParent() == &node;
 }
 
+// In the node's list, whatever the part's own parent link says.
+bool HoldsChild(const TGWNodePart& node, const TGWLeafPart* part)
+{
+    for (uint32 i = 0; i < node.GetChildCount(); ++i)
+        if (node.GetChildAt(i) == part)
+            return true;
+    return false;
+}
+
 // ---- What the windoid asks of the layer window -------------------------------------------------
 
 bool GWHasLayerWindow()
 {
-    return false;
+    return GWGetLayerWindow() != nullptr;
 }
 
-void GWAddToLayer(int32, TGWWindoidPart&) {}
+void GWAddToLayer(int32 layer, TGWWindoidPart& windoid)
+{
+    if (TQRCountedPtr<TGWDesktopWindow> window{GWGetLayerWindow()})
+        window->AddToLayer(layer, &windoid);
+}
 
-void GWRemoveFromLayer(int32, TGWWindoidPart&) {}
+void GWRemoveFromLayer(int32 layer, TGWWindoidPart& windoid)
+{
+    if (TQRCountedPtr<TGWDesktopWindow> window{GWGetLayerWindow()})
+        window->RemoveFromLayer(layer, &windoid);
+}
 
-void GWUndockFromLayer(TGWWindoidPart&) {}
-
-void GWCopyTopLayerWindoid(int32, TQRCountedPtr<TGWWindoidPart>&) {}
+void GWCopyTopLayerWindoid(int32 layer, TQRCountedPtr<TGWWindoidPart>& out)
+{
+    out = nullptr;
+    if (TGWDesktopWindow* window = GWGetLayerWindow())
+        out = dynamic_cast<TGWWindoidPart*>(window->GetTopWindoid(layer));
+}
 
 } // namespace
 
@@ -743,18 +763,20 @@ bool TGWWindoidPart::CanCloseNow()
 void TGWWindoidPart::Destroy()
 {
     TQRCountedPtr<TGWWindoidPart> keep(this);
+    // The base window's Destroy detaches the windoid, which then forgets its parent; the layer
+    // still holds it until it is taken out here.
+    TQRCountedPtr<TGWNodePart> parent{GetParent()};
     fContent = nullptr;
     TGWBaseWindow::Destroy();
-    if (GWHasLayerWindow()) {
+    if (TQRCountedPtr<TGWDesktopWindow> layer{GWGetLayerWindow()}) {
         // A windoid left in a dock list would be read there after it is gone.
         if (fDockSide != 0) {
-            GWUndockFromLayer(*this);
+            layer->Undock(this);
             fDockSide = 0;
         }
-        Invalidate();
-        GWRemoveFromLayer(fLayer, *this);
+        layer->RemoveFromLayer(fLayer, this);
     }
-    if (TQRCountedPtr<TGWNodePart> parent{GetParent()})
+    if (parent && HoldsChild(*parent.Get(), this))
         parent->RemoveChild(this);
     if (GWAreDocumentWindoidsMaximized() && GWGetMaximizedDocumentWindoid(WindowStateKey()) == this) {
         ForgetMaximized(this);
