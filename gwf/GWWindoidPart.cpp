@@ -795,6 +795,11 @@ void TGWWindoidPart::Detach()
     fResizer = nullptr;
     fFrame = nullptr;
     fShadow = nullptr;
+    // The layer node holds the windoid as a child: holding it back would keep both alive.
+    fLayerNode = nullptr;
+    fCurrentSkin = nullptr;
+    for (TQRCountedPtr<TGWBody>& skin : fSkins)
+        skin = nullptr;
 }
 
 // ---- Part ------------------------------------------------------------------------------------------------
@@ -1236,20 +1241,27 @@ void TGWWindoidPart::WriteBody(TQRStream& stream)
         TokenWriteUnsigned(stream, kGWTagClickMove, uint32(fClickMove));
 }
 
+void TGWWindoidPart::DropChild(TGWLeafPart* part)
+{
+    TQRCountedPtr<TGWLeafPart> keep(part);
+    NodeRemoveChild(part);
+    part->Detach();
+}
+
 void TGWWindoidPart::AdoptController(TGWLeafPart* found)
 {
-    if (!found || found == fController.Get() || found == this) {
+    TQRCountedPtr<TGWWindowControllerPart> controller{dynamic_cast<TGWWindowControllerPart*>(found)};
+    if (!controller || controller.Get() == fController.Get()) {
         fController->SetID(kGWWindoidControllerID);
         return;
     }
-    auto* controller = dynamic_cast<TGWWindowControllerPart*>(found);
-    if (!controller) {
-        fController->SetID(kGWWindoidControllerID);
-        return;
-    }
+    // Read into the content like every child, it takes the old controller's place in the
+    // windoid node.
     TQRCountedPtr<TGWWindowControllerPart> old = fController;
-    old->Detach();
-    NodeRemoveChild(old.Get());
+    if (TQRCountedPtr<TGWNodePart> parent{controller->GetParent()})
+        parent->RemoveChild(controller.Get());
+    NodeInsertChild(controller.Get(), old.Get());
+    DropChild(old.Get());
     fController = controller;
 }
 
@@ -1270,8 +1282,7 @@ void TGWWindoidPart::AdoptContent(TGWLeafPart* found)
     NodeInsertChild(content.Get(), old.Get());
     while (old->GetChildCount() > 0)
         content->AddChild(old->GetChildAt(0));
-    NodeRemoveChild(old.Get());
-    old->Detach();
+    DropChild(old.Get());
     fContent = content;
 }
 
@@ -1312,8 +1323,7 @@ void TGWWindoidPart::AfterRead(TQRStream& stream)
     }
     if (TQRCountedPtr<TGWWindowControllerPart> controller = fController) {
         fController = nullptr;
-        controller->Detach();
-        NodeRemoveChild(controller.Get());
+        DropChild(controller.Get());
     }
     if (GetWindowInfo().initiallyVisible)
         Show(true, false);

@@ -282,6 +282,8 @@ private:
     void NodeAddChild(TGWLeafPart* child) { TGWBaseWindow::AddChild(child); }
     bool NodeRemoveChild(TGWLeafPart* child) { return TGWBaseWindow::RemoveChild(child); }
     void DetachFrameParts();
+    // Out of the windoid node and detached.
+    void DropChild(TGWLeafPart* part);
     void SetStyleFlag(bool TGWWindoidStyle::*flag, bool value);
     void AdoptContent(TGWLeafPart* found);
     void AdoptController(TGWLeafPart* found);

@@ -38,9 +38,15 @@ protected:
     void TearDown() override
     {
         GWSetDocumentWindoidsMaximized(false, nullptr);
+        std::vector<TGWWindoidPart*> windoids;
+        for (const TQRCountedPtr<TGWWindoidPart>& windoid : fWindoids)
+            windoids.push_back(windoid.Get());
         fWindoids.clear();
         TLayerWindowTest::TearDown();
         TGWPartRegistry::Reset();
+        // Every windoid went with the layer window, and the maximized documents forgot it.
+        for (TGWWindoidPart* windoid : windoids)
+            EXPECT_NE(GWGetMaximizedDocumentWindoid(0), windoid);
     }
 
     // A windoid of the layer in the layer window, at the back of its layer, hidden.
