@@ -45,14 +45,23 @@ void ResaveFile(const TQRString& path, TVLBatchResult& result)
     bool changed = false;
     const int32 count = resources.CountResources(kQRTypeComponent);
     for (int32 i = 1; i <= count; ++i) {
-        TQRResource* record = nullptr;
-        int32 code = resources.GetIndResource(kQRTypeComponent, i, &record, true);
-        if (code != kQRNoError) {
+        // The entry first, without its bytes, so that a record whose bytes cannot be read is
+        // still named by its id.
+        TQRResource* entry = nullptr;
+        int32 code = resources.GetIndResource(kQRTypeComponent, i, &entry, false);
+        if (code == kQRNoError) {
+            TQRResource* record = nullptr;
+            code = resources.GetIndResource(kQRTypeComponent, i, &record, true);
+            if (code == kQRNoError) {
+                StampRecord(*record, path, result, changed);
+                record->Release();
+            } else {
+                result.Skip(path, TVLSkipReason::kUnreadableRecord, code, entry->GetID());
+            }
+            entry->Release();
+        } else {
             result.Skip(path, TVLSkipReason::kUnreadableRecord, code);
-            continue;
         }
-        StampRecord(*record, path, result, changed);
-        record->Release();
     }
     // Closing writes the changed records, once, through a new copy of the file.
     int32 code = resources.Close();

@@ -47,6 +47,10 @@ TEST_F(VLComponentResaver, StampsEveryWellFormedRecordAndKeepsEveryOtherByte)
     MakeResourceFile("tree/other.txt", {{kQRTypeComponent, 1, first}});
     MakeResourceFile("tree/open.rsr", {{kQRTypeComponent, 1, first}});
     Put("tree/damaged.rsr", "not a resource file at all");
+    // A record whose length word runs past the end of the file.
+    std::string broken = QRResourceTest::BuildRaw({{kQRTypeComponent, 4, 0, std::nullopt, second}});
+    QRResourceTest::Poke32(broken, 256, 0x00FFFFF0);
+    Put("tree/broken.rsr", broken);
 
     const auto before = Snapshot("tree");
     const ino_t untouched = Inode(At("tree/nocomp.rsr"));
@@ -57,9 +61,10 @@ TEST_F(VLComponentResaver, StampsEveryWellFormedRecordAndKeepsEveryOtherByte)
                                  [&](TQRFileBase& file) { return Text(file.GetPathText()) == openPath; }),
               kQRNoError);
 
-    EXPECT_EQ(result.visited, 7);
+    EXPECT_EQ(result.visited, 8);
     EXPECT_EQ(Written(result), (std::vector<std::string>{"tree/a.rsr", "tree/mixed.rsr", "tree/sub/b.dta"}));
     EXPECT_EQ(Skipped(result), (std::vector<std::string>{
+                                   "Unreadable component record 4: tree/broken.rsr -2147418076",
                                    "Could not open: tree/damaged.rsr -2147418073",
                                    "Short component record 1: tree/mixed.rsr -2147418073",
                                    "Protected component record 2: tree/mixed.rsr -2147417914",
@@ -78,7 +83,7 @@ TEST_F(VLComponentResaver, StampsEveryWellFormedRecordAndKeepsEveryOtherByte)
 
     // Files with nothing to stamp, skipped or left out by the filter are not rewritten at all.
     const auto after = Snapshot("tree");
-    for (const char* name : {"nocomp.rsr", "current.rsr", "other.txt", "open.rsr", "damaged.rsr"})
+    for (const char* name : {"nocomp.rsr", "current.rsr", "other.txt", "open.rsr", "damaged.rsr", "broken.rsr"})
         EXPECT_EQ(after.at(name), before.at(name)) << name;
     EXPECT_EQ(Inode(At("tree/nocomp.rsr")), untouched);
     EXPECT_EQ(Inode(At("tree/current.rsr")), current);
