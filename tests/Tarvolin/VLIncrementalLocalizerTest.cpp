@@ -122,6 +122,8 @@ TEST_F(VLIncrementalLocalizer, CarriesTheTranslationForwardAndReportsWhatChanged
     std::filesystem::remove(At("en-old/outside.rsr"));
     std::filesystem::create_symlink(At("elsewhere/outside.rsr"), At("en-old/outside.rsr"));
     std::filesystem::create_symlink(At("elsewhere/folder"), At("en-old/folder"));
+    // A link inside the tree leads to a file that is worked on once, under its own path.
+    std::filesystem::create_symlink(At("en-old/a.rsr"), At("en-old/alias.rsr"));
     MakeResourceFile("en-new/folder/x.rsr", {{kStrings, 1, "en"}});
     MakeResourceFile("loc-old/folder/x.rsr", {{kStrings, 1, "de"}});
 
