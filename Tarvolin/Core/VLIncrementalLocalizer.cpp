@@ -161,16 +161,18 @@ void TVLIncrementalLocalizer::ProcessFile(const TQRString& path)
     } else if (!VLFileAt(counterparts[kOldLocalized])->Exists()) {
         Line("\t This file does not exist in the old localized version !!!");
     } else {
+        // Only an output made here is ever deleted again: its path is known to lie inside.
+        bool made = false;
         try {
-            if (MakeOutput(*output.Get())) {
-                if (LocalizeFile(*output.Get(), counterparts[kNewEnglish], path, counterparts[kOldLocalized]))
-                    fResult.written.push_back(counterparts[kOutput]);
-                else
-                    output->Delete();
-            }
+            made = MakeOutput(*output.Get());
+            if (made && LocalizeFile(*output.Get(), counterparts[kNewEnglish], path, counterparts[kOldLocalized]))
+                fResult.written.push_back(counterparts[kOutput]);
+            else if (made)
+                output->Delete();
         } catch (const TQRException& e) {
             Skip(counterparts[kOutput], TVLSkipReason::kNotWritten, e.GetCode());
-            output->Delete();
+            if (made)
+                output->Delete();
         }
     }
     EndLine();
@@ -184,33 +186,32 @@ bool TVLIncrementalLocalizer::MakeOutput(TQRFileBase& output)
         Skip(path, TVLSkipReason::kOpenAsDocument, kQRErrSharing);
         return false;
     }
-    // The deepest folder on the way that exists must lie in the output folder: folders made
-    // below it are new, so nothing made here can land outside through a link.
-    TQRHeapString existing;
-    output.GetParentPath(existing);
-    while (!VLFileAt(existing)->Exists()) {
-        TQRCountedPtr<TQRFileBase> folder = VLFileAt(existing);
-        folder->GetParentPath(existing);
+    // The deepest folder on the way that exists must lie in the output folder: the folders
+    // made below it are new, so nothing made here can land outside through a link.
+    TQRHeapString parentPath;
+    output.GetParentPath(parentPath);
+    TQRCountedPtr<TQRFileBase> existing = VLFileAt(parentPath);
+    while (!existing->Exists()) {
+        TQRHeapString above;
+        existing->GetParentPath(above);
+        existing = VLFileAt(above);
     }
     TQRHeapString canonical;
-    int32 code = VLCanonicalFolder(existing, canonical);
-    if (code == kQRNoError && !VLIsInFolder(canonical, fFolders[kOutput])) {
+    int32 code = VLCanonicalFolder(existing->GetPathText(), canonical);
+    if (code != kQRNoError) {
+        Skip(path, TVLSkipReason::kNoOutput, code);
+        return false;
+    }
+    if (!VLIsInFolder(canonical, fFolders[kOutput])) {
         Skip(path, TVLSkipReason::kOutsideFolder, kQRErrAccessDenied);
         return false;
     }
-    TQRCountedPtr<TQRFileBase> parent;
-    QRNewFile(parent);
-    output.GetParentPath(existing);
-    parent->SetPath(existing, true);
-    if (code == kQRNoError)
-        code = parent->CreateWithFolders();
-    if (code == kQRNoError)
-        code = RemoveOldOutput(output);
-    if (code == kQRNoError)
-        code = QRCreateResourceFile(&output, kQRCreatorTarvolin, kOutputType, true);
+    if ((code = VLFileAt(parentPath)->CreateWithFolders()) == kQRNoError &&
+        (code = RemoveOldOutput(output)) == kQRNoError &&
+        (code = QRCreateResourceFile(&output, kQRCreatorTarvolin, kOutputType, true)) != kQRNoError)
+        output.Delete();
     if (code != kQRNoError) {
         Skip(path, TVLSkipReason::kNoOutput, code);
-        output.Delete();
         return false;
     }
     return true;
