@@ -757,7 +757,7 @@ bool TGWWindoidPart::FitsToWorkArea()
 
 bool TGWWindoidPart::CanCloseNow()
 {
-    return IsDocumentLayer() || TGWBaseWindow::CanCloseNow();
+    return IsDocumentLayer();
 }
 
 void TGWWindoidPart::Destroy()
@@ -1183,7 +1183,7 @@ void TGWWindoidPart::ReadTag(TQRFourCC tag, TQRStream& stream)
         ApplyLayerDefaults();
         return;
     case kGWTagWindoidLayerOld:
-        fLayer = ReadLong(stream) + 1;
+        fLayer = int32(uint32(ReadLong(stream)) + 1u);
         ApplyLayerDefaults();
         return;
     case kGWTagDockSides: fDockSides = ReadShort(stream); return;
@@ -1268,7 +1268,7 @@ void TGWWindoidPart::AdoptController(TGWLeafPart* found)
 void TGWWindoidPart::AdoptContent(TGWLeafPart* found)
 {
     auto* node = dynamic_cast<TGWNodePart*>(found);
-    if (!node || node == fContent.Get() || node == this) {
+    if (!node || node == fContent.Get() || node == fController.Get() || node == this) {
         fContent->SetID(kGWWindoidContentID);
         return;
     }
@@ -1280,8 +1280,11 @@ void TGWWindoidPart::AdoptContent(TGWLeafPart* found)
     if (TQRCountedPtr<TGWNodePart> parent{content->GetParent()})
         parent->RemoveChild(content.Get());
     NodeInsertChild(content.Get(), old.Get());
-    while (old->GetChildCount() > 0)
-        content->AddChild(old->GetChildAt(0));
+    std::vector<TQRCountedPtr<TGWLeafPart>> others;
+    for (uint32 i = 0; i < old->GetChildCount(); ++i)
+        others.emplace_back(old->GetChildAt(i));
+    for (const TQRCountedPtr<TGWLeafPart>& child : others)
+        content->AddChild(child.Get());
     DropChild(old.Get());
     fContent = content;
 }

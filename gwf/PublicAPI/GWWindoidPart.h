@@ -234,6 +234,7 @@ public:
     // ---- Base window -------------------------------------------------------------------------------------
     bool IsDocumentLayer() const noexcept { return fLayer == kGWLayerDocument; }
     bool FitsToWorkArea() override;
+    // The close command applies to document windoids.
     bool CanCloseNow() override;
     void Destroy() override;
     void Detach() override;

@@ -253,6 +253,12 @@ TEST_F(GWWindoidPartTest, APartNamedAsTheContentBecomesTheContentAndKeepsEveryOt
     for (uint32 i = 0; i < adopted->GetChildCount(); ++i)
         ids.push_back(adopted->GetChildAt(i)->GetID());
     EXPECT_EQ(ids, (std::vector<TQRFourCC>{'bbbb', 'aaaa', 'cccc'}));
+    // The controller's id names no content: the windoid keeps its own.
+    TTree odd = ReadPartText(WindoidText("  WinL flot\n  WVrs 1\n  Cont 31\n"));
+    ASSERT_NE(AsWindoid(odd).GetContentPart(), nullptr);
+    EXPECT_EQ(AsWindoid(odd).GetContentPart()->GetID(), kGWWindoidContentID);
+    EXPECT_EQ(AsWindoid(odd).GetController(), nullptr);
+
     // Besides the frame parts only the adopted content: the old one is gone.
     EXPECT_EQ(ChildClasses(windoid), (std::vector<std::string>{kGWShadowAdornmentClassName, kGWNodePartClassName,
                                                                 kGWTitleBarIconAdornmentClassName}));
