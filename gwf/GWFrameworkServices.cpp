@@ -5,6 +5,7 @@
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
 #include "GWMenuItemPart.h"
+#include "GWPartRegistry.h"
 #include "GWWindow.h"
 #include "QRGraphicsPort.h"
 #include "QRMenuBase.h"
@@ -14,6 +15,10 @@ namespace {
 
 TGWFrameworkServices gNone;
 TGWFrameworkServices* gServices = &gNone;
+
+// The corner windoid is found again in the layer window by its id: the services keep no
+// pointer that could outlive the layer window.
+constexpr TQRFourCC kCornerWindowPartID = 'Crnr';
 
 } // namespace
 
@@ -176,9 +181,18 @@ void TGWFrameworkServices::FreeMenuItemGlobals()
     GWFreeMenuItemGlobals();
 }
 
-void TGWFrameworkServices::ShowSplash(TGWLeafPart&) {}
+void TGWFrameworkServices::ShowSplash(TGWLeafPart& window)
+{
+    if (IGWWindowClient* client = window.GetBaseWindowHost())
+        client->ShowFrame(true, true);
+    GWUpdateAllWindows();
+}
 
-void TGWFrameworkServices::CloseSplash(TGWLeafPart&) {}
+void TGWFrameworkServices::CloseSplash(TGWLeafPart& window)
+{
+    if (auto* base = dynamic_cast<TGWBaseWindow*>(&window))
+        base->Close();
+}
 
 std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolTipBehavior()
 {
@@ -213,7 +227,26 @@ int32 TGWFrameworkServices::RunTypeChoiceDialog(int16, const TQRFileTypeList&)
     return kGWChoiceUnavailable;
 }
 
-void TGWFrameworkServices::ShowCornerWindow(int16, bool) {}
+void TGWFrameworkServices::ShowCornerWindow(int16 id, bool show)
+{
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
+        return;
+    TQRCountedPtr<TGWLeafPart> corner{dynamic_cast<TGWLeafPart*>(layer->FindPartByID(kCornerWindowPartID))};
+    if (!corner && show) {
+        TGWPartRegistry::LoadPart(kGWTypeWindow, id, &corner, false);
+        if (!corner)
+            return;
+        corner->SetID(kCornerWindowPartID);
+        TQRRect desktop;
+        layer->GetDesktopRect(desktop);
+        TQRRect bounds;
+        corner->GetBoundsToParent(bounds);
+        corner->SetBounds(GWCornerWindowBounds(desktop, bounds), true, true);
+    }
+    if (IGWWindowClient* client = corner ? corner->GetBaseWindowHost() : nullptr)
+        client->ShowFrame(show, false);
+}
 
 bool TGWFrameworkServices::AreDocumentsMaximized()
 {

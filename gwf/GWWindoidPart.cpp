@@ -127,20 +127,40 @@ bool IsChildOf(TGWNodePart& node, TGWLeafPart* part)
     return part && part->GetParent() == &node;
 }
 
+// In the node's list, whatever the part's own parent link says.
+bool HoldsChild(const TGWNodePart& node, const TGWLeafPart* part)
+{
+    for (uint32 i = 0; i < node.GetChildCount(); ++i)
+        if (node.GetChildAt(i) == part)
+            return true;
+    return false;
+}
+
 // ---- What the windoid asks of the layer window -------------------------------------------------
 
 bool GWHasLayerWindow()
 {
-    return false;
+    return GWGetLayerWindow() != nullptr;
 }
 
-void GWAddToLayer(int32, TGWWindoidPart&) {}
+void GWAddToLayer(int32 layer, TGWWindoidPart& windoid)
+{
+    if (TQRCountedPtr<TGWDesktopWindow> window{GWGetLayerWindow()})
+        window->AddToLayer(layer, &windoid);
+}
 
-void GWRemoveFromLayer(int32, TGWWindoidPart&) {}
+void GWRemoveFromLayer(int32 layer, TGWWindoidPart& windoid)
+{
+    if (TQRCountedPtr<TGWDesktopWindow> window{GWGetLayerWindow()})
+        window->RemoveFromLayer(layer, &windoid);
+}
 
-void GWUndockFromLayer(TGWWindoidPart&) {}
-
-void GWCopyTopLayerWindoid(int32, TQRCountedPtr<TGWWindoidPart>&) {}
+void GWCopyTopLayerWindoid(int32 layer, TQRCountedPtr<TGWWindoidPart>& out)
+{
+    out = nullptr;
+    if (TGWDesktopWindow* window = GWGetLayerWindow())
+        out = dynamic_cast<TGWWindoidPart*>(window->GetTopWindoid(layer));
+}
 
 } // namespace
 
@@ -737,24 +757,26 @@ bool TGWWindoidPart::FitsToWorkArea()
 
 bool TGWWindoidPart::CanCloseNow()
 {
-    return IsDocumentLayer() || TGWBaseWindow::CanCloseNow();
+    return IsDocumentLayer();
 }
 
 void TGWWindoidPart::Destroy()
 {
     TQRCountedPtr<TGWWindoidPart> keep(this);
+    // The base window's Destroy detaches the windoid, which then forgets its parent; the layer
+    // still holds it until it is taken out here.
+    TQRCountedPtr<TGWNodePart> parent{GetParent()};
     fContent = nullptr;
     TGWBaseWindow::Destroy();
-    if (GWHasLayerWindow()) {
+    if (TQRCountedPtr<TGWDesktopWindow> layer{GWGetLayerWindow()}) {
         // A windoid left in a dock list would be read there after it is gone.
         if (fDockSide != 0) {
-            GWUndockFromLayer(*this);
+            layer->Undock(this);
             fDockSide = 0;
         }
-        Invalidate();
-        GWRemoveFromLayer(fLayer, *this);
+        layer->RemoveFromLayer(fLayer, this);
     }
-    if (TQRCountedPtr<TGWNodePart> parent{GetParent()})
+    if (parent && HoldsChild(*parent.Get(), this))
         parent->RemoveChild(this);
     if (GWAreDocumentWindoidsMaximized() && GWGetMaximizedDocumentWindoid(WindowStateKey()) == this) {
         ForgetMaximized(this);
@@ -773,6 +795,11 @@ void TGWWindoidPart::Detach()
     fResizer = nullptr;
     fFrame = nullptr;
     fShadow = nullptr;
+    // The layer node holds the windoid as a child: holding it back would keep both alive.
+    fLayerNode = nullptr;
+    fCurrentSkin = nullptr;
+    for (TQRCountedPtr<TGWBody>& skin : fSkins)
+        skin = nullptr;
 }
 
 // ---- Part ------------------------------------------------------------------------------------------------
@@ -1156,7 +1183,7 @@ void TGWWindoidPart::ReadTag(TQRFourCC tag, TQRStream& stream)
         ApplyLayerDefaults();
         return;
     case kGWTagWindoidLayerOld:
-        fLayer = ReadLong(stream) + 1;
+        fLayer = int32(uint32(ReadLong(stream)) + 1u);
         ApplyLayerDefaults();
         return;
     case kGWTagDockSides: fDockSides = ReadShort(stream); return;
@@ -1214,27 +1241,34 @@ void TGWWindoidPart::WriteBody(TQRStream& stream)
         TokenWriteUnsigned(stream, kGWTagClickMove, uint32(fClickMove));
 }
 
+void TGWWindoidPart::DropChild(TGWLeafPart* part)
+{
+    TQRCountedPtr<TGWLeafPart> keep(part);
+    NodeRemoveChild(part);
+    part->Detach();
+}
+
 void TGWWindoidPart::AdoptController(TGWLeafPart* found)
 {
-    if (!found || found == fController.Get() || found == this) {
+    TQRCountedPtr<TGWWindowControllerPart> controller{dynamic_cast<TGWWindowControllerPart*>(found)};
+    if (!controller || controller.Get() == fController.Get()) {
         fController->SetID(kGWWindoidControllerID);
         return;
     }
-    auto* controller = dynamic_cast<TGWWindowControllerPart*>(found);
-    if (!controller) {
-        fController->SetID(kGWWindoidControllerID);
-        return;
-    }
+    // Read into the content like every child, it takes the old controller's place in the
+    // windoid node.
     TQRCountedPtr<TGWWindowControllerPart> old = fController;
-    old->Detach();
-    NodeRemoveChild(old.Get());
+    if (TQRCountedPtr<TGWNodePart> parent{controller->GetParent()})
+        parent->RemoveChild(controller.Get());
+    NodeInsertChild(controller.Get(), old.Get());
+    DropChild(old.Get());
     fController = controller;
 }
 
 void TGWWindoidPart::AdoptContent(TGWLeafPart* found)
 {
     auto* node = dynamic_cast<TGWNodePart*>(found);
-    if (!node || node == fContent.Get() || node == this) {
+    if (!node || node == fContent.Get() || node == fController.Get() || node == this) {
         fContent->SetID(kGWWindoidContentID);
         return;
     }
@@ -1246,10 +1280,12 @@ void TGWWindoidPart::AdoptContent(TGWLeafPart* found)
     if (TQRCountedPtr<TGWNodePart> parent{content->GetParent()})
         parent->RemoveChild(content.Get());
     NodeInsertChild(content.Get(), old.Get());
-    while (old->GetChildCount() > 0)
-        content->AddChild(old->GetChildAt(0));
-    NodeRemoveChild(old.Get());
-    old->Detach();
+    std::vector<TQRCountedPtr<TGWLeafPart>> others;
+    for (uint32 i = 0; i < old->GetChildCount(); ++i)
+        others.emplace_back(old->GetChildAt(i));
+    for (const TQRCountedPtr<TGWLeafPart>& child : others)
+        content->AddChild(child.Get());
+    DropChild(old.Get());
     fContent = content;
 }
 
@@ -1290,8 +1326,7 @@ void TGWWindoidPart::AfterRead(TQRStream& stream)
     }
     if (TQRCountedPtr<TGWWindowControllerPart> controller = fController) {
         fController = nullptr;
-        controller->Detach();
-        NodeRemoveChild(controller.Get());
+        DropChild(controller.Get());
     }
     if (GetWindowInfo().initiallyVisible)
         Show(true, false);

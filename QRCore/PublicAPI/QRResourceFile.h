@@ -146,5 +146,6 @@ private:
 };
 
 // Writes an empty resource file (286 bytes) into the file object, whose extension first
-// becomes the type's, and stamps it with the creator. The last argument is not used.
-int32 QRCreateResourceFile(TQRFileBase* file, TQRFourCC creator, TQRFourCC type, int32 flags = 0);
+// becomes the type's unless keepExtension asks for the path as it is, and stamps it with the
+// creator.
+int32 QRCreateResourceFile(TQRFileBase* file, TQRFourCC creator, TQRFourCC type, bool keepExtension = false);

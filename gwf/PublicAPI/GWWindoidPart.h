@@ -234,6 +234,7 @@ public:
     // ---- Base window -------------------------------------------------------------------------------------
     bool IsDocumentLayer() const noexcept { return fLayer == kGWLayerDocument; }
     bool FitsToWorkArea() override;
+    // The close command applies to document windoids.
     bool CanCloseNow() override;
     void Destroy() override;
     void Detach() override;
@@ -282,6 +283,8 @@ private:
     void NodeAddChild(TGWLeafPart* child) { TGWBaseWindow::AddChild(child); }
     bool NodeRemoveChild(TGWLeafPart* child) { return TGWBaseWindow::RemoveChild(child); }
     void DetachFrameParts();
+    // Out of the windoid node and detached.
+    void DropChild(TGWLeafPart* part);
     void SetStyleFlag(bool TGWWindoidStyle::*flag, bool value);
     void AdoptContent(TGWLeafPart* found);
     void AdoptController(TGWLeafPart* found);

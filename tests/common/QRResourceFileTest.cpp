@@ -51,6 +51,13 @@ TEST_F(ResourceFileFormat, EmptyFileIsExactly286Bytes)
     EXPECT_EQ(ReadBytes(Path("bare.rsr")), kEmptyFile);
     TQRResourceFile reopened(bare.Get(), true, false);
     EXPECT_TRUE(reopened.IsOnChain());
+
+    // Asked to, the path keeps its own extension: the file made is the file named, no other.
+    TQRCountedPtr<TQRFileBase> kept = FileObject(Path("kept.rsr"));
+    ASSERT_EQ(QRCreateResourceFile(kept.Get(), kQRCreatorTarvolin, 'dta ', true), kQRNoError);
+    EXPECT_EQ(ReadBytes(Path("kept.rsr")), kEmptyFile);
+    EXPECT_EQ(kept->GetPathText().Buffer(), Path("kept.rsr"));
+    EXPECT_FALSE(std::filesystem::exists(Path("kept.dta")));
 }
 
 TEST_F(ResourceFileFormat, RemovingEverythingWritesTheEmptyFileAgain)

@@ -64,6 +64,25 @@ public:
     bool contributed = false;
 };
 
+// A controller whose skin has a frame: 4 pixels at the sides and the bottom, 20 at the top.
+class TFramedController final : public TGWWindowControllerPart {
+public:
+    static void Create(TQRCountedPtr<TFramedController>& out) { out.Adopt(new TFramedController); }
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        if (type != kGWMsgSkinChange)
+            return TGWWindowControllerPart::HandleMessage(type, sender, data);
+        // As the real one: it takes the skin's outer rectangle; the content keeps the old one.
+        auto& change = *static_cast<TGWSkinChange*>(data);
+        GetBoundsToParent(change.oldBounds);
+        change.content = change.oldBounds;
+        change.newBounds = {change.oldBounds.left - 4, change.oldBounds.top - 20, change.oldBounds.right + 4,
+                            change.oldBounds.bottom + 4};
+        SetBounds(change.newBounds, false, false);
+        return true;
+    }
+};
+
 // Counts its first-show placements.
 class TCountingWindoid final : public TGWWindoidPart {
 public:
@@ -234,6 +253,12 @@ TEST_F(GWWindoidPartTest, APartNamedAsTheContentBecomesTheContentAndKeepsEveryOt
     for (uint32 i = 0; i < adopted->GetChildCount(); ++i)
         ids.push_back(adopted->GetChildAt(i)->GetID());
     EXPECT_EQ(ids, (std::vector<TQRFourCC>{'bbbb', 'aaaa', 'cccc'}));
+    // The controller's id names no content: the windoid keeps its own.
+    TTree odd = ReadPartText(WindoidText("  WinL flot\n  WVrs 1\n  Cont 31\n"));
+    ASSERT_NE(AsWindoid(odd).GetContentPart(), nullptr);
+    EXPECT_EQ(AsWindoid(odd).GetContentPart()->GetID(), kGWWindoidContentID);
+    EXPECT_EQ(AsWindoid(odd).GetController(), nullptr);
+
     // Besides the frame parts only the adopted content: the old one is gone.
     EXPECT_EQ(ChildClasses(windoid), (std::vector<std::string>{kGWShadowAdornmentClassName, kGWNodePartClassName,
                                                                 kGWTitleBarIconAdornmentClassName}));
@@ -253,6 +278,28 @@ TEST_F(GWWindoidPartTest, ALoadAndSaveKeepsTheWindoidsSizeWhateverItsFrameParts)
     TTree second = ReadPartText(written);
     EXPECT_EQ(WrittenPart(*second.Get()), written);
     EXPECT_EQ(BoundsOf(*second.Get()), BoundsOf(windoid));
+}
+
+TEST_F(GWWindoidPartTest, TheControllersSkinInsetsMoveTheContentAndGrowTheWindoid)
+{
+    GWRegisterPart<TFramedController>("TFramedController");
+    const std::string controller =
+        "  Chld {\n   PCls {\n    ClsN \"TFramedController\"\n    PExt ''''\n    RClN \"TFramedController\"\n"
+        "    SIPt {\n     PIDT 1668575852\n     PPsT 0,0\n     PSzT 200,150\n     CInN 1\n     }\n    }\n   }\n";
+    TTree tree = ReadPartText(WindoidText("  PPsT 10,10\n  PSzT 200,150\n" + controller +
+                                          "  WinL deco\n  WVrs 1\n  Cntr 1668575852\n"));
+    TGWWindoidPart& windoid = AsWindoid(tree);
+    // Asked as the normal state's skin came in, then dropped, and not left among the user's parts.
+    EXPECT_EQ(windoid.GetController(), nullptr);
+    EXPECT_EQ(windoid.FindPartByID('ctrl'), nullptr);
+    EXPECT_EQ(BoundsOf(*windoid.GetContentPart()), (TQRRect{4, 20, 204, 170}));
+    EXPECT_EQ(BoundsOf(windoid), (TQRRect{6, -10, 214, 164}));
+
+    // Without a skin the insets are zero and nothing moves.
+    auto plain = Windoid(kGWLayerDeco, {10, 10, 210, 160});
+    plain->SetSkinState(kGWZoomNormal);
+    EXPECT_EQ(BoundsOf(*plain.Get()), (TQRRect{10, 10, 210, 160}));
+    EXPECT_EQ(BoundsOf(*plain->GetContentPart()), (TQRRect{0, 0, 200, 150}));
 }
 
 // ---- Frame parts ---------------------------------------------------------------------------------

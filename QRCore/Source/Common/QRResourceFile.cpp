@@ -719,13 +719,13 @@ int32 TQRResourceFile::WriteWholeFile(TQRFile& out, const TQRResourceLayout& lay
     return kQRNoError;
 }
 
-int32 QRCreateResourceFile(TQRFileBase* file, TQRFourCC creator, TQRFourCC type, int32)
+int32 QRCreateResourceFile(TQRFileBase* file, TQRFourCC creator, TQRFourCC type, bool keepExtension)
 {
     if (!file)
         return kQRErrBadArgument;
     // The path takes its extension first, so that the file made is the file named.
     file->Close();
-    int32 error = file->SetExtensionCode(type);
+    int32 error = keepExtension ? kQRNoError : file->SetExtensionCode(type);
     if (error == kQRNoError && !file->Exists())
         error = file->Create();
     if (error == kQRNoError)

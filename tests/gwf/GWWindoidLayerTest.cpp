@@ -1,0 +1,179 @@
+// Windoids on the real layer window: entering their layer at the back, coming forward when
+// shown with activation, handing activation on when hidden, joining the layer after a read,
+// leaving layer, parent, base-window list and dock list when destroyed, and the maximized
+// documents' kept windoid.
+#include "GWLayerWindowFixture.h"
+#include "GWPartRegistry.h"
+#include "GWPartStreamSupport.h"
+#include "GWSolidColorPart.h"
+#include "GWWindoidAdornments.h"
+#include "GWWindoidPart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace GWTest;
+
+bool IsBaseWindow(TGWBaseWindow* window)
+{
+    for (uint32 i = 0; i < GWCountBaseWindows(); ++i)
+        if (GWGetBaseWindowAt(i) == window)
+            return true;
+    return false;
+}
+
+class GWWindoidLayerTest : public TLayerWindowTest {
+protected:
+    void SetUp() override
+    {
+        TLayerWindowTest::SetUp();
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
+    }
+    void TearDown() override
+    {
+        GWSetDocumentWindoidsMaximized(false, nullptr);
+        std::vector<TGWWindoidPart*> windoids;
+        for (const TQRCountedPtr<TGWWindoidPart>& windoid : fWindoids)
+            windoids.push_back(windoid.Get());
+        fWindoids.clear();
+        TLayerWindowTest::TearDown();
+        TGWPartRegistry::Reset();
+        // Every windoid went with the layer window, and the maximized documents forgot it.
+        for (TGWWindoidPart* windoid : windoids)
+            EXPECT_NE(GWGetMaximizedDocumentWindoid(0), windoid);
+    }
+
+    // A windoid of the layer in the layer window, at the back of its layer, hidden.
+    TGWWindoidPart& Windoid(int32 layer, const TQRRect& bounds = {100, 100, 300, 250})
+    {
+        TQRWindowInfo info;
+        info.bounds = bounds;
+        TQRCountedPtr<TGWWindoidPart> windoid;
+        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, windoid);
+        windoid->SetForceOnScreen(false);
+        windoid->SetLayer(layer);
+        fWindoids.push_back(windoid);
+        return *windoid.Get();
+    }
+
+    std::vector<TQRCountedPtr<TGWWindoidPart>> fWindoids;
+};
+
+TEST_F(GWWindoidLayerTest, AWindoidEntersAtTheBackAndComesForwardWhenShownWithActivation)
+{
+    TGWWindoidPart& first = Windoid(kGWLayerFloating);
+    first.Show(true, true);
+    TGWWindoidPart& second = Windoid(kGWLayerFloating);
+    TGWLayerPart* layer = fLayer->GetLayer(kGWLayerFloating);
+    EXPECT_EQ(second.GetLayerNode(), layer);
+    EXPECT_EQ(layer->GetChildAt(0), &second) << "at the back";
+    EXPECT_FALSE(second.IsFrontmost());
+    EXPECT_TRUE(first.IsActive());
+
+    second.Show(true, false);
+    EXPECT_FALSE(second.IsFrontmost()) << "shown without activation";
+    second.Show(true, true);
+    EXPECT_TRUE(second.IsFrontmost());
+    EXPECT_TRUE(second.IsActive());
+    EXPECT_FALSE(first.IsActive());
+
+    // Hidden, it hands the activation to its layer's next shown windoid.
+    second.Show(false, true);
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_TRUE(first.IsActive());
+
+    // Moving to another layer: out of this one, in at the back of that one.
+    second.SetLayer(kGWLayerDialog);
+    EXPECT_EQ(fLayer->FindLayer(&second), kGWLayerDialog);
+    EXPECT_EQ(layer->GetChildCount(), 1u);
+    EXPECT_TRUE(second.GetConstrainToScreen());
+    second.SetLayer(kGWLayerMenu);
+    EXPECT_FALSE(second.GetConstrainToScreen());
+}
+
+TEST_F(GWWindoidLayerTest, AWindoidReadFromAStreamJoinsItsLayerWithItsFramePartsAndDraws)
+{
+    TGWWindoidPart& front = Windoid(kGWLayerDocument);
+    front.Show(true, true);
+    const std::string text =
+        "PCls {\n ClsN \"TGWWindoidPart\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n Wind {\n"
+        "  PPsT 420,120\n  PSzT 200,150\n"
+        "  Chld {\n   PCls {\n    ClsN \"TGWSolidColorPart\"\n    PExt ''''\n    RClN \"TGWSolidColorPart\"\n"
+        "    Node {\n     PInT {\n      Cnst {\n       SLft 1\n       SRig 1\n       STop 1\n       SBot 1\n"
+        "       }\n      }\n     PPsT 0,0\n     PSzT 200,150\n     CInN 1\n"
+        "     Fill {\n      RedT 8224\n      GrnT 41120\n      BluT 20560\n      CInd 0\n      }\n     }\n    }\n   }\n"
+        "  CInN 1\n  WInf {\n   IniV 1\n   }\n  WinL docu\n  WVrs 1\n  }\n }\n";
+    TTree tree = ReadPartText(text);
+    auto* read = dynamic_cast<TGWWindoidPart*>(tree.Get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetLayerNode(), fLayer->GetLayer(kGWLayerDocument));
+    EXPECT_FALSE(read->IsFrontmost()) << "'IniV' shows it without bringing it forward";
+    EXPECT_TRUE(read->IsShownFlag());
+    EXPECT_NE(read->GetTitleBar()->GetParent(), nullptr) << "its frame parts are attached";
+    EXPECT_NE(read->GetShadow()->GetParent(), nullptr);
+
+    Redraw();
+    WriteShot("windoid-read-into-layer");
+    TQRRect frame;
+    read->GetFrameRect(frame);
+    EXPECT_EQ(frame.Width(), 200);
+    EXPECT_EQ(LayerPixel({frame.left + 20, frame.top + 20}) & 0xFFFFFF, 0x20A050u);
+    EXPECT_NE(LayerPixel({frame.right + 40, frame.top + 20}) & 0xFFFFFF, 0x20A050u) << "the desktop beside it";
+    tree->RemoveFromParent();
+}
+
+TEST_F(GWWindoidLayerTest, ADestroyedWindoidLeavesItsLayerItsParentTheWindowListAndItsDockList)
+{
+    TGWWindoidPart& document = Windoid(kGWLayerDocument);
+    document.Show(true, true);
+    TGWWindoidPart& palette = Windoid(kGWLayerFloating);
+    palette.Show(true, true);
+    palette.AllowDockAt(2);
+    ASSERT_TRUE(fLayer->Dock(&palette, 2));
+    palette.SetDockSideValue(2);
+    TGWWindoidPart& dialog = Windoid(kGWLayerDialog);
+    dialog.Show(true, true);
+    ASSERT_TRUE(IsBaseWindow(&palette));
+
+    palette.Close();
+    std::vector<TGWWindoidPart*> docked;
+    fLayer->CopyDockList(2, docked);
+    EXPECT_TRUE(docked.empty()) << "no dead windoid in the dock list";
+    EXPECT_EQ(palette.GetDockSideValue(), 0);
+    EXPECT_EQ(palette.GetParent(), nullptr);
+    EXPECT_EQ(fLayer->FindLayer(&palette), -1);
+    EXPECT_EQ(palette.GetLayerNode(), nullptr);
+    EXPECT_FALSE(IsBaseWindow(&palette));
+    EXPECT_TRUE(palette.IsShownFlag() == false);
+
+    // The last dialog goes: the document is the active one again.
+    dialog.Close();
+    EXPECT_EQ(fLayer->GetTopWindoid(kGWLayerDialog), nullptr);
+    EXPECT_TRUE(document.IsActive());
+}
+
+TEST_F(GWWindoidLayerTest, TheMaximizedDocumentsKeepTheFrontDocumentAndTheNextOneWhenItGoes)
+{
+    TGWWindoidPart& back = Windoid(kGWLayerDocument);
+    back.Show(true, true);
+    TGWWindoidPart& front = Windoid(kGWLayerDocument);
+    front.Show(true, true);
+    GWSetDocumentWindoidsMaximized(true, nullptr);
+    EXPECT_EQ(GWGetMaximizedDocumentWindoid(0), &front);
+
+    // A document shown meanwhile becomes the kept one.
+    TGWWindoidPart& shown = Windoid(kGWLayerDocument);
+    shown.Show(true, true);
+    EXPECT_EQ(GWGetMaximizedDocumentWindoid(0), &shown);
+
+    shown.Close();
+    EXPECT_EQ(GWGetMaximizedDocumentWindoid(0), &front) << "the next front document";
+}
+
+} // namespace
