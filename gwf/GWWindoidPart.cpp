@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kSource = "gwf\\GWWindoidPart";
-constexpr int32 kMaxExtent = 2147483647;
 
 constexpr TQRFourCC kLayerCodes[kGWLayerCount] = {'deco', 'tool', 'docu', 'flot', 'dlog', 'menu'};
 constexpr TQRFourCC kSkinTags[4] = {kGWTagSkinNormal, kGWTagSkinMaximized, kGWTagSkinMinimized, kGWTagSkinDocked};
