@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program, started as a user would.
 #   program_smoke.sh headless PROGRAM WORK-FOLDER
-#     A script photographs the empty desktop of the layer window (the default preferences' tinted
-#     gradient, #4D4D5E in the middle) and quits with Ctrl+Q: status 0. The first run makes
-#     the user's folders and writes the preferences at the quit; the second reads them instead
-#     of the defaults. Without its data file, and on the desktop back end without a display, it
+#     A script photographs the layer window's desktop (the default preferences' tinted gradient,
+#     #4D4D5E at 200, 400 beside the splash) and quits with Ctrl+Q: status 0. The first run
+#     makes the user's folders and writes the preferences at the quit; the second reads them
+#     instead of the defaults. Without its data file, and on the desktop back end without a display, it
 #     says why and ends with 1.
 #   program_smoke.sh desktop PROGRAM WORK-FOLDER
 #     Under Xvfb on SDL: the window appears and is photographed with the same desktop; SIGTERM
@@ -34,7 +34,7 @@ if [ "$mode" = headless ]; then
   cat >"$work/quit.script" <<'SCRIPT'
 settle
 shot frame
-probe 640 400 #4D4D5E
+probe 200 400 #4D4D5E
 key ctrl+q
 expect-exit 100
 SCRIPT
@@ -98,7 +98,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   # The first paint may come a while after the window: a loaded machine photographs again.
   for _ in $(seq 20); do
     import -window root "$SMOKE_WORK/desktop.png"
-    [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 640 400)" = "#4D4D5E" ] && break
+    [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 200 400)" = "#4D4D5E" ] && break
     sleep 0.25
   done
   kill -TERM $pid
@@ -111,6 +111,6 @@ status=$?
 [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
 grep -qx "exit 0" "$work/term.status" || fail "SIGTERM: $(cat "$work/term.status")"
 grep -qx "exit 0" "$work/key.status" || fail "Ctrl+Q: $(cat "$work/key.status")"
-colour=$(smoke_probe "$work/desktop.png" 640 400)
+colour=$(smoke_probe "$work/desktop.png" 200 400)
 [ "$colour" = "#4D4D5E" ] || fail "the desktop is $colour"
 echo "program smoke: desktop passed"
