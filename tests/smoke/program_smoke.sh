@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program, started as a user would.
 #   program_smoke.sh headless PROGRAM WORK-FOLDER
-#     A script photographs the empty desktop of the layer window (the default preferences' tinted
-#     gradient, #4D4D5E in the middle) and quits with Ctrl+Q: status 0. The first run makes
+#     A script sees the splash in the middle (#2C3B50), waits until it has closed, photographs
+#     the empty desktop of the layer window (the default preferences' tinted gradient, #4D4D5E in
+#     the middle) and quits with Ctrl+Q: status 0. The first run makes
 #     the user's folders and writes the preferences at the quit; the second reads them instead
 #     of the defaults. Without its data file, and on the desktop back end without a display, it
 #     says why and ends with 1.
@@ -32,6 +33,9 @@ if [ "$mode" = headless ]; then
   support="$XDG_CONFIG_HOME/Tarvolin Software"
   preferences="$support/Tarvolin/Tarvolin Preferences"
   cat >"$work/quit.script" <<'SCRIPT'
+settle
+probe 640 400 #2C3B50
+wait 400
 settle
 shot frame
 probe 640 400 #4D4D5E
@@ -95,8 +99,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     echo "exit $?" >"$SMOKE_WORK/$1.status"
   }
   start term
-  # The first paint may come a while after the window: a loaded machine photographs again.
-  for _ in $(seq 20); do
+  # The first paint may come a while after the window, and the splash covers the middle for
+  # its first 360 ticks: photographed again until the desktop shows there.
+  for _ in $(seq 60); do
     import -window root "$SMOKE_WORK/desktop.png"
     [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 640 400)" = "#4D4D5E" ] && break
     sleep 0.25
