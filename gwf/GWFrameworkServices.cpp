@@ -6,6 +6,7 @@
 #include "GWLeafPart.h"
 #include "GWMenuItemPart.h"
 #include "GWPartRegistry.h"
+#include "GWWindoidPart.h"
 #include "GWWindow.h"
 #include "QRGraphicsPort.h"
 #include "QRMenuBase.h"
@@ -147,7 +148,14 @@ void TGWFrameworkServices::GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>&
     out.clear();
 }
 
-void TGWFrameworkServices::SyncWindowVisibility(TGWBaseWindow&) {}
+void TGWFrameworkServices::SyncWindowVisibility(TGWBaseWindow& window)
+{
+    TQRCountedPtr<TGWBaseWindow> keep(&window);
+    if (auto* windoid = dynamic_cast<TGWWindoidPart*>(&window))
+        windoid->SyncVisibility();
+    else
+        window.ShowFrame(window.IsShownFlag(), false);
+}
 
 void TGWFrameworkServices::CreateMenuBar(int16, TQRCountedPtr<TQRMenuBase>& out)
 {

@@ -2,6 +2,7 @@
 // shown with activation, handing activation on when hidden, joining the layer after a read,
 // leaving layer, parent, base-window list and dock list when destroyed, and the maximized
 // documents' kept windoid.
+#include "GWFrameworkServices.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
 #include "GWPartStreamSupport.h"
@@ -87,6 +88,14 @@ TEST_F(GWWindoidLayerTest, AWindoidEntersAtTheBackAndComesForwardWhenShownWithAc
     second.Show(false, true);
     EXPECT_FALSE(second.IsActive());
     EXPECT_TRUE(first.IsActive());
+
+    // Chosen in the Window menu, a hidden document comes forward; another windoid stays as it is.
+    TGWWindoidPart& document = Windoid(kGWLayerDocument);
+    GWFrameworkServices().SyncWindowVisibility(document);
+    EXPECT_TRUE(document.IsShownFlag());
+    EXPECT_TRUE(document.IsFrontmost());
+    GWFrameworkServices().SyncWindowVisibility(second);
+    EXPECT_FALSE(second.IsShownFlag());
 
     // Moving to another layer: out of this one, in at the back of that one.
     second.SetLayer(kGWLayerDialog);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The real program, started as a user would.
 #   program_smoke.sh headless PROGRAM WORK-FOLDER
-#     A script photographs the layer window's desktop (the default preferences' tinted gradient,
-#     #4D4D5E at 200, 400 beside the splash) and quits with Ctrl+Q: status 0. The first run
-#     makes the user's folders and writes the preferences at the quit; the second reads them
-#     instead of the defaults. Without its data file, and on the desktop back end without a display, it
+#     A script sees the splash in the middle (#2C3B50), waits until it has closed, photographs
+#     the empty desktop of the layer window (the default preferences' tinted gradient, #4D4D5E in
+#     the middle) and quits with Ctrl+Q: status 0. The first run makes
+#     the user's folders and writes the preferences at the quit; the second reads them instead
+#     of the defaults. Without its data file, and on the desktop back end without a display, it
 #     says why and ends with 1.
 #   program_smoke.sh desktop PROGRAM WORK-FOLDER
 #     Under Xvfb on SDL: the window appears and is photographed with the same desktop; SIGTERM
@@ -33,8 +34,11 @@ if [ "$mode" = headless ]; then
   preferences="$support/Tarvolin/Tarvolin Preferences"
   cat >"$work/quit.script" <<'SCRIPT'
 settle
+probe 640 400 #2C3B50
+wait 400
+settle
 shot frame
-probe 200 400 #4D4D5E
+probe 640 400 #4D4D5E
 key ctrl+q
 expect-exit 100
 SCRIPT
@@ -95,10 +99,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     echo "exit $?" >"$SMOKE_WORK/$1.status"
   }
   start term
-  # The first paint may come a while after the window: a loaded machine photographs again.
-  for _ in $(seq 20); do
+  # The first paint may come a while after the window, and the splash covers the middle for
+  # its first 360 ticks: photographed again until the desktop shows there.
+  for _ in $(seq 60); do
     import -window root "$SMOKE_WORK/desktop.png"
-    [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 200 400)" = "#4D4D5E" ] && break
+    [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 640 400)" = "#4D4D5E" ] && break
     sleep 0.25
   done
   kill -TERM $pid
@@ -111,6 +116,6 @@ status=$?
 [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
 grep -qx "exit 0" "$work/term.status" || fail "SIGTERM: $(cat "$work/term.status")"
 grep -qx "exit 0" "$work/key.status" || fail "Ctrl+Q: $(cat "$work/key.status")"
-colour=$(smoke_probe "$work/desktop.png" 200 400)
+colour=$(smoke_probe "$work/desktop.png" 640 400)
 [ "$colour" = "#4D4D5E" ] || fail "the desktop is $colour"
 echo "program smoke: desktop passed"
