@@ -32,8 +32,8 @@ public:
 
     // Unless visible: centred, fitted on screen, shown (placed at the first show).
     void Open() override;
-    // The platform window shows it too.
-    void SetTitle(const TQRString& title) override;
+    // The platform window's.
+    int32 GetSizeState() override;
 
     TGWWindow* GetWindow() override { return this; }
     TGWWindow* GetRootWindow() override { return this; }
@@ -64,6 +64,9 @@ public:
     virtual void AddInvalidRegion(const TQRRegion* region);
     // Emptied, then the pending region.
     void CopyPendingRegion(TQRRegion& out) const;
+    // An empty region empties the pending region; any other becomes it, and an update of the
+    // windows is posted.
+    void ReplacePendingRegion(const TQRRegion& region);
     bool HasPendingArea() const noexcept { return fPending && !fPending->IsEmpty(); }
     void InvalidateArea(const TQRRect& rect) override;
     // Ends the upward walk; an inverted rect draws the pending area at once.
@@ -103,6 +106,10 @@ public:
     void SetFocusPart(TGWLeafPart* part) { fFocusPart = part; }
     // Drawing goes to this port, copied to the platform window by DrawNow's back-buffer mode.
     void SetOffscreenPort(TQRPort* port) { fOffscreenPort = port; }
+
+protected:
+    // The platform window updates itself from the whole record.
+    void WindowInfoChanged() override;
 
 private:
     void Attach();
