@@ -65,6 +65,17 @@ public:
         out.AssignCString(tip.c_str());
         return !tip.empty();
     }
+    // A drawing failure that the window does not contain: each escaping code in turn, for
+    // areas left of x = 100.
+    void DrawClipped(TQRPort& port, const TQRRect& area) override
+    {
+        if (area.left < 100 && !escaping.empty()) {
+            const int32 code = escaping.front();
+            escaping.erase(escaping.begin());
+            QRThrow(code, "test", __LINE__);
+        }
+        TGWWindow::DrawClipped(port, area);
+    }
     void CopyDrawingPort(TQRPortPtr& out) override
     {
         if (invalidateWhileDrawing)
@@ -74,6 +85,7 @@ public:
         TGWWindow::CopyDrawingPort(out);
     }
     int32 placements = 0;
+    std::vector<int32> escaping;
     std::string tip;
     bool acceptsClicks = true;
     bool portFails = false;
@@ -122,6 +134,16 @@ protected:
         return rect;
     }
     void InvalidateAll() { fSecond->InvalidateRect({0, 0, 300, 200}); }
+    // The code that updating the whole window throws; 0 when it throws none.
+    uint32 UpdateFailure()
+    {
+        try {
+            fSecond->Update(true, Everything());
+        } catch (const TQRException& e) {
+            return uint32(e.GetCode());
+        }
+        return 0;
+    }
     void Fill(TQREvent& event, int32 kind, TQRPoint local = {0, 0})
     {
         event.number = kind;
@@ -207,26 +229,41 @@ TEST_F(GWWindowTest, DrawingFailuresAreRethrownAfterEveryRectangleWasDrawn)
     fLeft->fails = true;
     fSecond->InvalidateRect({0, 0, 100, 200});
     fSecond->InvalidateRect({200, 0, 300, 200});
-    try {
-        fSecond->Update(true, Everything());
-        ADD_FAILURE() << "the recorded failure is thrown";
-    } catch (const TQRException& e) {
-        EXPECT_EQ(uint32(e.GetCode()), 0x80010077u);
-    }
+    EXPECT_EQ(UpdateFailure(), 0x80010077u) << "the recorded failure is thrown";
     EXPECT_FALSE(fRight->draws.empty()) << "the other rectangle was drawn";
     EXPECT_FALSE(fSecond->HasPendingArea());
+
+    // Codes that escape the window's drawing: the first one is thrown, over the recorded one,
+    // and the rectangles after it are still drawn.
+    fSecond->escaping = {int32(0x80010061), int32(0x80010062)};
+    fSecond->InvalidateRect({0, 0, 50, 20});
+    fSecond->InvalidateRect({0, 100, 50, 120});
+    fSecond->InvalidateRect({200, 0, 300, 200});
+    fRight->draws.clear();
+    EXPECT_EQ(UpdateFailure(), 0x80010061u) << "the escaped failure is thrown";
+    EXPECT_TRUE(fSecond->escaping.empty()) << "both failing rectangles were tried";
+    EXPECT_FALSE(fRight->draws.empty());
+
+    // A paint request whose drawing fails still ends the paint cycle and puts the port back.
+    TQRPortPtr screen;
+    fSecond->GetPlatformWindow()->CopyPort(screen);
+    TQRPoint origin;
+    screen->GetOrigin(origin);
+    fSecond->GetPlatformWindow()->InvalidateRect({0, 0, 100, 200});
+    TQREvent update;
+    Fill(update, kQREventUpdate);
+    EXPECT_THROW(fSecond->HandlePlatformEvent(update), TQRException);
+    EXPECT_FALSE(fSecond->GetPlatformWindow()->NeedsUpdate()) << "the paint cycle is closed";
+    TQRPoint after;
+    screen->GetOrigin(after);
+    EXPECT_EQ(after, origin);
 
     // A port that cannot be had: what became pending meanwhile is dropped, the code thrown.
     fLeft->fails = false;
     fSecond->portFails = true;
     fSecond->invalidateWhileDrawing = true;
     InvalidateAll();
-    try {
-        fSecond->Update(true, Everything());
-        ADD_FAILURE() << "the port failure is thrown";
-    } catch (const TQRException& e) {
-        EXPECT_EQ(uint32(e.GetCode()), 0x80010055u);
-    }
+    EXPECT_EQ(UpdateFailure(), 0x80010055u) << "the port failure is thrown";
     EXPECT_FALSE(fSecond->HasPendingArea());
 }
 
@@ -298,6 +335,19 @@ TEST_F(GWWindowTest, ThePlacementRunsAtTheFirstShowAndAgainAfterANewRecord)
     TQRRect frame;
     fSecond->GetFrameRect(frame);
     EXPECT_EQ(fSecond->GetWindowInfo().bounds, frame);
+}
+
+TEST_F(GWWindowTest, WithoutALayerWindowTheDesktopHoldsTheWindow)
+{
+    TQRRect desktop;
+    ASSERT_TRUE(QRGetDesktopRect(desktop, true));
+    fSecond->SetFrameRect({desktop.right - 50, desktop.bottom - 40, desktop.right + 250, desktop.bottom + 160}, true,
+                          true);
+    fSecond->FitToScreen(true, false, false);
+    TQRRect frame;
+    fSecond->GetFrameRect(frame);
+    EXPECT_EQ(frame,
+              (TQRRect{desktop.right - 310, desktop.bottom - 210, desktop.right - 10, desktop.bottom - 10}));
 }
 
 TEST_F(GWWindowTest, AClickCarriesItsModifiersAndItsClickCount)
