@@ -526,6 +526,7 @@ TEST_F(GWWindowTest, TabWalksTheWindowAndARemovedPartLeavesTheWalk)
     fSecond->RemoveChild(node.Get());
     EXPECT_EQ(tab->GetCurrentPart(), nullptr) << "the part inside the removed node is dropped";
     EXPECT_EQ(tab->GetStartPart(), fLeft.Get());
+    node->Detach();
     fSecond->RemoveChild(fLeft.Get());
     EXPECT_EQ(tab->GetStartPart(), nullptr);
 }
