@@ -4,8 +4,11 @@
 #include "GWFrameworkServices.h"
 #include "GWOwner.h"
 #include "GWMessages.h"
+#include "GWPortState.h"
+#include "GWTabBehavior.h"
 #include "QRColorScheme.h"
 #include "QRException.h"
+#include "QRMenu.h"
 #include "QRMenuBase.h"
 #include "QRPlatformEvent.h"
 #include "QRScreenList.h"
@@ -19,6 +22,12 @@
 namespace {
 
 constexpr const char* kSource = "gwf\\GWBaseWindow";
+
+// The first command number of the menus a window installs.
+constexpr int32 kMenuBarBase = 10000;
+// The wash over inactive document windows.
+constexpr TQRRGB48 kDocumentWash = {0xDDDD, 0xDDDD, 0xDDDD};
+constexpr float kDocumentWashTransparency = 0.4f;
 
 // Front window first.
 std::vector<TGWBaseWindow*>& BaseWindows()
@@ -126,6 +135,7 @@ bool IsInside(TGWLeafPart* part, TGWLeafPart* ancestor, TGWLeafPart* stop)
 
 TGWBaseWindow::TGWBaseWindow() : fOwner(GetCurrentOwner())
 {
+    AddBehavior(std::make_unique<TGWTabBehavior>(true));
     GWRegisterBaseWindow(this);
     if (fOwner)
         SetNextHandler(fOwner.Get());
@@ -142,7 +152,41 @@ void TGWBaseWindow::SetWindowInfo(const TQRWindowInfo& info)
     if (fInfo.baseTitle.GetByteLength() == 0)
         fInfo.baseTitle.Assign(fInfo.title);
     fPlaced = false;
+    WindowInfoChanged();
 }
+
+void TGWBaseWindow::SetGrowStyle(int32 style)
+{
+    fInfo.growStyle = style;
+    WindowInfoChanged();
+}
+
+void TGWBaseWindow::SetClkS(bool clickThrough)
+{
+    fInfo.clickFlag = clickThrough;
+    WindowInfoChanged();
+}
+
+void TGWBaseWindow::SetWindowType(int32 type)
+{
+    fInfo.windowType = type;
+    WindowInfoChanged();
+}
+
+int32 TGWBaseWindow::GetSizeState()
+{
+    return fInfo.sizeState;
+}
+
+void TGWBaseWindow::SetSizeState(int32 state, bool invalidate)
+{
+    fInfo.sizeState = state;
+    WindowInfoChanged();
+    if (invalidate)
+        Invalidate();
+}
+
+void TGWBaseWindow::WindowInfoChanged() {}
 
 bool TGWBaseWindow::FitsToWorkArea()
 {
@@ -639,6 +683,61 @@ void TGWBaseWindow::CopyTitle(TQRString& out) const
 void TGWBaseWindow::SetTitle(const TQRString& title)
 {
     fInfo.title.Assign(title);
+    WindowInfoChanged();
+}
+
+bool TGWBaseWindow::InstallMenuBar()
+{
+    if (!fHasMenuBar)
+        return false;
+    TQRCountedPtr<TQRMenuBase> bar;
+    QRNewMenu(bar, true);
+    bar->LoadMenuBar(fMenuBarID, kMenuBarBase);
+    QRSetMenuBar(bar.Get());
+    return true;
+}
+
+// ---- Tooltips ------------------------------------------------------------------------------
+
+bool TGWBaseWindow::GetToolTipAt(const TQRPoint& screenPoint, TQRString& text, TQRCountedPtr<TGWLeafPart>& part,
+                                 TQRRect& rect)
+{
+    return FindToolTipPart(screenPoint, *this, part, text, rect);
+}
+
+bool TGWBaseWindow::FindToolTipPart(const TQRPoint& screenPoint, TGWLeafPart& part,
+                                    TQRCountedPtr<TGWLeafPart>& found, TQRString& text, TQRRect& rect)
+{
+    auto take = [&](TGWLeafPart& candidate) {
+        if (!candidate.GetToolTipText(text))
+            return false;
+        found = &candidate;
+        candidate.GetBounds(rect);
+        candidate.LocalToScreenRect(rect);
+        return true;
+    };
+    TQRPoint local = screenPoint;
+    part.ScreenToLocalPoint(local);
+    TQRRect bounds;
+    part.GetBounds(bounds);
+    if (!bounds.Contains(local))
+        return false;
+    if (auto* node = dynamic_cast<TGWNodePart*>(&part)) {
+        for (uint32 i = 0; i < node->GetChildCount(); ++i) {
+            TQRCountedPtr<TGWLeafPart> child(node->GetChildAt(i));
+            TQRRect childBounds;
+            child->GetBoundsToParent(childBounds);
+            if (!childBounds.Contains(local))
+                continue;
+            if (dynamic_cast<TGWNodePart*>(child.Get())) {
+                if (FindToolTipPart(screenPoint, *child.Get(), found, text, rect))
+                    return true;
+            } else if (child->IsShown() && take(*child.Get())) {
+                return true;
+            }
+        }
+    }
+    return take(part);
 }
 
 // ---- Target and activation -----------------------------------------------------------------
@@ -661,6 +760,16 @@ void TGWBaseWindow::SetActive(bool active)
         }
     } else if (target->IsCurrentTarget()) {
         target->ResignTarget();
+    }
+}
+
+void TGWBaseWindow::ActivationChanged(bool active)
+{
+    if (!active)
+        SetActive(false);
+    if (fWindowMenu) {
+        if (IGWApplication* application = GWGetCurrentApplication())
+            application->InvalidateMenus();
     }
 }
 
@@ -779,6 +888,23 @@ void TGWBaseWindow::DrawClipped(TQRPort& port, const TQRRect& area)
             ++fDrawErrors;
         }
     }
+    if (fDocumentLook && !IsActive() && IsVisible())
+        DrawDocumentWash(port, area);
+}
+
+void TGWBaseWindow::DrawDocumentWash(TQRPort& port, const TQRRect& area)
+{
+    TQRRect frame;
+    GetFrameRect(frame);
+    ScreenToLocalRect(frame);
+    if (!frame.Intersect(area))
+        return;
+    TGWPortStateScope keep(port);
+    FocusPort(&port);
+    TQRRect rootArea = area;
+    LocalToRootRect(rootArea);
+    port.ClipRect(rootArea);
+    port.FillRectTransparent(frame, kDocumentWash, kDocumentWashTransparency);
 }
 
 bool TGWBaseWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
@@ -812,6 +938,12 @@ void TGWBaseWindow::WillRemoveDescendant(TGWLeafPart* part)
     if (TGWLeafPart* target = dynamic_cast<TGWLeafPart*>(fTarget.Get()))
         if (IsInside(target, part, this))
             SetTargetHandler(nullptr);
+    if (auto* tab = dynamic_cast<TGWTabBehavior*>(FindBehavior(kGWTabBehaviorID))) {
+        if (IsInside(tab->GetStartPart(), part, this))
+            tab->ReleaseStartPart();
+        if (IsInside(tab->GetCurrentPart(), part, this))
+            tab->ReleaseCurrentPart();
+    }
     TGWNodePart::WillRemoveDescendant(part);
 }
 

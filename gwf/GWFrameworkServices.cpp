@@ -212,7 +212,16 @@ std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolbarKeysBehavior()
     return nullptr;
 }
 
-void TGWFrameworkServices::TrackHover(TQRPlatformWindow*, const TQRPoint&, uint32) {}
+void TGWFrameworkServices::TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers)
+{
+    TQRCountedPtr<TGWWindow> framework;
+    TGWWindow::FromPlatformWindow(window, framework);
+    if (!framework)
+        return;
+    TQRPoint local = screenPoint;
+    framework->ScreenToLocalPoint(local);
+    TGWLeafPart::TrackCursor(framework.Get(), local, modifiers);
+}
 
 void TGWFrameworkServices::UpdateToolTip(const TQRPoint&, bool) {}
 

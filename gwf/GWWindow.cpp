@@ -2,9 +2,11 @@
 
 #include "GWDesktopWindow.h"
 #include "GWDialog.h"
+#include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
+#include "GWPortState.h"
 #include "QRException.h"
 #include "QRPlatformEvent.h"
 
@@ -28,29 +30,6 @@ bool IsInverted(const TQRRect& rect)
     return rect.left > rect.right || rect.top > rect.bottom;
 }
 
-// Puts a port's origin and clip back however the drawing ends.
-class TOriginAndClip {
-public:
-    explicit TOriginAndClip(TQRPort& port) : fPort(port)
-    {
-        port.GetOrigin(fOrigin);
-        port.GetClipBounds(fClip);
-    }
-    ~TOriginAndClip()
-    {
-        fPort.SetOrigin(fOrigin);
-        fPort.ResetClip();
-        fPort.ClipRect(fClip);
-    }
-    TOriginAndClip(const TOriginAndClip&) = delete;
-    TOriginAndClip& operator=(const TOriginAndClip&) = delete;
-
-private:
-    TQRPort& fPort;
-    TQRPoint fOrigin = {0, 0};
-    TQRRect fClip = {0, 0, 0, 0};
-};
-
 // Ends the platform's paint cycle however the drawing ends.
 class TPaintCycle {
 public:
@@ -62,15 +41,6 @@ public:
 private:
     TQRPlatformWindow& fWindow;
 };
-
-uint32 Modifiers(const TQREvent& event) noexcept
-{
-    uint32 bits = 0;
-    for (int32 i = 0; i < 8; ++i)
-        if (event.modifiers[i])
-            bits |= 1u << i;
-    return bits;
-}
 
 } // namespace
 
@@ -170,10 +140,14 @@ void TGWWindow::ShowFrame(bool show, bool activate)
     fPlatformWindow->Show(show, activate);
 }
 
-void TGWWindow::SetTitle(const TQRString& title)
+int32 TGWWindow::GetSizeState()
 {
-    TGWBaseWindow::SetTitle(title);
-    fPlatformWindow->SetTitle(title);
+    return fPlatformWindow->GetSizeState();
+}
+
+void TGWWindow::WindowInfoChanged()
+{
+    fPlatformWindow->ApplySpec(GetWindowInfo());
 }
 
 void TGWWindow::CopyDrawingPort(TQRPortPtr& out)
@@ -238,6 +212,16 @@ void TGWWindow::CopyPendingRegion(TQRRegion& out) const
         out.Union(*fPending);
 }
 
+void TGWWindow::ReplacePendingRegion(const TQRRegion& region)
+{
+    if (region.IsEmpty()) {
+        fPending.reset();
+        return;
+    }
+    fPending = std::make_unique<TQRRegion>(region);
+    PostCommand(std::make_unique<TGWUpdateWindowsCommand>());
+}
+
 bool TGWWindow::Update(bool copyToScreen, const TQRRect& area)
 {
     if (!fDeferredUpdate)
@@ -253,7 +237,7 @@ bool TGWWindow::Update(bool copyToScreen, const TQRRect& area)
         CopyDrawingPort(port);
         if (!port)
             QRThrow(kQRErrInternal, kSource, __LINE__);
-        TOriginAndClip keep(*port.Get());
+        TGWPortStateScope keep(*port.Get());
         TQRRect bounds;
         GetBounds(bounds);
         if (limited)
@@ -314,7 +298,7 @@ void TGWWindow::HandleUpdateEvent()
     fPlatformWindow->CopyPort(screen);
     if (!screen)
         QRThrow(kQRErrInternal, kSource, __LINE__);
-    TOriginAndClip keep(*screen.Get());
+    TGWPortStateScope keep(*screen.Get());
     TQRRect area;
     TPaintCycle cycle(*fPlatformWindow, area);
     if (area.IsEmpty())
@@ -352,10 +336,13 @@ bool TGWWindow::HandlePlatformEvent(TQREvent& event)
             fPlatformWindow->BringToFront();
             MoveToFrontOfList();
         }
+        // The click count rides in the modifier word: a double click arrives as one click of
+        // count 2.
+        const uint32 modifiers = GWPackModifiers(event.modifiers, event.clickCount);
         if (event.number == kQREventRightMouseDown)
-            return ShowContextMenu(local, Modifiers(event));
+            return ShowContextMenu(local, modifiers);
         int32 result = kGWClickNotTaken;
-        HitTest(result, local, Modifiers(event));
+        HitTest(result, local, modifiers);
         return (result & 1) != 0;
     }
     case kQREventWindowMoved: {

@@ -79,6 +79,13 @@ public:
     // Copies every field (the part's bounds stay); the next show places the window again. The
     // base title becomes the record's title when it has none.
     virtual void SetWindowInfo(const TQRWindowInfo& info);
+    // Fields of the record; the frame follows each change.
+    void SetGrowStyle(int32 style);
+    void SetClkS(bool clickThrough);
+    void SetWindowType(int32 type);
+    virtual int32 GetSizeState();
+    // With invalidate the whole window is drawn again.
+    virtual void SetSizeState(int32 state, bool invalidate);
     // Opens the window as its description asks (shown, placed).
     virtual void Open() = 0;
     bool IsDocumentWindow() const noexcept { return fInfo.windowType == 3; }
@@ -185,7 +192,21 @@ public:
     // Invalidates the window when the look changes.
     void SetDocumentLook(bool look);
     const TQRPoint& GetUnzoomedSize() const noexcept { return fUnzoomedSize; }
+    const TQRPoint& GetUnzoomedPosition() const noexcept { return fUnzoomedPosition; }
     const TQRPoint& GetZoomedSize() const noexcept { return fZoomedSize; }
+    const TQRPoint& GetZoomedPosition() const noexcept { return fZoomedPosition; }
+    // With 'HasM' the 'MBAR' 'MnuI' becomes the platform menu bar and the answer is true.
+    virtual bool InstallMenuBar();
+
+    // ---- Tooltips ----------------------------------------------------------------------------
+    // The tooltip of the window's part at the screen point: its text, the part and the part's
+    // bounds on the screen. False when no part there gives one.
+    bool GetToolTipAt(const TQRPoint& screenPoint, TQRString& text, TQRCountedPtr<TGWLeafPart>& part,
+                      TQRRect& rect);
+    // Searches the part's tree under the point, children from the first to the last, nodes
+    // recursively; the part itself is asked when no child gave one.
+    static bool FindToolTipPart(const TQRPoint& screenPoint, TGWLeafPart& part, TQRCountedPtr<TGWLeafPart>& found,
+                                TQRString& text, TQRRect& rect);
 
     // ---- Part stream ('Wind') ----------------------------------------------------------------
     TQRFourCC GetTag() const override { return 'Wind'; }
@@ -214,6 +235,9 @@ public:
     bool IsActive() override { return fActive; }
     // Invalidates on a change; the target handler takes or gives up the current target.
     void SetActive(bool active) override;
+    // A window that loses activation is inactive; one listed in the Window menu ('WinM') has the
+    // application's menus rebuilt.
+    void ActivationChanged(bool active) override;
     // The window to the head of the base-window list.
     void MoveToFrontOfList();
 
@@ -241,7 +265,8 @@ public:
     // Passes the change to the owner.
     void CountChange(int32 command) override;
 
-    // Nothing while closing; a failing draw is recorded and erased twice in a row at most.
+    // Nothing while closing; a failing draw is recorded and erased twice in a row at most. An
+    // inactive visible window with the document look is washed over in light grey.
     void DrawClipped(TQRPort& port, const TQRRect& area) override;
     uint32 GetDrawErrorCount() const noexcept { return fDrawErrors; }
     // 5 goes on as 9; 7 (and 12 for a document window) answer the window; 8 ends here;
@@ -252,7 +277,14 @@ public:
     // The owner and the target dropped; out of the base-window list.
     void Detach() override;
 
+protected:
+    // The record changed: a concrete frame updates itself from it.
+    virtual void WindowInfoChanged();
+
 private:
+    // The translucent grey over the area of an inactive document window.
+    void DrawDocumentWash(TQRPort& port, const TQRRect& area);
+
     TQRWindowInfo fInfo;
     TQRCountedPtr<TGWOwner> fOwner;
     // Empty while the window itself is the target (a counted self-reference would keep an

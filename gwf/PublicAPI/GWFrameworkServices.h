@@ -114,7 +114,7 @@ public:
     virtual std::unique_ptr<TGWBehavior> NewToolbarKeysBehavior();
 
     // The part under a screen point in the window (null: the layer window) follows the mouse:
-    // enter, within and leave.
+    // enter, within and leave. Here only a framework window's own tree follows it.
     virtual void TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers);
     // The tooltip of the part of the layer window at the point, shown or hidden; at once
     // starts the tip 30 ticks early.

@@ -22,6 +22,7 @@ public:
 
     // The parts the last move kept; a base window drops them when it removes a descendant.
     TGWLeafPart* GetStartPart() const noexcept { return fFirstCandidate.Get(); }
+    TGWLeafPart* GetCurrentPart() const noexcept { return fFound.Get(); }
     void ReleaseStartPart() noexcept;
     void ReleaseCurrentPart() noexcept;
 

@@ -61,8 +61,8 @@ public:
 
     // Unless visible: centred, fitted on screen, shown (placed at the first show).
     void Open() override;
-    // The platform window shows it too.
-    void SetTitle(const TQRString& title) override;
+    // The platform window's.
+    int32 GetSizeState() override;
 
     TGWWindow* GetWindow() override { return this; }
     TGWWindow* GetRootWindow() override { return this; }
@@ -93,6 +93,9 @@ public:
     virtual void AddInvalidRegion(const TQRRegion* region);
     // Emptied, then the pending region.
     void CopyPendingRegion(TQRRegion& out) const;
+    // An empty region empties the pending region; any other becomes it, and an update of the
+    // windows is posted.
+    void ReplacePendingRegion(const TQRRegion& region);
     bool HasPendingArea() const noexcept { return fPending && !fPending->IsEmpty(); }
     void InvalidateArea(const TQRRect& rect) override;
     // Ends the upward walk; an inverted rect draws the pending area at once.
@@ -133,6 +136,10 @@ public:
     // The next drawing makes a back buffer for the window's bounds, and drawing goes through it.
     void SetUsesBackBuffer(bool uses) noexcept { fWantsBackBuffer = uses; }
     TGWBackBuffer* GetBackBuffer() const noexcept { return fBackBuffer.get(); }
+
+protected:
+    // The platform window updates itself from the whole record.
+    void WindowInfoChanged() override;
 
 private:
     void Attach();

@@ -304,6 +304,58 @@ TEST_F(GWBaseWindowTest, CentringAndSizeConstraints)
     }
 }
 
+TEST_F(GWBaseWindowTest, ZoomFillsTheUsableRectangleWithinTheLimitsAndGoesBack)
+{
+    SetUsable({0, 0, 1024, 768});
+    struct Case {
+        const char* what;
+        TQRRect limits;
+        TQRRect zoomed;
+    } const cases[] = {
+        // Too big where it stands: fitted back inside the monitor, 10 in.
+        {"without a limit", {20, 20, 32767, 32767}, {10, 10, 1014, 758}},
+        {"at most 600 x 500", {20, 20, 600, 500}, {100, 80, 700, 580}},
+    };
+    for (const Case& c : cases) {
+        TPlacedWindow& window = NewPlaced({100, 80, 300, 230});
+        TQRWindowInfo info;
+        info.sizeLimits = c.limits;
+        window.SetWindowInfo(info);
+        window.Zoom(1);
+        EXPECT_EQ(Frame(window), c.zoomed) << c.what;
+        EXPECT_EQ(window.GetUnzoomedSize(), (TQRPoint{200, 150})) << c.what;
+        EXPECT_EQ(window.GetUnzoomedPosition(), (TQRPoint{100, 80})) << c.what;
+        EXPECT_EQ(window.GetZoomedSize(), (TQRPoint{c.zoomed.Width(), c.zoomed.Height()})) << c.what;
+        EXPECT_EQ(window.GetZoomedPosition(), (TQRPoint{c.zoomed.left, c.zoomed.top})) << c.what;
+        window.Zoom(7);
+        EXPECT_EQ(Frame(window), c.zoomed) << "other states do nothing";
+        window.Zoom(0);
+        EXPECT_EQ(Frame(window), (TQRRect{100, 80, 300, 230})) << c.what;
+    }
+    TPlacedWindow& never = NewPlaced({100, 80, 300, 230});
+    never.Zoom(0);
+    EXPECT_EQ(Frame(never), (TQRRect{100, 80, 300, 230})) << "never zoomed: nothing to go back to";
+}
+
+TEST_F(GWBaseWindowTest, LosingActivationDeactivatesAndAWindowMenuWindowRebuildsTheMenus)
+{
+    TPlacedWindow& window = NewPlaced({0, 0, 100, 100});
+    window.SetActive(true);
+    window.ActivationChanged(true);
+    EXPECT_TRUE(window.IsActive());
+    window.ActivationChanged(false);
+    EXPECT_FALSE(window.IsActive());
+    EXPECT_EQ(fApplication->menuInvalidations, 0) << "not in the Window menu";
+
+    window.SetWindowMenuFlag(true);
+    window.SetActive(true);
+    window.ActivationChanged(true);
+    EXPECT_TRUE(window.IsActive());
+    window.ActivationChanged(false);
+    EXPECT_FALSE(window.IsActive());
+    EXPECT_EQ(fApplication->menuInvalidations, 2);
+}
+
 std::string WrittenBody(TGWBaseWindow& window)
 {
     TQRMemoryStream stream;

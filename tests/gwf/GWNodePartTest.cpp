@@ -325,7 +325,8 @@ TEST_F(GWNodePartTest, TabMovesTheTargetThroughTheTreeAndWraps)
         part->SetTargetable(true);
     disabled->SetEnabled(false);
     hidden->SetShown(false, false);
-    fWindow->AddBehavior(std::make_unique<TGWTabBehavior>(true));
+    // Every window carries its Tab behaviour, descending into nodes.
+    ASSERT_NE(dynamic_cast<TGWTabBehavior*>(fWindow->FindBehavior(kGWTabBehaviorID)), nullptr);
 
     auto press = [&](bool shift) {
         TQREvent event;

@@ -83,48 +83,6 @@ public:
     std::vector<std::unique_ptr<TQRMessage>> queued;
 };
 
-// Stands in for the framework's window lookup while a test runs the application's event loop:
-// the test window's platform window is found, a click on it is hit-tested in its part tree
-// from the top with the click count in its modifier word, an update draws its pending area,
-// and the mouse moving over it tracks the part under the cursor.
-class TTestWindowServices final : public TGWFrameworkServices {
-public:
-    explicit TTestWindowServices(TTestWindow& window) : fWindow(window) { GWSetFrameworkServices(this); }
-    ~TTestWindowServices() override { GWSetFrameworkServices(nullptr); }
-
-    bool HandleWindowEvent(TQREvent& event) override
-    {
-        if (!HasFrameworkWindow(event.target))
-            return false;
-        if (event.number == kQREventMouseDown) {
-            TQRPoint local = event.screenPoint;
-            fWindow.ScreenToLocalPoint(local);
-            int32 result = kGWClickNotTaken;
-            fWindow.HitTest(result, local, GWPackModifiers(event.modifiers, event.clickCount));
-        } else if (event.number == kQREventUpdate) {
-            fWindow.DrawPending();
-        }
-        return true;
-    }
-    bool HasFrameworkWindow(TQRPlatformWindow* window) override
-    {
-        return window && static_cast<TQRPlatformWindowBase*>(window) == fWindow.GetPlatformWindow();
-    }
-    void UpdateAllWindows() override { fWindow.DrawPending(); }
-    // Without a layer window a refresh (no window) has nothing to track.
-    void TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers) override
-    {
-        if (!HasFrameworkWindow(window))
-            return;
-        TQRPoint local = screenPoint;
-        fWindow.ScreenToLocalPoint(local);
-        TGWLeafPart::TrackCursor(&fWindow, local, modifiers);
-    }
-
-private:
-    TTestWindow& fWindow;
-};
-
 // A headless shim, a shown test window of the given content rect on the screen, and the queue.
 class TWindowTest : public ::testing::Test {
 protected:
@@ -231,11 +189,10 @@ protected:
     static constexpr uintptr_t kLoopTimer = 77;
 
     // Plays the script through an application's event loop, as the program runs: clicks and
-    // keys reach the parts through the application's dispatch. The loop ends with the script,
-    // whose every step must pass.
+    // keys reach the parts through the application's dispatch and the framework's window
+    // lookup. The loop ends with the script, whose every step must pass.
     void RunScript(TQRScript script)
     {
-        TTestWindowServices services(*fWindow.Get());
         TQRCountedPtr<TGWApplication> application;
         application.Adopt(new TGWApplication);
         ShotFolder();

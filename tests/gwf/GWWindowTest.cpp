@@ -1,12 +1,18 @@
 // The platform-backed window on the headless back end: a part tree drawn in a second window
 // and redrawn in part, the pending region and its updates, drawing failures, platform events,
 // the first-show placement and feedback drawn on the screen port.
+#include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
+#include "GWTabBehavior.h"
 #include "GWTestWindow.h"
+#include "QRMenu.h"
 #include "QRPlatformEvent.h"
+
+#include "support/QRMenuBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,15 +31,23 @@ public:
             QRThrow(int32(0x80010077), "test", __LINE__);
         port.FillRect(area, color);
     }
-    int32 TakeClick(const TQRPoint&, uint32) override
+    int32 TakeClick(const TQRPoint&, uint32 modifiers) override
     {
         frontAtClick = GWCountBaseWindows() != 0 ? GWGetBaseWindowAt(0) : nullptr;
+        clickModifiers = modifiers;
         return kGWClickTaken;
+    }
+    bool GetToolTipText(TQRString& out) override
+    {
+        out.AssignCString(tip.c_str());
+        return !tip.empty();
     }
     TQRRGB48 color = kQRBlue;
     bool fails = false;
     std::vector<TQRRect> draws;
     TGWBaseWindow* frontAtClick = nullptr;
+    uint32 clickModifiers = 0;
+    std::string tip;
 };
 
 // A second window, counting its placements, that may refuse clicks or fail to give a port.
@@ -46,6 +60,22 @@ public:
         TGWWindow::PlaceOnOpen();
     }
     bool WantsCommand(int32 command) override { return acceptsClicks || command != 1; }
+    bool GetToolTipText(TQRString& out) override
+    {
+        out.AssignCString(tip.c_str());
+        return !tip.empty();
+    }
+    // A drawing failure that the window does not contain: each escaping code in turn, for
+    // areas left of x = 100.
+    void DrawClipped(TQRPort& port, const TQRRect& area) override
+    {
+        if (area.left < 100 && !escaping.empty()) {
+            const int32 code = escaping.front();
+            escaping.erase(escaping.begin());
+            QRThrow(code, "test", __LINE__);
+        }
+        TGWWindow::DrawClipped(port, area);
+    }
     void CopyDrawingPort(TQRPortPtr& out) override
     {
         if (invalidateWhileDrawing)
@@ -55,6 +85,8 @@ public:
         TGWWindow::CopyDrawingPort(out);
     }
     int32 placements = 0;
+    std::vector<int32> escaping;
+    std::string tip;
     bool acceptsClicks = true;
     bool portFails = false;
     bool invalidateWhileDrawing = false;
@@ -102,6 +134,16 @@ protected:
         return rect;
     }
     void InvalidateAll() { fSecond->InvalidateRect({0, 0, 300, 200}); }
+    // The code that updating the whole window throws; 0 when it throws none.
+    uint32 UpdateFailure()
+    {
+        try {
+            fSecond->Update(true, Everything());
+        } catch (const TQRException& e) {
+            return uint32(e.GetCode());
+        }
+        return 0;
+    }
     void Fill(TQREvent& event, int32 kind, TQRPoint local = {0, 0})
     {
         event.number = kind;
@@ -117,6 +159,15 @@ protected:
     TQRCountedPtr<TColourPart> fRight;
     TQRCountedPtr<TColourPart> fInner;
 };
+
+// Each channel of a blended pixel within 2 of the expected one.
+::testing::AssertionResult Near(uint32 rgb, uint32 expected)
+{
+    for (int32 shift : {16, 8, 0})
+        if (std::abs(int32(rgb >> shift & 0xFF) - int32(expected >> shift & 0xFF)) > 2)
+            return ::testing::AssertionFailure() << std::hex << rgb << " is not near " << expected;
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(GWWindowTest, APartTreeInASecondWindowAndAPartialRedraw)
 {
@@ -178,26 +229,41 @@ TEST_F(GWWindowTest, DrawingFailuresAreRethrownAfterEveryRectangleWasDrawn)
     fLeft->fails = true;
     fSecond->InvalidateRect({0, 0, 100, 200});
     fSecond->InvalidateRect({200, 0, 300, 200});
-    try {
-        fSecond->Update(true, Everything());
-        ADD_FAILURE() << "the recorded failure is thrown";
-    } catch (const TQRException& e) {
-        EXPECT_EQ(uint32(e.GetCode()), 0x80010077u);
-    }
+    EXPECT_EQ(UpdateFailure(), 0x80010077u) << "the recorded failure is thrown";
     EXPECT_FALSE(fRight->draws.empty()) << "the other rectangle was drawn";
     EXPECT_FALSE(fSecond->HasPendingArea());
+
+    // Codes that escape the window's drawing: the first one is thrown, over the recorded one,
+    // and the rectangles after it are still drawn.
+    fSecond->escaping = {int32(0x80010061), int32(0x80010062)};
+    fSecond->InvalidateRect({0, 0, 50, 20});
+    fSecond->InvalidateRect({0, 100, 50, 120});
+    fSecond->InvalidateRect({200, 0, 300, 200});
+    fRight->draws.clear();
+    EXPECT_EQ(UpdateFailure(), 0x80010061u) << "the escaped failure is thrown";
+    EXPECT_TRUE(fSecond->escaping.empty()) << "both failing rectangles were tried";
+    EXPECT_FALSE(fRight->draws.empty());
+
+    // A paint request whose drawing fails still ends the paint cycle and puts the port back.
+    TQRPortPtr screen;
+    fSecond->GetPlatformWindow()->CopyPort(screen);
+    TQRPoint origin;
+    screen->GetOrigin(origin);
+    fSecond->GetPlatformWindow()->InvalidateRect({0, 0, 100, 200});
+    TQREvent update;
+    Fill(update, kQREventUpdate);
+    EXPECT_THROW(fSecond->HandlePlatformEvent(update), TQRException);
+    EXPECT_FALSE(fSecond->GetPlatformWindow()->NeedsUpdate()) << "the paint cycle is closed";
+    TQRPoint after;
+    screen->GetOrigin(after);
+    EXPECT_EQ(after, origin);
 
     // A port that cannot be had: what became pending meanwhile is dropped, the code thrown.
     fLeft->fails = false;
     fSecond->portFails = true;
     fSecond->invalidateWhileDrawing = true;
     InvalidateAll();
-    try {
-        fSecond->Update(true, Everything());
-        ADD_FAILURE() << "the port failure is thrown";
-    } catch (const TQRException& e) {
-        EXPECT_EQ(uint32(e.GetCode()), 0x80010055u);
-    }
+    EXPECT_EQ(UpdateFailure(), 0x80010055u) << "the port failure is thrown";
     EXPECT_FALSE(fSecond->HasPendingArea());
 }
 
@@ -271,6 +337,200 @@ TEST_F(GWWindowTest, ThePlacementRunsAtTheFirstShowAndAgainAfterANewRecord)
     EXPECT_EQ(fSecond->GetWindowInfo().bounds, frame);
 }
 
+TEST_F(GWWindowTest, WithoutALayerWindowTheDesktopHoldsTheWindow)
+{
+    TQRRect desktop;
+    ASSERT_TRUE(QRGetDesktopRect(desktop, true));
+    fSecond->SetFrameRect({desktop.right - 50, desktop.bottom - 40, desktop.right + 250, desktop.bottom + 160}, true,
+                          true);
+    fSecond->FitToScreen(true, false, false);
+    TQRRect frame;
+    fSecond->GetFrameRect(frame);
+    EXPECT_EQ(frame,
+              (TQRRect{desktop.right - 310, desktop.bottom - 210, desktop.right - 10, desktop.bottom - 10}));
+}
+
+TEST_F(GWWindowTest, AClickCarriesItsModifiersAndItsClickCount)
+{
+    fSecond->Open();
+    struct Case {
+        int16 clickCount;
+        bool control;
+    } const cases[] = {{1, false}, {2, false}, {2, true}};
+    for (const Case& c : cases) {
+        TQREvent click;
+        Fill(click, kQREventMouseDown, {20, 20});
+        click.clickCount = c.clickCount;
+        click.modifiers[kQRModifierControl] = c.control;
+        EXPECT_TRUE(GWFrameworkServices().HandleWindowEvent(click));
+        EXPECT_EQ(GWClickCount(fLeft->clickModifiers), c.clickCount) << "a double click arrives as one";
+        EXPECT_EQ((fLeft->clickModifiers & (1u << kQRModifierControl)) != 0, c.control);
+        EXPECT_NE(fLeft->clickModifiers & (1u << kQRModifierLeftButton), 0u);
+    }
+}
+
+TEST_F(GWWindowTest, AnInactiveDocumentWindowIsWashedInLightGrey)
+{
+    fSecond->Open();
+    TQREvent activated;
+    Fill(activated, kQREventActivate);
+    fSecond->HandlePlatformEvent(activated);
+    fSecond->SetDocumentLook(true);
+    EXPECT_TRUE(fSecond->Update(true, Everything()));
+    EXPECT_EQ(SecondPixel({20, 180}), 0x0000FFu) << "active: no wash";
+
+    // 0.6 of the grey 0xDD over 0.4 of the part's own colour.
+    TQREvent deactivated;
+    Fill(deactivated, kQREventDeactivate);
+    fSecond->HandlePlatformEvent(deactivated);
+    EXPECT_TRUE(fSecond->Update(true, Everything()));
+    std::cout << "[ shot ] " << WriteShot("window-document-look") << "\n";
+    EXPECT_TRUE(Near(SecondPixel({20, 180}), 0x8585EB));
+    EXPECT_TRUE(Near(SecondPixel({280, 180}), 0xEB8585));
+    EXPECT_TRUE(Near(SecondPixel({100, 80}), 0x85EB85)) << "the node's child is washed too";
+
+    // Only the area drawn is washed, once.
+    fSecond->SetDocumentLook(false);
+    EXPECT_TRUE(fSecond->Update(true, Everything()));
+    fSecond->SetDocumentLook(true);
+    EXPECT_TRUE(fSecond->Update(true, {0, 0, 150, 200}));
+    EXPECT_TRUE(Near(SecondPixel({20, 180}), 0x8585EB));
+    EXPECT_EQ(SecondPixel({280, 180}), 0xFF0000u) << "the right half is not drawn yet";
+}
+
+TEST_F(GWWindowTest, TheWindowInfoRecordReachesThePlatformWindow)
+{
+    TQRString255 title;
+    title.AssignCString("Renamed");
+    fSecond->SetTitle(title);
+    TQRString255 shown;
+    fSecond->GetPlatformWindow()->GetTitle(shown);
+    EXPECT_TRUE(shown.Equals(title));
+
+    TQRWindowInfo info = fSecond->GetWindowInfo();
+    info.bounds = {540, 160, 800, 300};
+    fSecond->SetWindowInfo(info);
+    TQRRect frame;
+    fSecond->GetFrameRect(frame);
+    EXPECT_EQ(frame, info.bounds) << "the platform window takes the new 'Bnds'";
+    TQRRect bounds;
+    fSecond->GetBounds(bounds);
+    EXPECT_EQ(bounds, (TQRRect{0, 0, 300, 200})) << "the part's own bounds stay";
+
+    fSecond->SetGrowStyle(3);
+    EXPECT_EQ(fSecond->GetPlatformWindow()->GetInfo().growStyle, 3);
+    fSecond->SetClkS(true);
+    EXPECT_EQ(fSecond->GetWindowInfo().clickFlag, 1);
+
+    // Another kind makes the native window again; the framework window stays its client.
+    fSecond->SetWindowType(kQRWindowKindFloating);
+    EXPECT_EQ(fSecond->GetPlatformWindow()->GetKind(), kQRWindowKindFloating);
+    TQRCountedPtr<TGWWindow> found;
+    TGWWindow::FromPlatformWindow(fSecond->GetPlatformWindow(), found);
+    EXPECT_EQ(found.Get(), fSecond.Get());
+
+    fSecond->SetSizeState(kQRSizeMaximized, false);
+    EXPECT_EQ(fSecond->GetWindowInfo().sizeState, kQRSizeMaximized);
+    EXPECT_FALSE(fSecond->HasPendingArea());
+    fSecond->Open();
+    fSecond->SetSizeState(kQRSizeNormal, true);
+    TQRRegion pending;
+    fSecond->CopyPendingRegion(pending);
+    TQRRect all;
+    pending.GetBounds(all);
+    EXPECT_EQ(all, (TQRRect{0, 0, 300, 200})) << "drawn again whole";
+}
+
+TEST_F(GWWindowTest, AReplacedPendingRegionIsACopyAndPostsAnUpdate)
+{
+    fSecond->Open();
+    fSecond->SetNextHandler(fQueue.Get());
+    InvalidateAll();
+    TQRRegion region;
+    region.UnionRect({10, 10, 50, 50});
+    fSecond->ReplacePendingRegion(region);
+    region.UnionRect({100, 100, 200, 150});
+    TQRRegion pending;
+    fSecond->CopyPendingRegion(pending);
+    TQRRect bounds;
+    pending.GetBounds(bounds);
+    EXPECT_EQ(bounds, (TQRRect{10, 10, 50, 50})) << "replaced, not united, and not shared";
+    ASSERT_EQ(fQueue->queued.size(), 1u);
+    EXPECT_EQ(fQueue->queued.front()->number, kGWCmdUpdateWindows);
+
+    fSecond->ReplacePendingRegion(TQRRegion());
+    EXPECT_FALSE(fSecond->HasPendingArea());
+    EXPECT_EQ(fQueue->queued.size(), 1u) << "nothing to update";
+}
+
+TEST_F(GWWindowTest, TheTooltipComesFromTheFirstChildUnderThePoint)
+{
+    fSecond->Open();
+    fInner->tip = "inner";
+    fRight->tip = "right";
+    fSecond->tip = "window";
+    TQRCountedPtr<TColourPart> hidden = AddTo(*fSecond.Get(), {0, 150, 50, 200}, kQRBlack);
+    hidden->tip = "hidden";
+    hidden->SetShown(false, false);
+    struct Case {
+        TQRPoint local;
+        TGWLeafPart* part;
+        const char* text;
+        TQRRect bounds;
+    } const cases[] = {
+        // The left part gives none; the node is searched and its child gives one.
+        {{100, 80}, fInner.Get(), "inner", {60, 60, 160, 100}},
+        {{280, 180}, fRight.Get(), "right", {150, 0, 300, 200}},
+        // A hidden part is passed over: the window itself answers.
+        {{10, 170}, fSecond.Get(), "window", {0, 0, 300, 200}},
+        {{400, 300}, nullptr, "", {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TQRPoint screen = c.local;
+        fSecond->LocalToScreenPoint(screen);
+        TQRString255 text;
+        TQRCountedPtr<TGWLeafPart> part;
+        TQRRect rect = {0, 0, 0, 0};
+        EXPECT_EQ(fSecond->GetToolTipAt(screen, text, part, rect), c.part != nullptr) << c.text;
+        EXPECT_EQ(part.Get(), c.part) << c.text;
+        EXPECT_EQ(std::string(text.Buffer(), size_t(text.GetByteLength())), c.text);
+        if (!c.part)
+            continue;
+        TQRRect expected = c.bounds;
+        fSecond->LocalToScreenRect(expected);
+        EXPECT_EQ(rect, expected) << "the part's bounds on the screen";
+    }
+}
+
+TEST_F(GWWindowTest, TabWalksTheWindowAndARemovedPartLeavesTheWalk)
+{
+    fSecond->Open();
+    for (TColourPart* part : {fLeft.Get(), fRight.Get(), fInner.Get()})
+        part->SetTargetable(true);
+    auto press = [this] {
+        TQREvent tab;
+        tab.charCode = 9;
+        EXPECT_TRUE(fSecond->DispatchKeyDown(tab));
+        return GetCurrentTarget();
+    };
+    EXPECT_EQ(press(), fLeft.Get());
+    EXPECT_EQ(press(), fRight.Get());
+    EXPECT_EQ(press(), fInner.Get()) << "into the node";
+    auto* tab = dynamic_cast<TGWTabBehavior*>(fSecond->FindBehavior(kGWTabBehaviorID));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetStartPart(), fLeft.Get());
+    EXPECT_EQ(tab->GetCurrentPart(), fInner.Get());
+
+    SetCurrentTarget(nullptr);
+    TQRCountedPtr<TGWLeafPart> node(fInner->GetParent());
+    fSecond->RemoveChild(node.Get());
+    EXPECT_EQ(tab->GetCurrentPart(), nullptr) << "the part inside the removed node is dropped";
+    EXPECT_EQ(tab->GetStartPart(), fLeft.Get());
+    node->Detach();
+    fSecond->RemoveChild(fLeft.Get());
+    EXPECT_EQ(tab->GetStartPart(), nullptr);
+}
+
 TEST_F(GWWindowTest, AnOutlineDrawnTwiceOnTheScreenPortLeavesTheScreenAsItWas)
 {
     TQRPortPtr port;
@@ -298,6 +558,39 @@ TEST_F(GWWindowTest, AnOutlineDrawnTwiceOnTheScreenPortLeavesTheScreenAsItWas)
     const std::vector<TQRRGB48> after = pixels();
     for (size_t i = 0; i < probes.size(); ++i)
         EXPECT_TRUE(after[i] == before[i]) << i;
+}
+
+// Windows that bring their own menus.
+class GWWindowMenuBarTest : public TResourceWindowTest {
+protected:
+    void TearDown() override
+    {
+        QRFreeMenus();
+        TResourceWindowTest::TearDown();
+    }
+};
+
+TEST_F(GWWindowMenuBarTest, AWindowWithItsOwnMenusInstallsThemAsTheMenuBar)
+{
+    std::string menuBar;
+    QRResourceTest::Append16(menuBar, 1);
+    QRResourceTest::Append16(menuBar, 301);
+    OpenResources({{kQRTypeMenuBar, 300, 0, std::nullopt, menuBar},
+                   {kQRTypeMenu, 301, 0, std::nullopt,
+                    QRResourceTest::TMenuBytes(301, "Tools").Add("Sort", 4100).End()}});
+    fWindow->SetMenuBarID(300);
+    EXPECT_FALSE(fWindow->InstallMenuBar()) << "without 'HasM'";
+    EXPECT_EQ(QRCurrentMenuBar(), nullptr);
+
+    fWindow->SetHasMenuBar(true);
+    EXPECT_TRUE(fWindow->InstallMenuBar());
+    TQRMenuBase* bar = QRCurrentMenuBar();
+    ASSERT_NE(bar, nullptr);
+    int16 menuID = 0;
+    int32 item = 0;
+    EXPECT_TRUE(bar->FindCommand(4100, menuID, item));
+    EXPECT_EQ(menuID, 301);
+    EXPECT_EQ(item, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "QRStream.h"
 #include "ShimTestSupport.h"
 #include "common/QRResourceTestSupport.h"
+#include "support/QRMenuBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +15,7 @@ namespace {
 
 using namespace QRShim;
 using QRResourceTest::Append16;
-using QRResourceTest::Append32;
-
-// 'CMNU' bytes as the menu editor writes them.
-class TMenuBytes {
-public:
-    TMenuBytes(int16 id, const std::string& title)
-    {
-        Append16(fBytes, uint16(id));
-        fBytes.append(12, '\0');
-        Counted(title);
-    }
-    TMenuBytes& Item(const std::string& text, uint8 key, int32 command, uint8 mark = 0)
-    {
-        Counted(text);
-        fBytes += char(0);
-        fBytes += char(key);
-        fBytes += char(mark);
-        fBytes += char(0);
-        if (fBytes.size() & 1)
-            fBytes += char(0);
-        Append32(fBytes, uint32(command));
-        return *this;
-    }
-    std::string End() const { return fBytes + char(0); }
-    const std::string& Bytes() const { return fBytes; }
-
-private:
-    void Counted(const std::string& text)
-    {
-        fBytes += char(text.size());
-        fBytes += text;
-    }
-    std::string fBytes;
-};
+using QRResourceTest::TMenuBytes;
 
 std::string StringList(const std::vector<std::string>& strings)
 {
@@ -104,8 +72,8 @@ TEST_F(QRMenuTest, ItemsCommandsAndKeyLabels)
     Resources({});
     // "Open" puts the command of the next item at an odd offset: a pad byte goes first.
     TMenuBytes file(30, "File");
-    file.Item("Open", 'O', 1020).Item("Save", 'S' + 64, 1031).Item("-", 0, 0).Item("Odd", 0x13, 1040);
-    file.Item("Plain", 0, 1050);
+    file.Add("Open", 1020, 'O').Add("Save", 1031, 'S' + 64).Add("-", 0).Add("Odd", 1040, 0x13);
+    file.Add("Plain", 1050);
     TQRMenu& menu = Load(file.End());
     HMENU popup = menu.GetPopup(30);
     ASSERT_NE(popup, nullptr);
@@ -145,13 +113,13 @@ TEST_F(QRMenuTest, SubmenusCyclesAndShortResources)
 {
     // 131 opens 132 and a missing 140; 132 opens itself and 133, which opens 131 again.
     Resources({{kQRTypeMenu, 132, 0, std::nullopt,
-                TMenuBytes(132, "Inner").Item("In", 0, 2001).Item("Self", kQRSubmenuKey, 0, 132)
-                    .Item("Deeper", kQRSubmenuKey, 0, 133).End()},
+                TMenuBytes(132, "Inner").Add("In", 2001).Add("Self", 0, kQRSubmenuKey, 132)
+                    .Add("Deeper", 0, kQRSubmenuKey, 133).End()},
                {kQRTypeMenu, 133, 0, std::nullopt,
-                TMenuBytes(133, "Deepest").Item("Back", kQRSubmenuKey, 0, 131).Item("Last", 0, 2002).End()}});
+                TMenuBytes(133, "Deepest").Add("Back", 0, kQRSubmenuKey, 131).Add("Last", 2002).End()}});
     TMenuBytes outer(131, "Outer");
-    outer.Item("First", 0, 2000).Item("Inner", kQRSubmenuKey, 0, 132).Item("Missing", kQRSubmenuKey, 0, 140);
-    outer.Item("Again", kQRSubmenuKey, 0, 132);
+    outer.Add("First", 2000).Add("Inner", 0, kQRSubmenuKey, 132).Add("Missing", 0, kQRSubmenuKey, 140);
+    outer.Add("Again", 0, kQRSubmenuKey, 132);
     TQRMenu& menu = Load(outer.End());
     EXPECT_EQ(Titles(menu.GetPopup(131)), (std::vector<std::string>{"First", "Inner", "Missing", "Again"}));
     // A sub-menu named twice in one load is loaded once; both items open it.
@@ -180,7 +148,7 @@ TEST_F(QRMenuTest, SubmenusCyclesAndShortResources)
     EXPECT_FALSE(menu.FindCommand(2002, menuID, item));
 
     // A resource cut anywhere loads the items before the cut, and no more.
-    std::string whole = TMenuBytes(134, "Cut").Item("One", 0, 1).Item("Two", 0, 2).End();
+    std::string whole = TMenuBytes(134, "Cut").Add("One", 1).Add("Two", 2).End();
     for (size_t length = 0; length < whole.size(); ++length) {
         TQRMenu& cut = Load(whole.substr(0, length));
         HMENU popup = cut.GetPopup(134);
@@ -200,14 +168,14 @@ TEST_F(QRMenuTest, AFanOfSubmenusLoadsEachIdOnceAndALoadIsBounded)
     for (int16 id = 11; id <= 16; ++id) {
         TMenuBytes level(id, "Level");
         for (int i = 0; i < 10; ++i)
-            level.Item("Next " + std::to_string(i), kQRSubmenuKey, 0, uint8(id + 1));
+            level.Add("Next " + std::to_string(i), 0, kQRSubmenuKey, uint8(id + 1));
         resources.push_back({kQRTypeMenu, id, 0, std::nullopt, level.End()});
     }
-    resources.push_back({kQRTypeMenu, 17, 0, std::nullopt, TMenuBytes(17, "Leaf").Item("Leaf", 0, 3000).End()});
+    resources.push_back({kQRTypeMenu, 17, 0, std::nullopt, TMenuBytes(17, "Leaf").Add("Leaf", 3000).End()});
     Resources(resources);
     TMenuBytes top(10, "Top");
     for (int i = 0; i < 10; ++i)
-        top.Item("Next " + std::to_string(i), kQRSubmenuKey, 0, 11);
+        top.Add("Next " + std::to_string(i), 0, kQRSubmenuKey, 11);
     TQRMenu& menu = Load(top.End());
     HMENU popup = menu.GetPopup(10);
     for (int16 id = 11; id <= 17; ++id) {
@@ -226,7 +194,7 @@ TEST_F(QRMenuTest, AFanOfSubmenusLoadsEachIdOnceAndALoadIsBounded)
     // Distinct sub-menus, missing or not, stop at the load's limit.
     TMenuBytes wide(30, "Wide");
     for (int32 id = 31; id < 131; ++id)
-        wide.Item("Sub", kQRSubmenuKey, 0, uint8(id));
+        wide.Add("Sub", 0, kQRSubmenuKey, uint8(id));
     TQRMenu& bounded = Load(wide.End());
     int16 count = bounded.CountItems(30);
     EXPECT_GT(count, 16);
@@ -236,7 +204,7 @@ TEST_F(QRMenuTest, AFanOfSubmenusLoadsEachIdOnceAndALoadIsBounded)
 TEST_F(QRMenuTest, ItemsMadeByCodeViewsAndMenuUpdates)
 {
     Resources({});
-    TQRMenu& menu = Load(TMenuBytes(30, "Edit").Item("Copy", 'C', 1100).End());
+    TQRMenu& menu = Load(TMenuBytes(30, "Edit").Add("Copy", 1100, 'C').End());
     // Without parsing every '&' is doubled: the platform shows one as a mnemonic mark.
     TQRHeapString text("Copy & Paste/P");
     char key = 'x';
@@ -299,7 +267,7 @@ protected:
         QRNewMenu(fMenu, true);
         fBar = static_cast<TQRMenu*>(fMenu.Get());
         std::string bytes =
-            TMenuBytes(130, "File").Item("Save", 'S', 1030).Item("Odd", 0x13, 1040).Item("One", '1', 1050).End();
+            TMenuBytes(130, "File").Add("Save", 1030, 'S').Add("Odd", 1040, 0x13).Add("One", 1050, '1').End();
         TQRResourceStream stream(static_cast<const void*>(bytes.data()), int32(bytes.size()));
         fBar->LoadMenu(stream, 0, false);
         QRSetMenuBar(fBar);
