@@ -261,7 +261,7 @@ bool TGWWindow::Update(bool copyToScreen, const TQRRect& area)
         if (!screen)
             QRThrow(kQRErrInternal, kSource, __LINE__);
         if (copyToScreen && fBackBuffer) {
-            TOriginAndClip keepScreen(*screen.Get());
+            TGWPortStateScope keepScreen(*screen.Get());
             for (const TQRRect& rect : rects)
                 fBackBuffer->CopyToScreen(rect, *screen.Get());
         }
@@ -507,7 +507,7 @@ void TGWBackBuffer::CopyToScreen(const TQRRect& rect, TQRPort& target)
 {
     if (!fPort)
         return;
-    TOriginAndClip keep(*fPort.Get());
+    TGWPortStateScope keep(*fPort.Get());
     fPort->SetOrigin({0, 0});
     fPort->ResetClip();
     fPort->CopyBits(target, rect, rect, nullptr, false, false);
