@@ -106,6 +106,8 @@ TEST_F(GWStartupShotTest, TheStartShowsTheSplashCentredAndTheCornerWindoidAtItsC
     bool reached = false;
     fApp->atMainLoop = [&] {
         reached = true;
+        // What the loop runs first: the menu bar's command, which holds the application.
+        fApp->RunQueuedCommands();
         TGWDesktopWindow* layer = GWGetLayerWindow();
         ASSERT_NE(layer, nullptr);
         GWUpdateAllWindows();

@@ -108,7 +108,8 @@ TEST_F(GWWindoidLayerTest, AWindoidEntersAtTheBackAndComesForwardWhenShownWithAc
 
 TEST_F(GWWindoidLayerTest, AWindoidReadFromAStreamJoinsItsLayerWithItsFramePartsAndDraws)
 {
-    TGWWindoidPart& front = Windoid(kGWLayerDocument);
+    // Floating windoids: an inactive document windoid would be drawn washed.
+    TGWWindoidPart& front = Windoid(kGWLayerFloating);
     front.Show(true, true);
     const std::string text =
         "PCls {\n ClsN \"TGWWindoidPart\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n Wind {\n"
@@ -117,11 +118,11 @@ TEST_F(GWWindoidLayerTest, AWindoidReadFromAStreamJoinsItsLayerWithItsFrameParts
         "    Node {\n     PInT {\n      Cnst {\n       SLft 1\n       SRig 1\n       STop 1\n       SBot 1\n"
         "       }\n      }\n     PPsT 0,0\n     PSzT 200,150\n     CInN 1\n"
         "     Fill {\n      RedT 8224\n      GrnT 41120\n      BluT 20560\n      CInd 0\n      }\n     }\n    }\n   }\n"
-        "  CInN 1\n  WInf {\n   IniV 1\n   }\n  WinL docu\n  WVrs 1\n  }\n }\n";
+        "  CInN 1\n  WInf {\n   IniV 1\n   }\n  WinL flot\n  WVrs 1\n  }\n }\n";
     TTree tree = ReadPartText(text);
     auto* read = dynamic_cast<TGWWindoidPart*>(tree.Get());
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->GetLayerNode(), fLayer->GetLayer(kGWLayerDocument));
+    EXPECT_EQ(read->GetLayerNode(), fLayer->GetLayer(kGWLayerFloating));
     EXPECT_FALSE(read->IsFrontmost()) << "'IniV' shows it without bringing it forward";
     EXPECT_TRUE(read->IsShownFlag());
     EXPECT_NE(read->GetTitleBar()->GetParent(), nullptr) << "its frame parts are attached";
