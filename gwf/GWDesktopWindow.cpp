@@ -717,16 +717,24 @@ void TGWDesktopWindow::CopyScreenSnapshotPort(TQRPortPtr& out)
         } else {
             QRNewGroupPort(port);
             TQRGroupPort& group = static_cast<TQRGroupPort&>(*port.Get());
-            for (uint32 i = 0; i < monitors.GetCount(); ++i) {
-                // The group draws in the window's coordinates, so each monitor is placed there.
-                TQRRect placed = monitors[i];
-                ScreenToLocalRect(placed);
-                TQRPortPtr member;
-                NewBufferPort({0, 0, placed.Width(), placed.Height()}, member);
-                group.AddPort(*member.Get(), placed);
-            }
+            // The group draws in the window's coordinates, so each monitor is placed there.
+            std::vector<TQRRect> placed;
             TQRRect all;
-            group.GetGroupBounds(all);
+            all.SetInverted();
+            for (uint32 i = 0; i < monitors.GetCount(); ++i) {
+                placed.push_back(monitors[i]);
+                ScreenToLocalRect(placed.back());
+                all.Union(placed.back());
+            }
+            // The group's own coordinates start at the corner of all the monitors: each
+            // buffer's first pixel is offset by that corner, so that drawing in the window's
+            // coordinates lands where it belongs when the monitors in use leave out the
+            // window's corner.
+            for (const TQRRect& rect : placed) {
+                TQRPortPtr member;
+                NewBufferPort({all.left, all.top, all.left + rect.Width(), all.top + rect.Height()}, member);
+                group.AddPort(*member.Get(), rect);
+            }
             fSnapshotCorner = {all.left, all.top};
         }
         fSnapshotPort = port;

@@ -222,4 +222,36 @@ TEST_F(GWLayerMaskedScreenTest, TheOneMonitorInUseIsDrawnWhereItIs)
     EXPECT_EQ(color.blue >> 8, 0xC0);
 }
 
+// Three screens with the left one out of use: the monitors in use start right of the window's
+// corner, at layer-window (640, 0).
+class GWLayerTwoOfThreeScreensTest : public GWLayerLeftScreenTest {
+protected:
+    static constexpr TQRRect kRight = {800, 0, 1600, 600};
+    GWLayerTwoOfThreeScreensTest()
+    {
+        fScreens = {{kMain, kMain, true}, {kLeft, kLeft, false}, {kRight, kRight, false}};
+        fScreenMask = 0x5 | (0x1 << 16);
+    }
+};
+
+TEST_F(GWLayerTwoOfThreeScreensTest, EachMonitorInUseIsDrawnWhereItIs)
+{
+    TQRPoint origin = {0, 0};
+    fLayer->LocalToScreenPoint(origin);
+    EXPECT_EQ(origin, (TQRPoint{-640, 0}));
+    Fill(kGWLayerDocument, {700, 100, 900, 300}, 0x2060C0);
+    Fill(kGWLayerFloating, {1500, 100, 1700, 300}, 0xE0A020);
+    Draw();
+    WriteShot("layer-two-of-three-screens");
+    EXPECT_EQ(ScreenPixel({100, 200}), 0x2060C0u);
+    EXPECT_EQ(ScreenPixel({900, 200}), 0xE0A020u);
+    EXPECT_NE(ScreenPixel({300, 200}), 0x2060C0u);
+    EXPECT_NE(ScreenPixel({1200, 200}), 0xE0A020u);
+    TQRRGB48 color;
+    ASSERT_TRUE(fLayer->GetScreenPixel({100, 200}, color));
+    EXPECT_EQ(color.blue >> 8, 0xC0);
+    ASSERT_TRUE(fLayer->GetScreenPixel({900, 200}, color));
+    EXPECT_EQ(color.red >> 8, 0xE0);
+}
+
 } // namespace
