@@ -166,6 +166,7 @@ public:
     // clamped number are filled then.
     virtual bool CheckRange(TQRHeapString& message, TGWRangeParams& params, float* clamped);
     float GetCommittedValue() const noexcept { return fCommitted; }
+    TGWPartSupport& GetValueListeners() noexcept { return fListeners; }
     bool HasUnrecognisedUnit() const noexcept { return fUnrecognisedUnit; }
 
     // ---- Selection and editing ----------------------------------------------------------------
