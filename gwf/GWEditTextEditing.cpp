@@ -426,7 +426,7 @@ bool TGWEditTextPart::HandleKey(int16 key, const TGWKeyModifiers& modifiers)
         if (!multi)
             handled = false;
         else
-            MoveCaret({}, PageMove(key == kGWKeyPageDown));
+            MoveCaret(modifiers, PageMove(key == kGWKeyPageDown));
         break;
     case kGWKeyBackspace:
         if (fStart != fEnd)
