@@ -352,7 +352,19 @@ void TGWEditTextPart::ApplyReplace(uint32 position, const TQRString& remove, con
     if (removed != 0)
         fText.Delete(int32(position), int32(removed));
     fText.Insert(insert, int32(position));
-    RebuildLines(line);
+    if (lineChange) {
+        RebuildLines(line);
+    } else {
+        // Within one line the later lines only move: the same table as splitting them again.
+        const uint32 added = uint32(insert.GetByteLength());
+        TGWTextLine& edited = fLines[line - 1];
+        edited.end = edited.end - removed + added;
+        edited.width = -1;
+        for (size_t i = line; i < fLines.size(); ++i) {
+            fLines[i].start = fLines[i].start - removed + added;
+            fLines[i].end = fLines[i].end - removed + added;
+        }
+    }
     FitToText();
     const uint32 after = position + uint32(insert.GetByteLength());
     if (GetPlatformWindow()) {

@@ -43,11 +43,11 @@ void TGWEditTextPart::RebuildLines(uint32 firstLine)
     for (;;) {
         const void* cr = s < length ? std::memchr(text + s, kCR, length - s) : nullptr;
         if (!cr) {
-            fLines.push_back({s, length});
+            fLines.push_back({s, length, -1});
             return;
         }
         const uint32 e = uint32(static_cast<const char*>(cr) - text);
-        fLines.push_back({s, e});
+        fLines.push_back({s, e, -1});
         s = e + 1;
     }
 }
@@ -194,10 +194,14 @@ void TGWEditTextPart::FitToText()
     const TQRFontSpec& style = GetPartInfo().textStyle;
     const uint32 length = uint32(fText.GetByteLength());
     int32 widest = 0;
-    for (const TGWTextLine& line : fLines) {
-        // Each line with its closing carriage return.
-        Slice(line.start, std::min(line.end + 1, length), fScratch);
-        widest = std::max(widest, port->TextWidthWithFont(fScratch, style));
+    // Only lines whose text changed are measured again.
+    for (TGWTextLine& line : fLines) {
+        if (line.width < 0) {
+            // Each line with its closing carriage return.
+            Slice(line.start, std::min(line.end + 1, length), fScratch);
+            line.width = port->TextWidthWithFont(fScratch, style);
+        }
+        widest = std::max(widest, line.width);
     }
     const bool endsInCR = length > 0 && uint8(fText.Buffer()[length - 1]) == kCR;
     const int32 width = widest + 2 * kTextInset;
@@ -230,6 +234,7 @@ void TGWEditTextPart::SetBounds(const TQRRect& bounds, bool invalidate, bool not
 void TGWEditTextPart::SetTextStyle(const TQRFontSpec& style)
 {
     TGWLeafPart::SetTextStyle(style);
+    // Every width is measured again in the new style.
     RebuildLines(1);
     FitToText();
 }

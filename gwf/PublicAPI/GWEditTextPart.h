@@ -112,10 +112,12 @@ public:
     bool showUnit = true;     // 'ShUn'
 };
 
-// One line: [start, end], end being the closing CR or the text length.
+// One line: [start, end], end being the closing CR or the text length; its measured width
+// with the CR, -1 until the fit measures it.
 struct TGWTextLine {
     uint32 start = 0;
     uint32 end = 0;
+    int32 width = -1;
 };
 
 // The modifiers a key carries, by name.

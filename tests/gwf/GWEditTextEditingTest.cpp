@@ -7,6 +7,8 @@
 #include "GWScrollPart.h"
 #include "QRPort.h"
 
+#include "support/QRFuzzSeed.h"
+
 using namespace GWTest;
 
 namespace {
@@ -64,6 +66,29 @@ TEST_F(GWEditTextEditingTest, LinesSplitOnCarriageReturnsOnly)
         EXPECT_EQ(lines, c.lines) << c.text;
         EXPECT_FALSE(field->GetLine(0, start, end));
     }
+    // Edits within a line and across lines leave the table a new split would make.
+    const auto table = [](TGWEditTextPart& f) {
+        std::vector<std::pair<uint32, uint32>> lines;
+        uint32 start = 0, end = 0;
+        for (uint32 n = 1; f.GetLine(n, start, end); ++n)
+            lines.emplace_back(start, end);
+        return lines;
+    };
+    auto multi = MultiLine({10, 70, 200, 200}, "ab\rcd\ref");
+    struct TEdit {
+        uint32 at;
+        int16 key;
+    };
+    const TEdit edits[] = {{1, 'x'}, {4, kGWKeyBackspace}, {0, kGWKeyReturn}, {3, kGWKeyDelete},
+                           {9, 'y'}, {5, kGWKeyBackspace}, {2, kGWKeyDelete}};
+    for (const TEdit& e : edits) {
+        multi->SetSelection(e.at, e.at, e.at);
+        Key(*multi.Get(), e.key);
+        const auto edited = table(*multi.Get());
+        multi->RebuildLines(1);
+        EXPECT_EQ(edited, table(*multi.Get())) << Text(*multi.Get());
+    }
+
     // A line found from the back or the front is the same line.
     field->SetStringValue(TQRHeapString("a\rbb\rccc\rdddd"));
     const uint32 expected[] = {1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4};
@@ -435,6 +460,7 @@ TEST_F(GWEditTextEditingTest, TheStreamKeepsTheFieldAndItsRecord)
     field->SetStringValue(TQRHeapString("1.5"));
     field->SetNotifyAlways(true);
     const std::string written = WrittenPart(*field.Get());
+    EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", kGWEditTextPartClassName, written));
     EXPECT_EQ(written.find("ColB"), std::string::npos);
     EXPECT_NE(written.find("TMax"), std::string::npos);
     TTree copy = ReadPartText(written);
