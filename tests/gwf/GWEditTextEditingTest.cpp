@@ -5,6 +5,8 @@
 #include "GWClipboard.h"
 #include "GWPartStreamSupport.h"
 #include "GWScrollPart.h"
+#include "GWSpinArrowsPart.h"
+#include "QRColorScheme.h"
 #include "QRPort.h"
 
 #include "support/QRFuzzSeed.h"
@@ -486,4 +488,90 @@ TEST_F(GWEditTextEditingTest, TheStreamKeepsTheFieldAndItsRecord)
     TTree bounded = ReadPartText(custom);
     ASSERT_TRUE(bounded);
     EXPECT_EQ(static_cast<TGWEditTextPart*>(bounded.Get())->GetInfo().decimals, 15);
+}
+
+namespace {
+
+// Records the field's state when the hook that ends each target change runs.
+class THookedField final : public TGWEditTextPart {
+public:
+    void TargetChangeDone(bool becameTarget) override { calls.push_back({becameTarget, GetEditCount(), IsCurrentTarget()}); }
+    struct TCall {
+        bool became;
+        int32 editCount;
+        bool target;
+        bool operator==(const TCall&) const = default;
+    };
+    std::vector<TCall> calls;
+};
+
+} // namespace
+
+// The hook runs after the field has done its part: on losing the target, after the commit.
+TEST_F(GWEditTextEditingTest, TheTargetChangeHookRunsLast)
+{
+    auto field = Add<THookedField>(*fWindow.Get(), {10, 10, 110, 30});
+    Type(*field.Get(), "7");
+    SetCurrentTarget(nullptr);
+    using TCall = THookedField::TCall;
+    EXPECT_EQ(field->calls, (std::vector<TCall>{{true, 0, true}, {false, 0, false}}));
+    EXPECT_EQ(field->GetEditCount(), 0);
+}
+
+// Alt held while the field is the target shows its spin arrows beside it; letting go hides
+// them. Fields with 'ASSB' show them when loading finishes; text, code and multi-line fields
+// read from a stream never do. Detaching lets them go.
+TEST_F(GWEditTextEditingTest, SpinArrowsFollowAltAndLoading)
+{
+    auto field = Field({10, 10, 110, 30}, kGWTextKindReal);
+    SetCurrentTarget(field.Get());
+    fBackEnd->Key(0x12, true);
+    field->DoIdle(kGWIdleThrottled);
+    ASSERT_NE(field->GetSpinArrows(), nullptr);
+    TQRRect arrows, bounds;
+    field->GetSpinArrows()->GetBoundsToParent(arrows);
+    field->GetBoundsToParent(bounds);
+    EXPECT_EQ(arrows.left, bounds.right);
+    EXPECT_EQ(arrows.top, bounds.top - (arrows.Height() - bounds.Height()) / 2);
+    EXPECT_EQ(field->GetSpinArrows()->GetEditText(), field.Get());
+    fBackEnd->Key(0x12, false);
+    field->DoIdle(kGWIdleThrottled);
+    EXPECT_EQ(field->GetSpinArrows(), nullptr);
+    SetCurrentTarget(nullptr);
+
+    field->SetSpinArrowsAlways(true);
+    field->FinishLoading();
+    ASSERT_NE(field->GetSpinArrows(), nullptr);
+    TQRCountedPtr<TGWSpinArrowsPart> kept(field->GetSpinArrows());
+    field->Detach();
+    EXPECT_EQ(field->GetSpinArrows(), nullptr);
+    EXPECT_EQ(kept->GetEditText(), nullptr);
+
+    for (int32 kind : {kGWTextKindText, kGWTextKindCode}) {
+        auto other = Field({10, 40, 110, 60}, kind);
+        TTree read = ReadPartText(WrittenPart(*other.Get()));
+        ASSERT_TRUE(read);
+        auto* copy = static_cast<TGWEditTextPart*>(read.Get());
+        fWindow->AddChild(copy);
+        copy->ShowSpinArrows();
+        EXPECT_EQ(copy->GetSpinArrows(), nullptr) << kind;
+        copy->RemoveFromParent();
+        other->RemoveFromParent();
+    }
+}
+
+// Outside a window tree a field draws and frames its own bounds.
+TEST_F(GWEditTextEditingTest, AFieldWithoutAParentDraws)
+{
+    TQRCountedPtr<TGWEditTextPart> field;
+    TGWEditTextPart::New(field);
+    field->SetBounds({0, 0, 60, 20}, false, false);
+    field->SetStringValue(TQRHeapString("alone"));
+    TQRPortPtr port;
+    fWindow->CopyDrawingPort(port);
+    field->Draw(*port.Get(), {0, 0, 60, 20});
+    TQRRGB48 frame;
+    ASSERT_TRUE(port->GetPixel(frame, 0, 10));
+    EXPECT_EQ(RGBOf(frame), RGBOf(QRGlobalColorScheme.GetColor(4)));
+    field->Detach();
 }
