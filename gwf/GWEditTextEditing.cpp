@@ -455,8 +455,9 @@ bool TGWEditTextPart::HandleKey(int16 key, const TGWKeyModifiers& modifiers)
     case kGWKeyReturn:
     case kGWKeyEnter: handled = multi && TypeChar(kCR); break;
     default:
-        // Control characters no row takes (Insert, Control alone, the system keys) go on.
-        handled = key >= 32 && key <= 255 && TypeChar(uint8(key));
+        // Control characters no row takes (Insert, Control alone, the system keys) go on, and
+        // so does a letter with Control, a shortcut no menu took; Control with Alt is AltGr.
+        handled = key >= 32 && key <= 255 && !(modifiers.control && !modifiers.alt) && TypeChar(uint8(key));
         break;
     }
     if (handled && !keepColumn)

@@ -141,7 +141,11 @@ TEST_F(GWEditTextEditingTest, ArrowsHomeAndEndMoveTheCaret)
     EXPECT_FALSE(Key(*single.Get(), kGWKeyPageDown));
     for (int16 key : {kGWKeyTab, kGWKeyEscape, kGWKeyFunction, int16(5), int16(6), int16(14), int16(17)})
         EXPECT_FALSE(Key(*single.Get(), key)) << key;
+    // A letter with Control is a shortcut; with Control and Alt (AltGr) it is typed.
+    EXPECT_FALSE(Key(*single.Get(), 'Q', false, true));
     EXPECT_EQ(Text(*single.Get()), "abc");
+    EXPECT_TRUE(Key(*single.Get(), '@', false, true, true));
+    EXPECT_EQ(Text(*single.Get()), "@abc");
 }
 
 TEST_F(GWEditTextEditingTest, WordMovesStopAtBlanksAndReturns)
