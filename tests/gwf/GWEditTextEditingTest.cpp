@@ -360,10 +360,10 @@ TEST_F(GWEditTextEditingTest, TheClipboardCarriesCRLFText)
     EXPECT_EQ(Text(*integer.Get()), "-42");
     // Nothing to paste: a beep.
     fApplication->GetClipboard()->Clear();
-    fBackEnd->SetClipboardText("");
     const size_t beeps = Beeps();
-    (void)integer->DoCommand(kGWCmdPaste);
-    EXPECT_GE(Beeps(), beeps);
+    EXPECT_FALSE(integer->DoCommand(kGWCmdPaste));
+    EXPECT_EQ(Beeps() - beeps, 1u);
+    EXPECT_EQ(Text(*integer.Get()), "-42");
 }
 
 // Geometry: a single line is centred, lines of a multi-line field start 2 pixels down; an
