@@ -27,7 +27,6 @@ constexpr int32 kIBeamCursor = 1;
 
 // Filter flags of the numeric kinds.
 constexpr int32 kFilterDigitsOnly = 1;
-constexpr int32 kFilterNoMinus = 2;
 constexpr int32 kFilterNoPlus = 4;
 constexpr int32 kFilterNoSeparator = 8;
 
@@ -294,7 +293,7 @@ bool TGWEditTextPart::AcceptsChar(uint8 c, uint32 start, uint32 end, const TQRSt
             ok = false;
         else if (c == '+' && (flags & kFilterNoPlus))
             ok = false;
-        else if ((c == '-' && (flags & kFilterNoMinus)) || (c == separator && (flags & kFilterNoSeparator)))
+        else if (c == separator && (flags & kFilterNoSeparator))
             ok = false;
         else if ((c == '+' || c == '-') && start != 0)
             ok = false;
@@ -322,6 +321,10 @@ bool TGWEditTextPart::TypeChar(uint8 c)
 
 void TGWEditTextPart::Slice(uint32 a, uint32 b, TQRHeapString& out) const
 {
+    // Positions remembered from before an edit may lie past the end now.
+    const uint32 length = uint32(fText.GetByteLength());
+    b = std::min(b, length);
+    a = std::min(a, b);
     out.AssignBytes(fText.Buffer() + a, int32(b - a));
 }
 

@@ -400,13 +400,13 @@ void TGWEditTextPart::DrawText(TQRPort& port, const TQRRect& area)
             port.FillRect(left, background);
         if (!right.IsEmpty())
             port.FillRect(right, background);
-        DrawLineSegments(port, n, box);
+        DrawLineSegments(port, n);
     }
     if (fStart != fEnd && !IsActive())
         OutlineSelection(port);
 }
 
-void TGWEditTextPart::DrawLineSegments(TQRPort& port, uint32 n, const TQRRect&)
+void TGWEditTextPart::DrawLineSegments(TQRPort& port, uint32 n)
 {
     const TGWTextLine& line = fLines[n - 1];
     const uint32 a = std::clamp(fStart, line.start, line.end);

@@ -1,13 +1,10 @@
 #include "GWEditTextPart.h"
 
 #include "GWAlertService.h"
-#include "GWCommandHandler.h"
 #include "GWMessages.h"
 #include "GWSpinArrowsPart.h"
 #include "GWTypedValue.h"
 #include "QRCountedPtrHelper.h"
-#include "QRException.h"
-#include "QRPlatformEvent.h"
 #include "QRResourceChain.h"
 #include "QRSystemServices.h"
 
@@ -15,8 +12,6 @@
 #include <limits>
 
 namespace {
-
-constexpr const char* kSource = "gwf\\GWEditTextPart";
 
 constexpr TQRFourCC kTagKind = 'TxtK';
 constexpr TQRFourCC kTagMinimum = 'TMin';

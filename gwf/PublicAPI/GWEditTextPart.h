@@ -291,7 +291,7 @@ private:
     // The field's port: its drawing port, else the measuring port.
     TQRPort* MeasurePort(TQRPortPtr& holder);
     void DrawText(TQRPort& port, const TQRRect& area);
-    void DrawLineSegments(TQRPort& port, uint32 n, const TQRRect& lineBox);
+    void DrawLineSegments(TQRPort& port, uint32 n);
     void DrawSegment(TQRPort& port, uint32 n, uint32 from, uint32 to, bool selected);
     void OutlineSelection(TQRPort& port);
     TQRRGB48 BackgroundColor() const noexcept;
