@@ -138,11 +138,13 @@ TEST_F(GWEditTextEditingTest, ArrowsHomeAndEndMoveTheCaret)
     EXPECT_EQ(Caret(*single.Get()), 3u);
     EXPECT_TRUE(Key(*single.Get(), kGWKeyUp));
     EXPECT_EQ(Caret(*single.Get()), 0u);
-    EXPECT_FALSE(Key(*single.Get(), kGWKeyPageDown));
+    // What the field does not take goes on up the chain (where the window's Tab behaviour
+    // may take Tab).
+    EXPECT_FALSE(single->HandleKey(kGWKeyPageDown, {}));
     for (int16 key : {kGWKeyTab, kGWKeyEscape, kGWKeyFunction, int16(5), int16(6), int16(14), int16(17)})
-        EXPECT_FALSE(Key(*single.Get(), key)) << key;
+        EXPECT_FALSE(single->HandleKey(key, {})) << key;
     // A letter with Control is a shortcut; with Control and Alt (AltGr) it is typed.
-    EXPECT_FALSE(Key(*single.Get(), 'Q', false, true));
+    EXPECT_FALSE(single->HandleKey('Q', {true, false, false}));
     EXPECT_EQ(Text(*single.Get()), "abc");
     EXPECT_TRUE(Key(*single.Get(), '@', false, true, true));
     EXPECT_EQ(Text(*single.Get()), "@abc");
