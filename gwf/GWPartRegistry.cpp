@@ -6,6 +6,7 @@
 #include "GWButtonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWClockPart.h"
+#include "GWEditTextPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
 #include "GWIconButtonPart.h"
@@ -470,4 +471,5 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);
     GWRegisterPart<TGWIconButtonPart>(kGWIconButtonPartClassName);
+    GWRegisterPart<TGWEditTextPart>(kGWEditTextPartClassName);
 }

@@ -36,7 +36,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWCircularSliderPart",
     "TGWCollapsibleListPart", "TGWCollapsiblePart", "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart", "TGWDialPart",
-    "TGWEditableCollapsibleListPart", "TGWEditButtonPart", "TGWEditTextPart",
+    "TGWEditableCollapsibleListPart", "TGWEditButtonPart",
     "TGWHierarchicalListPart", "TGWHtmlPart", "TGWIconPopupPart",
     "TGWLinearSliderPart", "TGWListPart", "TGWMonitorChooserPart", "TGWNameListPart",
     "TGWOffscreenPart", "TGWRuledListPart",

@@ -106,6 +106,8 @@ public:
     void Text(const std::string& text);
     void Drop(const TQRPoint& point, const std::vector<std::string>& paths);
     TQRPoint GetMousePosition() const { return fMouse; }
+    // Off: warps are recorded but leave the mouse where it is, as on desktops that refuse them.
+    void SetWarpsMoveMouse(bool moves) { fWarpsMoveMouse = moves; }
 
     // The script runs from Pump. Steps that cannot be read fail at once.
     void SetScript(const TQRScript& script);
@@ -170,6 +172,7 @@ private:
     std::string fClipboard;
     TQRHeadlessCursor fCursor;
     TQRPoint fMouse = {0, 0};
+    bool fWarpsMoveMouse = true;
     // The last press, for click counting.
     TQRMouseButton fLastButton = TQRMouseButton::kLeft;
     uint64 fLastPressTime = 0;

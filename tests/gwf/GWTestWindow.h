@@ -190,11 +190,15 @@ protected:
 
     // Plays the script through an application's event loop, as the program runs: clicks and
     // keys reach the parts through the application's dispatch and the framework's window
-    // lookup. The loop ends with the script, whose every step must pass.
+    // lookup. The loop ends with the script, whose every step must pass. With
+    // fCommandsToApplication, what the window's parts post goes to the application's queue and
+    // is performed in the loop, trackers among it.
     void RunScript(TQRScript script)
     {
         TQRCountedPtr<TGWApplication> application;
         application.Adopt(new TGWApplication);
+        if (fCommandsToApplication)
+            fWindow->SetNextHandler(application.Get());
         ShotFolder();
         bool done = false;
         fBackEnd->SetPredicate("script-done", [&done] { return done = true; });
@@ -204,6 +208,8 @@ protected:
         QRShim::SetTimer(window, kLoopTimer, 16);
         QRRunEventLoop(&TGWApplication::EventCallback, application.Get(), &done, nullptr);
         QRShim::KillTimer(window, kLoopTimer);
+        if (fCommandsToApplication)
+            fWindow->SetNextHandler(fQueue.Get());
         // The flag goes with this frame: the predicate must not outlive it.
         fBackEnd->SetPredicate("script-done", [] { return true; });
         EXPECT_TRUE(fBackEnd->Finish());
@@ -213,6 +219,7 @@ protected:
 
     // Set before SetUp runs to give the window another content rect.
     TQRRect fWindowRect = kWindowRect;
+    bool fCommandsToApplication = false;
     std::unique_ptr<QRShim::TQRHeadlessBackEnd> fBackEnd;
     TQRCountedPtr<TTestWindow> fWindow;
     TQRCountedPtr<TTestQueue> fQueue;

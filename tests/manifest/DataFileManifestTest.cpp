@@ -4,6 +4,7 @@
 #include "GWApplication.h"
 #include "GWBody.h"
 #include "GWDocument.h"
+#include "GWEditTextPart.h"
 #include "GWMenuItemPart.h"
 #include "GWPartRegistry.h"
 #include "GWTextButtonPart.h"
@@ -32,6 +33,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +134,8 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeBody, kGWButtonRingBody, "the default button's ring"},
     {kGWTypeWindow, 10500, "the start-up splash"},
     {kGWTypeWindow, kCornerWindowID, "the corner windoid on the desktop"},
+    {kQRTypeStringList, kGWEditTextStrings, "the text field's range and unit alerts"},
+    {kQRTypeStringList, kGWUnitNameStrings, "the names of the measurement units"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.
@@ -231,6 +235,29 @@ TEST_F(DataFile, FileTypeListsGiveTheProgramsTypes)
     ASSERT_EQ(save.GetCount(), 1u);
     EXPECT_EQ(save.GetAt(0).GetType(), kQRTypeResourceFile);
     EXPECT_TRUE(save.GetAt(0).HasExtension(0x72737200));
+}
+
+// Typed units are matched in order, the first name found where the number ends winning: names
+// of at least two characters, all different, none the start of a later one. The range message
+// takes its four parameters, and typing has its name in the Undo item.
+TEST_F(DataFile, TextFieldTextsAreUsable)
+{
+    std::vector<std::string> names;
+    for (int32 unit = 0; unit < kGWUnitCount; ++unit)
+        names.push_back(Item(kGWUnitNameStrings, unit + 1));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_GE(names[i].size(), 2u) << i;
+        for (size_t j = i + 1; j < names.size(); ++j) {
+            EXPECT_NE(names[i], names[j]);
+            EXPECT_NE(names[j].rfind(names[i], 0), 0u) << names[i] << " starts " << names[j];
+        }
+    }
+    const std::string range = Item(kGWEditTextStrings, kGWEditTextRangeMessage);
+    for (const char* param : {"^0", "^1", "^2", "^3"})
+        EXPECT_NE(range.find(param), std::string::npos) << param;
+    for (int32 item : {kGWEditTextIntegerWord, kGWEditTextRealWord, kGWEditTextUnitMessage})
+        EXPECT_FALSE(Item(kGWEditTextStrings, item).empty()) << item;
+    EXPECT_FALSE(Item(kGWFrameworkStrings, kGWTypingCommandName).empty());
 }
 
 TEST_F(DataFile, FolderAndFileNamesAreUsableNames)

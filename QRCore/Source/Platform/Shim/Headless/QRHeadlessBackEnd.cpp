@@ -178,8 +178,13 @@ void TQRHeadlessBackEnd::ShowCursor(bool show)
 
 void TQRHeadlessBackEnd::WarpCursor(const TQRPoint& point)
 {
-    fMouse = point;
     fCursor.warps.push_back(point);
+    if (fWarpsMoveMouse) {
+        fMouse = point;
+        return;
+    }
+    // As a desktop that refuses the warp: the system reports the mouse where it still is.
+    MoveMouse(fMouse);
 }
 
 void TQRHeadlessBackEnd::CaptureMouse(bool capture)
