@@ -43,8 +43,9 @@ case "$cmd" in
     configure build -DCMAKE_BUILD_TYPE=Release
     cmake --build build -j "$jobs"
     # The benchmark programs only: the folder also holds CMake's own files.
+    # Cases run in random order, so that a change of the machine's load mid-run falls on all alike.
     for b in build/bench/*; do
-      if [ -f "$b" ] && [ -x "$b" ]; then "$b" "$@"; fi
+      if [ -f "$b" ] && [ -x "$b" ]; then "$b" --benchmark_enable_random_interleaving=true "$@"; fi
     done
     ;;
   fuzz)
