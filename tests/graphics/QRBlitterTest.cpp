@@ -491,7 +491,8 @@ TEST(QRBlitter, ClippedScaledCopiesMatchTheUnclippedCopy)
 }
 
 // Reductions wide enough for several blocks of the row kernels, with and without the source's
-// last column in reach, match the reference pixel for pixel.
+// last column in reach, match the reference pixel for pixel; so do wide enlargements, whose
+// rows are interpolated across once and kept.
 TEST(QRBlitter, WideBilinearReductionsMatchTheReference)
 {
     std::mt19937 random(3);
@@ -503,6 +504,14 @@ TEST(QRBlitter, WideBilinearReductionsMatchTheReference)
             b.CopyPixels(got.map, &D, src.map, &S, false, false);
             RefCopy32(want, D, src, S, kBigClip, {});
             ExpectSame(got, want, "reduction to width " + std::to_string(D.right - D.left));
+        }
+    for (const TQRRect& S : {TQRRect{0, 0, 331, 37}, TQRRect{250, 30, 331, 37}, TQRRect{7, 3, 90, 20}})
+        for (const TQRRect& D : {TQRRect{0, 0, 400, 60}, TQRRect{2, 5, 397, 51}}) {
+            TTestMap got = RandomMap(random, 410, 64), want = got;
+            TQRBlitter b;
+            b.CopyPixels(got.map, &D, src.map, &S, false, false);
+            RefCopy32(want, D, src, S, kBigClip, {});
+            ExpectSame(got, want, "enlargement to width " + std::to_string(D.right - D.left));
         }
 }
 

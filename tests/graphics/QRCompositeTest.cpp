@@ -193,6 +193,25 @@ TEST(Composite, OpaqueDirectPathsAreExact)
 
 // Long spans, taken eight pixels at a time where they can be, give what each pixel gives alone:
 // runs of full, empty and partial cells, stacked and negative ones, mixed within a block.
+// The opaque kinds for one pixel, as written out: a full cell gives the colour (with alpha 255
+// when accumulating), an empty one the pixel, a partial one moves each colour channel by
+// (s - d) x (c >> 1) >> 15 and keeps the alpha, accumulating adding c x 255 >> 16 to it.
+uint32 OpaqueReference(bool accumulate, uint32 d, uint32 s, int32 cell)
+{
+    if (cell >= 0x10000)
+        return accumulate ? s | 0xFF000000 : s;
+    if (cell <= 0)
+        return d;
+    const int32 w = cell >> 1;
+    uint32 out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int32 dc = int32((d >> shift) & 0xFF), sc = int32((s >> shift) & 0xFF);
+        out |= uint32(dc + (((sc - dc) * w) >> 15)) << shift;
+    }
+    const int32 a = int32(d >> 24) + (accumulate ? (cell * 255) >> 16 : 0);
+    return out | uint32(std::min(a, 255)) << 24;
+}
+
 TEST(Composite, OpaqueSpansMatchTheirPixelsOneByOne)
 {
     std::vector<int32> cells;
@@ -212,8 +231,24 @@ TEST(Composite, OpaqueSpansMatchTheirPixelsOneByOne)
         for (const uint32 colour : {0xFFF0E0D0u, 0x7F010203u}) {
             std::vector<uint32> span = base;
             QRCompositeSpan(kind, 0x10000, span.data(), colour, cells.data(), int32(cells.size()));
-            for (size_t i = 0; i < cells.size(); ++i)
+            for (size_t i = 0; i < cells.size(); ++i) {
                 ASSERT_EQ(span[i], Span(kind, 0x10000, base[i], colour, cells[i])) << kind << " at " << i;
+                ASSERT_EQ(span[i], OpaqueReference(kind == kQRBlendNormalAlpha, base[i], colour, cells[i]))
+                    << kind << " at " << i;
+            }
+            // Every length of a span's last, partial block, from mixed cells; nothing past the
+            // span changes.
+            for (int32 count = 1; count <= 17; ++count) {
+                const size_t first = 32 + size_t(count);
+                span = base;
+                QRCompositeSpan(kind, 0x10000, span.data() + first, colour, cells.data() + first, count);
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    const bool inside = i >= first && i < first + size_t(count);
+                    ASSERT_EQ(span[i], inside ? OpaqueReference(kind == kQRBlendNormalAlpha, base[i], colour, cells[i])
+                                              : base[i])
+                        << kind << " length " << count << " at " << i;
+                }
+            }
         }
 }
 

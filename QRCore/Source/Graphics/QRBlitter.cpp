@@ -4,7 +4,6 @@
 #include "QRPixelBlend.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -344,8 +343,7 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
     const TBilinearAxis ay(S.top, Height(S), D.top, Height(D), limit.top, limit.bottom);
     constexpr int32 kChunk = 2048;
     // Column i of a chunk reads source column column[i] and the one step[i] (1, or 0 at the
-    // source's last column) to its right. The gather stays a plain scalar loop of independent
-    // loads, which beats any vector form of it. Its fraction stands in fraction[4 i] to
+    // source's last column) to its right. Its fraction stands in fraction[4 i] to
     // fraction[4 i + 3], once per channel.
     int32 column[kChunk];
     uint8 step[kChunk];
@@ -364,27 +362,22 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
         // The source bytes a row of the chunk reads, from its first pixel's column to the last
         // one's neighbour.
         const int64 spanBytes = 4 * (int64(column[n - 1]) + step[n - 1] + 1 - column[0]);
-        // Columns [begin, end) of kRows source rows into out from its start, read side by side so
-        // that the memory streams overlap.
-        auto gather = [&]<int32 kRows>(const std::array<const uint32*, kRows>& rows, int32 begin, int32 end,
-                                       const std::array<uint32*, kRows>& out) {
-            if (atEdge) {
-                for (int32 i = begin; i < end; ++i)
-                    for (int32 k = 0; k < kRows; ++k) {
-                        out[k][2 * (i - begin)] = rows[k][column[i]];
-                        out[k][2 * (i - begin) + 1] = rows[k][column[i] + step[i]];
-                    }
-            } else {
-                // Both neighbours in one move.
-#pragma GCC unroll 4
-                for (int32 i = begin; i < end; ++i)
-                    for (int32 k = 0; k < kRows; ++k)
-                        std::memcpy(out[k] + 2 * (i - begin), rows[k] + column[i], 8);
+        // Away from the source's last column, the kernels read each pixel and its neighbour
+        // straight from the source row. At the edge the pairs of columns [begin, end) are copied
+        // out first, a row at a time into out.
+        const auto gather = [&](const uint32* row, int32 begin, int32 end, uint32* out) {
+            for (int32 i = begin; i < end; ++i) {
+                out[2 * (i - begin)] = row[column[i]];
+                out[2 * (i - begin) + 1] = row[column[i] + step[i]];
             }
         };
         auto across = [&](int32 row, uint32* out) {
-            gather.template operator()<1>({src.Row32(row)}, 0, n, {pairs});
-            BlendPairs(out, pairs, n, fraction);
+            if (atEdge) {
+                gather(src.Row32(row), 0, n, pairs);
+                BlendPairs(out, TPairArray{pairs}, n, fraction);
+            } else {
+                BlendPairs(out, TRowPairs{src.Row32(row), column}, n, fraction);
+            }
         };
         uint32* upper = rowA;
         uint32* lower = rowB;
@@ -401,7 +394,7 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
                 // are fetched into the cache in step: memory stays busy while the block is mixed,
                 // and the next row's gather finds what it reads.
                 constexpr int32 kBlock = 32;
-                const std::array<const uint32*, 2> rows = {src.Row32(y0), src.Row32(y1)};
+                const uint32* rows[2] = {src.Row32(y0), src.Row32(y1)};
                 const uint8* ahead[2] = {reinterpret_cast<const uint8*>(src.Row32(next) + column[0]),
                                          reinterpret_cast<const uint8*>(src.Row32(ay.Next(next)) + column[0])};
                 const int64 fetch = y + 1 < d.bottom ? spanBytes : 0;
@@ -411,9 +404,17 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
                     for (int64 at = fetch * begin / n; at < fetch * end / n; at += 64)
                         for (const uint8* row : ahead)
                             __builtin_prefetch(row + at);
-                    gather.template operator()<2>(rows, begin, end, {pairs, lowerPairs});
-                    BlendPairRows(out + begin, pairs, lowerPairs, end - begin, fraction + 4 * begin,
-                                  TBilinearAxis::Fraction(py));
+                    const uint16* weights = fraction + 4 * begin;
+                    if (atEdge) {
+                        gather(rows[0], begin, end, pairs);
+                        gather(rows[1], begin, end, lowerPairs);
+                        BlendPairRows(out + begin, TPairArray{pairs}, TPairArray{lowerPairs}, end - begin, weights,
+                                      TBilinearAxis::Fraction(py));
+                    } else {
+                        BlendPairRows(out + begin, TRowPairs{rows[0], column + begin},
+                                      TRowPairs{rows[1], column + begin}, end - begin, weights,
+                                      TBilinearAxis::Fraction(py));
+                    }
                 }
                 upperRow = lowerRow = -1;
                 continue;

@@ -248,6 +248,24 @@ template <bool kAccumulate>
     const uint32 whole = kAccumulate ? colour | 0xFF000000 : colour;
     const int32 sr = Channel(colour, 16), sg = Channel(colour, 8), sb = Channel(colour, 0);
     constexpr int32 kBlock = 8;
+    const auto mix = [&](uint32* block, const TLanes& c) {
+        TLanes d;
+        std::memcpy(&d, block, sizeof d);
+        const TLanes clamped = c < 0 ? 0 : (c > kFull ? kFull : c);
+        const TLanes w = clamped >> 1;
+        const TLanes dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+        TLanes a = (d >> 24) & 0xFF;
+        if constexpr (kAccumulate) {
+            a += (clamped * 255) >> 16;
+            a = a > 255 ? 255 : a;
+        }
+        TLanes out = a << 24 | (dr + (((sr - dr) * w) >> 15)) << 16 | (dg + (((sg - dg) * w) >> 15)) << 8 |
+                     (db + (((sb - db) * w) >> 15));
+        // Without accumulating, a full cell also takes the colour's own alpha.
+        if constexpr (!kAccumulate)
+            out = c >= kFull ? TLanes{} + int32(whole) : out;
+        std::memcpy(block, &out, sizeof out);
+    };
     int32 i = 0;
     for (; i + kBlock <= count; i += kBlock) {
         TLanes c;
@@ -263,36 +281,22 @@ template <bool kAccumulate>
         }
         if (highest <= 0)
             continue;
-        TLanes d;
-        std::memcpy(&d, pixels + i, sizeof d);
-        const TLanes clamped = c < 0 ? 0 : (c > kFull ? kFull : c);
-        const TLanes w = clamped >> 1;
-        const TLanes dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-        TLanes a = (d >> 24) & 0xFF;
-        if constexpr (kAccumulate) {
-            a += (clamped * 255) >> 16;
-            a = a > 255 ? 255 : a;
-        }
-        TLanes out = a << 24 | (dr + (((sr - dr) * w) >> 15)) << 16 | (dg + (((sg - dg) * w) >> 15)) << 8 |
-                     (db + (((sb - db) * w) >> 15));
-        // Without accumulating, a full cell also takes the colour's own alpha.
-        if constexpr (!kAccumulate)
-            out = c >= kFull ? TLanes{} + int32(whole) : out;
-        std::memcpy(pixels + i, &out, sizeof out);
+        mix(pixels + i, c);
     }
-    for (; i < count; ++i) {
-        const int32 c = cells[i];
-        if (c >= kFull) {
-            pixels[i] = whole;
-            continue;
-        }
-        if (c <= 0)
-            continue;
-        const int32 w = c >> 1;
-        const uint32 d = pixels[i];
-        const int32 a = kAccumulate ? std::min(255, Alpha(d) + ((c * 255) >> 16)) : Alpha(d);
-        pixels[i] = Pack(a, Lerp(Channel(d, 16), sr, w, 0), Lerp(Channel(d, 8), sg, w, 0), Lerp(Channel(d, 0), sb, w, 0));
+    // The last few pixels go through the same vector code from a copy, padded with empty cells
+    // (which leave a pixel as it is): short spans at shapes' edges then take no branch per pixel.
+    const int32 rest = count - i;
+    if (rest == 0)
+        return;
+    TLanes c = {};
+    uint32 block[kBlock] = {};
+    for (int32 k = 0; k < rest; ++k) {
+        c[k] = cells[i + k];
+        block[k] = pixels[i + k];
     }
+    mix(block, c);
+    for (int32 k = 0; k < rest; ++k)
+        pixels[i + k] = block[k];
 }
 
 QR_VECTOR_CLONES void OpaqueSpan(bool accumulate, uint32* pixels, uint32 colour, const int32* cells, int32 count)

@@ -85,11 +85,36 @@ using TChannels = uint16 __attribute__((vector_size(32)));
     p = (p * keep + q * w) >> 8;
 }
 
-// The left and right pixels of the four pairs at pairs, channel by channel, in order.
-[[gnu::always_inline]] inline void SplitPairs(const uint32* pairs, TChannels& left, TChannels& right)
+// Four pairs of pixels side by side in memory, or each a pixel of a row and its right
+// neighbour, read straight from the row at the given columns (no copy of them goes through
+// memory, where a wide load of narrow stores would wait for them).
+struct TPairArray {
+    const uint32* pairs;
+    [[gnu::always_inline]] void Four(int32 i, TPairBytes& bytes) const
+    {
+        std::memcpy(&bytes, pairs + 2 * i, sizeof bytes);
+    }
+    uint32 Left(int32 i) const { return pairs[2 * i]; }
+    uint32 Right(int32 i) const { return pairs[2 * i + 1]; }
+};
+struct TRowPairs {
+    const uint32* row;
+    const int32* column;
+    [[gnu::always_inline]] void Four(int32 i, TPairBytes& bytes) const
+    {
+        using TPairWords = uint64 __attribute__((vector_size(32)));
+        uint64 words[4];
+        for (int32 k = 0; k < 4; ++k)
+            std::memcpy(&words[k], row + column[i + k], sizeof words[k]);
+        bytes = TPairBytes(TPairWords{words[0], words[1], words[2], words[3]});
+    }
+    uint32 Left(int32 i) const { return row[column[i]]; }
+    uint32 Right(int32 i) const { return row[column[i] + 1]; }
+};
+
+// The left and right pixels of four pairs, channel by channel, in order.
+[[gnu::always_inline]] inline void SplitPairs(const TPairBytes& bytes, TChannels& left, TChannels& right)
 {
-    TPairBytes bytes;
-    std::memcpy(&bytes, pairs, sizeof bytes);
     const TPairBytes zero = {};
     // Each half of the vector holds two pairs: their bytes into lanes, then lefts from rights.
     const TChannels first = TChannels(__builtin_shufflevector(bytes, zero, 0, 32, 1, 32, 2, 32, 3, 32, 4, 32, 5, 32, 6,
@@ -102,11 +127,14 @@ using TChannels = uint16 __attribute__((vector_size(32)));
     right = __builtin_shufflevector(first, second, 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
 }
 
-// The left pixels of the four pairs at pairs moved toward the right ones by weights.
-[[gnu::always_inline]] inline void BlendFourPairs(const uint32* pairs, const uint16* weights, TChannels& out)
+// The left pixels of four pairs moved toward the right ones by weights.
+template <class Pairs>
+[[gnu::always_inline]] inline void BlendFourPairs(const Pairs& pairs, int32 i, const uint16* weights, TChannels& out)
 {
+    TPairBytes bytes;
+    pairs.Four(i, bytes);
     TChannels right, w;
-    SplitPairs(pairs, out, right);
+    SplitPairs(bytes, out, right);
     std::memcpy(&w, weights, sizeof w);
     MixChannels(out, right, w, 256 - w);
 }
@@ -120,24 +148,26 @@ using TChannels = uint16 __attribute__((vector_size(32)));
     std::memcpy(out, &bytes, sizeof bytes);
 }
 
-// out[i] = Blend(pairs[2 i], pairs[2 i + 1], weights[4 i]) for n pixels.
-inline void BlendPairs(uint32* __restrict out, const uint32* __restrict pairs, int32 n,
-                       const uint16* __restrict weights)
+// out[i] = Blend(left of pair i, right of pair i, weights[4 i]) for n pixels, the pairs a
+// TPairArray or TRowPairs.
+template <class Pairs>
+inline void BlendPairs(uint32* __restrict out, const Pairs& pairs, int32 n, const uint16* __restrict weights)
 {
     int32 i = 0;
     for (; i + 8 <= n; i += 8) {
         TChannels low, high;
-        BlendFourPairs(pairs + 2 * i, weights + 4 * i, low);
-        BlendFourPairs(pairs + 2 * i + 8, weights + 4 * i + 16, high);
+        BlendFourPairs(pairs, i, weights + 4 * i, low);
+        BlendFourPairs(pairs, i + 4, weights + 4 * i + 16, high);
         StoreEight(out + i, low, high);
     }
     for (; i < n; ++i)
-        out[i] = Blend(pairs[2 * i], pairs[2 * i + 1], weights[4 * i]);
+        out[i] = Blend(pairs.Left(i), pairs.Right(i), weights[4 * i]);
 }
 
-// out[i] = Blend(BlendPairs of a at i, BlendPairs of b at i, w): two rows of pairs interpolated
-// across and then mixed down, in one pass.
-inline void BlendPairRows(uint32* __restrict out, const uint32* __restrict a, const uint32* __restrict b, int32 n,
+// out[i] = Blend(BlendPairs of a at i, BlendPairs of b at i, w): two rows of pairs (TPairArray
+// or TRowPairs) interpolated across and then mixed down, in one pass.
+template <class Pairs>
+inline void BlendPairRows(uint32* __restrict out, const Pairs& a, const Pairs& b, int32 n,
                           const uint16* __restrict weights, uint32 w)
 {
     const TChannels down = TChannels{} + uint16(w), stay = 256 - down;
@@ -146,14 +176,14 @@ inline void BlendPairRows(uint32* __restrict out, const uint32* __restrict a, co
         TChannels halves[2];
         for (int32 h = 0; h < 2; ++h) {
             TChannels lower;
-            BlendFourPairs(a + 2 * i + 8 * h, weights + 4 * i + 16 * h, halves[h]);
-            BlendFourPairs(b + 2 * i + 8 * h, weights + 4 * i + 16 * h, lower);
+            BlendFourPairs(a, i + 4 * h, weights + 4 * i + 16 * h, halves[h]);
+            BlendFourPairs(b, i + 4 * h, weights + 4 * i + 16 * h, lower);
             MixChannels(halves[h], lower, down, stay);
         }
         StoreEight(out + i, halves[0], halves[1]);
     }
     for (; i < n; ++i)
-        out[i] = Blend(Blend(a[2 * i], a[2 * i + 1], weights[4 * i]), Blend(b[2 * i], b[2 * i + 1], weights[4 * i]), w);
+        out[i] = Blend(Blend(a.Left(i), a.Right(i), weights[4 * i]), Blend(b.Left(i), b.Right(i), weights[4 * i]), w);
 }
 
 // For the operations that replace p by q once a weight of 0 to 255 reaches 255.
