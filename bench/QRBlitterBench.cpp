@@ -7,6 +7,7 @@
 
 #include <pixman.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -58,9 +59,20 @@ struct TPictures {
     TPicture destination;
 };
 
+// Both sides of an operation work on the same pictures, made once: so they read and write the
+// same memory, and neither gains from where its buffers happened to land.
+TPictures& PicturesFor(TOperation operation)
+{
+    static std::unique_ptr<TPictures> made[4];
+    std::unique_ptr<TPictures>& pictures = made[int(operation)];
+    if (!pictures)
+        pictures = std::make_unique<TPictures>(operation);
+    return *pictures;
+}
+
 void Tarvolin(benchmark::State& state, TOperation operation)
 {
-    TPictures pictures(operation);
+    TPictures& pictures = PicturesFor(operation);
     TPicture& source = pictures.source;
     TPicture& destination = pictures.destination;
     TQRBlitter blitter;
@@ -75,7 +87,7 @@ void Tarvolin(benchmark::State& state, TOperation operation)
 
 void Pixman(benchmark::State& state, TOperation operation)
 {
-    TPictures pictures(operation);
+    TPictures& pictures = PicturesFor(operation);
     TPicture& source = pictures.source;
     TPicture& destination = pictures.destination;
     if (source.width != destination.width) {
