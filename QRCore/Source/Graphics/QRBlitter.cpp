@@ -390,9 +390,9 @@ QR_VECTOR_CLONES void CopyBilinear32(const TQRPixelMap& dst, const TQRRect& d,
             // Rows that neither this destination row nor the next shares go straight through.
             const int32 next = ay.First(ay.Position(y + 1));
             if (!held(y0) && !held(y1) && next > y1) {
-                // A short block at a time, gathered and mixed, while the next row's source rows
+                // A short block at a time, read and mixed, while the next row's source rows
                 // are fetched into the cache in step: memory stays busy while the block is mixed,
-                // and the next row's gather finds what it reads.
+                // and the next row finds what it reads.
                 constexpr int32 kBlock = 32;
                 const uint32* rows[2] = {src.Row32(y0), src.Row32(y1)};
                 const uint8* ahead[2] = {reinterpret_cast<const uint8*>(src.Row32(next) + column[0]),

@@ -85,9 +85,10 @@ using TChannels = uint16 __attribute__((vector_size(32)));
     p = (p * keep + q * w) >> 8;
 }
 
-// Four pairs of pixels side by side in memory, or each a pixel of a row and its right
-// neighbour, read straight from the row at the given columns (no copy of them goes through
-// memory, where a wide load of narrow stores would wait for them).
+// Where the pair kernels find their pairs of pixels: side by side in an array (TPairArray), or
+// straight in a source row, the pixel at each column with its right neighbour (TRowPairs).
+// Reading the row itself saves copying the pairs out first, whose narrow stores the kernels'
+// wide loads would have to wait for.
 struct TPairArray {
     const uint32* pairs;
     [[gnu::always_inline]] void Four(int32 i, TPairBytes& bytes) const
