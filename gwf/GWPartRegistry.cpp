@@ -13,16 +13,20 @@
 #include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWLinePart.h"
+#include "GWListPart.h"
+#include "GWNameListPart.h"
 #include "GWNodePart.h"
 #include "GWNodeReferencePart.h"
 #include "GWPreviewControlerPart.h"
 #include "GWRadioCluster.h"
 #include "GWRectPart.h"
+#include "GWRuledListPart.h"
 #include "GWScalableImagePart.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWSolidColorPart.h"
 #include "GWStaticTextPart.h"
+#include "GWStringListPart.h"
 #include "GWTextButtonPart.h"
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
@@ -472,4 +476,8 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);
     GWRegisterPart<TGWIconButtonPart>(kGWIconButtonPartClassName);
     GWRegisterPart<TGWEditTextPart>(kGWEditTextPartClassName);
+    GWRegisterPart<TGWListPart>(kGWListPartClassName);
+    GWRegisterPart<TGWNameListPart>(kGWNameListPartClassName);
+    GWRegisterPart<TGWRuledListPart>(kGWRuledListPartClassName);
+    GWRegisterPart<TGWStringListPart>(kGWStringListPartClassName);
 }

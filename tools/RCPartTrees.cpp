@@ -38,10 +38,10 @@ constexpr const char* kClassesToCome[] = {
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart", "TGWDialPart",
     "TGWEditableCollapsibleListPart", "TGWEditButtonPart",
     "TGWHierarchicalListPart", "TGWHtmlPart", "TGWIconPopupPart",
-    "TGWLinearSliderPart", "TGWListPart", "TGWMonitorChooserPart", "TGWNameListPart",
-    "TGWOffscreenPart", "TGWRuledListPart",
+    "TGWLinearSliderPart", "TGWMonitorChooserPart",
+    "TGWOffscreenPart",
     "TGWSelectableCollapsiblePart", "TGWSplitBarPart",
-    "TGWStackingPart", "TGWStringListPart", "TGWTabArea", "TGWTabPart",
+    "TGWStackingPart", "TGWTabArea", "TGWTabPart",
     "TGWTextPopupPart", "TGWCircularSlider", "TGWSliderPart", "TGWLinearSlider",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",
