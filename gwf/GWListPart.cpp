@@ -500,12 +500,12 @@ int32 TGWListPart::InsertRowsWithStrings(TGWListStrings& strings, int32 position
 {
     if (!IsInsertion(position, n, strings.GetCount()))
         return kQRErrFailed;
+    if (int32 error = strings.Reserve(n))
+        return error;
     if (int32 error = TGWListPart::InsertRows(position, n, redraw))
         return error;
-    const int32 error = strings.Insert(position, n);
-    if (error)
-        TGWListPart::RemoveRows(position, n, redraw);
-    return error;
+    strings.Insert(position, n);
+    return 0;
 }
 
 int32 TGWListPart::RemoveRowsWithStrings(TGWListStrings& strings, int32& position, int32& n, bool redraw)
@@ -518,18 +518,22 @@ int32 TGWListPart::RemoveRowsWithStrings(TGWListStrings& strings, int32& positio
     return 0;
 }
 
-int32 TGWListStrings::Insert(int32 position, int32 n)
+int32 TGWListStrings::Reserve(int32 n)
 {
-    const uint32 at = uint32(position);
-    for (int32 i = 0; i < n; ++i) {
-        try {
-            fStrings.InsertAt(at + uint32(i), TQRHeapString());
-        } catch (const TQRException& e) {
-            fStrings.RemoveRange(at, uint32(i));
-            return e.GetCode();
-        }
+    const uint32 need = fStrings.GetCount() + uint32(n);
+    try {
+        if (fStrings.GetCapacity() < need)
+            fStrings.SetCapacity(need);
+    } catch (const TQRException& e) {
+        return e.GetCode();
     }
     return 0;
+}
+
+void TGWListStrings::Insert(int32 position, int32 n)
+{
+    for (int32 i = 0; i < n; ++i)
+        fStrings.InsertAt(uint32(position + i), TQRHeapString());
 }
 
 // ---- Clicks ------------------------------------------------------------------------------------

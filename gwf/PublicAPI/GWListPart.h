@@ -102,9 +102,10 @@ public:
     int32 GetCount() const noexcept { return int32(fStrings.GetCount()); }
     TQRHeapString& At(int32 row) noexcept { return fStrings[uint32(row)]; }
     const TQRHeapString& At(int32 row) const noexcept { return fStrings[uint32(row)]; }
-    // n empty strings before the position; 0x80010002 and nothing changed when they cannot
-    // all be made.
-    int32 Insert(int32 position, int32 n);
+    // Room for n more; 0x80010002 and nothing changed without memory.
+    int32 Reserve(int32 n);
+    // n empty strings before the position, in the room reserved for them.
+    void Insert(int32 position, int32 n);
     // A range the list has checked.
     void Remove(int32 position, int32 n) noexcept { fStrings.RemoveRange(uint32(position), uint32(n)); }
 
@@ -242,8 +243,8 @@ protected:
     // The rows a removal takes (first, n), or false when it is refused.
     static bool RemovalRange(int32& position, int32& n, int32 count) noexcept;
     // The list's insertion and removal for a list with a string per row: the strings are checked
-    // by the same rule first, and a string that cannot be made takes the new rows out again.
-    // The removal answers the rows it took in position and n.
+    // by the same rule first, and their room is made before any row changes. The removal answers
+    // the rows it took in position and n.
     int32 InsertRowsWithStrings(TGWListStrings& strings, int32 position, int32 n, bool redraw);
     int32 RemoveRowsWithStrings(TGWListStrings& strings, int32& position, int32& n, bool redraw);
     // Clearing a flag, for subclasses that refuse rows.
