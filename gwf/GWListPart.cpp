@@ -50,7 +50,8 @@ bool HasModifier(uint32 modifiers, int32 which) noexcept
 
 // Inverting feedback goes straight onto the window's device context through a GDI port, whose
 // inverting pen erases what it drew when it draws it again; pen and opacity come back at the
-// end, and the context is given back.
+// end, and the context is given back. Drawing on a window's context outside its paint cycle
+// reaches the screen when the port is flushed.
 class TFeedbackPort {
 public:
     explicit TFeedbackPort(TGWLeafPart& part) : fWindow(part.GetNativeWindowHandle())
@@ -697,6 +698,7 @@ void TGWListPart::TrackClick(const TQRPoint& point, int32 row)
             if (port.Get()) {
                 DrawDragLine(*port.Get(), start, target);
                 DrawDragLine(*port.Get(), start, next);
+                port.Get()->Flush(false);
             }
             target = next;
         } else {
@@ -709,8 +711,10 @@ void TGWListPart::TrackClick(const TQRPoint& point, int32 row)
     if (fListCursor)
         MoveCursorTo(std::min(lastUpper ? previous : previous + 1, GetRowCount()));
     if (fDragChange) {
-        if (port.Get())
+        if (port.Get()) {
             DrawDragLine(*port.Get(), start, target);
+            port.Get()->Flush(false);
+        }
         if (target != start)
             MoveRow(start, target);
     }

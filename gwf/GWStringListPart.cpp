@@ -66,7 +66,8 @@ void TGWStringListPart::SetStrings(const TQRArray<TQRHeapString>& strings, bool 
 void TGWStringListPart::GetStrings(TQRArray<TQRHeapString>& out) const
 {
     for (int32 row = 0; row < fStrings.GetCount(); ++row)
-        out.Append(TQRHeapString(fStrings.At(row)));
+        if (!out.Append(TQRHeapString(fStrings.At(row))))
+            QRThrow(kQRErrNoMemory, kSource, __LINE__);
 }
 
 int32 TGWStringListPart::InsertRows(int32 position, int32 n, bool redraw)
