@@ -31,10 +31,10 @@ void TGWPartDragItem::GetSource(TQRCountedPtr<IGWPart>& out)
 
 bool TGWPartDragItem::ReserveRecord()
 {
-    // The four arrays describe one part per index: each gets its room before any records it.
-    const uint32 need = fParts.GetCount() + 1;
+    // The record arrays describe one part per index: each gets its room before any records it.
+    const uint32 need = fFormerBounds.GetCount() + 1;
     try {
-        for (TQRArrayBase* array : {static_cast<TQRArrayBase*>(&fParts), static_cast<TQRArrayBase*>(&fFormerParents),
+        for (TQRArrayBase* array : {static_cast<TQRArrayBase*>(&fFormerParents),
                                     static_cast<TQRArrayBase*>(&fFormerNeighbours),
                                     static_cast<TQRArrayBase*>(&fFormerBounds)})
             if (array->GetCapacity() < need && !array->SetCapacity(need))
@@ -47,14 +47,13 @@ bool TGWPartDragItem::ReserveRecord()
 
 void TGWPartDragItem::PrepareDrag()
 {
-    TQRPtrArray<TGWLeafPart> parts;
-    parts.Assign(fParts);
-    fParts.SetCount(0);
     fFormerParents.SetCount(0);
     fFormerNeighbours.SetCount(0);
     fFormerBounds.SetCount(0);
-    for (uint32 i = 0; i < parts.GetCount(); ++i) {
-        TGWLeafPart* part = parts[i].Get();
+    // The parts taken close up at the front of the parts array; the others leave it.
+    uint32 kept = 0;
+    for (uint32 i = 0; i < fParts.GetCount(); ++i) {
+        TGWLeafPart* part = fParts[i].Get();
         TGWNodePart* parent = part->GetParent();
         TGWLeafPart* neighbour = parent;
         if (parent) {
@@ -73,12 +72,15 @@ void TGWPartDragItem::PrepareDrag()
             continue;
         }
         // The room is there: none of these appends allocates.
-        fParts.Append(parts[i]);
         fFormerParents.Append(TQRCountedPtr<TGWNodePart>(parent));
         fFormerNeighbours.Append(TQRCountedPtr<TGWLeafPart>(neighbour));
         fFormerBounds.Append(bounds);
         part->SetBoundsRoot(bounds, false, false);
+        if (kept != i)
+            fParts[kept] = std::move(fParts[i]);
+        ++kept;
     }
+    fParts.SetCount(kept);
 }
 
 void TGWPartDragItem::RestoreParts(bool dropped)

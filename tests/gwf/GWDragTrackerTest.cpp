@@ -216,7 +216,7 @@ TEST_F(GWDragTrackerTest, TargetsAreHighlightedInTurnAndLeavingThemShowsTheNoDro
     EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare", "highlight A"}));
     EXPECT_TRUE(fBackEnd->GetCursor().system);
     EXPECT_EQ(fA->hovers.back(), (TQRPoint{95, 60}));
-    EXPECT_EQ(fA->hoverFlavors, 1u);
+    EXPECT_EQ(fA->hoverFlavors, 2u);
     EXPECT_EQ(tracker->GetFlavor(), 'PDrg');
 
     MoveTo(*tracker, kOnB);
@@ -314,6 +314,38 @@ TEST_F(GWDragTrackerTest, AFailureAnywhereEndsTheDragOnceAndPutsThePartsBack)
         fBackEnd->Button(TQRMouseButton::kLeft, false);
     }
     fItem->failIn.clear();
+}
+
+TEST_F(GWDragTrackerTest, ADraggedPartGoesBackUnlessTheDropKeepsIt)
+{
+    for (bool onTarget : {false, true}) {
+        SCOPED_TRACE(onTarget);
+        TQRCountedPtr<TGWLeafPart> part = Add(*fA.Get(), {10, 20, 40, 50});
+        TQRRect before;
+        part->GetBoundsInRoot(before);
+        TQRPtrArray<TGWLeafPart> parts;
+        parts.SetGrowth(1);
+        parts.Append(part);
+        TQRCountedPtr<TDragItem> item;
+        item.Adopt(new TDragItem(fLog, parts, fA.Get()));
+        {
+            TGWDragTracker tracker(item.Get(), kStart, kItemBounds, kStartZone, false);
+            const TQRPoint end = onTarget ? kOnB : kNowhere;
+            Play(Script().Drag(kStart.x, kStart.y, end.x, end.y, 6));
+            EXPECT_EQ(GWRunTracking(tracker, kStart, {1, 1}), nullptr);
+            // While it was dragged the part rode in the item.
+            EXPECT_EQ(part->GetParent(), onTarget ? static_cast<TGWNodePart*>(item.Get()) : fA.Get());
+        }
+        TQRRect after;
+        part->GetBoundsInRoot(after);
+        if (!onTarget) {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(fB->dropped.drops, onTarget ? 1 : 0);
+        fB->dropped = {};
+        part->RemoveFromParent();
+        item->Detach();
+    }
 }
 
 // ---- Slide-back --------------------------------------------------------------------------------

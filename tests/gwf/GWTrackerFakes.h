@@ -5,6 +5,7 @@
 
 #include "GWDragDrop.h"
 #include "GWFrameworkServices.h"
+#include "GWPartDragItem.h"
 #include "GWTestWindow.h"
 #include "GWTracker.h"
 #include "QRGraphicsPort.h"
@@ -160,32 +161,43 @@ public:
     TDropRecord dropped;
 };
 
-// The dragged item: a node that logs the drag-item calls into a shared log.
-class TDragItem final : public TGWNodePart, public IGWDragItem {
+// The dragged item: a part drag item (of no parts unless given some) that logs the drag-item
+// calls into a shared log and may fail in the one named.
+class TDragItem final : public TGWPartDragItem {
 public:
-    explicit TDragItem(std::vector<std::string>& log) : fLog(log) {}
+    explicit TDragItem(std::vector<std::string>& log, const TQRPtrArray<TGWLeafPart>& parts = {},
+                       IGWPart* source = nullptr)
+        : TGWPartDragItem(parts, source), fLog(log)
+    {
+    }
 
-    int32 QueryInterface(const TQRInterfaceID& id, void** out) override { return TGWNodePart::QueryInterface(id, out); }
-    int32 AddRef() override { return TGWNodePart::AddRef(); }
-    int32 Release() override { return TGWNodePart::Release(); }
-
-    int32 GetFlavorData(TQRFourCC, bool, void**) override { return 1; }
-    void GetSource(TQRCountedPtr<IGWPart>& out) override { out = source.Get(); }
     void GetFlavors(TQRArray<TQRFourCC>& out) override
     {
         Call("flavors");
-        out.Append('PDrg');
+        TGWPartDragItem::GetFlavors(out);
     }
-    void PrepareDrag() override { Call("prepare"); }
+    void PrepareDrag() override
+    {
+        Call("prepare");
+        TGWPartDragItem::PrepareDrag();
+    }
     void RestoreParts(bool dropped) override
     {
         ++restores;
         Call(dropped ? "restore dropped" : "restore");
+        TGWPartDragItem::RestoreParts(dropped);
     }
-    void NotifyDelegate() override { Call("click"); }
-    void Draw(TQRPort& port, const TQRRect& area) override { port.FillRect(area, {0xF000, 0xC000, 0x2000}); }
+    void NotifyDelegate() override
+    {
+        Call("click");
+        TGWPartDragItem::NotifyDelegate();
+    }
+    void Draw(TQRPort& port, const TQRRect& area) override
+    {
+        port.FillRect(area, {0xF000, 0xC000, 0x2000});
+        TGWPartDragItem::Draw(port, area);
+    }
 
-    TQRCountedPtr<TGWLeafPart> source;
     int32 restores = 0;
     std::string failIn;
 

@@ -1,0 +1,122 @@
+// What the lists look like, written as pictures for a person to look at and probed: selected
+// and unselected rows with the blinking cursor row of the target list in both phases and in an
+// inactive window, the name list's framed rows, and the ruled list's rules at several heights.
+#include "GWListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace GWTest;
+
+namespace {
+
+class GWListShotTest : public TListWindowTest {
+protected:
+    void SetTick(uint64 tick) { fBackEnd->SetNow(tick * 16); }
+    uint32 At(TGWListPart& list, const TQRPoint& local) { return PixelOf(list, local); }
+    void Show()
+    {
+        DrawWindow();
+        fWindow->GetPlatformWindow()->CopyPort(fPort);
+        if (fPort)
+            fPort->Flush(false);
+    }
+
+    TQRPortPtr fPort;
+};
+
+} // namespace
+
+TEST_F(GWListShotTest, SelectedRowsAndTheBlinkingCursorOfTheTarget)
+{
+    SetTick(5000);
+    auto list = MakeList({10, 10, 210, 200}, 6);
+    list->SetIdleEnabled(true);
+    list->FitHeight();
+    list->SetMultipleSelection(true);
+    Select(*list.Get(), {1, 3});
+    fWindow->SetActive(true);
+    ASSERT_TRUE(list->BecomeTarget());
+    const uint32 back = RGBOf(list->GetBackColor()), selection = RGBOf(list->GetSelectionColor());
+    ASSERT_NE(back, selection);
+    TQRRect gap;
+    list->GetCursorGapRect(list->GetCursorRow(), gap);
+    struct TPhase {
+        uint64 tick;
+        const char* shot;
+        uint32 gapColor;
+    };
+    for (const TPhase& phase : {TPhase{5010, "list-cursor-on", 0x000000}, TPhase{5040, "list-cursor-off", back}}) {
+        SetTick(phase.tick);
+        list->DoIdle(kGWIdleThrottled);
+        Show();
+        WriteShot(phase.shot);
+        EXPECT_EQ(At(*list.Get(), {150, (gap.top + gap.bottom) / 2}), phase.gapColor) << phase.shot;
+        for (int32 row = 0; row < 6; ++row) {
+            TQRRect cell;
+            list->GetRowRect(row, cell);
+            EXPECT_EQ(At(*list.Get(), {190, cell.top + 1}), row == 1 || row == 3 ? selection : back) << row;
+        }
+    }
+    // In an inactive window the cursor stands still; the rows keep their colours.
+    fWindow->SetActive(false);
+    SetTick(5070);
+    list->DoIdle(kGWIdleThrottled);
+    EXPECT_FALSE(list->IsCursorShown());
+    Show();
+    WriteShot("list-inactive");
+    TQRRect cell;
+    list->GetRowRect(3, cell);
+    EXPECT_EQ(At(*list.Get(), {190, cell.top + 1}), selection);
+    const std::vector<TListRecord> draws = fHost->Of(kGWListDrawRow);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_FALSE(draws.back().windowActive);
+}
+
+TEST_F(GWListShotTest, TheNameListFramesEachRowInsideItsCell)
+{
+    auto list = MakeList<TGWNameListPart>({10, 10, 210, 200}, 5);
+    const char* names[] = {"Window", "Dialog", "Menu", "Strings", "Icons"};
+    for (int32 row = 0; row < 5; ++row)
+        list->SetName(row, TQRHeapString(names[row]));
+    Select(*list.Get(), {2});
+    Show();
+    WriteShot("list-names");
+    // Row 0's top line lies under the frame.
+    for (int32 row : {1, 2}) {
+        TQRRect cell, text;
+        list->GetRowRect(row, cell);
+        TGWNameListPart::GetTextRect(cell, text);
+        const int32 middle = (cell.top + cell.bottom) / 2;
+        // Outside the text rect the list's own fill; inside it the row's, with its two lines.
+        EXPECT_EQ(At(*list.Get(), {2, middle}), RGBOf(row == 2 ? list->GetSelectionColor() : list->GetBackColor()));
+        EXPECT_EQ(At(*list.Get(), {text.right - 3, middle}), Scheme(3)) << row;
+        EXPECT_EQ(At(*list.Get(), {text.right - 3, text.top}), Scheme(2)) << row;
+        EXPECT_EQ(At(*list.Get(), {text.right - 3, text.bottom - 1}), Scheme(4)) << row;
+    }
+    // The frame round the visible area.
+    EXPECT_EQ(At(*list.Get(), {0, 40}), Scheme(5));
+    EXPECT_EQ(At(*list.Get(), {100, 0}), Scheme(5));
+    const std::vector<TListRecord> draws = fHost->Of(kGWListDrawRow);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws[0].rect, (TQRRect{kGWNameListInset, 0, 200 - kGWNameListInset, 16}));
+}
+
+TEST_F(GWListShotTest, TheRuledListRulesEveryCellHeight)
+{
+    for (int32 height : {16, 7, 33}) {
+        SCOPED_TRACE(height);
+        auto list = MakeList<TGWRuledListPart>({10, 10, 110, 110}, 0);
+        list->SetCellHeight(height);
+        list->SetBounds({10, 10, 110, 110}, false, false);
+        Show();
+        if (height == 16)
+            WriteShot("list-ruled");
+        for (int32 y = 1; y < 99; ++y) {
+            const bool rule = y % height == 0;
+            EXPECT_EQ(At(*list.Get(), {50, y}), rule ? Scheme(2) : RGBOf(list->GetBackColor())) << y;
+        }
+        EXPECT_EQ(At(*list.Get(), {0, 50}), Scheme(5));
+        EXPECT_EQ(At(*list.Get(), {99, 50}), Scheme(5));
+        list->RemoveFromParent();
+    }
+}
