@@ -1,0 +1,130 @@
+// A name list of 100,000 rows of 8 to 24 characters in a scroll part filling a 400 x 600
+// window of the headless back end: each step scrolls by a page, draws the pending area and
+// presents it. Beside it the floor of any drawing: the same pixels copied from a 32-bit
+// offscreen into the same window and presented. Drawing a page must cost the same whatever
+// the row count, so nothing may walk the rows to draw one.
+#include "GWNameListPart.h"
+#include "GWScrollPart.h"
+#include "GWWindow.h"
+#include "QRFile.h"
+#include "QRFontList.h"
+#include "QRFontSpec.h"
+#include "QRFrameWindow.h"
+#include "QRHeadlessBackEnd.h"
+#include "QROffscreen.h"
+#include "QRPlatformWindow.h"
+#include "QRShimBackEnd.h"
+#include "QRSoftPort.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32 kRows = 100000;
+constexpr int32 kWidth = 400;
+constexpr int32 kHeight = 600;
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The headless shim, the interface font, and the window with the list, made once.
+struct TListScene {
+    TListScene()
+    {
+        QRShim::QRShimStart(&backEnd);
+        QRClassesRegistered = 0;
+        QRRegisterWindowClasses();
+        fonts.SetGrowByPercent();
+        TQRCountedPtr<TQRFileBase> file;
+        QRNewFile(file);
+        file->SetPath(TQRHeapString(kFontPath), false);
+        QRAddFontFile(*file.Get(), fonts);
+        if (fonts.GetCount() > 0)
+            QRSetStandardFontFamily(0, *fonts[0].Get());
+
+        TQRWindowInfo info;
+        info.windowType = kQRWindowKindDialog;
+        info.bounds = {40, 40, 40 + kWidth, 40 + kHeight};
+        info.title.AssignCString("List");
+        window.Adopt(new TGWWindow(info));
+        window->GetPlatformWindow()->Show(true, true);
+        scroll.Adopt(new TGWScrollPart);
+        scroll->SetBounds({0, 0, kWidth, kHeight}, false, false);
+        window->AddChild(scroll.Get());
+        list.Adopt(new TGWNameListPart);
+        scroll->AddChild(list.Get());
+        list->SetBounds({0, 0, kWidth, kHeight}, false, false);
+        list->InsertRows(0, kRows, false);
+        // Names of 8 to 24 characters.
+        for (int32 row = 0; row < kRows; ++row) {
+            std::string name = "Resource " + std::to_string(row);
+            name.resize(size_t(8 + row % 17), '_');
+            list->SetName(row, TQRHeapString(name.c_str()));
+        }
+        scroll->UpdateContentBounds(false);
+        window->Invalidate();
+        window->DrawPending();
+    }
+    ~TListScene()
+    {
+        list = nullptr;
+        scroll = nullptr;
+        window->Detach();
+        window = nullptr;
+        QRFreeWindowList();
+        QRShim::QRShimShutdown();
+        fonts.ReleaseAll();
+    }
+
+    QRShim::TQRHeadlessBackEnd backEnd;
+    TQRPtrArray<TQRFont> fonts;
+    TQRCountedPtr<TGWWindow> window;
+    TQRCountedPtr<TGWScrollPart> scroll;
+    TQRCountedPtr<TGWNameListPart> list;
+};
+
+TListScene& Scene()
+{
+    static TListScene scene;
+    return scene;
+}
+
+void Tarvolin(benchmark::State& state)
+{
+    TListScene& scene = Scene();
+    int32 direction = 1;
+    for (auto _ : state) {
+        const int32 y = scene.scroll->GetScrollPosition().y;
+        if (y + 2 * kHeight > kRows * 16)
+            direction = -1;
+        else if (y < kHeight)
+            direction = 1;
+        scene.scroll->ScrollBy({0, direction * kHeight}, false);
+        scene.window->DrawPending();
+    }
+    state.counters["rows"] = double(scene.list->GetRowCount());
+}
+
+void BlitOnly(benchmark::State& state)
+{
+    TListScene& scene = Scene();
+    TQROffscreen* offscreen = QRNewOffscreen(kWidth, kHeight, 32, 0, 0, true, true);
+    TQRPortPtr source;
+    QRNewSoftPort(*offscreen, source);
+    source->FillRect({0, 0, kWidth, kHeight}, {0xDDDD, 0xDDDD, 0xEEEE});
+    TQRPortPtr target;
+    scene.window->GetPlatformWindow()->CopyPort(target);
+    const TQRRect all = {0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        target->DrawOffscreen(*offscreen, all, all, all, nullptr, false, false);
+        target->Flush(false);
+    }
+    source = nullptr;
+    offscreen->Release();
+}
+
+BENCHMARK(Tarvolin)->Name("BM_List/scroll/tarvolin")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BlitOnly)->Name("BM_List/scroll/blit_only")->Unit(benchmark::kMicrosecond);
+
+} // namespace
