@@ -43,6 +43,13 @@ constexpr int16 kKeyEnd = 4;
 constexpr int16 kKeyUp = 30;
 constexpr int16 kKeyDown = 31;
 
+// A zero or negative pitch would divide by zero and send the ruled list's rules running away;
+// a huge one would overflow the row arithmetic.
+int32 ClampCellHeight(int32 height) noexcept
+{
+    return std::clamp(height, 1, kGWListMaxCellHeight);
+}
+
 bool HasModifier(uint32 modifiers, int32 which) noexcept
 {
     return (modifiers & (1u << which)) != 0;
@@ -110,7 +117,7 @@ int32 TGWListPart::QueryInterface(const TQRInterfaceID& id, void** out)
     if (id == kGWListRowsInterfaceID) {
         *out = static_cast<IGWListRows*>(this);
         AddRef();
-        return 0;
+        return kQRNoError;
     }
     return TGWLeafPart::QueryInterface(id, out);
 }
@@ -223,9 +230,7 @@ bool TGWListPart::ParentResized(const TQRRect& oldParent, const TQRRect& newPare
 
 void TGWListPart::SetCellHeight(int32 height)
 {
-    // A zero or negative pitch would divide by zero and send the rules of the ruled list
-    // running away.
-    height = std::max(height, 1);
+    height = ClampCellHeight(height);
     if (height == fCellHeight)
         return;
     fCellHeight = height;
@@ -371,7 +376,9 @@ void TGWListPart::SetRowSelected(int32 row, bool selected, bool redraw)
 bool TGWListPart::FindNextSelected(int32& position)
 {
     const int32 count = GetRowCount();
-    for (int32 row = std::max(position, 0); row < count; ++row)
+    if (position < 0)
+        return false;
+    for (int32 row = position; row < count; ++row)
         if (IsRowSelected(row)) {
             position = row;
             return true;
@@ -859,7 +866,7 @@ void TGWListPart::ReadTag(TQRFourCC tag, TQRStream& stream)
     switch (tag) {
     case kTagBackColor: TokenReadColor(stream, fBackColor); return;
     case kTagSelectionColor: TokenReadColor(stream, fSelectionColor); return;
-    case kTagCellHeight: fCellHeight = std::max(TokenReadLong(stream), 1); break;
+    case kTagCellHeight: fCellHeight = ClampCellHeight(TokenReadLong(stream)); break;
     case kTagSingle: fSingle = TokenReadBoolean(stream); break;
     case kTagMultiple: fMultiple = TokenReadBoolean(stream); break;
     case kTagDisjoint: fDisjoint = TokenReadBoolean(stream); break;

@@ -23,6 +23,8 @@ constexpr int32 kGWListRowCursor = 10016;
 // The fill the program's row drawers give selected rows.
 inline constexpr TQRRGB48 GWListHiliteColor = {0x3535, 0x3535, 0x9B9B};
 
+// Cell heights are kept within these.
+constexpr int32 kGWListMaxCellHeight = 0x7FFF;
 // With the insertion cursor on, each row has a gap of this height above its cell.
 constexpr int32 kGWListCursorGap = 3;
 // Ticks of one blink cycle (shown for the first half), and the idle frequency while it runs.
@@ -75,7 +77,8 @@ public:
 
     // The cell of any row number, in local coordinates.
     virtual void GetRowRect(int32 row, TQRRect& out) = 0;
-    // The first selected row from the position on into the position.
+    // The first selected row from the position on into the position; a negative position is
+    // no row and finds nothing.
     virtual bool FindNextSelected(int32& position) = 0;
     // Both -1 when nothing is selected.
     virtual void GetSelectionRange(int32& first, int32& last) = 0;
@@ -170,7 +173,7 @@ public:
     // Kind 2: the list moves no row itself.
     virtual void MoveRow(int32 from, int32 to);
 
-    // Clamped to at least 1; the height is refitted when it changed.
+    // Clamped to 1 ... kGWListMaxCellHeight; the height is refitted when it changed.
     void SetCellHeight(int32 height);
     void SetSingleSelection(bool on) noexcept { fSingle = on; }
     void SetMultipleSelection(bool on) noexcept { fMultiple = on; }

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
+#include <string>
 
 using namespace GWTest;
 
@@ -128,25 +130,32 @@ TEST_F(GWListPartTest, TheHeightFollowsTheRowsAndWithFillParentTheParent)
     EXPECT_EQ(size.y, 70);
 }
 
-TEST_F(GWListPartTest, ACellHeightOfZeroOrLessIsOne)
+TEST_F(GWListPartTest, CellHeightsAreKeptWithinTheirRange)
 {
     auto list = MakeList({10, 10, 210, 200}, 4);
-    for (int32 height : {0, -5}) {
-        list->SetCellHeight(height);
-        EXPECT_EQ(list->GetCellHeight(), 1) << height;
+    struct TCase {
+        int32 height, kept;
+    };
+    const TCase cases[] = {{0, 1}, {-5, 1}, {INT32_MIN, 1}, {INT32_MAX, kGWListMaxCellHeight}, {20, 20}};
+    for (const TCase& c : cases) {
+        list->SetCellHeight(c.height);
+        EXPECT_EQ(list->GetCellHeight(), c.kept) << c.height;
         bool upper = false;
-        EXPECT_EQ(list->RowAt(3, upper), 3);
+        EXPECT_EQ(list->RowAt(3 * c.kept, upper), 3);
         list->SetCellHeight(16);
-    }
-    for (const char* value : {"0", "-3"}) {
-        TTree read = ReadPartText(Lines(Block("TGWRuledListPart", std::string("List { CelH ") + value + " FilP 0 }")));
+        const std::string record = "List { CelH " + std::to_string(c.height) + " FilP 0 LCrs 1 }";
+        TTree read = ReadPartText(Lines(Block("TGWRuledListPart", record)));
         ASSERT_TRUE(read);
         auto* ruled = static_cast<TGWListPart*>(read.Get());
-        EXPECT_EQ(ruled->GetCellHeight(), 1) << value;
+        EXPECT_EQ(ruled->GetCellHeight(), c.kept) << c.height;
         ruled->SetBounds({0, 0, 40, 10}, false, false);
         ASSERT_EQ(ruled->InsertRows(0, 3, false), 0);
-        bool upper = false;
-        EXPECT_EQ(ruled->RowAt(2, upper), 2);
+        EXPECT_EQ(ruled->RowAt(2 * ruled->GetPitch(), upper), 2);
+        // The ruled list's rules end.
+        TQRCountedPtr<TQRPort> port;
+        fWindow->GetPlatformWindow()->CopyPort(port);
+        ASSERT_TRUE(port);
+        ruled->Draw(*port.Get(), {0, 0, 40, 10});
     }
 }
 
@@ -155,7 +164,11 @@ TEST_F(GWListPartTest, RowsKeepTheirSelectionAcrossInsertionAndRemoval)
     auto list = MakeList({10, 10, 210, 200}, 6);
     list->SetMultipleSelection(true);
     Select(*list.Get(), {1, 4});
-    EXPECT_EQ(list->InsertRows(2, 3, true), 0);
+    IGWListRows* rows = nullptr;
+    ASSERT_EQ(list->QueryInterface(kGWListRowsInterfaceID, reinterpret_cast<void**>(&rows)), kQRNoError);
+    ASSERT_EQ(rows, static_cast<IGWListRows*>(list.Get()));
+    EXPECT_EQ(rows->InsertRows(2, 3, true), 0);
+    rows->Release();
     EXPECT_EQ(Selected(*list.Get()), (std::vector<int32>{1, 7}));
     EXPECT_EQ(list->GetRowCount(), 9);
     for (int32 row = 2; row < 5; ++row)
@@ -263,6 +276,26 @@ TEST_F(GWListPartTest, TheTypedValueSelectsARowLoudlyOrQuietly)
     int32 value = 99;
     list->GetValue(&value, kGWTypeLong);
     EXPECT_EQ(value, 99);
+    // The search for selected rows, and a negative start, which is no row.
+    Select(*list.Get(), {2, 4});
+    struct TFind {
+        int32 start;
+        bool found;
+        int32 at;
+    };
+    for (const TFind& f : {TFind{0, true, 2}, TFind{3, true, 4}, TFind{5, false, 5}, TFind{-1, false, -1}}) {
+        int32 position = f.start;
+        EXPECT_EQ(list->FindNextSelected(position), f.found) << f.start;
+        EXPECT_EQ(position, f.at) << f.start;
+    }
+    int32 first = 0, last = 0;
+    list->GetSelectionRange(first, last);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(last, 4);
+    list->SelectAll(false, false);
+    list->GetSelectionRange(first, last);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
 }
 
 TEST_F(GWListPartTest, ArrowKeysMoveTheSelectionOverUnselectableRows)
