@@ -476,9 +476,11 @@ int32 TGWListPart::InsertRows(int32 position, int32 n, bool redraw)
     } catch (const TQRException& e) {
         return e.GetCode();
     }
-    uint8* flags = fFlags.GetStorage();
-    std::memmove(flags + position + n, flags + position, size_t(count - position));
-    std::memset(flags + position, kRowSelectable, size_t(n));
+    if (n > 0) {
+        uint8* flags = fFlags.GetStorage();
+        std::memmove(flags + position + n, flags + position, size_t(count - position));
+        std::memset(flags + position, kRowSelectable, size_t(n));
+    }
     if (fCursorRow > count)
         fCursorRow = count;
     FitHeight();

@@ -181,6 +181,8 @@ void TGWStringListPart::EditRow(const TQRPoint& point, int32 row)
 {
     TGWListPart::EditRow(point, row);
     BeginEdit(row);
+    if (fEditedRow != row)
+        return;
     TQRPoint mouse;
     QRGetMousePosition(mouse);
     fEditor->ScreenToLocalPoint(mouse);
@@ -210,7 +212,8 @@ bool TGWStringListPart::HandleKeyDown(TQREvent& event)
     int32 first = 0;
     if (event.charCode == kKeyReturn && FindNextSelected(first)) {
         BeginEdit(first);
-        EditorInterface()->SelectContents();
+        if (fEditedRow == first)
+            EditorInterface()->SelectContents();
         return true;
     }
     return TGWListPart::HandleKeyDown(event);
