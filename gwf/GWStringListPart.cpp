@@ -15,14 +15,7 @@ constexpr const char* kSource = "gwf\\GWStringListPart";
 constexpr int32 kSelectedBackScheme = 16;
 constexpr int16 kKeyReturn = 13;
 
-TGWListRowEditorMaker gEditorMaker = nullptr;
-
 } // namespace
-
-void GWSetListRowEditorMaker(TGWListRowEditorMaker maker) noexcept
-{
-    gEditorMaker = maker;
-}
 
 TGWStringListPart::TGWStringListPart() = default;
 
@@ -102,11 +95,6 @@ void TGWStringListPart::SetRowSelected(int32 row, bool selected, bool redraw)
 
 // ---- Editing -----------------------------------------------------------------------------------
 
-IGWListRowEditor* TGWStringListPart::EditorInterface() const noexcept
-{
-    return dynamic_cast<IGWListRowEditor*>(fEditor.Get());
-}
-
 bool TGWStringListPart::IsEditorMessage(IGWHandler* sender) const noexcept
 {
     return fEditor && sender == static_cast<IGWHandler*>(fEditor.Get());
@@ -124,11 +112,10 @@ void TGWStringListPart::PlaceEditor()
 
 void TGWStringListPart::Commit()
 {
-    IGWListRowEditor* editor = EditorInterface();
-    if (!editor || fEditedRow < 0 || fEditedRow >= fStrings.GetCount())
+    if (!fEditor || fEditedRow < 0 || fEditedRow >= fStrings.GetCount())
         return;
     TQRHeapString text;
-    editor->GetStringValue(text);
+    fEditor->GetStringValue(text);
     TQRHeapString& row = fStrings.At(fEditedRow);
     if (text.Equals(row))
         return;
@@ -155,11 +142,8 @@ void TGWStringListPart::BeginEdit(int32 row)
         TGWNodePart* parent = GetParent();
         if (!parent)
             QRThrow(kQRErrInternal, kSource, __LINE__);
-        TQRCountedPtr<TGWLeafPart> editor;
-        if (gEditorMaker)
-            gEditorMaker(editor);
-        if (!editor || !dynamic_cast<IGWListRowEditor*>(editor.Get()))
-            QRThrow(kQRErrInternal, kSource, __LINE__);
+        TQRCountedPtr<TGWEditTextPart> editor;
+        TGWEditTextPart::New(editor);
         editor->SetShown(false, true);
         parent->InsertChild(editor.Get(), this);
         editor->AddListener(this);
@@ -172,7 +156,7 @@ void TGWStringListPart::BeginEdit(int32 row)
     }
     fEditedRow = row;
     PlaceEditor();
-    EditorInterface()->SetStringValue(fStrings.At(row));
+    fEditor->SetStringValue(fStrings.At(row));
     fEditor->SetShown(true, true);
     fEditor->BecomeTarget();
 }
@@ -213,7 +197,7 @@ bool TGWStringListPart::HandleKeyDown(TQREvent& event)
     if (event.charCode == kKeyReturn && FindNextSelected(first)) {
         BeginEdit(first);
         if (fEditedRow == first)
-            EditorInterface()->SelectContents();
+            fEditor->SelectContents();
         return true;
     }
     return TGWListPart::HandleKeyDown(event);
@@ -221,7 +205,7 @@ bool TGWStringListPart::HandleKeyDown(TQREvent& event)
 
 void TGWStringListPart::Detach()
 {
-    if (TQRCountedPtr<TGWLeafPart> editor = std::move(fEditor)) {
+    if (TQRCountedPtr<TGWEditTextPart> editor = std::move(fEditor)) {
         editor->RemoveListener(this);
         editor->RemoveFromParent();
     }

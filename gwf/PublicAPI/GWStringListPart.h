@@ -9,25 +9,10 @@
 // first, or lets the editor stand where the row was.
 #pragma once
 
+#include "GWEditTextPart.h"
 #include "GWListPart.h"
 
 constexpr const char* kGWStringListPartClassName = "TGWStringListPart";
-
-// The in-place editor of a string list: a part that also carries this interface.
-class IGWListRowEditor {
-public:
-    virtual void GetStringValue(TQRString& out) = 0;
-    virtual void SetStringValue(const TQRString& value) = 0;
-    virtual void SelectContents() = 0;
-
-protected:
-    ~IGWListRowEditor() = default;
-};
-
-// Makes the editor of a string list into the pointer; the edit text part installs it. None is
-// installed at first, and a string list then cannot begin an edit (0x80010005).
-using TGWListRowEditorMaker = void (*)(TQRCountedPtr<TGWLeafPart>& out);
-void GWSetListRowEditorMaker(TGWListRowEditorMaker maker) noexcept;
 
 class TGWStringListPart : public TGWListPart {
 public:
@@ -49,11 +34,11 @@ public:
     void GetStrings(TQRArray<TQRHeapString>& out) const;
     const TQRString& GetString(int32 row) const noexcept { return fStrings.At(row); }
     // Commits an edit under way, then shows the editor over the row with its string and makes
-    // it the target. Without a parent, or without an editor maker: 0x80010005.
+    // it the target. Without a parent: 0x80010005.
     void BeginEdit(int32 row);
     // -1 when no row is being edited.
     int32 GetEditedRow() const noexcept { return fEditedRow; }
-    TGWLeafPart* GetEditor() const noexcept { return fEditor.Get(); }
+    TGWEditTextPart* GetEditor() const noexcept { return fEditor.Get(); }
 
     // ---- IGWListRows --------------------------------------------------------------------------
     // An edited row keeps its string when rows come or go before it: the editor moves with it.
@@ -72,7 +57,6 @@ public:
     void Detach() override;
 
 private:
-    IGWListRowEditor* EditorInterface() const noexcept;
     bool IsEditorMessage(IGWHandler* sender) const noexcept;
     // The editor's text replaces the edited row's when they differ; then message 55.
     void Commit();
@@ -81,6 +65,6 @@ private:
     void PlaceEditor();
 
     TGWListStrings fStrings;
-    TQRCountedPtr<TGWLeafPart> fEditor;
+    TQRCountedPtr<TGWEditTextPart> fEditor;
     int32 fEditedRow = -1;
 };

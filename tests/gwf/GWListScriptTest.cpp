@@ -15,6 +15,8 @@ using namespace GWTest;
 namespace {
 
 constexpr int32 kRows = 8;
+// The edit text's tracker of a press.
+constexpr int32 kTextSelectionCommand = 3000;
 
 class GWListScriptTest : public TListWindowTest {
 protected:
@@ -295,7 +297,7 @@ TEST_F(GWListScriptTest, EditingAStringListRowSendsOneChangeWhenItChanged)
         script.Click(at.x, at.y, 2).Wait(2);
         Until(script, [&] { return list->GetEditedRow() == 1; });
         if (*c.typed)
-            script.Type(c.typed).Wait(2);
+            script.Key("end").Type(c.typed).Wait(2);
         if (*c.typed)
             script.Shot("list-string-editing");
         script.Key("return").Settle();
@@ -306,10 +308,10 @@ TEST_F(GWListScriptTest, EditingAStringListRowSendsOneChangeWhenItChanged)
         ASSERT_NE(list->GetEditor(), nullptr);
         EXPECT_FALSE(list->GetEditor()->IsShownFlag());
         EXPECT_TRUE(list->IsCurrentTarget());
-        // The press that began the edit went on to the editor, once.
-        auto* editor = static_cast<TRowEditor*>(list->GetEditor());
-        ASSERT_FALSE(editor->clicks.empty());
-        EXPECT_EQ(editor->clickCounts.back(), 1);
-        editor->clicks.clear();
+        // The press that began the edit went on to the editor, which posted its selection
+        // tracker; the test's queue keeps it unrun.
+        ASSERT_FALSE(fQueue->queued.empty());
+        EXPECT_EQ(fQueue->queued.back()->number, kTextSelectionCommand);
+        fQueue->queued.clear();
     }
 }

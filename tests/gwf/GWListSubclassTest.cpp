@@ -40,7 +40,17 @@ protected:
         fHost->Clear();
         return list;
     }
-    static TRowEditor& Editor(TGWStringListPart& list) { return *static_cast<TRowEditor*>(list.GetEditor()); }
+    static std::string EditorText(TGWStringListPart& list)
+    {
+        TQRHeapString text;
+        list.GetEditor()->GetStringValue(text);
+        return std::string(text.Buffer(), size_t(text.GetByteLength()));
+    }
+    static void Type(TGWEditTextPart& editor, char c)
+    {
+        TKeyEvent key(c);
+        editor.HandleKeyDown(key);
+    }
     // The editor stands over the row's cell, in the host's coordinates.
     static void ExpectEditorOver(TGWStringListPart& list, int32 row)
     {
@@ -125,7 +135,7 @@ TEST_F(GWListSubclassTest, AnEditFollowsItsRowAndEndsWithIt)
     ASSERT_NE(list->GetEditor(), nullptr);
     EXPECT_TRUE(list->GetEditor()->IsShownFlag());
     EXPECT_TRUE(list->GetEditor()->IsCurrentTarget());
-    EXPECT_STREQ(Editor(*list.Get()).text.Buffer(), "f");
+    EXPECT_EQ(EditorText(*list.Get()), "f");
     // Drawn over the list: right after it among the host's children.
     ASSERT_EQ(fHost->GetChildCount(), 2u);
     EXPECT_EQ(fHost->GetChildAt(1), list->GetEditor());
@@ -133,7 +143,7 @@ TEST_F(GWListSubclassTest, AnEditFollowsItsRowAndEndsWithIt)
 
     ASSERT_EQ(list->RemoveRows(0, 3, true), 0);
     ExpectEditorOver(*list.Get(), 2);
-    Editor(*list.Get()).text.AssignCString("F");
+    list->GetEditor()->SetStringValue(TQRHeapString("F"));
     ASSERT_EQ(list->InsertRows(0, 1, true), 0);
     ExpectEditorOver(*list.Get(), 3);
     // Its text is committed into the row it follows.
@@ -153,13 +163,14 @@ TEST_F(GWListSubclassTest, SelectingAnotherRowEndsTheEdit)
 {
     auto list = Letters();
     list->BeginEdit(1);
-    Editor(*list.Get()).text.AssignCString("B");
+    Type(*list->GetEditor(), 'Z');
     list->SetRowSelected(3, true, true);
     EXPECT_EQ(list->GetEditedRow(), -1);
     EXPECT_FALSE(list->GetEditor()->IsShownFlag());
     EXPECT_FALSE(list->GetEditor()->IsCurrentTarget());
-    // This editor commits as it resigns: the text reached its row.
-    EXPECT_STREQ(list->GetString(1).Buffer(), "B");
+    // The edit text commits what was typed as it resigns: it reached its row, once.
+    EXPECT_NE(std::string(list->GetString(1).Buffer()).find('Z'), std::string::npos);
+    EXPECT_EQ(fHost->Count(kGWMsgListStringEdited), 1);
 }
 
 TEST_F(GWListSubclassTest, ReturnOnASelectedRowEditsItWithItsTextSelected)
@@ -171,8 +182,11 @@ TEST_F(GWListSubclassTest, ReturnOnASelectedRowEditsItWithItsTextSelected)
     Select(*list.Get(), {4});
     EXPECT_TRUE(list->HandleKeyDown(enter));
     ExpectEditorOver(*list.Get(), 4);
-    EXPECT_EQ(Editor(*list.Get()).selectAlls, 1);
-    EXPECT_STREQ(Editor(*list.Get()).text.Buffer(), "e");
+    uint32 start = 9, caret = 9, end = 9;
+    list->GetEditor()->GetSelection(start, caret, end);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 1u);
+    EXPECT_EQ(EditorText(*list.Get()), "e");
     // Other keys are the list's.
     TKeyEvent down(31);
     list->BecomeTarget();
@@ -180,7 +194,7 @@ TEST_F(GWListSubclassTest, ReturnOnASelectedRowEditsItWithItsTextSelected)
     EXPECT_EQ(Selected(*list.Get()), std::vector<int32>{5});
 }
 
-TEST_F(GWListSubclassTest, AnEditNeedsAParentAndAnEditor)
+TEST_F(GWListSubclassTest, AnEditNeedsAParent)
 {
     TQRCountedPtr<TGWStringListPart> alone;
     alone.Adopt(new TGWStringListPart);
@@ -192,16 +206,8 @@ TEST_F(GWListSubclassTest, AnEditNeedsAParentAndAnEditor)
     } catch (const TQRException& e) {
         EXPECT_EQ(e.GetCode(), kQRErrInternal);
     }
-    auto list = Letters();
-    GWSetListRowEditorMaker(nullptr);
-    try {
-        list->BeginEdit(0);
-        ADD_FAILURE() << "an edit without an editor";
-    } catch (const TQRException& e) {
-        EXPECT_EQ(e.GetCode(), kQRErrInternal);
-    }
-    EXPECT_EQ(list->GetEditedRow(), -1);
-    EXPECT_EQ(fHost->GetChildCount(), 1u);
+    EXPECT_EQ(alone->GetEditedRow(), -1);
+    EXPECT_EQ(alone->GetEditor(), nullptr);
     alone->Detach();
 }
 
@@ -209,7 +215,7 @@ TEST_F(GWListSubclassTest, DetachingLetsTheEditorGo)
 {
     auto list = Letters();
     list->BeginEdit(2);
-    TQRCountedPtr<TGWLeafPart> editor(list->GetEditor());
+    TQRCountedPtr<TGWEditTextPart> editor(list->GetEditor());
     ASSERT_EQ(editor->GetListeners().GetCount(), 1u);
     list->Detach();
     EXPECT_EQ(editor->GetListeners().GetCount(), 0u);

@@ -1,7 +1,7 @@
 // What the list tests share: a host node that stands in the list's handler chain and records
 // the 'list' records and the messages that reach it (drawing a label into each row it is asked
-// to draw), an in-place editor of the string list's rows, a list that refuses rows, and the
-// test window with the framework's classes and the interface fonts.
+// to draw), a list that refuses rows, and the test window with the framework's classes and the
+// interface fonts.
 #pragma once
 
 #include "GWImageControlTestSupport.h"
@@ -94,68 +94,6 @@ public:
     bool labels = true;
 };
 
-// A one-line editor: typed characters append, Backspace clears, Return commits (message 5) and
-// ends the edit (message 57); losing the target commits, as an edit text does.
-class TRowEditor final : public TGWLeafPart, public IGWListRowEditor {
-public:
-    TRowEditor() { SetTargetable(true); }
-
-    void GetStringValue(TQRString& out) override { out.Assign(text); }
-    void SetStringValue(const TQRString& value) override { text.Assign(value); }
-    void SelectContents() override { ++selectAlls; }
-    int32 TakeClick(const TQRPoint& point, uint32 modifiers) override
-    {
-        clicks.push_back(point);
-        clickCounts.push_back(GWClickCount(modifiers));
-        return kGWClickTaken;
-    }
-    bool HandleKeyDown(TQREvent& event) override
-    {
-        if (event.charCode == 13) {
-            NotifyActivated();
-            uint8 changed = 1;
-            Notify(kGWMsgEditEnds, &changed);
-        } else if (event.charCode == 8) {
-            text.AssignCString("");
-        } else if (event.charCode >= 32) {
-            text.AppendChar(uint16(event.charCode));
-        } else {
-            return TGWLeafPart::HandleKeyDown(event);
-        }
-        Invalidate();
-        return true;
-    }
-    void TargetChanged(bool becameTarget) override
-    {
-        TGWLeafPart::TargetChanged(becameTarget);
-        if (!becameTarget)
-            NotifyActivated();
-    }
-    void Draw(TQRPort& port, const TQRRect& area) override
-    {
-        port.FillRect(area, kQRWhite);
-        TQRRect bounds;
-        GetBounds(bounds);
-        TQRPenState pen(port);
-        port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, kQRBlack);
-        port.FrameRect(bounds);
-        TQRTextState state(port);
-        port.SetTextColor(kQRBlack);
-        bounds.left += 3;
-        port.DrawText(bounds, text, kQRAlignLeft, kQRTextCenteredLine);
-    }
-
-    TQRHeapString text;
-    int32 selectAlls = 0;
-    std::vector<TQRPoint> clicks;
-    std::vector<int32> clickCounts;
-};
-
-inline void MakeRowEditor(TQRCountedPtr<TGWLeafPart>& out)
-{
-    out.Adopt(new TRowEditor);
-}
-
 // A list whose rows 2 and 3 cannot be selected.
 class TPickyList final : public TGWListPart {
 public:
@@ -169,8 +107,8 @@ public:
     }
 };
 
-// The window with the framework's classes, the fonts and the data file, a host node filling
-// it, and the row editor installed.
+// The window with the framework's classes, the fonts and the data file, and a host node
+// filling it.
 class TListWindowTest : public TControlWindowTest {
 protected:
     void SetUp() override
@@ -179,11 +117,9 @@ protected:
         fData = QROpenDataFile();
         fFonts = std::make_unique<TQRInterfaceFontScope>();
         fHost = Add<TListHost>(*fWindow.Get(), {0, 0, 320, 240});
-        GWSetListRowEditorMaker(&MakeRowEditor);
     }
     void TearDown() override
     {
-        GWSetListRowEditorMaker(nullptr);
         fHost = nullptr;
         TControlWindowTest::TearDown();
         fFonts.reset();
