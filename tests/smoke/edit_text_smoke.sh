@@ -24,7 +24,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
   TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
   pid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ -e "$SMOKE_WORK/ready" ] && break
     kill -0 $pid 2>/dev/null || break
     sleep 0.05
@@ -41,7 +41,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   xdotool type --delay 60 "aé1"
   sleep 0.3
   xdotool key Escape
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.05
   done

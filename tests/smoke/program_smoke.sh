@@ -93,7 +93,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   }
   # Waits for the end of $pid and writes its status.
   finish() {
-    for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
     if kill -0 $pid 2>/dev/null; then echo "the program did not end ($1)" >&2; kill -9 $pid; exit 1; fi
     wait $pid
     echo "exit $?" >"$SMOKE_WORK/$1.status"

@@ -19,9 +19,9 @@ smoke_probe() {  # picture x y
 }
 
 # Waits until the program made its ready file; kills it and fails when it ends or takes
-# longer than 10 seconds.
+# longer than 30 seconds (a loaded machine running the sanitizer build needs that long).
 smoke_wait_ready() {  # pid ready-file
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ -e "$2" ] && return 0
     kill -0 "$1" 2>/dev/null || break
     sleep 0.05
@@ -34,7 +34,7 @@ smoke_wait_ready() {  # pid ready-file
 # Types q, waits for the program to end and appends "exit STATUS" to the log.
 smoke_quit_with_q() {  # pid log
   xdotool type q
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.05
   done
