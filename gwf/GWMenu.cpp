@@ -137,8 +137,22 @@ struct TResourceRelease {
     ~TResourceRelease() { handle->Release(); }
 };
 
-// A key byte of a bar's menu: the character and its modifiers.
-void DecodeKeyByte(uint8 byte, char& key, bool& shift, bool& alt) noexcept
+TGWMenuItemDescriptor Describe(const TQRString& text, int32 command, bool separator, int16 menuID, int16 key,
+                               bool parse)
+{
+    TGWMenuItemDescriptor descriptor;
+    descriptor.text.Assign(text);
+    descriptor.command = command;
+    descriptor.separator = separator;
+    descriptor.menuID = menuID;
+    descriptor.key = key;
+    descriptor.parseKeys = parse;
+    return descriptor;
+}
+
+} // namespace
+
+void GWDecodeMenuKeyByte(uint8 byte, char& key, bool& shift, bool& alt) noexcept
 {
     if (byte < 64) {
         key = char(byte + 64);
@@ -156,21 +170,6 @@ void DecodeKeyByte(uint8 byte, char& key, bool& shift, bool& alt) noexcept
         alt = true;
     }
 }
-
-TGWMenuItemDescriptor Describe(const TQRString& text, int32 command, bool separator, int16 menuID, int16 key,
-                               bool parse)
-{
-    TGWMenuItemDescriptor descriptor;
-    descriptor.text.Assign(text);
-    descriptor.command = command;
-    descriptor.separator = separator;
-    descriptor.menuID = menuID;
-    descriptor.key = key;
-    descriptor.parseKeys = parse;
-    return descriptor;
-}
-
-} // namespace
 
 int16 TGWAllocateMenuID() noexcept
 {
@@ -590,7 +589,7 @@ void TGWMenu::ReadStream(TQRStream& stream)
             if (bytes.key != 0) {
                 char key = 0;
                 bool shift = false, alt = false;
-                DecodeKeyByte(bytes.key, key, shift, alt);
+                GWDecodeMenuKeyByte(bytes.key, key, shift, alt);
                 item->SetKey(key, shift, alt);
             } else if (parsed != 0) {
                 item->SetKey(parsed, false, false);

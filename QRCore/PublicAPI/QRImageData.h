@@ -33,8 +33,8 @@ struct TQRImageHeader {
 
 // Reads the header and checks it against the bytes left: width and height of at least 1
 // with 4 x width x height within kQRImageMaxBytes; a pixel image needs three channels or more,
-// and its planes must fit the bytes left (stored plainly) or could (packed). Answers 0, or
-// 0x80010024 for anything else.
+// and its planes must fit the bytes left (stored plainly) or could (packed); the packed plane
+// of a mask must unpack from the bytes left. Answers 0, or 0x80010024 for anything else.
 int32 QRReadImageHeader(TQRBinaryStream& stream, TQRImageHeader& header);
 
 // Fills a 32-bit map of the header's size (rows in its own order) from the planes that follow

@@ -24,6 +24,10 @@ using TGWMenuPtr = TQRCountedPtr<TGWMenu>;
 // The shortcut-label prefixes: 1 plain, 2 with Shift, 3 with Alt, 4 with both.
 constexpr int16 kGWShortcutPrefixStrings = 10000;
 
+// A key byte of a menu resource: the character c stored as c + 64 with Shift, + 128 with Alt
+// (modulo 256). The byte 0 stands for no key and 0x1B for a submenu; callers test those first.
+void GWDecodeMenuKeyByte(uint8 byte, char& key, bool& shift, bool& alt) noexcept;
+
 // Automatic menu ids; the core's id table keeps 1-127 for the platform's menus.
 constexpr int16 kGWFirstAutomaticMenuID = 128;
 constexpr int16 kGWLastAutomaticMenuID = 255;

@@ -72,15 +72,18 @@ int32 QRReadImageHeader(TQRBinaryStream& stream, TQRImageHeader& header)
     if (!stream.IsGood() || header.width < 1 || header.height < 1 ||
         header.PixelCount() > kQRImageMaxBytes / 4)
         return kQRErrIO;
+    // Refused before anything is allocated: planes the data cannot hold.
     if (header.IsMask())
-        return kQRNoError;
+        return QRPackedDataYields(stream.GetData() + stream.GetPosition(), int32(BytesLeft(stream)),
+                                  header.PixelCount())
+                   ? kQRNoError
+                   : kQRErrIO;
     if (header.channels < 3)
         return kQRErrIO;
     const int64 planeBytes = header.PixelCount() * header.channels;
     const int64 left = BytesLeft(stream);
     if (planeBytes > kQRImageMaxBytes)
         return kQRErrIO;
-    // Refused before anything is allocated: planes the data cannot hold.
     if (header.IsPacked() ? planeBytes * 2 > left * kMostUnpackedPerTwoBytes : planeBytes > left)
         return kQRErrIO;
     return kQRNoError;

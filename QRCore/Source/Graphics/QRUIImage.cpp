@@ -135,11 +135,10 @@ int32 TQRUIImage::Decode(TQRBinaryStream& stream)
         return fLoaded ? fCacheSize : 0;
     const TQRRect bounds = {0, 0, header.width, header.height};
     if (header.IsMask()) {
-        // Kept packed: the whole rest of the data, which must unpack to every pixel.
+        // Kept packed: the whole rest of the data, which the header check found to unpack to
+        // every pixel.
         const uint8* data = stream.GetData() + stream.GetPosition();
         const int32 length = stream.GetLength() - stream.GetPosition();
-        if (!QRPackedDataYields(data, length, header.PixelCount()))
-            return fLoaded ? fCacheSize : 0;
         uint8* copy = nullptr;
         try {
             copy = static_cast<uint8*>(QRMemMgr::Allocate(size_t(length)));
