@@ -14,6 +14,10 @@
 
 #include "QRMenuBase.h"
 #include "QRResourceFile.h"
+#include "QRStream.h"
+#include "VLMenuEditor.h"
+
+#include <algorithm>
 
 #include <map>
 #include <set>
@@ -45,12 +49,6 @@ int64 GetInt(const std::vector<uint8>& bytes, size_t at, int32 width, bool isSig
     if (isSigned && (value >> (width * 8 - 1)) & 1)
         return int64(value) - (int64(1) << (width * 8));
     return int64(value);
-}
-
-void PutText(std::vector<uint8>& bytes, const std::string& text)
-{
-    bytes.push_back(uint8(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
 bool ParseNumber(const std::string& word, int64 low, int64 high, int64& value, std::string& error)
@@ -270,19 +268,25 @@ bool EncodeMenu(const TRCBody& body, int16 id, TRCDiagnostics& diagnostics, std:
         diagnostics.Error(body.file, body.firstLine, "a menu needs its title");
         return false;
     }
-    bytes.clear();
-    PutInt(bytes, id, 2);
-    bytes.insert(bytes.end(), kHeaderUnusedBytes, 0);
-    PutText(bytes, title);
+    // Enable flags stay 0: the framework's menu bars take their states from the commands.
+    TVLMenuRecord record;
+    record.menuID = id;
+    record.enabled = false;
+    record.title.AssignBytes(title.data(), int32(title.size()));
     for (const TMenuItem& item : items) {
-        PutText(bytes, item.text);
-        bytes.insert(bytes.end(), {item.icon, item.key, item.mark, item.style});
-        // The reader aligns the command to an even offset.
-        if (bytes.size() & 1)
-            bytes.push_back(0);
-        PutInt(bytes, item.command, 4);
+        TVLMenuItemRecord stored;
+        stored.text.AssignBytes(item.text.data(), int32(item.text.size()));
+        stored.icon = item.icon;
+        stored.key = item.key;
+        stored.mark = item.mark;
+        stored.style = item.style;
+        stored.command = item.command;
+        stored.enabled = false;
+        record.items.Append(stored);
     }
-    bytes.push_back(0);
+    TQRResourceStream stream;
+    VLEncodeMenu(record, kQRTypeMenu, stream);
+    bytes.assign(stream.GetData(), stream.GetData() + stream.GetPosition());
     return true;
 }
 
@@ -324,8 +328,10 @@ bool RenderMenu(const std::vector<uint8>& bytes, std::string& lines)
     for (;;) {
         if (at >= bytes.size())
             return false;
+        // The encoder's length rule leaves up to two zero bytes after the terminator.
         if (bytes[at] == 0)
-            return at + 1 == bytes.size();
+            return bytes.size() - at <= 3 && std::all_of(bytes.begin() + ptrdiff_t(at), bytes.end(),
+                                                          [](uint8 b) { return b == 0; });
         TMenuItem item;
         if (!text(item.text) || at + 4 > bytes.size())
             return false;

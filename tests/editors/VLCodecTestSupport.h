@@ -46,7 +46,8 @@ std::string Written(TWrite write)
 
 inline std::string Counted(const std::string& text)
 {
-    return char(text.size()) + text;
+    std::string counted(1, char(text.size()));
+    return counted.append(text);
 }
 
 // While it lives, file byte 0xE9 reads as native 0xC9 and back, 0xC9 as 0xE9, every other byte
