@@ -180,51 +180,33 @@ public:
 };
 
 // What an adapter of a type needs: its record and the record's reader and writer.
+template <class TRecordOfKind, auto kRead, auto kWrite>
+struct TVLMappedRecordCodec {
+    using TRecord = TRecordOfKind;
+    static constexpr auto Read = kRead;
+    static constexpr auto Write = kWrite;
+};
+
 template <TQRFourCC kType>
 struct TVLMappedRecordKind;
 
 template <>
-struct TVLMappedRecordKind<kQRTypeMovi> {
-    using TRecord = TQRMoviRecord;
-    static constexpr auto Read = QRReadMoviRecord;
-    static constexpr auto Write = QRWriteMoviRecord;
-};
+struct TVLMappedRecordKind<kQRTypeMovi> : TVLMappedRecordCodec<TQRMoviRecord, QRReadMoviRecord, QRWriteMoviRecord> {};
 template <>
-struct TVLMappedRecordKind<kVLTypeToolbar> {
-    using TRecord = TVLToolbarRecord;
-    static constexpr auto Read = VLReadToolbarRecord;
-    static constexpr auto Write = VLWriteToolbarRecord;
-};
+struct TVLMappedRecordKind<kVLTypeToolbar>
+    : TVLMappedRecordCodec<TVLToolbarRecord, VLReadToolbarRecord, VLWriteToolbarRecord> {};
 template <>
-struct TVLMappedRecordKind<kVLTypeTabSet> {
-    using TRecord = TVLTabSetRecord;
-    static constexpr auto Read = VLReadTabSetRecord;
-    static constexpr auto Write = VLWriteTabSetRecord;
-};
+struct TVLMappedRecordKind<kVLTypeTabSet> : TVLMappedRecordCodec<TVLTabSetRecord, VLReadTabSetRecord, VLWriteTabSetRecord> {};
 template <>
-struct TVLMappedRecordKind<kVLTypeTabPanelSet> {
-    using TRecord = TVLTabPanelSetRecord;
-    static constexpr auto Read = VLReadTabPanelSetRecord;
-    static constexpr auto Write = VLWriteTabPanelSetRecord;
-};
+struct TVLMappedRecordKind<kVLTypeTabPanelSet>
+    : TVLMappedRecordCodec<TVLTabPanelSetRecord, VLReadTabPanelSetRecord, VLWriteTabPanelSetRecord> {};
 template <>
-struct TVLMappedRecordKind<kVLTypeFamilySet> {
-    using TRecord = TVLFamilySetRecord;
-    static constexpr auto Read = VLReadFamilySetRecord;
-    static constexpr auto Write = VLWriteFamilySetRecord;
-};
+struct TVLMappedRecordKind<kVLTypeFamilySet>
+    : TVLMappedRecordCodec<TVLFamilySetRecord, VLReadFamilySetRecord, VLWriteFamilySetRecord> {};
 template <>
-struct TVLMappedRecordKind<kVLTypeRoom> {
-    using TRecord = TVLRoomRecord;
-    static constexpr auto Read = VLReadRoomRecord;
-    static constexpr auto Write = VLWriteRoomRecord;
-};
+struct TVLMappedRecordKind<kVLTypeRoom> : TVLMappedRecordCodec<TVLRoomRecord, VLReadRoomRecord, VLWriteRoomRecord> {};
 template <>
-struct TVLMappedRecordKind<kQRTypePMap> {
-    using TRecord = TQRPMapRecord;
-    static constexpr auto Read = QRReadPMapRecord;
-    static constexpr auto Write = QRWritePMapRecord;
-};
+struct TVLMappedRecordKind<kQRTypePMap> : TVLMappedRecordCodec<TQRPMapRecord, QRReadPMapRecord, QRWritePMapRecord> {};
 
 // The one adapter of every mapped type.
 template <TQRFourCC kType>

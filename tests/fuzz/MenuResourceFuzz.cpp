@@ -5,23 +5,12 @@
 #include "VLMenuEditor.h"
 #include "VLMenubarEditor.h"
 
+#include "support/VLCodecFuzzChecks.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
-
-bool SameBytes(TQRResourceStream& a, TQRResourceStream& b)
-{
-    return a.GetPosition() == b.GetPosition() && std::memcmp(a.GetData(), b.GetData(), size_t(a.GetPosition())) == 0;
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void FileTypes(const uint8_t* data, size_t size)
 {
@@ -31,10 +20,10 @@ void FileTypes(const uint8_t* data, size_t size)
     TQRResourceStream once;
     VLEncodeFileTypes(first, once);
     TVLFileTypeList second;
-    Check(VLDecodeFileTypes(once.GetData(), once.GetPosition(), second) == kQRNoError);
+    VLFuzzCheck(VLDecodeFileTypes(once.GetData(), once.GetPosition(), second) == kQRNoError);
     TQRResourceStream twice;
     VLEncodeFileTypes(second, twice);
-    Check(SameBytes(once, twice) && second.GetCount() <= first.GetCount());
+    VLFuzzCheck(VLSameBytes(once, twice) && second.GetCount() <= first.GetCount());
 }
 
 void MenuBar(const uint8_t* data, size_t size)
@@ -46,9 +35,9 @@ void MenuBar(const uint8_t* data, size_t size)
     VLDecodeMenuBar(once.GetData(), once.GetPosition(), second);
     TQRResourceStream twice;
     VLEncodeMenuBar(second, twice);
-    Check(SameBytes(once, twice) && first.GetCount() == second.GetCount());
+    VLFuzzCheck(VLSameBytes(once, twice) && first.GetCount() == second.GetCount());
     for (uint32 i = 0; i < first.GetCount(); ++i)
-        Check(first[i] == second[i]);
+        VLFuzzCheck(first[i] == second[i]);
 }
 
 void Menu(const uint8_t* data, size_t size, TQRFourCC kind)
@@ -57,24 +46,24 @@ void Menu(const uint8_t* data, size_t size, TQRFourCC kind)
     const int32 error = VLDecodeMenu(data, int32(size), kind, first);
     TQRStringArray strings;
     VLGetMenuStrings(data, int32(size), kind, strings);
-    Check(strings.GetCount() == (error ? 0 : 1 + first.items.GetCount()));
+    VLFuzzCheck(strings.GetCount() == (error ? 0 : 1 + first.items.GetCount()));
     if (error)
         return;
     TQRResourceStream once;
     VLEncodeMenu(first, kind, once);
     TVLMenuRecord second;
-    Check(VLDecodeMenu(once.GetData(), once.GetPosition(), kind, second) == kQRNoError);
+    VLFuzzCheck(VLDecodeMenu(once.GetData(), once.GetPosition(), kind, second) == kQRNoError);
     TQRResourceStream twice;
     VLEncodeMenu(second, kind, twice);
-    Check(SameBytes(once, twice));
+    VLFuzzCheck(VLSameBytes(once, twice));
     // Texts are cut to 255 bytes and empty ones become " " on the first encoding; the numbers,
     // the flags of the first 31 items and the item count survive it.
-    Check(first.menuID == second.menuID && first.procedureID == second.procedureID &&
+    VLFuzzCheck(first.menuID == second.menuID && first.procedureID == second.procedureID &&
           first.enabled == second.enabled && first.items.GetCount() == second.items.GetCount());
     for (uint32 i = 0; i < first.items.GetCount(); ++i) {
         const TVLMenuItemRecord& a = first.items[i];
         const TVLMenuItemRecord& b = second.items[i];
-        Check(a.icon == b.icon && a.key == b.key && a.mark == b.mark && a.style == b.style &&
+        VLFuzzCheck(a.icon == b.icon && a.key == b.key && a.mark == b.mark && a.style == b.style &&
               a.enabled == b.enabled && (a.command == b.command || !VLIsCommandMenuKind(kind)));
     }
 }

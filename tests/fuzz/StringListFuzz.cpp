@@ -2,24 +2,10 @@
 // encoded and decoded again is the same list, and its second encoding is the first.
 #include "VLStringEditor.h"
 
+#include "support/VLCodecFuzzChecks.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-bool SameLists(const TQRStringArray& a, const TQRStringArray& b)
-{
-    if (a.GetCount() != b.GetCount())
-        return false;
-    for (uint32 i = 0; i < a.GetCount(); ++i)
-        if (!a[i].Equals(b[i]))
-            return false;
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,8 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VLDecodeStringList(once.GetData(), once.GetPosition(), second);
     TQRResourceStream twice;
     VLEncodeStringList(second, twice);
-    if (!SameLists(first, second) || once.GetPosition() != twice.GetPosition() ||
-        std::memcmp(once.GetData(), twice.GetData(), size_t(once.GetPosition())) != 0)
-        std::abort();
+    VLFuzzCheck(VLSameStrings(first, second) && VLSameBytes(once, twice));
     return 0;
 }

@@ -4,19 +4,13 @@
 #include "VLUIImageEditor.h"
 
 #include "QRException.h"
+#include "support/VLCodecFuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool SamePixels(TQROffscreen& a, TQROffscreen& b)
 {
@@ -37,7 +31,7 @@ void Image(const uint8_t* data, size_t size)
     try {
         VLDecodeUIImage(data, int32(size), onePlane, first);
     } catch (const TQRException& e) {
-        Check(e.GetCode() == kQRErrInternal && !first);
+        VLFuzzCheck(e.GetCode() == kQRErrInternal && first.Get() == nullptr);
         return;
     }
     TQRResourceStream once;
@@ -45,13 +39,12 @@ void Image(const uint8_t* data, size_t size)
     bool again = !onePlane;
     TQRCountedPtr<TQROffscreen> second;
     VLDecodeUIImage(once.GetData(), once.GetPosition(), again, second);
-    Check(again == onePlane);
+    VLFuzzCheck(again == onePlane);
     // The one-plane form keeps only the transparency of what was decoded, which is all it had.
-    Check(SamePixels(*first.Get(), *second.Get()));
+    VLFuzzCheck(SamePixels(*first.Get(), *second.Get()));
     TQRResourceStream twice;
     VLEncodeUIImage(*second->GetPixelMap(), onePlane, twice);
-    Check(once.GetPosition() == twice.GetPosition() &&
-          std::memcmp(once.GetData(), twice.GetData(), size_t(once.GetPosition())) == 0);
+    VLFuzzCheck(VLSameBytes(once, twice));
 }
 
 void Bitmap(const uint8_t* data, size_t size)
@@ -61,7 +54,7 @@ void Bitmap(const uint8_t* data, size_t size)
         return;
     const TQRPixelMap* map = picture->GetPixelMap();
     // Every row taken lies within the bytes: at least one byte a pixel.
-    Check(int64(map->width) * map->height <= int64(size));
+    VLFuzzCheck(int64(map->width) * map->height <= int64(size));
 }
 
 } // namespace
