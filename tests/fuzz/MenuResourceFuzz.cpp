@@ -1,6 +1,7 @@
 // Arbitrary bytes decoded as 'FTYP', 'MBAR', 'MENU' and 'CMNU'. Decoding stays within the bytes;
 // where it succeeds, the record encoded and decoded again is the same record, and its second
 // encoding is the first.
+#include "QRException.h"
 #include "VLFileTypeEditor.h"
 #include "VLMenuEditor.h"
 #include "VLMenubarEditor.h"
