@@ -1,4 +1,5 @@
 #include "VLMenuEditor.h"
+#include "VLMenubarEditor.h"
 
 #include "GWMenu.h"
 #include "QRResourceChain.h"
@@ -353,6 +354,40 @@ TEST_F(VLMenuReadBack, TheFrameworkReaderTakesTitlesCommandsKeysAndEnableStates)
             EXPECT_EQ(item->IsEnabled(), items[i].enabled);
             EXPECT_EQ(item->IsSeparator(), i == 2);
         }
+    }
+}
+
+// A bar the menubar codec writes loads the menus it lists, in its order.
+TEST_F(VLMenuReadBack, TheMenuBarLoaderTakesTheBarsMenus)
+{
+    TQRArray<int16> ids;
+    ids.SetGrowByPercent();
+    std::vector<QRResourceTest::TRaw> resources;
+    for (int16 id : {int16(302), int16(300), int16(301)}) {
+        ids.Append(id);
+        TVLMenuRecord menu;
+        menu.menuID = id;
+        menu.title.AssignCString(("Menu " + std::to_string(id)).c_str());
+        TVLMenuItemRecord item;
+        item.text.AssignCString("Item");
+        item.command = id * 10;
+        menu.items.Append(item);
+        resources.push_back({kVLTypeCommandMenu, id, 0, std::nullopt, Encode(menu, kVLTypeCommandMenu)});
+    }
+    resources.push_back({kVLTypeMenuBar, 128, 0, std::nullopt,
+                         Written([&](TQRBinaryStream& s) { VLEncodeMenuBar(ids, s); })});
+    fFile = QRResourceTest::Open(MakeFile("bar.rsr", resources), false);
+    TGWMenu bar(true);
+    bar.AddRef();
+    ASSERT_EQ(bar.LoadMenuBar(128, 0), kQRNoError);
+    ASSERT_EQ(bar.CountItems(), 3);
+    for (int32 i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TGWMenu* menu = bar.GetItem(i);
+        EXPECT_EQ(menu->GetMenuID(), ids[uint32(i)]);
+        EXPECT_EQ(Text(menu->GetTextRef()), "Menu " + std::to_string(ids[uint32(i)]));
+        ASSERT_EQ(menu->CountItems(), 1);
+        EXPECT_EQ(menu->GetItem(0)->GetOwnCommand(), ids[uint32(i)] * 10);
     }
 }
 
