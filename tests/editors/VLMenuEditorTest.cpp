@@ -4,6 +4,7 @@
 #include "GWMenu.h"
 #include "QRResourceChain.h"
 #include "VLCodecTestSupport.h"
+#include "support/QRMenuBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,46 +15,7 @@
 namespace {
 
 using namespace VLCodecTest;
-using QRResourceTest::Append16;
-using QRResourceTest::Append32;
-
-// Menu bytes laid out by hand: header, title, items (with the 'CMNU' pad and command), the
-// terminator and the given number of spare zero bytes.
-class TMenuBytes {
-public:
-    TMenuBytes(bool commands, const std::string& title, uint32 flags, uint16 id = 0, uint16 procedure = 0,
-               uint16 width = 0, uint16 height = 0)
-        : fCommands(commands)
-    {
-        Append16(fBytes, id);
-        Append16(fBytes, width);
-        Append16(fBytes, height);
-        Append16(fBytes, procedure);
-        Append16(fBytes, 0);
-        Append32(fBytes, flags);
-        fBytes += Counted(title);
-    }
-    TMenuBytes& Add(const std::string& text, int32 command = 0, uint8 key = 0, uint8 mark = 0, uint8 icon = 0,
-                    uint8 style = 0)
-    {
-        fBytes += Counted(text);
-        fBytes += char(icon);
-        fBytes += char(key);
-        fBytes += char(mark);
-        fBytes += char(style);
-        if (fCommands) {
-            if (fBytes.size() & 1)
-                fBytes += '\0';
-            Append32(fBytes, uint32(command));
-        }
-        return *this;
-    }
-    std::string End(size_t spare) const { return fBytes + std::string(1 + spare, '\0'); }
-
-private:
-    std::string fBytes;
-    bool fCommands;
-};
+using QRResourceTest::TMenuBytes;
 
 // Records hold arrays, which do not move: they are handed out on the heap.
 std::unique_ptr<TVLMenuRecord> Decode(const std::string& bytes, TQRFourCC kind)
@@ -111,8 +73,8 @@ TEST(VLMenuCodec, CanonicalMenusRoundTrip)
     const std::string longest(255, 'L');
     std::string manyMenu, manyCommands;
     {
-        TMenuBytes menu(false, "Many", 0xFFFFFFFF & ~(1u << 5));
-        TMenuBytes commands(true, "Many", 0xFFFFFFFF);
+        TMenuBytes menu(0, "Many", 0xFFFFFFFF & ~(1u << 5), false);
+        TMenuBytes commands(0, "Many", 0xFFFFFFFF);
         for (int32 i = 1; i <= 34; ++i) {
             const std::string number = std::to_string(i);
             menu.Add(std::string("Item ").append(number));
@@ -127,20 +89,20 @@ TEST(VLMenuCodec, CanonicalMenusRoundTrip)
         std::string bytes;
     } cases[] = {
         // The title's four characters put the item's style byte at 26, so a pad stands at 27.
-        {"cmnu-pad", kVLTypeCommandMenu, TMenuBytes(true, "Abcd", 0x3).Add("abc", 7).End(0)},
-        {"cmnu-no-pad", kVLTypeCommandMenu, TMenuBytes(true, "Ab", 0x3, 300, 2).Add("ab", -5).End(2)},
+        {"cmnu-pad", kVLTypeCommandMenu, TMenuBytes(0, "Abcd", 0x3).Add("abc", 7).End(0)},
+        {"cmnu-no-pad", kVLTypeCommandMenu, TMenuBytes(300, "Ab", 0x3).Fields(2).Add("ab", -5).End(2)},
         {"cmnu-keys-marks", kVLTypeCommandMenu,
-         TMenuBytes(true, "Edit", 0xB, 129)
+         TMenuBytes(129, "Edit", 0xB)
              .Add("Undo", 1, 'Z', 0, 0, 1)
              .Add("-", 0)
              .Add("Sub", 0, kVLSubmenuKey, 131)
              .Add("Check", 2, 0x11, 0x12, 4)
              .End(2)},
         {"cmnu-many", kVLTypeCommandMenu, manyCommands},
-        {"cmnu-longest", kVLTypeCommandMenu, TMenuBytes(true, longest, 0x3).Add(longest, 9).End(2)},
-        {"menu-disabled", kVLTypeMenu, TMenuBytes(false, "Off", 0x4, uint16(-2)).Add("a").Add("b").End(1)},
+        {"cmnu-longest", kVLTypeCommandMenu, TMenuBytes(0, longest, 0x3).Add(longest, 9).End(2)},
+        {"menu-disabled", kVLTypeMenu, TMenuBytes(uint16(-2), "Off", 0x4, false).Add("a").Add("b").End(1)},
         {"menu-many", kVLTypeMenu, manyMenu},
-        {"menu-blank", kVLTypeMenu, TMenuBytes(false, "", 0x3).Add(" ").End(1)},
+        {"menu-blank", kVLTypeMenu, TMenuBytes(0, "", 0x3, false).Add(" ").End(1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,18 +121,18 @@ TEST(VLMenuCodec, OtherLayoutsSettleOnTheCanonicalForm)
         std::string bytes;
     } cases[] = {
         {"size set, all flags", kVLTypeCommandMenu,
-         TMenuBytes(true, "Sized", kAll, 5, 0, 200, 80).Add("-", 0).Add(" ", 3).Add("Odd", 4).Add("Even", 5).End(0)},
+         TMenuBytes(5, "Sized", kAll).Fields(0, 200, 80).Add("-", 0).Add(" ", 3).Add("Odd", 4).Add("Even", 5).End(0)},
         {"disabled items past 31", kVLTypeMenu,
          [] {
-             TMenuBytes menu(false, "Long", 0x1);
+             TMenuBytes menu(0, "Long", 0x1, false);
              for (int32 i = 0; i < 40; ++i)
                  menu.Add(std::string(size_t(1 + i % 3), 'x'));
              return menu.End(0);
          }()},
-        {"two bytes after the terminator", kVLTypeMenu, TMenuBytes(false, "T", kAll).Add("a").End(2)},
-        {"no byte after the terminator", kVLTypeCommandMenu, TMenuBytes(true, "Ab", kAll).Add("ab", 1).End(0)},
-        {"submenu", kVLTypeCommandMenu, TMenuBytes(true, "S", kAll).Add("More", 0, kVLSubmenuKey, 200).End(1)},
-        {"255-byte texts", kVLTypeMenu, TMenuBytes(false, std::string(255, 't'), kAll).Add(std::string(255, 'i')).End(5)},
+        {"two bytes after the terminator", kVLTypeMenu, TMenuBytes(0, "T", kAll, false).Add("a").End(2)},
+        {"no byte after the terminator", kVLTypeCommandMenu, TMenuBytes(0, "Ab", kAll).Add("ab", 1).End(0)},
+        {"submenu", kVLTypeCommandMenu, TMenuBytes(0, "S", kAll).Add("More", 0, kVLSubmenuKey, 200).End(1)},
+        {"255-byte texts", kVLTypeMenu, TMenuBytes(0, std::string(255, 't'), kAll, false).Add(std::string(255, 'i')).End(5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +147,7 @@ TEST(VLMenuCodec, OtherLayoutsSettleOnTheCanonicalForm)
 
 TEST(VLMenuCodec, FieldsReadAsTheLayoutSays)
 {
-    const auto decoded = Decode(TMenuBytes(true, "T", 0xFFFFFFFE, 0xFF80, 0xFFFF)
+    const auto decoded = Decode(TMenuBytes(0xFF80, "T", 0xFFFFFFFE).Fields(0xFFFF)
                                           .Add("X", 1, 0x11, 0x12, 7, 0x21)
                                           .Add("b", -1)
                                           .End(0),
@@ -219,7 +181,7 @@ TEST(VLMenuCodec, FieldsReadAsTheLayoutSays)
         EXPECT_EQ(back.items[i].enabled, i >= 31) << i;
 
     // A 'MENU' has no pad and no command: read as one, it keeps its items.
-    const std::string plain = TMenuBytes(false, "P", kAll).Add("One").Add("Two").End(1);
+    const std::string plain = TMenuBytes(0, "P", kAll, false).Add("One").Add("Two").End(1);
     EXPECT_EQ(Texts(*Decode(plain, kVLTypeMenu)), (std::vector<std::string>{"One", "Two"}));
     EXPECT_NE(Texts(*Decode(plain, kVLTypeCommandMenu)), (std::vector<std::string>{"One", "Two"}));
 }
@@ -260,9 +222,9 @@ TEST(VLMenuCodec, TitlesAndTextsLongerThanACountedStringAreCut)
 // Damaged blocks: nothing is read past the end; the items read whole stay.
 TEST(VLMenuCodec, DamagedBlocksKeepTheItemsReadOrFail)
 {
-    const std::string good = TMenuBytes(true, "Cut", kAll).Add("One", 1).Add("Two", 2).End(0);
+    const std::string good = TMenuBytes(0, "Cut", kAll).Add("One", 1).Add("Two", 2).End(0);
     const std::string noTerminator = good.substr(0, good.size() - 1);
-    const std::string lengthPastEnd = TMenuBytes(true, "Cut", kAll).Add("One", 1).End(0).substr(0, 30) + "\x40zz";
+    const std::string lengthPastEnd = TMenuBytes(0, "Cut", kAll).Add("One", 1).End(0).substr(0, 30) + "\x40zz";
     const struct {
         const char* name;
         std::string bytes;
@@ -293,7 +255,7 @@ TEST(VLMenuCodec, DamagedBlocksKeepTheItemsReadOrFail)
 TEST(VLMenuCodec, StringsAreTheTitleThenTheItemTextsConvertedToNative)
 {
     TSwappingCharsetTable table;
-    const std::string bytes = TMenuBytes(false, "Fil\xE9", 0x7).Add("Ouvrir\xE9").Add("-").End(1);
+    const std::string bytes = TMenuBytes(0, "Fil\xE9", 0x7, false).Add("Ouvrir\xE9").Add("-").End(1);
     TQRStringArray strings;
     VLGetMenuStrings(Data(bytes), Size(bytes), kVLTypeMenu, strings);
     ASSERT_EQ(strings.GetCount(), 3u);

@@ -19,13 +19,22 @@ public:
         Append32(fBytes, enableFlags);
         Counted(title);
     }
-    TMenuBytes& Add(const std::string& text, int32 command = 0, uint8 key = 0, uint8 mark = 0, uint8 icon = 0)
+    // The header words readers ignore or take as they stand.
+    TMenuBytes& Fields(uint16 procedure, uint16 width = 0, uint16 height = 0)
+    {
+        Poke16(fBytes, 2, width);
+        Poke16(fBytes, 4, height);
+        Poke16(fBytes, 6, procedure);
+        return *this;
+    }
+    TMenuBytes& Add(const std::string& text, int32 command = 0, uint8 key = 0, uint8 mark = 0, uint8 icon = 0,
+                    uint8 style = 0)
     {
         Counted(text);
         fBytes += char(icon);
         fBytes += char(key);
         fBytes += char(mark);
-        fBytes += char(0);
+        fBytes += char(style);
         if (fCommands) {
             if (fBytes.size() & 1)
                 fBytes += char(0);
@@ -33,7 +42,8 @@ public:
         }
         return *this;
     }
-    std::string End() const { return fBytes + char(0); }
+    // The terminator, then the spare zero bytes a writer may leave.
+    std::string End(size_t spare = 0) const { return fBytes + std::string(1 + spare, '\0'); }
     const std::string& Bytes() const { return fBytes; }
 
 private:
