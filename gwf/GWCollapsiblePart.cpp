@@ -587,6 +587,7 @@ void TGWSelectableCollapsiblePart::HeaderColors(TQRRGB48& line, TQRRGB48& text, 
 
 TGWCollapsibleListPart::TGWCollapsibleListPart()
 {
+    fEntries.SetGrowth(4);
     SetPErB(false);
 }
 

@@ -328,6 +328,8 @@ TGWCommand* TGWSplitBarTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoi
 {
     if (phase == kGWTrackBegin)
         fParent->BroadcastToChildren(kGWMsgAnimationBegins, fBar.Get(), nullptr);
+    // The loop leaves the point of a drag that never passed its threshold unconstrained.
+    ConstrainPoint(phase, anchor, previous, current, changed);
     const int32 now = Along(current);
     if (now != fLast) {
         fBar->MoveBy(now - fLast);
