@@ -33,7 +33,9 @@ constexpr int32 kNameInsetLeft = 7;
 constexpr int32 kNameInsetTop = 7;
 constexpr int32 kNameInsetRight = 4;
 constexpr int32 kNameAlign = kQRAlignLeft | kQRTruncateEnd;
+// Tabs on the left and right run their names upward, centred in the tab below its slant.
 constexpr int32 kSideNameAlign = kQRAlignCenter | kQRTruncateEnd;
+constexpr int32 kSideNameInset = 2;
 
 constexpr int32 kColorOvalSelected = 13;
 constexpr int32 kColorOval = 14;
@@ -177,9 +179,14 @@ void TGWTabEntry::Draw(TQRPort& port, const TQRRect& area)
     port.SetTextColor(
         QRGlobalColorScheme.GetColor(selected ? kColorTextSelected : hovered ? kColorTextHovered : kColorText));
     port.SetFont(StandardFont(kTabFont));
-    const bool sideways = IsSideways(fOwner.GetTabSide());
+    if (IsSideways(fOwner.GetTabSide())) {
+        port.DrawText({rect.left + kSideNameInset, rect.top + kNameInsetTop, rect.right - kSideNameInset,
+                       rect.bottom - kNameInsetRight},
+                      name, kSideNameAlign, kQRTextSingleLine | kQRTextUpward);
+        return;
+    }
     port.DrawText({rect.left + kNameInsetLeft, rect.top + kNameInsetTop, rect.right - kNameInsetRight, rect.bottom},
-                  name, sideways ? kSideNameAlign : kNameAlign, kQRTextSingleLine);
+                  name, kNameAlign, kQRTextSingleLine);
 }
 
 // ---- TGWTabPart ----------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ protected:
         // Two screens side by side, the second larger.
         ASSERT_TRUE(QRShim::QRParseScreens("800x600@0,0;1024x768@800,0", fScreens));
         TContainerTest::SetUp();
-        QRFreeScreenList();
+        QRScreenList.Clear();
         QREnumerateScreens();
         TGWMonitorChooserPart::New(fChooser);
         fChooser->SetBounds({10, 10, 190, 90}, false, false);
@@ -125,7 +125,7 @@ TEST_F(GWMonitorChooserPartTest, EmptyOrOversizedScreenListsAreSafe)
     for (const TCase& c : {TCase{0, 0, 0}, TCase{2, 0, 2}, TCase{20, 100, 16}}) {
         SCOPED_TRACE(c.count);
         auto chooser = Add<TGWMonitorChooserPart>(*fWindow.Get(), {10, 100, 190, 180});
-        QRFreeScreenList();
+        QRScreenList.Clear();
         for (int32 i = 0; i < c.count; ++i)
             QRAddScreen({i * c.size, 0, (i + 1) * c.size, c.size}, i == 0);
         DrawWindow();
