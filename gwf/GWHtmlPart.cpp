@@ -25,8 +25,9 @@ void NewPart(TQRCountedPtr<T>& out)
     out.Adopt(part);
 }
 
-// The colour of the checkerboard at a point counted from its corner.
-uint32 CheckerAt(int32 x, int32 y) noexcept
+// The colour of the checkerboard at a point counted from its corner; only the low bits count,
+// so the offsets may wrap.
+uint32 CheckerAt(uint32 x, uint32 y) noexcept
 {
     return ((x ^ y) & TGWOffscreenPart::kCheckerSize) == 0 ? TGWOffscreenPart::kCheckerLight
                                                             : TGWOffscreenPart::kCheckerDark;
@@ -167,7 +168,7 @@ void TGWOffscreenPart::FillChecker()
     for (int32 y = 0; y < map->height; ++y) {
         uint32* row = map->Row32(y);
         for (int32 x = 0; x < map->width; ++x)
-            row[x] = CheckerAt(x, y);
+            row[x] = CheckerAt(uint32(x), uint32(y));
     }
 }
 
@@ -211,17 +212,19 @@ void TGWOffscreenPart::Draw(TQRPort& port, const TQRRect& area)
     port.GetPixelMap(map);
     if (!map || map->depth != kDepth32)
         return;
-    // Whole squares from the part's corner, each cut to the update area.
-    const int32 size = kCheckerSize;
-    const auto floorToSquare = [size](int32 v, int32 origin) {
-        const int32 d = v - origin;
+    // Whole squares from the part's corner, each cut to the update area; 64-bit steps, so
+    // that squares near the coordinate range's end do not overflow.
+    const int64 size = kCheckerSize;
+    const auto floorToSquare = [size](int64 v, int64 origin) {
+        const int64 d = v - origin;
         return origin + (d >= 0 ? d / size : -((size - 1 - d) / size)) * size;
     };
-    for (int32 y = floorToSquare(area.top, bounds.top); y < area.bottom; y += size) {
-        for (int32 x = floorToSquare(area.left, bounds.left); x < area.right; x += size) {
-            TQRRect square = {x, y, x + size, y + size};
-            if (square.Intersect(area))
-                port.FillRect(square, RGB48Of(CheckerAt(x - bounds.left, y - bounds.top)));
+    for (int64 y = floorToSquare(area.top, bounds.top); y < area.bottom; y += size) {
+        for (int64 x = floorToSquare(area.left, bounds.left); x < area.right; x += size) {
+            TQRRect square = {int32(std::max<int64>(x, area.left)), int32(std::max<int64>(y, area.top)),
+                              int32(std::min<int64>(x + size, area.right)), int32(std::min<int64>(y + size, area.bottom))};
+            if (!square.IsEmpty())
+                port.FillRect(square, RGB48Of(CheckerAt(uint32(x) - uint32(bounds.left), uint32(y) - uint32(bounds.top))));
         }
     }
 }

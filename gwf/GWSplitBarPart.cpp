@@ -9,6 +9,7 @@
 #include "QRUIImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -189,11 +190,14 @@ int32 TGWSplitBarPart::TakeClick(const TQRPoint& point, uint32)
     parent->GetBounds(parentRect);
     TQRRect bar;
     GetBounds(bar);
-    const int32 offset = d == kGWSplitVertical ? point.y : point.x;
-    const int32 lowest = offset + Near(parentRect, d) + fMinimumFirst;
+    const int64 offset = d == kGWSplitVertical ? point.y : point.x;
+    // The minimums come from files: the limits are summed in 64 bits and cut to the range.
+    const auto clamp = [](int64 v) { return int32(std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, v))); };
+    const int32 lowest = clamp(offset + Near(parentRect, d) + fMinimumFirst);
     // A parent too small for both minimums leaves the highest limit below the lowest: the
     // lowest holds then.
-    const int32 highest = std::max(lowest, offset - fMinimumSecond - (Far(bar, d) - Near(bar, d)) + Far(parentRect, d));
+    const int32 highest =
+        std::max(lowest, clamp(offset - fMinimumSecond - (int64(Far(bar, d)) - Near(bar, d)) + Far(parentRect, d)));
     PostCommand(std::make_unique<TGWSplitBarTracker>(this, parent.Get(), start, d, lowest, highest));
     return kGWClickTaken;
 }

@@ -4,6 +4,7 @@
 #include "QRToken.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -42,26 +43,30 @@ void TGWStackingPart::Restack()
     fSuspended = 1;
     TQRRect bounds;
     GetBoundsToParent(bounds);
-    int32 y = fSpacing;
-    int32 widest = 0;
+    // Margins, gaps and sizes come from files: the sums are kept in 64 bits and cut to the
+    // coordinate range.
+    const auto clamp = [](int64 v) { return int32(std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, v))); };
+    int64 y = fSpacing;
+    int64 widest = 0;
     for (uint32 i = 0; i < GetChildCount(); ++i) {
         TQRCountedPtr<TGWLeafPart> child(GetChildAt(i));
         if (!child->IsShownFlag())
             continue;
         TQRPoint size;
         child->GetSize(size);
-        child->SetPosition({fLeftMargin, y}, true, false);
-        y += size.y + fSpacing;
-        widest = std::max(widest, size.x);
+        child->SetPosition({fLeftMargin, clamp(y)}, true, false);
+        y += int64(size.y) + fSpacing;
+        widest = std::max<int64>(widest, size.x);
     }
     if (fFillParentWidth) {
         if (TGWNodePart* parent = GetParent()) {
             TQRPoint parentSize;
             parent->GetSize(parentSize);
-            widest = std::max(widest, parentSize.x);
+            widest = std::max<int64>(widest, parentSize.x);
         }
     }
-    SetBounds({bounds.left, bounds.top, bounds.left + fLeftMargin + widest, bounds.top + y}, true, true);
+    SetBounds({bounds.left, bounds.top, clamp(int64(bounds.left) + fLeftMargin + widest), clamp(bounds.top + y)}, true,
+              true);
     fSuspended = 0;
     Invalidate();
 }

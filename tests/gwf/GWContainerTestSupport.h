@@ -6,6 +6,7 @@
 #include "GWImageControlTestSupport.h"
 #include "GWNodePart.h"
 #include "GWScrollPart.h"
+#include "QRCursor.h"
 
 #include "graphics/FontTestSupport.h"
 #include "manifest/DataFileFixture.h"
@@ -60,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        // Cursors made here belong to this back end: a later test's would never see them.
+        QRFreeCursorCache();
         TControlWindowTest::TearDown();
         fData.reset();
         fFonts.reset();
