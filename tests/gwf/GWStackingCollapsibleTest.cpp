@@ -8,6 +8,8 @@
 #include "QRFontSpec.h"
 #include "QRPort.h"
 
+#include "support/QRFuzzSeed.h"
+
 #include <gtest/gtest.h>
 
 using namespace GWTest;
@@ -121,6 +123,7 @@ TEST_F(GWStackingPartTest, AReadStackRestacksOnceAndKeepsItsTreeLines)
     stack->SetTreeLines(true);
     const std::string text = WrittenPart(*stack.Get());
     ASSERT_NE(text.find("Tree"), std::string::npos);
+    EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", "stacking-tree-lines", text));
 
     GWRegisterSubstitute<TCountingStack>(kGWStackingPartClassName, true);
     TGWRegistryGuard guard(kGWStackingPartClassName, false);
@@ -290,6 +293,7 @@ TEST_F(GWCollapsiblePartTest, TheStreamKeepsTheContentChoiceAndTheCollapsibleFla
     const size_t useC = text.find("useC 0");
     ASSERT_NE(useC, std::string::npos) << text;
     text.replace(useC, 6, "useC 1");
+    EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", "collapsible-first-child", text));
     TTree read = ReadPartText(text);
     auto* copy = dynamic_cast<TGWCollapsiblePart*>(read.Get());
     ASSERT_NE(copy, nullptr);

@@ -8,6 +8,8 @@
 #include "QRFontSpec.h"
 #include "QRPort.h"
 
+#include "support/QRFuzzSeed.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -360,6 +362,7 @@ TEST_F(GWTabPartTest, TabsLoadFromTheirResourceAndTheStreamKeepsThePage)
     EXPECT_EQ(name.GetByteLength(), 63);
     const std::string written = WrittenPart(tabs);
     EXPECT_NE(written.find("Page 2"), std::string::npos) << written;
+    EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", "tabs-with-pages", written));
 
     TGWTabPart& cut = TabPart({0, 0, 300, 200}, nullptr, "TABS 501\r\n ");
     EXPECT_EQ(cut.GetTabCount(), 2);
