@@ -591,7 +591,10 @@ TGWCollapsibleListPart::TGWCollapsibleListPart()
     SetPErB(false);
 }
 
-TGWCollapsibleListPart::~TGWCollapsibleListPart() = default;
+TGWCollapsibleListPart::~TGWCollapsibleListPart()
+{
+    ReleaseEntries();
+}
 
 void TGWCollapsibleListPart::New(TQRCountedPtr<TGWCollapsibleListPart>& out)
 {
@@ -650,12 +653,17 @@ bool TGWCollapsibleListPart::CopyDragData(TQRCountedPtr<TGWLeafPart>& out)
     return false;
 }
 
-void TGWCollapsibleListPart::Detach()
+void TGWCollapsibleListPart::ReleaseEntries() noexcept
 {
     for (uint32 i = 0; i < fEntries.GetCount(); ++i)
         if (auto* selectable = dynamic_cast<TGWSelectableCollapsiblePart*>(fEntries[i].Get()))
             selectable->SetOwningList(nullptr);
     fEntries.Clear();
+}
+
+void TGWCollapsibleListPart::Detach()
+{
+    ReleaseEntries();
     TGWStackingPart::Detach();
 }
 

@@ -202,7 +202,12 @@ TGWTabPart::TGWTabPart()
     fTitle->SetJustification(kQRAlignLeft);
 }
 
-TGWTabPart::~TGWTabPart() = default;
+TGWTabPart::~TGWTabPart()
+{
+    // The strip may be held elsewhere: it must not keep pointing here.
+    if (fStrip)
+        fStrip->SetTabPart(nullptr);
+}
 
 void TGWTabPart::New(TQRCountedPtr<TGWTabPart>& out)
 {

@@ -229,6 +229,9 @@ public:
     void Detach() override;
 
 private:
+    // The entries let go of this list as their owner.
+    void ReleaseEntries() noexcept;
+
     TQRPtrArray<TGWCollapsiblePart> fEntries;
 };
 
