@@ -298,7 +298,9 @@ TEST_F(GWTabPartTest, KeysCycleThroughTheTabsAndWrap)
     EXPECT_EQ(tabs.GetSelectedTab(), 3);
     EXPECT_TRUE(key(30, false, false));
     EXPECT_EQ(tabs.GetSelectedTab(), 2);
-    EXPECT_FALSE(key(9, false, false));
+    // Tab without Ctrl is no tab key: it goes on to the node's handling.
+    key(9, false, false);
+    EXPECT_EQ(tabs.GetSelectedTab(), 2);
     tabs.SetKeyboardNavigation(false);
     EXPECT_FALSE(key(30, false, false));
     EXPECT_EQ(tabs.GetSelectedTab(), 2);
