@@ -214,8 +214,8 @@ void TGWOffscreenPart::Draw(TQRPort& port, const TQRRect& area)
         return;
     // Whole squares from the part's corner, each cut to the update area; 64-bit steps, so
     // that squares near the coordinate range's end do not overflow.
-    const int64 size = kCheckerSize;
-    const auto floorToSquare = [size](int64 v, int64 origin) {
+    constexpr int64 size = kCheckerSize;
+    const auto floorToSquare = [](int64 v, int64 origin) {
         const int64 d = v - origin;
         return origin + (d >= 0 ? d / size : -((size - 1 - d) / size)) * size;
     };
