@@ -506,8 +506,14 @@ void TGWTabPart::FindTabOfPage(TQRFourCC partID, int32& outID)
 
 void TGWTabPart::PlaceOwnParts()
 {
-    if (!fMadeOwnParts || !fHost || !fStrip)
+    // A part that sizes itself to its children ('DynS') resizes again as they are placed.
+    if (!fMadeOwnParts || !fHost || !fStrip || fPlacing)
         return;
+    struct TPlacing {
+        bool& flag;
+        ~TPlacing() { flag = false; }
+    } placing{fPlacing};
+    fPlacing = true;
     TQRPoint size;
     GetSize(size);
     const int32 r = size.x;

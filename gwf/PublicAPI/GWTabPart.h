@@ -202,6 +202,7 @@ private:
     TQRCountedPtr<TGWNodePart> fHost;
     TQRCountedPtr<TGWTabArea> fStrip;
     bool fMadeOwnParts = false;
+    bool fPlacing = false;
     bool fPageRead = false;
     int32 fPageValue = 0;
 };

@@ -376,6 +376,26 @@ TEST_F(GWTabPartTest, TabsLoadFromTheirResourceAndTheStreamKeepsThePage)
     EXPECT_EQ(WrittenPart(missing).find("Page"), std::string::npos);
 }
 
+// A tab part that sizes itself to its children places its own strip and host once, however
+// they resize it.
+TEST_F(GWTabPartTest, ATabPartSizedToItsChildrenPlacesItsPartsOnce)
+{
+    TQRCountedPtr<TGWTabPart> fresh;
+    TGWTabPart::New(fresh);
+    std::string text = WrittenPart(*fresh.Get());
+    const size_t dyn = text.find("DynS 0");
+    ASSERT_NE(dyn, std::string::npos) << text;
+    text.replace(dyn, 6, "DynS 1");
+    TTree tree = ReadPartText(text);
+    auto* tabs = dynamic_cast<TGWTabPart*>(tree.Get());
+    ASSERT_NE(tabs, nullptr);
+    fWindow->AddChild(tabs);
+    tabs->SetBounds({0, 0, 300, 200}, true, true);
+    tabs->SetTabSide(kGWTabsLeft);
+    EXPECT_EQ(BoundsOf(*tabs->GetStrip()).Width(), 20);
+    tabs->RemoveFromParent();
+}
+
 // A page that holds a tab part of the same list would load itself again: it gets no page, and
 // loading ends.
 TEST_F(GWTabPartTest, APageLeadingBackToItsOwnListGetsNoPage)
