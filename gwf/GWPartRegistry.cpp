@@ -6,14 +6,17 @@
 #include "GWButtonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWClockPart.h"
+#include "GWCollapsiblePart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
+#include "GWHtmlPart.h"
 #include "GWIconButtonPart.h"
 #include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWLinePart.h"
 #include "GWListPart.h"
+#include "GWMonitorChooserPart.h"
 #include "GWNameListPart.h"
 #include "GWNodePart.h"
 #include "GWNodeReferencePart.h"
@@ -25,8 +28,11 @@
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWSolidColorPart.h"
+#include "GWSplitBarPart.h"
+#include "GWStackingPart.h"
 #include "GWStaticTextPart.h"
 #include "GWStringListPart.h"
+#include "GWTabPart.h"
 #include "GWTextButtonPart.h"
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
@@ -480,4 +486,15 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWNameListPart>(kGWNameListPartClassName);
     GWRegisterPart<TGWRuledListPart>(kGWRuledListPartClassName);
     GWRegisterPart<TGWStringListPart>(kGWStringListPartClassName);
+    GWRegisterPart<TGWStackingPart>(kGWStackingPartClassName);
+    GWRegisterPart<TGWCollapsiblePart>(kGWCollapsiblePartClassName);
+    GWRegisterPart<TGWSelectableCollapsiblePart>(kGWSelectableCollapsiblePartClassName);
+    GWRegisterPart<TGWCollapsibleListPart>(kGWCollapsibleListPartClassName);
+    GWRegisterPart<TGWEditableCollapsibleListPart>(kGWEditableCollapsibleListPartClassName);
+    GWRegisterPart<TGWHtmlPart>(kGWHtmlPartClassName);
+    GWRegisterPart<TGWOffscreenPart>(kGWOffscreenPartClassName);
+    GWRegisterPart<TGWSplitBarPart>(kGWSplitBarPartClassName);
+    GWRegisterPart<TGWTabPart>(kGWTabPartClassName);
+    GWRegisterPart<TGWTabArea>(kGWTabAreaClassName);
+    GWRegisterPart<TGWMonitorChooserPart>(kGWMonitorChooserPartClassName);
 }

@@ -34,14 +34,11 @@ constexpr const char* kClassesToCome[] = {
     "TGWToolbarWindoidPart", "TGWToolTipWindow",
     // Controls and containers.
     "TGWCircularSliderPart",
-    "TGWCollapsibleListPart", "TGWCollapsiblePart", "TGWColorGradientPart", "TGWColorPart",
+    "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart", "TGWDialPart",
-    "TGWEditableCollapsibleListPart", "TGWEditButtonPart",
-    "TGWHierarchicalListPart", "TGWHtmlPart", "TGWIconPopupPart",
-    "TGWLinearSliderPart", "TGWMonitorChooserPart",
-    "TGWOffscreenPart",
-    "TGWSelectableCollapsiblePart", "TGWSplitBarPart",
-    "TGWStackingPart", "TGWTabArea", "TGWTabPart",
+    "TGWEditButtonPart",
+    "TGWHierarchicalListPart", "TGWIconPopupPart",
+    "TGWLinearSliderPart",
     "TGWTextPopupPart", "TGWCircularSlider", "TGWSliderPart", "TGWLinearSlider",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",

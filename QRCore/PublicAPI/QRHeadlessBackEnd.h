@@ -41,6 +41,9 @@ struct TQRHeadlessCursor {
     bool visible = true;
     bool captured = false;
     std::vector<TQRPoint> warps;
+    // The planes of the last cursor made from a bitmap, so that tests can tell cursors apart.
+    std::vector<uint8> andPlane;
+    std::vector<uint8> xorPlane;
 };
 
 class TQRScriptRunner;

@@ -90,7 +90,7 @@ protected:
 
     void SetUp() override
     {
-        fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>();
+        fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>(fScreens);
         QRShim::QRShimStart(fBackEnd.get());
         QRClassesRegistered = 0;
         QRRegisterWindowClasses();
@@ -217,8 +217,9 @@ protected:
             ADD_FAILURE() << failure;
     }
 
-    // Set before SetUp runs to give the window another content rect.
+    // Set before SetUp runs to give the window another content rect, or the back end other screens.
     TQRRect fWindowRect = kWindowRect;
+    std::vector<QRShim::TQRScreenInfo> fScreens = QRShim::QRDefaultScreens();
     bool fCommandsToApplication = false;
     std::unique_ptr<QRShim::TQRHeadlessBackEnd> fBackEnd;
     TQRCountedPtr<TTestWindow> fWindow;

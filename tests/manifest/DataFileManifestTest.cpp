@@ -3,10 +3,13 @@
 #include "GWAlertService.h"
 #include "GWApplication.h"
 #include "GWBody.h"
+#include "GWCollapsiblePart.h"
 #include "GWDocument.h"
 #include "GWEditTextPart.h"
 #include "GWMenuItemPart.h"
 #include "GWPartRegistry.h"
+#include "GWSplitBarPart.h"
+#include "GWTabPart.h"
 #include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
 #include "QRCachedResource.h"
@@ -136,6 +139,15 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeWindow, kCornerWindowID, "the corner windoid on the desktop"},
     {kQRTypeStringList, kGWEditTextStrings, "the text field's range and unit alerts"},
     {kQRTypeStringList, kGWUnitNameStrings, "the names of the measurement units"},
+    {kGWTypeBody, kGWSplitGripBody, "the grip of split bars"},
+    {kGWTypeBody, kGWTabSkinNormal, "the skin of text tabs"},
+    {kGWTypeBody, kGWTabSkinSelected, "the skin of the selected text tab"},
+    {kQRTypeUIImage, kGWSplitGripImage, "the grip mark of split bars"},
+    {kQRTypeUIImage, kGWDisclosureNeutral, "the disclosure icon of a collapsible header without content"},
+    {kQRTypeUIImage, kGWDisclosureCollapsed, "the disclosure icon of a collapsed header"},
+    {kQRTypeUIImage, kGWDisclosureExpanded, "the disclosure icon of an expanded header"},
+    {kQRTypeCursor, kGWCursorResizeVertical, "the cursor of split bars moving up and down"},
+    {kQRTypeCursor, kGWCursorResizeHorizontal, "the cursor of split bars moving left and right"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.

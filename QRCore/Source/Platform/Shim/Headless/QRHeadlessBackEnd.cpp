@@ -165,9 +165,12 @@ void TQRHeadlessBackEnd::SetSystemCursor(TQRStandardCursor kind)
     fCursor.kind = kind;
 }
 
-void TQRHeadlessBackEnd::SetCursorPlanes(const uint8[kQRCursorPlaneBytes], const uint8[kQRCursorPlaneBytes], TQRPoint hotSpot)
+void TQRHeadlessBackEnd::SetCursorPlanes(const uint8 andPlane[kQRCursorPlaneBytes],
+                                         const uint8 xorPlane[kQRCursorPlaneBytes], TQRPoint hotSpot)
 {
     fCursor.system = false;
+    fCursor.andPlane.assign(andPlane, andPlane + kQRCursorPlaneBytes);
+    fCursor.xorPlane.assign(xorPlane, xorPlane + kQRCursorPlaneBytes);
     fCursor.hotSpot = hotSpot;
 }
 
