@@ -13,6 +13,7 @@
 #include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWLinePart.h"
+#include "GWLinearSliderPart.h"
 #include "GWListPart.h"
 #include "GWNameListPart.h"
 #include "GWNodePart.h"
@@ -480,4 +481,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWNameListPart>(kGWNameListPartClassName);
     GWRegisterPart<TGWRuledListPart>(kGWRuledListPartClassName);
     GWRegisterPart<TGWStringListPart>(kGWStringListPartClassName);
+    GWRegisterPart<TGWLinearSliderPart>(kGWLinearSliderPartClassName);
+    GWRegisterPart<TGWLinearSliderPart>(kGWSliderPartAlias);
+    GWRegisterPart<TGWLinearSliderPart>(kGWLinearSliderAlias);
 }

@@ -38,11 +38,11 @@ constexpr const char* kClassesToCome[] = {
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart", "TGWDialPart",
     "TGWEditableCollapsibleListPart", "TGWEditButtonPart",
     "TGWHierarchicalListPart", "TGWHtmlPart", "TGWIconPopupPart",
-    "TGWLinearSliderPart", "TGWMonitorChooserPart",
+    "TGWMonitorChooserPart",
     "TGWOffscreenPart",
     "TGWSelectableCollapsiblePart", "TGWSplitBarPart",
     "TGWStackingPart", "TGWTabArea", "TGWTabPart",
-    "TGWTextPopupPart", "TGWCircularSlider", "TGWSliderPart", "TGWLinearSlider",
+    "TGWTextPopupPart", "TGWCircularSlider",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",
     // The resource editors.
