@@ -5,6 +5,7 @@
 #include "GWBallonPart.h"
 #include "GWButtonPart.h"
 #include "GWCheckboxPart.h"
+#include "GWCircularSliderPart.h"
 #include "GWClockPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
@@ -484,4 +485,6 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWLinearSliderPart>(kGWLinearSliderPartClassName);
     GWRegisterPart<TGWLinearSliderPart>(kGWSliderPartAlias);
     GWRegisterPart<TGWLinearSliderPart>(kGWLinearSliderAlias);
+    GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderPartClassName);
+    GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderAlias);
 }

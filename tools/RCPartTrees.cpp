@@ -33,7 +33,6 @@ constexpr const char* kClassesToCome[] = {
     "TGWTitleBarAdornment", "TGWTitleBarIconAdornment", "TGWToolbarMenuItemPart", "TGWToolbarPart",
     "TGWToolbarWindoidPart", "TGWToolTipWindow",
     // Controls and containers.
-    "TGWCircularSliderPart",
     "TGWCollapsibleListPart", "TGWCollapsiblePart", "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart", "TGWDialPart",
     "TGWEditableCollapsibleListPart", "TGWEditButtonPart",
@@ -42,7 +41,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWOffscreenPart",
     "TGWSelectableCollapsiblePart", "TGWSplitBarPart",
     "TGWStackingPart", "TGWTabArea", "TGWTabPart",
-    "TGWTextPopupPart", "TGWCircularSlider",
+    "TGWTextPopupPart",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",
     // The resource editors.

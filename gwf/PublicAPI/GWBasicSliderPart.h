@@ -24,6 +24,8 @@ constexpr int32 kGWSliderMaxThumbs = 64;
 constexpr int32 kGWSliderMaxDecimals = 15;
 // The value texts' suffixes and separator.
 constexpr int16 kGWSliderStringsID = 10002;
+// The thumb skin of the linear sliders and of the circular slider's second thumb.
+constexpr int16 kGWSkinSliderThumb = 10011;
 
 // Display kinds.
 enum : int32 {

@@ -15,7 +15,6 @@ constexpr const char* kGWLinearSliderPartClassName = "TGWLinearSliderPart";
 constexpr const char* kGWSliderPartAlias = "TGWSliderPart";
 constexpr const char* kGWLinearSliderAlias = "TGWLinearSlider";
 
-constexpr int16 kGWSkinSliderThumb = 10011;
 constexpr int16 kGWSkinRailGroove = 10009;
 constexpr int16 kGWSkinRailOuter = 10012;
 constexpr int16 kGWSkinRailMiddle = 10013;

@@ -5,6 +5,7 @@
 #include "GWBody.h"
 #include "GWDocument.h"
 #include "GWEditTextPart.h"
+#include "GWCircularSliderPart.h"
 #include "GWLinearSliderPart.h"
 #include "GWMenuItemPart.h"
 #include "GWPartRegistry.h"
@@ -141,6 +142,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeBody, kGWSkinRailGroove, "the linear slider's rail groove"},
     {kGWTypeBody, kGWSkinRailOuter, "the linear slider's outer rails"},
     {kGWTypeBody, kGWSkinRailMiddle, "the linear slider's middle rail"},
+    {kGWTypeBody, kGWSkinRoundThumb, "the circular slider's round thumb"},
     {kQRTypeStringList, kGWSliderStringsID, "the slider's value suffixes and separator"},
 };
 
@@ -337,7 +339,7 @@ TEST_F(DataFile, DocumentTextsHoldTheirPlaceholders)
 TEST_F(DataFile, SliderSkinsHaveTwoLooksOfOneSizeAndTheValueTextsAreThere)
 {
     // The half sizes come from the skin's bounds: every image of a body has the same size.
-    for (int16 id : {kGWSkinSliderThumb, kGWSkinRailGroove, kGWSkinRailOuter, kGWSkinRailMiddle}) {
+    for (int16 id : {kGWSkinSliderThumb, kGWSkinRailGroove, kGWSkinRailOuter, kGWSkinRailMiddle, kGWSkinRoundThumb}) {
         SCOPED_TRACE(id);
         TQRCountedPtr<TGWBody> body;
         TGWBody::Create(body);
