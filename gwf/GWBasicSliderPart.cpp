@@ -57,21 +57,7 @@ float Snapped(float value, float snap)
     return float(snap * std::trunc(value >= 0 ? steps + 0.5 : steps - 0.5));
 }
 
-// 'DatS' 0 would divide by zero: it counts as 1.
-float DataScale(const TGWPartInfo& info) noexcept
-{
-    return info.dataScale == 0 ? 1.0f : info.dataScale;
-}
-
 } // namespace
-
-int32 GWSliderTruncate(double value) noexcept
-{
-    if (std::isnan(value))
-        return 0;
-    return int32(std::clamp(std::trunc(value), double(std::numeric_limits<int32>::min()),
-                            double(std::numeric_limits<int32>::max())));
-}
 
 TGWBasicSliderPart::TGWBasicSliderPart()
 {
@@ -229,7 +215,7 @@ void TGWBasicSliderPart::NotifyListeners()
 {
     TGWTypedValue value;
     value.type = kGWTypeFloat;
-    value.floatValue = fValues[size_t(fCurrent)] / DataScale(GetPartInfo());
+    value.floatValue = fValues[size_t(fCurrent)] / GWDataScaleDivisor(GetPartInfo());
     fSupport.NotifyListeners(*this, value, nullptr);
 }
 
@@ -724,7 +710,7 @@ bool TGWBasicSliderPart::HandleMessage(int32 type, IGWHandler* sender, void* dat
     const auto* value = static_cast<const TGWTypedValue*>(data);
     if (!value)
         return false;
-    const float scale = DataScale(GetPartInfo());
+    const float scale = GWDataScaleDivisor(GetPartInfo());
     switch (value->type) {
     case kGWTypeLong: {
         const float v = scale * float(value->longValue);

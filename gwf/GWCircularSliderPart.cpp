@@ -19,12 +19,6 @@ constexpr int32 kDialTop = 25;
 constexpr int32 kValueHeight = 16;
 constexpr int32 kValueHalfWidth = 20;
 
-// Half away from zero.
-int32 RoundAway(double x) noexcept
-{
-    return x > 0 ? GWSliderTruncate(x + 0.5) : -GWSliderTruncate(0.5 - x);
-}
-
 } // namespace
 
 TGWCircularSliderPart::TGWCircularSliderPart()
@@ -62,7 +56,7 @@ TQRPoint TGWCircularSliderPart::ValueToOffset(float value)
     const double a = double(value) + fZeroAngle;
     if (!std::isfinite(a))
         return fCentre;
-    return {fCentre.x + RoundAway(fRadius * std::cos(a)), fCentre.y + RoundAway(-fRadius * std::sin(a))};
+    return {fCentre.x + GWRoundToInt32(fRadius * std::cos(a)), fCentre.y + GWRoundToInt32(-fRadius * std::sin(a))};
 }
 
 TQRPoint TGWCircularSliderPart::GetThumbOrigin(int32)

@@ -7,6 +7,7 @@
 #include "GWCheckboxPart.h"
 #include "GWCircularSliderPart.h"
 #include "GWClockPart.h"
+#include "GWDialPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
@@ -487,4 +488,5 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWLinearSliderPart>(kGWLinearSliderAlias);
     GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderPartClassName);
     GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderAlias);
+    GWRegisterPart<TGWDialPart>(kGWDialPartClassName);
 }

@@ -34,7 +34,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWToolbarWindoidPart", "TGWToolTipWindow",
     // Controls and containers.
     "TGWCollapsibleListPart", "TGWCollapsiblePart", "TGWColorGradientPart", "TGWColorPart",
-    "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart", "TGWDialPart",
+    "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",
     "TGWEditableCollapsibleListPart", "TGWEditButtonPart",
     "TGWHierarchicalListPart", "TGWHtmlPart", "TGWIconPopupPart",
     "TGWMonitorChooserPart",

@@ -10,11 +10,13 @@
 #pragma once
 
 #include "GWBody.h"
+#include "GWEditTextPart.h"
 #include "GWNodePart.h"
 #include "GWPartSupport.h"
 #include "GWTracker.h"
 #include "QRString.h"
 
+#include <cmath>
 #include <vector>
 
 constexpr TQRFourCC kGWTagBasicSliderPart = 'TSld';
@@ -241,4 +243,7 @@ private:
 };
 
 // The value as an int32: truncated, held to the int32 range, NaN as 0.
-int32 GWSliderTruncate(double value) noexcept;
+inline int32 GWSliderTruncate(double value) noexcept
+{
+    return GWRoundToInt32(std::trunc(value));
+}
