@@ -259,6 +259,7 @@ void TGWBasicSliderPart::SetThumbValues(int32 first, const float* values, int32 
         Invalidate();
     if (notify)
         NotifyListeners();
+    ShowInEntry();
     if (send)
         NotifyActivated();
 }
@@ -416,7 +417,7 @@ void TGWBasicSliderPart::FormatValue(TQRString& out, TQRPort& port)
     out.Append(suffix);
 }
 
-void TGWBasicSliderPart::Draw(TQRPort& port, const TQRRect& area)
+void TGWBasicSliderPart::Draw(TQRPort& port, const TQRRect&)
 {
     if (fDisplayMode == 1)
         return;
@@ -428,12 +429,86 @@ void TGWBasicSliderPart::Draw(TQRPort& port, const TQRRect& area)
     empty.SetInverted();
     if (fTitleRect != empty)
         port.DrawText(fTitleRect, fTitle, kQRAlignLeft, kQRTextCenteredLine);
-    if (fValueRect != empty) {
-        TQRHeapString text;
-        FormatValue(text, port);
-        port.DrawText(fValueRect, text, kQRAlignRight, kQRTextCenteredLine);
+    if (fValueRect == empty)
+        return;
+    TGWHandler* target = GetCurrentTarget();
+    if (fEntry && (target == this || target == fEntry.Get()))
+        return;
+    if (fEntry) {
+        fEntry->SetShown(false, false);
+        fDropEntry = true;
     }
-    (void)area;
+    TQRHeapString text;
+    FormatValue(text, port);
+    port.DrawText(fValueRect, text, kQRAlignRight, kQRTextCenteredLine);
+}
+
+void TGWBasicSliderPart::DrawClipped(TQRPort& port, const TQRRect& area)
+{
+    TGWNodePart::DrawClipped(port, area);
+    if (fDropEntry)
+        DropEntry();
+}
+
+void TGWBasicSliderPart::DropEntry()
+{
+    fDropEntry = false;
+    TQRCountedPtr<TGWSliderEditTextPart> entry = std::move(fEntry);
+    if (!entry)
+        return;
+    RemoveChild(entry.Get());
+    entry->Detach();
+}
+
+void TGWBasicSliderPart::ShowInEntry()
+{
+    if (fEntry)
+        fEntry->SetRealValue(ToDisplayValue(fValues[size_t(fCurrent)]));
+}
+
+void TGWBasicSliderPart::RefreshUnlessTarget()
+{
+    if (GetCurrentTarget() != this)
+        Invalidate();
+}
+
+void TGWBasicSliderPart::TargetChanged(bool becameTarget)
+{
+    TGWNodePart::TargetChanged(becameTarget);
+    if (!becameTarget) {
+        Invalidate();
+        return;
+    }
+    if (fEntry || fDisplayMode == 1)
+        return;
+    TGWSliderEditTextPart* entry = new (std::nothrow) TGWSliderEditTextPart(*this);
+    if (!entry)
+        QRThrow(kQRErrNoMemory, kSource, __LINE__);
+    fEntry.Adopt(entry);
+    TGWTextInfo info;
+    info.kind = kGWTextKindReal;
+    info.decimals = int8(fDecimals);
+    info.justification = kQRAlignRight;
+    fEntry->SetTextInfo(info);
+    fEntry->SetPersistent(false);
+    AddChild(fEntry.Get());
+    fEntry->SetBounds(fEntryRect, true, false);
+    ShowInEntry();
+}
+
+TGWSliderEditTextPart::TGWSliderEditTextPart(TGWBasicSliderPart& slider) : fSlider(&slider) {}
+
+void TGWSliderEditTextPart::Detach()
+{
+    TGWEditTextPart::Detach();
+    fSlider = nullptr;
+}
+
+void TGWSliderEditTextPart::TargetChangeDone(bool)
+{
+    Invalidate();
+    if (fSlider)
+        fSlider->RefreshUnlessTarget();
 }
 
 void TGWBasicSliderPart::AfterRead(TQRStream& stream)
@@ -450,6 +525,8 @@ void TGWBasicSliderPart::SetBounds(const TQRRect& bounds, bool invalidate, bool 
 {
     TGWNodePart::SetBounds(bounds, invalidate, notify);
     LayoutSlider();
+    if (fEntry && fDisplayMode != 1)
+        fEntry->SetBounds(fEntryRect, invalidate, notify);
 }
 
 // ---- Clicks --------------------------------------------------------------------------------------
@@ -484,6 +561,8 @@ int32 TGWBasicSliderPart::TakeClick(const TQRPoint& point, uint32 modifiers)
             const TQRPoint offset = ValueToOffset(fValues[size_t(hit)]);
             grab = {origin.x + offset.x - point.x, origin.y + offset.y - point.y};
         }
+        if (fCurrent != oldCurrent)
+            ShowInEntry();
         if (modifiers & kControlBit) {
             if (fAddRemove && tracked != -1) {
                 RemoveThumb(tracked);
@@ -498,8 +577,12 @@ int32 TGWBasicSliderPart::TakeClick(const TQRPoint& point, uint32 modifiers)
         return kGWClickTaken;
     }
     if (fValueRect.Contains(point)) {
-        if (fThumbCount == 2)
+        if (fThumbCount == 2) {
             fCurrent = point.x > fSeparatorPosition ? 2 : 1;
+            ShowInEntry();
+        }
+        if (fEntry && GetCurrentTarget() != fEntry.Get() && fEntry->BecomeTarget())
+            fEntry->SelectContents();
         return kGWClickTaken;
     }
     return kGWClickNotTaken;
@@ -705,6 +788,13 @@ bool TGWBasicSliderPart::GetProperty(TGWPropertyRecord& record)
 
 bool TGWBasicSliderPart::HandleMessage(int32 type, IGWHandler* sender, void* data)
 {
+    if (type == kGWMsgActivated && fEntry && sender == static_cast<IGWHandler*>(fEntry.Get())) {
+        const float value = FromDisplayValue(fEntry->GetRealValue());
+        SetThumbValues(fCurrent, &value, 1, false, false, false);
+        SendToNext(kGWMsgActivated, this, nullptr);
+        Invalidate();
+        return true;
+    }
     if (type != kGWMsgValueUpdate)
         return TGWNodePart::HandleMessage(type, sender, data);
     const auto* value = static_cast<const TGWTypedValue*>(data);
@@ -757,6 +847,7 @@ bool TGWBasicSliderPart::HandleKeyDown(TQREvent& event)
 
 void TGWBasicSliderPart::Detach()
 {
+    DropEntry();
     TGWNodePart::Detach();
     fSupport.Clear();
 }

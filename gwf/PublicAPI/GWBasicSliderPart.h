@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+class TGWSliderEditTextPart;
+
 constexpr TQRFourCC kGWTagBasicSliderPart = 'TSld';
 constexpr int32 kGWCommandSliderTrack = 3007;
 // What the stream may ask for: more thumbs than this are refused.
@@ -105,7 +107,10 @@ public:
     int32 ThumbKind(int32 index) const noexcept;
 
     // ---- Part ---------------------------------------------------------------------------------
+    // The value text; an entry field whose focus has gone is hidden here and dropped once the
+    // children are drawn, so the child walk never loses a child.
     void Draw(TQRPort& port, const TQRRect& area) override;
+    void DrawClipped(TQRPort& port, const TQRRect& area) override;
     void AfterRead(TQRStream& stream) override;
     // On the track: the thumb under the point, tracked; Control removes it with 'AdRe'.
     int32 TakeClick(const TQRPoint& point, uint32 modifiers) override;
@@ -117,6 +122,12 @@ public:
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
     void Detach() override;
     bool HandleKeyDown(TQREvent& event) override;
+    // Gaining the target makes the entry field, unless in display mode 1.
+    void TargetChanged(bool becameTarget) override;
+    // Invalidates the slider unless it is the target: its next draw drops an entry field whose
+    // focus has gone elsewhere.
+    void RefreshUnlessTarget();
+    TGWSliderEditTextPart* GetEntryField() const noexcept { return fEntry.Get(); }
 
     // ---- Token handler: the 'TSld' block ------------------------------------------------------
     void ReadTag(TQRFourCC tag, TQRStream& stream) override;
@@ -181,6 +192,9 @@ private:
     void ApplyLegacyValues();
     // Entry i of the five 'Vals' floats.
     float StoredValue(int32 i) const;
+    // The entry field shows the current thumb's display value.
+    void ShowInEntry();
+    void DropEntry();
 
     bool fLayoutDirty = true;
     bool fDisplayOnly = false;
@@ -211,6 +225,8 @@ private:
     int32 fSeparatorPosition = 0;
     float fValueFactor = 1.0f;
     TGWPartSupport fSupport;
+    TQRCountedPtr<TGWSliderEditTextPart> fEntry;
+    bool fDropEntry = false;
     // Legacy tags wait for the end of the block: bit 0 minimum, 1 maximum, 2 current.
     uint32 fLegacyRead = 0;
     float fLegacy[3] = {};
@@ -240,6 +256,20 @@ private:
     float fStartValue;
     float fLastValue;
     float fValue;
+};
+
+// The slider's entry field: a real-number field that tells its slider when it gains or loses
+// the target. It is never written with its slider.
+class TGWSliderEditTextPart final : public TGWEditTextPart {
+public:
+    explicit TGWSliderEditTextPart(TGWBasicSliderPart& slider);
+    void Detach() override;
+
+protected:
+    void TargetChangeDone(bool becameTarget) override;
+
+private:
+    TQRCountedPtr<TGWBasicSliderPart> fSlider;
 };
 
 // The value as an int32: truncated, held to the int32 range, NaN as 0.

@@ -1,4 +1,5 @@
 #include "GWBasicSliderPart.h"
+#include "GWFloatRecorder.h"
 #include "GWPartStreamSupport.h"
 #include "GWScrollTestSupport.h"
 #include "GWTestSupport.h"
@@ -38,7 +39,7 @@ public:
         GetSize(size);
         TQRRect none;
         none.SetInverted();
-        SetRects(none, {0, 0, size.x, 20}, {0, 20, size.x, size.y}, none);
+        SetRects(none, {0, 0, size.x, 20}, {0, 20, size.x, size.y}, {size.x - 45, 20, size.x, size.y});
     }
     // Every thumb rectangle where its value puts it.
     void PlaceAll()
@@ -66,19 +67,6 @@ public:
         return false;
     }
     std::vector<std::pair<int32, int32>> heard;
-};
-
-// Keeps what message 15 brings.
-class TLinkedRecorder final : public TGWLeafPart {
-public:
-    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
-    {
-        auto* value = static_cast<const TGWTypedValue*>(data);
-        if (type == kGWMsgValueUpdate && value && value->type == kGWTypeFloat)
-            floats.push_back(value->floatValue);
-        return TGWLeafPart::HandleMessage(type, sender, data);
-    }
-    std::vector<float> floats;
 };
 
 class GWBasicSliderPartTest : public TScrollTest {
@@ -301,7 +289,7 @@ TEST_F(GWBasicSliderPartTest, LinkedIntegersAreScaledWithoutAHalfUnitAndAZeroSca
     EXPECT_EQ(fSlider->Values(), (std::vector<float>{0, 0.25f, 0.25f}));
 
     // Out: the current thumb over the scale.
-    TQRCountedPtr<TLinkedRecorder> linked = Add<TLinkedRecorder>(*fWindow.Get(), {300, 0, 301, 1}, 'recd');
+    TQRCountedPtr<TFloatRecorder> linked = Add<TFloatRecorder>(*fWindow.Get(), {300, 0, 301, 1}, 'recd');
     Link(fSlider->GetLinkedParts(), {'recd'});
     fSlider->GetPartInfo().dataScale = 0.5f;
     const float v = 0.2f;
@@ -488,6 +476,51 @@ TEST_F(GWBasicSliderPartTest, AClickOnTheValueTextPicksTheThumbBySideOfTheSepara
     EXPECT_EQ(fSlider->GetCurrentThumb(), 2);
     EXPECT_EQ(fSlider->TakeClick({separator, 25}, 0), kGWClickTaken);
     EXPECT_EQ(fSlider->GetCurrentThumb(), 1);
+}
+
+// ---- Entry field -------------------------------------------------------------------------------
+
+TEST_F(GWBasicSliderPartTest, TheEntryFieldComesWithTheTargetTypesIntoTheThumbAndGoesWithTheFocus)
+{
+    Slider({0, 0.5f, 1});
+    fSlider->SetDisplayKind(kGWSliderFraction);
+    ASSERT_TRUE(fSlider->BecomeTarget());
+    TGWSliderEditTextPart* entry = fSlider->GetEntryField();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(fSlider->GetChildCount(), 1u);
+    EXPECT_FLOAT_EQ(entry->GetRealValue(), 50);
+    TQRRect bounds;
+    entry->GetBoundsToParent(bounds);
+    EXPECT_EQ(bounds, fSlider->GetEntryRect());
+    // Never written with its slider.
+    EXPECT_EQ(WrittenPart(*fSlider.Get()).find(kGWEditTextPartClassName), std::string::npos);
+    // What it commits goes into the current thumb, converted, and is passed on.
+    fQueue->numbers.clear();
+    entry->SetRealValue(25);
+    EXPECT_TRUE(fSlider->HandleMessage(kGWMsgActivated, entry, nullptr));
+    EXPECT_FLOAT_EQ(fSlider->GetValueAt(1), 0.25f);
+    // And the thumb's value goes into it.
+    Key(29);
+    EXPECT_FLOAT_EQ(entry->GetRealValue(), 26);
+    // Drawn while it or the slider is the target, it stays.
+    ASSERT_TRUE(entry->BecomeTarget());
+    DrawWindow();
+    EXPECT_EQ(fSlider->GetEntryField(), entry);
+    // The focus goes elsewhere: the next draw drops it.
+    TQRCountedPtr<THandler> other;
+    other.Adopt(new THandler("other"));
+    SetCurrentTarget(other.Get());
+    DrawWindow();
+    EXPECT_EQ(fSlider->GetEntryField(), nullptr);
+    EXPECT_EQ(fSlider->GetChildCount(), 0u);
+    SetCurrentTarget(nullptr);
+
+    // Display mode 1 has no entry field.
+    Slider({0, 0.5f, 1});
+    fSlider->SetDisplayMode(1);
+    ASSERT_TRUE(fSlider->BecomeTarget());
+    EXPECT_EQ(fSlider->GetEntryField(), nullptr);
+    SetCurrentTarget(nullptr);
 }
 
 // ---- Stream ------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "GWDialPart.h"
+#include "GWFloatRecorder.h"
 #include "GWPartStreamSupport.h"
 #include "GWScrollTestSupport.h"
 #include "GWTestSupport.h"
@@ -15,19 +16,6 @@
 namespace {
 
 using namespace GWTest;
-
-// Keeps the floats that message 15 brings.
-class TAngleRecorder final : public TGWLeafPart {
-public:
-    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
-    {
-        auto* value = static_cast<const TGWTypedValue*>(data);
-        if (type == kGWMsgValueUpdate && value && value->type == kGWTypeFloat)
-            floats.push_back(value->floatValue);
-        return TGWLeafPart::HandleMessage(type, sender, data);
-    }
-    std::vector<float> floats;
-};
 
 class GWDialPartTest : public TScrollTest {
 protected:
@@ -96,7 +84,7 @@ TEST_F(GWDialPartTest, LinkedNumbersAreScaledDegreesCutToTheSnapAngle)
 TEST_F(GWDialPartTest, SettingWithNotifyAnnouncesThenTellsTheLinkedPartsInRadians)
 {
     TQRCountedPtr<TGWDialPart> dial = Dial({20, 20});
-    TQRCountedPtr<TAngleRecorder> linked = Add<TAngleRecorder>(*fWindow.Get(), {300, 0, 301, 1}, 'recd');
+    TQRCountedPtr<TFloatRecorder> linked = Add<TFloatRecorder>(*fWindow.Get(), {300, 0, 301, 1}, 'recd');
     Link(dial->GetLinkedParts(), {'recd'});
     TQRCountedPtr<THandler> listener;
     listener.Adopt(new THandler("listener"));
