@@ -5,8 +5,10 @@
 #include "GWBallonPart.h"
 #include "GWButtonPart.h"
 #include "GWCheckboxPart.h"
+#include "GWCircularSliderPart.h"
 #include "GWClockPart.h"
 #include "GWCollapsiblePart.h"
+#include "GWDialPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
@@ -15,6 +17,7 @@
 #include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWLinePart.h"
+#include "GWLinearSliderPart.h"
 #include "GWListPart.h"
 #include "GWMonitorChooserPart.h"
 #include "GWNameListPart.h"
@@ -497,4 +500,10 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWTabPart>(kGWTabPartClassName);
     GWRegisterPart<TGWTabArea>(kGWTabAreaClassName);
     GWRegisterPart<TGWMonitorChooserPart>(kGWMonitorChooserPartClassName);
+    GWRegisterPart<TGWLinearSliderPart>(kGWLinearSliderPartClassName);
+    GWRegisterPart<TGWLinearSliderPart>(kGWSliderPartAlias);
+    GWRegisterPart<TGWLinearSliderPart>(kGWLinearSliderAlias);
+    GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderPartClassName);
+    GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderAlias);
+    GWRegisterPart<TGWDialPart>(kGWDialPartClassName);
 }

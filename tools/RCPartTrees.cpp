@@ -33,13 +33,11 @@ constexpr const char* kClassesToCome[] = {
     "TGWTitleBarAdornment", "TGWTitleBarIconAdornment", "TGWToolbarMenuItemPart", "TGWToolbarPart",
     "TGWToolbarWindoidPart", "TGWToolTipWindow",
     // Controls and containers.
-    "TGWCircularSliderPart",
     "TGWColorGradientPart", "TGWColorPart",
-    "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart", "TGWDialPart",
+    "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",
     "TGWEditButtonPart",
     "TGWHierarchicalListPart", "TGWIconPopupPart",
-    "TGWLinearSliderPart",
-    "TGWTextPopupPart", "TGWCircularSlider", "TGWSliderPart", "TGWLinearSlider",
+    "TGWTextPopupPart",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",
     // The resource editors.

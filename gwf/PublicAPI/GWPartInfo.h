@@ -47,3 +47,9 @@ public:
     uint16 contextMenu = kGWNoContextMenu; // 'CtxM'
     uint8 swapOrientation = 0;             // 'SwpO'
 };
+
+// 'DatS' as a divisor: 0 would divide by zero and counts as 1.
+inline float GWDataScaleDivisor(const TGWPartInfo& info) noexcept
+{
+    return info.dataScale == 0 ? 1.0f : info.dataScale;
+}

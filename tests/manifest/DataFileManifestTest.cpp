@@ -6,6 +6,8 @@
 #include "GWCollapsiblePart.h"
 #include "GWDocument.h"
 #include "GWEditTextPart.h"
+#include "GWCircularSliderPart.h"
+#include "GWLinearSliderPart.h"
 #include "GWMenuItemPart.h"
 #include "GWPartRegistry.h"
 #include "GWSplitBarPart.h"
@@ -148,6 +150,12 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, kGWDisclosureExpanded, "the disclosure icon of an expanded header"},
     {kQRTypeCursor, kGWCursorResizeVertical, "the cursor of split bars moving up and down"},
     {kQRTypeCursor, kGWCursorResizeHorizontal, "the cursor of split bars moving left and right"},
+    {kGWTypeBody, kGWSkinSliderThumb, "the slider thumb"},
+    {kGWTypeBody, kGWSkinRailGroove, "the linear slider's rail groove"},
+    {kGWTypeBody, kGWSkinRailOuter, "the linear slider's outer rails"},
+    {kGWTypeBody, kGWSkinRailMiddle, "the linear slider's middle rail"},
+    {kGWTypeBody, kGWSkinRoundThumb, "the circular slider's round thumb"},
+    {kQRTypeStringList, kGWSliderStringsID, "the slider's value suffixes and separator"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.
@@ -340,6 +348,30 @@ TEST_F(DataFile, DocumentTextsHoldTheirPlaceholders)
 // Both button skins lay out from their current image, so each body's four images load with one
 // size; every slice is drawn; the face leaves its margin transparent for the ring, and the
 // hidden ring is transparent throughout.
+TEST_F(DataFile, SliderSkinsHaveTwoLooksOfOneSizeAndTheValueTextsAreThere)
+{
+    // The half sizes come from the skin's bounds: every image of a body has the same size.
+    for (int16 id : {kGWSkinSliderThumb, kGWSkinRailGroove, kGWSkinRailOuter, kGWSkinRailMiddle, kGWSkinRoundThumb}) {
+        SCOPED_TRACE(id);
+        TQRCountedPtr<TGWBody> body;
+        TGWBody::Create(body);
+        body->Load(id);
+        EXPECT_GT(body->GetSliceCount(), 0u);
+        TQRRect disabled;
+        TQRRect enabled;
+        ASSERT_NE(body->GetImage(0).GetImage(), nullptr);
+        ASSERT_NE(body->GetImage(1).GetImage(), nullptr);
+        body->GetImage(0).GetBounds(disabled);
+        body->GetImage(1).GetBounds(enabled);
+        EXPECT_FALSE(enabled.IsEmpty());
+        EXPECT_EQ(enabled, disabled);
+    }
+    EXPECT_EQ(Item(kGWSliderStringsID, 1), " %");
+    EXPECT_EQ(Item(kGWSliderStringsID, 2), "\xB0");
+    EXPECT_FALSE(Item(kGWSliderStringsID, 3).empty());
+    QRFreeUIImageCache();
+}
+
 TEST_F(DataFile, ButtonSkinsAreWholeBodies)
 {
     constexpr int32 kRingMargin = 2;
