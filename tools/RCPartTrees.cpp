@@ -27,7 +27,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
-    "TGWAlert", "TGWButtonBarAdornment", "TGWDialog", "TGWDialogoidPart", "TGWDrawerPart", "TGWFrameAdornment",
+    "TGWAlert", "TGWButtonBarAdornment", "TGWDialogoidPart", "TGWDrawerPart", "TGWFrameAdornment",
     "TGWGhostMenuItemPart", "TGWMiniDrawerAdornment", "TGWProgressPart", "TGWProgressWindow",
     "TGWResizerAdornment", "TGWShadowAdornment", "TGWSideBarAdornment", "TGWSplit3Part",
     "TGWTitleBarAdornment", "TGWTitleBarIconAdornment", "TGWToolbarMenuItemPart", "TGWToolbarPart",
@@ -394,6 +394,16 @@ bool RCIsClassToCome(const std::string& name)
 {
     return std::any_of(std::begin(kClassesToCome), std::end(kClassesToCome),
                        [&](const char* c) { return TQRString255(c).EqualsIgnoreCase(TQRString255(name.c_str())); });
+}
+
+std::vector<std::string> RCRegisteredClassesToCome()
+{
+    RegisterOnce();
+    std::vector<std::string> names;
+    for (const char* name : kClassesToCome)
+        if (TGWPartRegistry::Find(name, false))
+            names.emplace_back(name);
+    return names;
 }
 
 bool RCCompilePartTree(const TRCBody& body, const std::string& text, const std::function<int32(size_t)>& lineOf,

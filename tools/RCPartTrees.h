@@ -20,3 +20,7 @@ bool RCCompilePartTree(const TRCBody& body, const std::string& text, const std::
 
 // A part class that later work registers; a tree may name it before then.
 bool RCIsClassToCome(const std::string& name);
+
+// The names on that list that are registered by now: work that registers a class takes it off
+// the list, so this stays empty.
+std::vector<std::string> RCRegisteredClassesToCome();

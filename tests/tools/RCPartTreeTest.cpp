@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,11 @@ TEST_F(RCPartTree, ATreeOfClassesStillToComeIsStoredAsWrittenWithoutComments)
                     "  WinL 1685021557\n  PIDT 1332429428\n  Titl \"a 'docu'\"\n  PVrs 1\n }\n}\n"));
     EXPECT_TRUE(RCIsClassToCome("tvlwindow"));
     EXPECT_FALSE(RCIsClassToCome("TGWNodePart"));
+}
+
+TEST_F(RCPartTree, NoRegisteredClassIsStillListedAsToCome)
+{
+    EXPECT_EQ(RCRegisteredClassesToCome(), std::vector<std::string>{});
 }
 
 TEST_F(RCPartTree, EachRuleIsCheckedWithItsSourceLine)
