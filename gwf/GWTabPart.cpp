@@ -631,7 +631,8 @@ void TGWTabPart::AfterRead(TQRStream& stream)
     CopyPartByID(fStripID, strip);
     auto* hostNode = host ? dynamic_cast<TGWNodePart*>(host->GetLeafPart()) : nullptr;
     auto* stripArea = strip ? dynamic_cast<TGWTabArea*>(strip->GetLeafPart()) : nullptr;
-    if (!hostNode || !stripArea) {
+    // The tab part's own id names no host: holding itself would keep it alive for ever.
+    if (!hostNode || !stripArea || hostNode == this) {
         TGWNodePart::Create(fHost);
         fHost->SetID(fHostID);
         AddChild(fHost.Get());
@@ -683,6 +684,8 @@ void TGWTabPart::Detach()
         tab->ReleasePage();
     if (fStrip)
         fStrip->SetTabPart(nullptr);
+    fStrip = nullptr;
+    fHost = nullptr;
 }
 
 void TGWTabPart::SelectNeighbour(int32 step)

@@ -396,6 +396,20 @@ TEST_F(GWTabPartTest, ATabPartSizedToItsChildrenPlacesItsPartsOnce)
     tabs->RemoveFromParent();
 }
 
+// A tab part whose own id is the host's finds itself by that id: it makes its own host instead,
+// since holding itself would keep it alive for ever (the sanitizer run reports that leak).
+TEST_F(GWTabPartTest, ATabPartWithTheHostsIdMakesItsOwnHost)
+{
+    TQRCountedPtr<TGWTabPart> fresh;
+    TGWTabPart::New(fresh);
+    fresh->SetID('Host');
+    TTree tree = ReadPartText(WrittenPart(*fresh.Get()));
+    auto* tabs = dynamic_cast<TGWTabPart*>(tree.Get());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->MadeOwnParts());
+    EXPECT_NE(tabs->GetHost(), tabs);
+}
+
 // A page that holds a tab part of the same list would load itself again: it gets no page, and
 // loading ends.
 TEST_F(GWTabPartTest, APageLeadingBackToItsOwnListGetsNoPage)
