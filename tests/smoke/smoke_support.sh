@@ -31,20 +31,25 @@ smoke_wait_ready() {  # pid ready-file
   exit 1
 }
 
-# Types q, waits for the program to end and appends "exit STATUS" to the log.
-smoke_quit_with_q() {  # pid log
-  xdotool type q
+# Sends a key with xdotool (the arguments after the key's name), waits for the program to end
+# and appends "exit STATUS" to the log.
+smoke_quit_with() {  # pid log key-name xdotool-arguments...
+  xdotool "${@:4}"
   for _ in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.05
   done
   if kill -0 "$1" 2>/dev/null; then
-    echo "the program did not end on q" >&2
+    echo "the program did not end on $3" >&2
     kill "$1"
     exit 1
   fi
   wait "$1"
   echo "exit $?" >>"$2"
+}
+
+smoke_quit_with_q() {  # pid log
+  smoke_quit_with "$1" "$2" q type q
 }
 
 # Says what failed, shows the program's output files and exits 1.
