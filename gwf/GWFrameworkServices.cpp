@@ -5,12 +5,16 @@
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
 #include "GWMenuItemPart.h"
+#include "GWApplicationInterface.h"
+#include "GWBaseWindow.h"
 #include "GWPartRegistry.h"
+#include "GWToolTipWindow.h"
 #include "GWWindoidPart.h"
 #include "GWWindow.h"
 #include "QRGraphicsPort.h"
 #include "QRMenuBase.h"
 #include "QRPlatformEvent.h"
+#include "QRSystemServices.h"
 
 namespace {
 
@@ -204,7 +208,7 @@ void TGWFrameworkServices::CloseSplash(TGWLeafPart& window)
 
 std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolTipBehavior()
 {
-    return nullptr;
+    return std::make_unique<TGWToolTipTask>();
 }
 
 std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolbarKeysBehavior()
@@ -223,7 +227,30 @@ void TGWFrameworkServices::TrackHover(TQRPlatformWindow* window, const TQRPoint&
     TGWLeafPart::TrackCursor(framework.Get(), local, modifiers);
 }
 
-void TGWFrameworkServices::UpdateToolTip(const TQRPoint&, bool) {}
+void TGWFrameworkServices::UpdateToolTip(const TQRPoint& screenPoint, bool atOnce)
+{
+    IGWApplication* application = GWGetCurrentApplication();
+    if (!application)
+        return;
+    auto* task = dynamic_cast<TGWToolTipTask*>(
+        application->GetApplicationHandler()->FindBehavior(kGWToolTipBehaviorID));
+    if (!task)
+        return;
+    TQRCountedPtr<TGWLeafPart> window;
+    FindLayerWindowAt(screenPoint, window);
+    auto* base = dynamic_cast<TGWBaseWindow*>(window.Get());
+    TQRHeapString text;
+    TQRCountedPtr<TGWLeafPart> part;
+    TQRRect rect;
+    if (!base || !base->GetToolTipAt(screenPoint, text, part, rect)) {
+        task->HideToolTip(false);
+        return;
+    }
+    const uint32 now = QRTickCount();
+    // Placed under the part: the same part asked again changes nothing.
+    task->ShowToolTip(text, atOnce ? now - TGWToolTipTask::kDelayTicks : now, part.Get(),
+                      {kGWNoToolTipPoint, kGWNoToolTipPoint});
+}
 
 void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow*, const TQRPoint&, uint32, int32) {}
 

@@ -24,6 +24,7 @@
 #include "GWNodePart.h"
 #include "GWNodeReferencePart.h"
 #include "GWPreviewControlerPart.h"
+#include "GWProgressWindow.h"
 #include "GWRadioCluster.h"
 #include "GWRectPart.h"
 #include "GWRuledListPart.h"
@@ -37,6 +38,7 @@
 #include "GWStringListPart.h"
 #include "GWTabPart.h"
 #include "GWTextButtonPart.h"
+#include "GWToolTipWindow.h"
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
 #include "QRException.h"
@@ -480,6 +482,8 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWScrollbarPart>(kGWScrollbarPartClassName);
     GWRegisterWindowParts();
     GWRegisterWindoidParts();
+    GWRegisterToolTipParts();
+    GWRegisterProgressParts();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);

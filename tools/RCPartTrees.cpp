@@ -28,10 +28,10 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
     "TGWAlert", "TGWButtonBarAdornment", "TGWDialogoidPart", "TGWDrawerPart", "TGWFrameAdornment",
-    "TGWGhostMenuItemPart", "TGWMiniDrawerAdornment", "TGWProgressPart", "TGWProgressWindow",
+    "TGWGhostMenuItemPart", "TGWMiniDrawerAdornment",
     "TGWResizerAdornment", "TGWShadowAdornment", "TGWSideBarAdornment", "TGWSplit3Part",
     "TGWTitleBarAdornment", "TGWTitleBarIconAdornment", "TGWToolbarMenuItemPart", "TGWToolbarPart",
-    "TGWToolbarWindoidPart", "TGWToolTipWindow",
+    "TGWToolbarWindoidPart",
     // Controls and containers.
     "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",

@@ -2,6 +2,7 @@
 // handler's own operations, chain edits, and the idle throttle on the virtual clock.
 #include "GWBehavior.h"
 #include "GWMessages.h"
+#include "GWToolTipWindow.h"
 
 #include "GWTestSupport.h"
 
@@ -69,14 +70,6 @@ private:
 
     std::string fName;
     std::vector<std::string>* fLog;
-};
-
-// The tooltip task as handlers see it.
-class TToolTip final : public TGWBehavior, public IGWToolTipControl {
-public:
-    TToolTip() { SetID(kGWToolTipBehaviorID); }
-    void HideToolTip(bool recordTick) override { hides.push_back(recordTick); }
-    std::vector<bool> hides;
 };
 
 class GWBehaviorTest : public TFrameworkTest {
@@ -274,12 +267,16 @@ TEST_F(GWBehaviorTest, ShowToolTipNowHidesTheApplicationsToolTip)
     TQRCountedPtr<TApplication> application;
     application.Adopt(new TApplication);
     handler->ShowToolTipNow(true);
-    auto task = std::make_unique<TToolTip>();
-    TToolTip* tip = task.get();
+    auto task = std::make_unique<TGWToolTipTask>();
+    TGWToolTipTask* tip = task.get();
     application->AddBehavior(std::move(task));
+    ASSERT_EQ(tip->GetStartTick(), 0u);
+    // Hidden with the tick recorded, then without: the tick stays.
     handler->ShowToolTipNow(true);
+    const uint32 recorded = tip->GetStartTick();
+    EXPECT_NE(recorded, 0u);
     handler->ShowToolTipNow(false);
-    EXPECT_EQ(tip->hides, (std::vector<bool>{true, false}));
+    EXPECT_EQ(tip->GetStartTick(), recorded);
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 
 namespace {
 
-// Serves 'Body' sources by id, as a file on the chain would.
+// Serves 'Body' sources by id, as a file on the chain would, under ids the data file leaves free.
 class TBodySources final : public TQRResourceProvider {
 public:
     TBodySources() { QRFallbackResourceProvider = this; }
@@ -186,8 +186,8 @@ public:
 
 TEST_F(GWBodyTest, LayoutAndResizeWorkOnlyOnChange)
 {
-    fSources.sources[2005] = NineSlices(10000, 12, 12, 4, 8);
-    auto body = Loaded(2005);
+    fSources.sources[31005] = NineSlices(10000, 12, 12, 4, 8);
+    auto body = Loaded(31005);
     ASSERT_EQ(body->GetSliceCount(), 9u);
     TQRRect layout;
     body->GetLayoutRect(layout);
@@ -231,17 +231,17 @@ TEST_F(GWBodyTest, LayoutAndResizeWorkOnlyOnChange)
 
 TEST_F(GWBodyTest, LoadingAndTheRecord)
 {
-    fSources.sources[10050] = kGripBar;
-    auto body = Loaded(10050);
+    fSources.sources[31050] = kGripBar;
+    auto body = Loaded(31050);
     EXPECT_EQ(fSources.lookups, 1);
     ASSERT_EQ(body->GetSliceCount(), 1u);
     EXPECT_EQ(body->GetImage(1).GetImageID(), 10101);
-    body->Load(10050);
+    body->Load(31050);
     EXPECT_EQ(fSources.lookups, 1) << "the loaded id is not read again";
 
     // A missing resource keeps the slices and takes the id.
-    body->Load(10051);
-    EXPECT_EQ(body->GetLoadedID(), 10051);
+    body->Load(31051);
+    EXPECT_EQ(body->GetLoadedID(), 31051);
     EXPECT_EQ(body->GetSliceCount(), 1u);
 
     // Written and read back: the same record.
@@ -265,17 +265,17 @@ TEST_F(GWBodyTest, LoadingAndTheRecord)
 
 TEST_F(GWBodyTest, SkinsAtSeveralSizes)
 {
-    fSources.sources[2005] = NineSlices(10000, 12, 12, 4, 1);
+    fSources.sources[31005] = NineSlices(10000, 12, 12, 4, 1);
     fSources.sources[2012] = NineSlices(13090, 48, 48, 12, 1);
-    fSources.sources[10050] = kGripBar;
+    fSources.sources[31050] = kGripBar;
     fSources.sources[10024] = NineSlices(13100, 64, 64, 16, 1);
     struct {
         int16 id;
         std::vector<TQRRect> places;
     } const skins[] = {
-        {2005, {{10, 10, 40, 34}, {50, 10, 130, 50}, {140, 10, 300, 90}}},
+        {31005, {{10, 10, 40, 34}, {50, 10, 130, 50}, {140, 10, 300, 90}}},
         {2012, {{10, 100, 58, 148}, {70, 100, 170, 160}, {180, 100, 300, 220}}},
-        {10050, {{10, 240, 50, 248}, {60, 240, 300, 248}}},
+        {31050, {{10, 240, 50, 248}, {60, 240, 300, 248}}},
         {10024, {{10, 260, 140, 390}, {150, 260, 300, 330}}},
     };
     NewCanvas(310, 400);
@@ -287,7 +287,7 @@ TEST_F(GWBodyTest, SkinsAtSeveralSizes)
         }
     }
     // The grip bar pressed: drawn from its second image.
-    auto pressed = Loaded(10050);
+    auto pressed = Loaded(31050);
     pressed->SetSliceValue(1, 1);
     pressed->Layout({10, 252, 300, 260});
     pressed->Draw(*fPort.Get(), {0, 0, 310, 400});

@@ -10,9 +10,12 @@
 #include "GWLinearSliderPart.h"
 #include "GWMenuItemPart.h"
 #include "GWPartRegistry.h"
+#include "GWProgressWindow.h"
 #include "GWSplitBarPart.h"
 #include "GWTabPart.h"
+#include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
+#include "GWToolTipWindow.h"
 #include "GWWindoidPart.h"
 #include "QRCachedResource.h"
 #include "QRColorIcon.h"
@@ -25,6 +28,7 @@
 #include "QRImageData.h"
 #include "QRMenu.h"
 #include "QRPixelMap.h"
+#include "QRPort.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "QRResourceFile.h"
@@ -156,6 +160,11 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeBody, kGWSkinRailMiddle, "the linear slider's middle rail"},
     {kGWTypeBody, kGWSkinRoundThumb, "the circular slider's round thumb"},
     {kQRTypeStringList, kGWSliderStringsID, "the slider's value suffixes and separator"},
+    {kGWTypeWindow, kGWToolTipWindowID, "the tooltip windoid"},
+    {kGWTypeWindow, kGWProgressWindowID, "the progress windoid of long saves"},
+    {kGWTypeBody, kGWProgressTrackBody, "the progress bar's track"},
+    {kGWTypeBody, kGWProgressFillBody, "the progress bar's fill"},
+    {kGWTypeBody, kGWProgressBackgroundBody, "the background of progress windows and popup panels"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.
@@ -448,5 +457,56 @@ TEST_F(DataFile, TheSplashAndTheCornerWindoidAreWindoidsWithTheirOwnBackground)
     ASSERT_TRUE(splash);
     EXPECT_NE(splash->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
     splash->Detach();
+    TGWPartRegistry::Reset();
+}
+
+TEST_F(DataFile, TheTooltipAndProgressWindowsAreMenuWindoidsWithTheirParts)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    {
+        TGWRegistryGuard own(kGWToolTipWindowClassName, true);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(kGWTypeWindow, kGWToolTipWindowID, &tree, false);
+        auto* tip = dynamic_cast<TGWToolTipWindow*>(tree.Get());
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->GetLayer(), kGWLayerMenu);
+        EXPECT_EQ(tip->GetClickMoveMode(), 0);
+        EXPECT_FALSE(tip->IsShownFlag());
+        TGWStaticTextPart* text = tip->GetTextPart();
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->GetWrap());
+        EXPECT_TRUE(text->GetText().IsEmpty());
+        EXPECT_EQ(text->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true));
+        EXPECT_EQ(tip->GetContentPart()->GetChildAt(0)->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true))
+            << "a background of its own";
+        tip->Close();
+    }
+    TQRCountedPtr<TGWLeafPart> tree;
+    TGWPartRegistry::LoadPart(kGWTypeWindow, kGWProgressWindowID, &tree, false);
+    auto* window = dynamic_cast<TGWProgressWindow*>(tree.Get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetLayer(), kGWLayerMenu);
+    IGWPart* bar = window->FindPartByID(kGWProgressBarID);
+    ASSERT_NE(bar, nullptr);
+    auto* progress = dynamic_cast<TGWProgressPart*>(bar->GetLeafPart());
+    ASSERT_NE(progress, nullptr);
+    TQRPoint barSize;
+    progress->GetSize(barSize);
+    EXPECT_GT(barSize.x, barSize.y) << "wider than high";
+    for (int16 id : {kGWProgressTrackBody, kGWProgressFillBody}) {
+        TQRCountedPtr<TGWBody> skin;
+        TGWBody::Create(skin);
+        skin->Load(id);
+        TQRRect image;
+        skin->GetImage(0).GetBounds(image);
+        EXPECT_GT(image.Height(), 0) << id;
+        EXPECT_LE(image.Height(), barSize.y) << id;
+    }
+    IGWPart* text = window->FindPartByID(kGWProgressTextID);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(dynamic_cast<TGWStaticTextPart*>(text->GetLeafPart()), nullptr);
+    EXPECT_EQ(Item(kGWSliderStringsID, 1), " %") << "the percent suffix";
+    window->Close();
     TGWPartRegistry::Reset();
 }
