@@ -1,10 +1,12 @@
 // Tooltips on the layer window and the virtual clock: the delay, the stay rectangle, asking
 // again, the placement off the cursor and onto the monitor, the text growing around its centre,
 // and a missing or mistyped tooltip window.
+#include "GWFrameworkServices.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
 #include "GWSolidColorPart.h"
 #include "GWStaticTextPart.h"
+#include "GWTestSupport.h"
 #include "GWToolTipWindow.h"
 #include "GWWindoidPart.h"
 #include "QRFontSpec.h"
@@ -317,6 +319,37 @@ TEST_F(GWToolTipTest, ATipBesideAPartIsDrawnCentredBelowIt)
     // Hidden, its place is drawn again at once.
     fTask->HideToolTip(false);
     EXPECT_FALSE(NearColor(ScreenPixel({frame.left + 2, frame.top + 2}), 0xFFFAD2));
+}
+
+TEST_F(GWToolTipTest, TheApplicationsTooltipUpdateShowsThePartsTextBelowItAndHidesOffIt)
+{
+    TQRCountedPtr<TApplication> application;
+    application.Adopt(new TApplication);
+    std::unique_ptr<TGWBehavior> made = GWFrameworkServices().NewToolTipBehavior();
+    auto* task = dynamic_cast<TGWToolTipTask*>(made.get());
+    ASSERT_NE(task, nullptr);
+    application->AddBehavior(std::move(made));
+    TGWLeafPart& part = Part();
+    // Entry 5 of the framework's alert texts serves as the part's help text.
+    part.SetToolTip(10005, 5);
+    const TQRRect bounds = ScreenBounds(part);
+    const TQRPoint inside = {bounds.left + 8, bounds.top + 8};
+    fBackEnd->MoveMouse(inside);
+
+    GWFrameworkServices().UpdateToolTip(inside, true);
+    EXPECT_EQ(task->GetShownPart(), &part);
+    EXPECT_EQ(task->GetStartTick(), QRTickCount() - TGWToolTipTask::kDelayTicks) << "at once: 30 ticks early";
+    Advance(1);
+    task->DoIdle(0);
+    ASSERT_NE(task->GetToolTipWindow(), nullptr);
+    EXPECT_TRUE(task->GetToolTipWindow()->IsShownFlag());
+    EXPECT_STREQ(task->GetToolTipWindow()->GetTextPart()->GetText().Buffer(), "\"^0\" is already open.");
+
+    // Off every part with a tip, it is hidden.
+    GWFrameworkServices().UpdateToolTip({bounds.right + 100, bounds.bottom + 100}, false);
+    EXPECT_FALSE(task->GetToolTipWindow()->IsShownFlag());
+    EXPECT_EQ(task->GetShownPart(), nullptr);
+    std::unique_ptr<TGWBehavior> removed = application->RemoveBehavior(task);
 }
 
 } // namespace
