@@ -41,6 +41,7 @@
 #include "GWToolTipWindow.h"
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidAdornments.h"
 #include "QRException.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
@@ -482,6 +483,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWScrollbarPart>(kGWScrollbarPartClassName);
     GWRegisterWindowParts();
     GWRegisterWindoidParts();
+    GWRegisterWindoidAdornments();
     GWRegisterToolTipParts();
     GWRegisterProgressParts();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
