@@ -415,7 +415,8 @@ void TGWWindoidResizeTracker::ComputeNewBounds()
 {
     TGWWindoidSizeTracker::ComputeNewBounds();
     TGWWindoidPart& windoid = *GetWindoid();
-    if (!windoid.GetConstrainToScreen())
+    // Without a layer window there are no monitors to keep to.
+    if (!windoid.GetConstrainToScreen() || !GWGetLayerWindow())
         return;
     // The new bounds are in the parent; the content and the limit on the screen.
     TQRRect bounds = GetNewBounds();
@@ -510,7 +511,8 @@ void TGWWindoidMoveTracker::ComputeNewBounds()
     bounds.Offset(dx, dy);
     SetNewBounds(bounds);
     TGWWindoidPart& windoid = *GetWindoid();
-    if (!windoid.GetConstrainToScreen())
+    // Without a layer window there are no monitors to keep to.
+    if (!windoid.GetConstrainToScreen() || !GWGetLayerWindow())
         return;
     bool usable = false;
     const TQRRect limit = FindLimit(fNewContent, fStartContent, fLimit, usable);
