@@ -9,6 +9,7 @@
 #pragma once
 
 #include "GWTracker.h"
+#include "GWWindoidAdornments.h"
 #include "QRCountedPtr.h"
 #include "QRPort.h"
 #include "QRRect.h"
@@ -20,20 +21,7 @@ class TQRString;
 // The tracker command number of every windoid tracker.
 constexpr int32 kGWWindoidTrackerNumber = 1501;
 
-// Edge bits of the size trackers.
-enum : int32 {
-    kGWEdgeTop = 1,
-    kGWEdgeBottom = 2,
-    kGWEdgeLeft = 4,
-    kGWEdgeRight = 8,
-};
-
-// The resize cursors: 'CURS' 10021 for top-left and bottom-right corners, 10031 for the other
-// two corners, 10022 for the top and bottom edges, 10023 for the left and right ones.
-constexpr int32 kGWCursorResizeDiagonal = 10021;
-constexpr int32 kGWCursorResizeAntiDiagonal = 10031;
-constexpr int32 kGWCursorResizeVertical = 10022;
-constexpr int32 kGWCursorResizeHorizontal = 10023;
+// The size trackers' edge bits and resize cursors are the adornments' (GWWindoidAdornments.h).
 // The cursor of an edge set; 0 (no change) for none.
 int32 GWResizeCursorID(int32 edges) noexcept;
 
