@@ -905,8 +905,12 @@ void TGWShadowAdornment::Draw(TQRPort& port, const TQRRect& area)
     if (!GWWindoidShadowsEnabled())
         return;
     try {
-        if (!fBuilt)
+        if (!fBuilt) {
             Build();
+            // The picture was rendered with the windoid at another place: the parts drawn
+            // after the shadow need their regions for this one again.
+            UpdateWindowRegions();
+        }
         // The mask is painted in black.
         TQRBlitter blitter;
         blitter.transparency = fTransparency;
@@ -1058,7 +1062,7 @@ void TGWMiniDrawerAdornment::Layout()
     fLayoutValid = true;
     const int32 depth = fCollapsed ? 0 : fDepth;
     const bool horizontal = fSide == kGWSideTop || fSide == kGWSideBottom;
-    TQRRect& d = fDrawerRect;
+    TQRRect d;
     // Along the side.
     const int32 start = horizontal ? r.left : r.top;
     const int32 end = horizontal ? r.right : r.bottom;
@@ -1073,7 +1077,7 @@ void TGWMiniDrawerAdornment::Layout()
     TQRRect image;
     fHandle.GetBounds(image);
     const int32 w = image.Width(), e = image.Height();
-    TQRRect& h = fHandleRect;
+    TQRRect h;
     if (horizontal) {
         h.left = (d.left + d.right) / 2 - w / 2;
         h.top = fSide == kGWSideTop ? (fCollapsed ? d.top : d.top - e / 2)
@@ -1088,6 +1092,20 @@ void TGWMiniDrawerAdornment::Layout()
     TQRRect bounds = d;
     bounds.Union(h);
     SetBounds(bounds, true, false);
+    fDrawerRect = d;
+    fHandleRect = h;
+}
+
+void TGWMiniDrawerAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
+{
+    const TQRRect old = BoundsInParent(*this);
+    TGWWindoidAdornment::SetBounds(bounds, invalidate, notify);
+    if (!old.IsSameSize(bounds)) {
+        fLayoutValid = false;
+        return;
+    }
+    fDrawerRect.Offset(bounds.left - old.left, bounds.top - old.top);
+    fHandleRect.Offset(bounds.left - old.left, bounds.top - old.top);
 }
 
 void TGWMiniDrawerAdornment::Draw(TQRPort& port, const TQRRect& area)

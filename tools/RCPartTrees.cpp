@@ -27,11 +27,8 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
-    "TGWAlert", "TGWButtonBarAdornment", "TGWDialogoidPart", "TGWDrawerPart", "TGWFrameAdornment",
-    "TGWGhostMenuItemPart", "TGWMiniDrawerAdornment",
-    "TGWResizerAdornment", "TGWShadowAdornment", "TGWSideBarAdornment", "TGWSplit3Part",
-    "TGWTitleBarAdornment", "TGWTitleBarIconAdornment", "TGWToolbarMenuItemPart", "TGWToolbarPart",
-    "TGWToolbarWindoidPart",
+    "TGWAlert", "TGWDialogoidPart", "TGWDrawerPart", "TGWGhostMenuItemPart", "TGWSplit3Part",
+    "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
     // Controls and containers.
     "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",

@@ -404,6 +404,8 @@ public:
     void Layout();
 
     bool ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate) override;
+    // Moved by the windoid, the rectangles move along; resized, they are laid out again.
+    void SetBounds(const TQRRect& bounds, bool invalidate, bool notify) override;
     void Draw(TQRPort& port, const TQRRect& area) override;
     // A double click on the handle toggles; every click is taken.
     int32 TakeClick(const TQRPoint& point, uint32 modifiers) override;

@@ -16,6 +16,7 @@
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
 #include "GWToolTipWindow.h"
+#include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
 #include "QRCachedResource.h"
 #include "QRColorIcon.h"
@@ -83,6 +84,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, 10101, "the pressed close box"},
     {kQRTypeUIImage, 11016, "the handle of drawers on the left and right"},
     {kQRTypeUIImage, 11018, "the handle of drawers on the top and bottom"},
+    {kGWTypeBody, kGWClassicTitleBody, "the classic title look of windoids outside the image and dialog layers"},
+    {kGWTypeBody, kGWButtonBarBody, "the button bar of dialogoids and alerts"},
     {kQRTypeUIImage, 11100, "the spin arrows, up pressed"},
     {kQRTypeUIImage, 11101, "the spin arrows, down pressed"},
     {kQRTypeUIImage, 11102, "the spin arrows"},
