@@ -1,5 +1,6 @@
 #include "GWAlertService.h"
 
+#include "GWAlert.h"
 #include "QRException.h"
 #include "QRResourceChain.h"
 #include "QRString.h"
@@ -19,26 +20,39 @@ TGWAlertService* gService = &gMessageBoxAlerts;
 
 TGWAlertService::~TGWAlertService() = default;
 
+// While the framework's windoids exist its own alerts show; before (and after) them, the
+// platform's message box.
 int32 TGWAlertService::ShowAlert(const TQRString& text)
 {
+    if (GWCanRunFrameworkAlerts())
+        return GWRunShowAlert(text);
     return QRAlertFromStringList(kNoList, 0, text, QREmptyString, QREmptyString);
 }
 
 int32 TGWAlertService::ListAlert(int16 listID, int32 index, const TQRString& text)
 {
+    if (GWCanRunFrameworkAlerts())
+        return GWRunListAlert(listID, index, text);
     return QRAlertFromStringList(listID, index, text, QREmptyString, QREmptyString);
 }
 
 int32 TGWAlertService::ErrorAlert(int16 listID, int32 index, const TQRString& text0, const TQRString& text1,
                                   const TQRString& text2)
 {
+    if (GWCanRunFrameworkAlerts())
+        return GWRunErrorAlert(listID, index, text0, text1, text2);
     return QRAlertFromStringList(listID, index, text0, text1, text2);
 }
 
-// The message box has buttons of its own.
-int32 TGWAlertService::ListAlertButtons(int32, int32, std::span<const TQRString* const>, int16 listID, int32 index,
-                                        const TQRString& text0, const TQRString& text1, const TQRString& text2)
+// The options are the severity. The message box has buttons of its own.
+int32 TGWAlertService::ListAlertButtons(int32 kind, int32 options, std::span<const TQRString* const> labels,
+                                        int16 listID, int32 index, const TQRString& text0, const TQRString& text1,
+                                        const TQRString& text2)
 {
+    if (GWCanRunFrameworkAlerts()) {
+        const TQRString* const parameters[] = {&text0, &text1, &text2};
+        return GWListAlertButtonsOf(kind, options, labels, listID, index, parameters);
+    }
     return QRAlertFromStringList(listID, index, text0, text1, text2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "GWBehavior.h"
 #include "GWDesktopWindow.h"
+#include "GWDialogoidPart.h"
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
 #include "GWMenuItemPart.h"
@@ -261,9 +262,21 @@ bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow* window)
     return bool(framework);
 }
 
-int32 TGWFrameworkServices::RunModalDialog(TGWLeafPart&)
+int32 TGWFrameworkServices::RunModalDialog(TGWLeafPart& dialog)
 {
-    return kGWDialogMissing;
+    auto* modal = dynamic_cast<IGWModalDialog*>(&dialog);
+    if (!modal)
+        return kGWDialogMissing;
+    TQRCountedPtr<TGWLeafPart> keep(&dialog);
+    bool accepted = false;
+    try {
+        accepted = modal->RunModalDiscard();
+    } catch (...) {
+        modal->CloseDialog();
+        throw;
+    }
+    modal->CloseDialog();
+    return accepted ? kGWDialogConfirmed : kGWDialogCancelled;
 }
 
 int32 TGWFrameworkServices::RunTypeChoiceDialog(int16, const TQRFileTypeList&)

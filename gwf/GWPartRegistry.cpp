@@ -1,5 +1,6 @@
 #include "GWPartRegistry.h"
 
+#include "GWAlert.h"
 #include "GWAlertService.h"
 #include "GWAutoCenteringPart.h"
 #include "GWBallonPart.h"
@@ -486,6 +487,7 @@ void RegisterFrameworkParts()
     GWRegisterWindoidAdornments();
     GWRegisterToolTipParts();
     GWRegisterProgressParts();
+    GWRegisterAlertParts();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);

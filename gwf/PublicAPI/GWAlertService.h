@@ -1,6 +1,6 @@
-// The alerts that the framework shows before its own alert windows exist: one service behind
-// GWShowAlert and its kin. The default shows the text in the platform's message box; the
-// framework's alerts replace it, and tests install a recorder.
+// One service behind GWShowAlert and its kin. The default shows the framework's alerts while a
+// layer window and an application exist, else the text in the platform's message box; tests
+// install a recorder.
 #pragma once
 
 #include "QRTypes.h"
