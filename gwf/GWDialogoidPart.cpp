@@ -337,6 +337,10 @@ bool TGWDialogoidPart::RunModal(int32& resultID)
     layer->SetModalPart(this);
     try {
         Show(true, true);
+        // Keys go to the current target: it moves into the dialogoid for the run.
+        if (!fSavedTarget && GetCurrentTarget() != GetTargetHandler())
+            fSavedTarget = GetCurrentTarget();
+        SetCurrentTarget(GetTargetHandler());
         application->RunModalLoop(&fDone, static_cast<TQRPlatformWindow*>(layer->GetPlatformWindow()));
     } catch (...) {
         EndModalState(previousModal.Get());
