@@ -4,6 +4,7 @@
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidAdornments.h"
+#include "GWWindoidTrackers.h"
 #include "QRBlitter.h"
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <new>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -24,6 +26,10 @@ constexpr const char* kSource = "gwf\\GWWindoidPart";
 
 constexpr TQRFourCC kLayerCodes[kGWLayerCount] = {'deco', 'tool', 'docu', 'flot', 'dlog', 'menu'};
 constexpr TQRFourCC kSkinTags[4] = {kGWTagSkinNormal, kGWTagSkinMaximized, kGWTagSkinMinimized, kGWTagSkinDocked};
+// A minimized windoid is a square stub of this side.
+constexpr int32 kMinimizedSize = 64;
+// A rectangle docks at a side whose edge lies closer than this.
+constexpr int32 kDockDistance = 40;
 
 [[noreturn]] void ThrowInternal(int32 line)
 {
@@ -209,13 +215,17 @@ void GWSetDocumentWindoidsMaximized(bool on, TGWWindoidPart* windoid)
     if (on && !kept)
         GWCopyTopLayerWindoid(kGWLayerDocument, kept);
     documents.on = on;
-    if (!on) {
-        std::vector<TQRCountedPtr<TGWBaseWindow>> windows;
-        for (uint32 i = 0; i < GWCountBaseWindows(); ++i)
-            windows.emplace_back(GWGetBaseWindowAt(i));
-        for (const TQRCountedPtr<TGWBaseWindow>& window : windows)
-            if (auto* document = dynamic_cast<TGWWindoidPart*>(window.Get()); document && document->IsDocumentLayer())
-                document->Restore();
+    std::vector<TQRCountedPtr<TGWBaseWindow>> windows;
+    for (uint32 i = 0; i < GWCountBaseWindows(); ++i)
+        windows.emplace_back(GWGetBaseWindowAt(i));
+    for (const TQRCountedPtr<TGWBaseWindow>& window : windows) {
+        auto* document = dynamic_cast<TGWWindoidPart*>(window.Get());
+        if (!document || !document->IsDocumentLayer())
+            continue;
+        if (on)
+            document->SaveRestoreState(kept.Get());
+        else
+            document->Restore();
     }
     if (on && kept) {
         const int32 key = WindowStateKey();
@@ -523,17 +533,35 @@ void TGWWindoidPart::SetZoomState(int32 state)
 {
     if (state == fZoomState)
         return;
-    if (fZoomState == kGWZoomNormal) {
-        fSavedSizeLimits = GetWindowInfo().sizeLimits;
-        fNormalBounds = BoundsInParent(*this);
-        // What Restore shows again when the windoid comes back.
-        fSavedShown = IsShownFlag();
+    if (fZoomState == kGWZoomNormal)
+        SaveNormalState();
+    switch (state) {
+    case kGWZoomNormal: Restore(); break;
+    case kGWZoomMaximized: Maximize(); break;
+    case kGWZoomMinimized: Minimize(); break;
+    default: break;
     }
-    if (state == kGWZoomNormal)
-        Restore();
     fZoomState = state;
     if (fRelayout)
         LayoutFrameParts();
+    if (state == kGWZoomDocked) {
+        TQRRect docked;
+        GetDockedRect(docked);
+        SetFrameRect(docked, true, true);
+    }
+}
+
+void TGWWindoidPart::SaveNormalState()
+{
+    fSavedSizeLimits = GetWindowInfo().sizeLimits;
+    fNormalBounds = BoundsInParent(*this);
+}
+
+void TGWWindoidPart::StoreWindowInfo(const TQRWindowInfo& info)
+{
+    const bool placed = IsPlaced();
+    TGWBaseWindow::SetWindowInfo(info);
+    SetPlaced(placed);
 }
 
 void TGWWindoidPart::SetSizeLimits(const TQRRect& limits)
@@ -541,9 +569,7 @@ void TGWWindoidPart::SetSizeLimits(const TQRRect& limits)
     fSavedSizeLimits = limits;
     TQRWindowInfo info = GetWindowInfo();
     info.sizeLimits = limits;
-    const bool placed = IsPlaced();
-    TGWBaseWindow::SetWindowInfo(info);
-    SetPlaced(placed);
+    StoreWindowInfo(info);
 }
 
 void TGWWindoidPart::Restore()
@@ -551,16 +577,178 @@ void TGWWindoidPart::Restore()
     TQRWindowInfo info = GetWindowInfo();
     info.docked = 0;
     info.sizeLimits = fSavedSizeLimits;
-    const bool placed = IsPlaced();
-    TGWBaseWindow::SetWindowInfo(info);
-    SetPlaced(placed);
+    StoreWindowInfo(info);
     SetSkinState(kGWZoomNormal);
     if (fNormalBounds.left <= fNormalBounds.right && fNormalBounds.top <= fNormalBounds.bottom)
         SetBounds(fNormalBounds, true, true);
+    // A saved shown state is used once: a later restore leaves the shown state alone.
+    const bool savedValid = std::exchange(fSavedShownValid, false);
     if (IsDocumentLayer() && IsHiddenByMaximize(WindowStateKey()))
         Show(true, true);
-    else if (fSavedShown != IsShownFlag())
+    else if (savedValid && fSavedShown != IsShownFlag())
         Show(fSavedShown, true);
+}
+
+void TGWWindoidPart::Maximize()
+{
+    TQRWindowInfo info = GetWindowInfo();
+    info.docked = 0;
+    StoreWindowInfo(info);
+    SetSkinState(kGWZoomMaximized);
+    // The work area is the layer window's; the content is placed on the screen.
+    TQRRect area;
+    GWGetWorkAreaOnScreen(area);
+    SetFrameRect(area, true, true);
+}
+
+void TGWWindoidPart::Minimize()
+{
+    TQRWindowInfo info = GetWindowInfo();
+    info.docked = 0;
+    StoreWindowInfo(info);
+    TQRRect bounds = BoundsInParent(*this);
+    bounds.right = bounds.left + kMinimizedSize;
+    bounds.bottom = bounds.top + kMinimizedSize;
+    SetSkinState(kGWZoomMinimized);
+    info = GetWindowInfo();
+    info.sizeLimits = {0, 0, 2147483647, 2147483647};
+    StoreWindowInfo(info);
+    SetBounds(bounds, true, true);
+}
+
+void TGWWindoidPart::SaveRestoreState(TGWWindoidPart* kept)
+{
+    fSavedShown = IsShownFlag();
+    fSavedShownValid = true;
+    // Outside the normal state the normal ones were saved when it was left.
+    if (fZoomState == kGWZoomNormal || fZoomState == kGWZoomNone)
+        SaveNormalState();
+    if (kept == this)
+        return;
+    const bool wasShown = IsShownFlag();
+    Show(false, false);
+    if (wasShown)
+        SetHiddenByMaximize(WindowStateKey(), true);
+}
+
+// ---- Docking -------------------------------------------------------------------------------------------
+
+namespace {
+
+TGWDesktopWindow& RequiredLayerWindow(int32 line)
+{
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
+        ThrowInternal(line);
+    return *layer;
+}
+
+} // namespace
+
+bool TGWWindoidPart::Dock(int32 side)
+{
+    if (!RequiredLayerWindow(__LINE__).Dock(this, side))
+        return false;
+    TQRWindowInfo info = GetWindowInfo();
+    info.docked = 1;
+    StoreWindowInfo(info);
+    fDockSide = side;
+    SetZoomState(kGWZoomDocked);
+    return true;
+}
+
+bool TGWWindoidPart::Undock()
+{
+    if (!RequiredLayerWindow(__LINE__).Undock(this))
+        return false;
+    fSavedShown = IsShownFlag();
+    fSavedShownValid = true;
+    fDockSide = 0;
+    SetEdgeBinding(TGWEdgeBinding(false, false, false, false));
+    SetZoomState(kGWZoomNormal);
+    return true;
+}
+
+int32 TGWWindoidPart::GetDockSide(const TQRRect& rect)
+{
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
+        return 0;
+    TQRRect area;
+    layer->GetFrameRect(area);
+    const int32 distances[4] = {rect.top - area.top, rect.left - area.left, rect.bottom - area.bottom,
+                                rect.right - area.right};
+    for (int32 side = 1; side <= 4; ++side)
+        if (CanDockAt(side) && std::abs(distances[side - 1]) < kDockDistance)
+            return side;
+    return 0;
+}
+
+void TGWWindoidPart::GetDockedRect(TQRRect& out)
+{
+    TGWNodePart* parent = GetParent();
+    if (fDockSide == 0) {
+        out = fNormalBounds;
+        if (parent)
+            parent->LocalToScreenRect(out);
+        return;
+    }
+    if (!parent)
+        ThrowInternal(__LINE__);
+    TQRPoint size;
+    parent->GetSize(size);
+    TQRRect side = {0, 0, size.x, size.y};
+    parent->LocalToScreenRect(side);
+    GetFrameRect(out);
+    switch (fDockSide) {
+    case 1: out.Offset(0, side.top - out.top); break;
+    case 2: out.Offset(side.left - out.left, 0); break;
+    case 3: out.Offset(0, side.bottom - out.bottom); break;
+    case 4: out.Offset(side.right - out.right, 0); break;
+    default: break;
+    }
+}
+
+void TGWWindoidPart::ConstrainMove(TQRRect& rect, const TQRRect& limit, bool)
+{
+    TQRRect area = limit;
+    if (fStyle.titleBar) {
+        TQRCountedPtr<TGWLeafPart> titleBar;
+        GetTitleBarPart(titleBar);
+        if (titleBar) {
+            TQRPoint size;
+            titleBar->GetSize(size);
+            area.top += size.y;
+        }
+    }
+    const bool top = CanDockAt(1);
+    const bool left = CanDockAt(2);
+    const bool bottom = CanDockAt(3);
+    const bool right = CanDockAt(4);
+    bool horizontal = false;
+    if (!area.Contains(TQRPoint{rect.left, rect.top})) {
+        int32 h = rect.left;
+        int32 v = rect.top;
+        if (h > area.right && !right) {
+            h = area.right;
+            horizontal = true;
+        }
+        if (h < area.left && !left) {
+            h = area.left;
+            horizontal = true;
+        }
+        if (v > area.bottom && !bottom)
+            v = area.bottom;
+        if (v < area.top && !top)
+            v = area.top;
+        rect.Offset(h - rect.left, v - rect.top);
+    }
+    if (fKeepWholeOnScreen && !area.Contains(TQRPoint{rect.right, rect.bottom})) {
+        if (rect.right > area.right && !right && !horizontal)
+            rect.Offset(area.right - rect.right, 0);
+        if (rect.bottom > area.bottom && !bottom)
+            rect.Offset(0, area.bottom - rect.bottom);
+    }
 }
 
 void TGWWindoidPart::SetSkinState(int32 state)
@@ -992,12 +1180,12 @@ void TGWWindoidPart::HandleAdornmentRequest(const TGWAdornmentRequest& request)
 
 std::unique_ptr<TGWTracker> TGWWindoidPart::NewMoveTracker(const TQRPoint& point)
 {
-    return std::unique_ptr<TGWTracker>(new (std::nothrow) TGWWindoidMoveTracker(*this, point));
+    return std::unique_ptr<TGWTracker>(new (std::nothrow) TGWWindoidMoveTracker(this, point));
 }
 
 std::unique_ptr<TGWTracker> TGWWindoidPart::NewResizeTracker(const TQRPoint& point, int32 edges)
 {
-    return std::unique_ptr<TGWTracker>(new (std::nothrow) TGWWindoidResizeTracker(*this, point, edges));
+    return std::unique_ptr<TGWTracker>(new (std::nothrow) TGWWindoidResizeTracker(this, point, edges, false));
 }
 
 void TGWWindoidPart::WillMove()
@@ -1018,71 +1206,6 @@ void TGWWindoidPart::WillResize()
 void TGWWindoidPart::Resized()
 {
     BroadcastToChildren(kGWMsgResized, this, nullptr);
-}
-
-namespace {
-
-// The trackers follow the mouse on the screen: the windoid moves under its own coordinates.
-TQRPoint OnScreen(TGWWindoidPart& windoid, const TQRPoint& local)
-{
-    TQRPoint point = local;
-    windoid.LocalToScreenPoint(point);
-    return point;
-}
-
-} // namespace
-
-TGWWindoidMoveTracker::TGWWindoidMoveTracker(TGWWindoidPart& windoid, const TQRPoint& start)
-    : TGWTracker(0, &windoid, false, false, nullptr, nullptr, nullptr, OnScreen(windoid, start), false),
-      fWindoid(&windoid)
-{
-}
-
-TGWCommand* TGWWindoidMoveTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint& previous, TQRPoint& current,
-                                              bool changed)
-{
-    if (phase == kGWTrackBegin)
-        fWindoid->WillMove();
-    if (changed) {
-        TQRRect frame;
-        fWindoid->GetFrameRect(frame);
-        frame.Offset(current.x - previous.x, current.y - previous.y);
-        fWindoid->SetFrameRect(frame, true, true);
-    }
-    if (phase == kGWTrackEnd)
-        fWindoid->Moved();
-    return TGWTracker::TrackMouse(phase, anchor, previous, current, changed);
-}
-
-TGWWindoidResizeTracker::TGWWindoidResizeTracker(TGWWindoidPart& windoid, const TQRPoint& start, int32 edges)
-    : TGWTracker(0, &windoid, false, false, nullptr, nullptr, nullptr, OnScreen(windoid, start), false),
-      fWindoid(&windoid), fEdges(edges)
-{
-}
-
-TGWCommand* TGWWindoidResizeTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint& previous, TQRPoint& current,
-                                                bool changed)
-{
-    if (phase == kGWTrackBegin)
-        fWindoid->WillResize();
-    if (changed) {
-        const int32 dx = current.x - previous.x;
-        const int32 dy = current.y - previous.y;
-        TQRRect frame;
-        fWindoid->GetFrameRect(frame);
-        if (fEdges & 1)
-            frame.top += dy;
-        if (fEdges & 2)
-            frame.bottom += dy;
-        if (fEdges & 4)
-            frame.left += dx;
-        if (fEdges & 8)
-            frame.right += dx;
-        fWindoid->SetFrameRect(frame, true, true);
-    }
-    if (phase == kGWTrackEnd)
-        fWindoid->Resized();
-    return TGWTracker::TrackMouse(phase, anchor, previous, current, changed);
 }
 
 // ---- Rendering into an offscreen -------------------------------------------------------------------------

@@ -185,9 +185,36 @@ public:
 
     // ---- Zoom and skins ------------------------------------------------------------------------------
     int32 GetZoomState() const noexcept { return fZoomState; }
+    // Leaving the normal state saves the size limits and the normal bounds; the same state
+    // changes nothing. Docked places the windoid at its docked rectangle.
     virtual void SetZoomState(int32 state);
-    // The normal state: skin 0, the saved size limits, the normal bounds.
+    // The normal state: skin 0, the saved size limits, the normal bounds; the saved shown
+    // state when one was saved (once), or shown when the maximized documents hid it.
     virtual void Restore();
+    // The content covers the work area.
+    virtual void Maximize();
+    // 64 x 64 at the top-left, the size limits lifted.
+    virtual void Minimize();
+    // For the maximized documents: saves the shown state, limits and bounds; any windoid but
+    // the kept one hides, remembering that it was shown.
+    virtual void SaveRestoreState(TGWWindoidPart* kept);
+    bool HasSavedShown() const noexcept { return fSavedShownValid; }
+
+    // ---- Docking ---------------------------------------------------------------------------------
+    // Through the layer window's dock lists; false when it refuses. Without a layer window
+    // 0x80010005.
+    virtual bool Dock(int32 side);
+    virtual bool Undock();
+    // The first allowed side (top, left, bottom, right) whose edge of the layer window lies
+    // less than 40 pixels from the rectangle's; 0 for none. Screen coordinates.
+    virtual int32 GetDockSide(const TQRRect& rect);
+    // Screen coordinates: undocked the normal bounds, docked the frame moved against its
+    // parent's side (0x80010005 without a parent).
+    virtual void GetDockedRect(TQRRect& out);
+    // Keeps a content rectangle (screen coordinates) inside the limit, below the title bar;
+    // a side that allows docking is no limit. Usable: the limit is the layer window's usable
+    // rectangle (for subclasses).
+    virtual void ConstrainMove(TQRRect& rect, const TQRRect& limit, bool usable);
     const TQRRect& GetSavedSizeLimits() const noexcept { return fSavedSizeLimits; }
     void SetSizeLimits(const TQRRect& limits);
     const TQRRect& GetNormalBounds() const noexcept { return fNormalBounds; }
@@ -290,6 +317,10 @@ private:
     void AdoptController(TGWLeafPart* found);
     void ContentRectInLocal(TQRRect& out);
     void HandleAdornmentRequest(const TGWAdornmentRequest& request);
+    // The size limits and the bounds the normal state comes back to.
+    void SaveNormalState();
+    // The record, keeping the placed flag.
+    void StoreWindowInfo(const TQRWindowInfo& info);
 
     int32 fLayer = kGWLayerDocument;
     TQRCountedPtr<TGWTitleBarIconAdornment> fTitleBar;
@@ -309,6 +340,7 @@ private:
     int16 fDockSides = 0;
     int32 fClickMove = 1;
     bool fSavedShown = false;
+    bool fSavedShownValid = false;
     bool fConstrainToScreen = true;
     bool fKeepWholeOnScreen = false;
     bool fRenderingOffscreen = false;
@@ -324,32 +356,6 @@ private:
     int32 fContentID = 0;
     int32 fControllerID = 0;
     int32 fStreamVersion = 0;
-};
-
-// Moves its windoid with the mouse.
-class TGWWindoidMoveTracker final : public TGWTracker {
-public:
-    TGWWindoidMoveTracker(TGWWindoidPart& windoid, const TQRPoint& start);
-    TGWWindoidPart* GetWindoid() const noexcept { return fWindoid.Get(); }
-    TGWCommand* TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint& previous, TQRPoint& current,
-                           bool changed) override;
-
-private:
-    TQRCountedPtr<TGWWindoidPart> fWindoid;
-};
-
-// Moves the given edges of its windoid with the mouse: 1 top, 2 bottom, 4 left, 8 right.
-class TGWWindoidResizeTracker final : public TGWTracker {
-public:
-    TGWWindoidResizeTracker(TGWWindoidPart& windoid, const TQRPoint& start, int32 edges);
-    TGWWindoidPart* GetWindoid() const noexcept { return fWindoid.Get(); }
-    int32 GetEdges() const noexcept { return fEdges; }
-    TGWCommand* TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint& previous, TQRPoint& current,
-                           bool changed) override;
-
-private:
-    TQRCountedPtr<TGWWindoidPart> fWindoid;
-    int32 fEdges;
 };
 
 // ---- Shared windoids ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "GWTestWindow.h"
 #include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
 #include "QRMemMgr.h"
 #include "QROffscreen.h"
 
@@ -462,10 +463,12 @@ TEST_F(GWWindoidPartTest, AMoveTrackerMovesTheWindoidWithTheMouse)
 {
     auto windoid = Windoid(kGWLayerFloating, {100, 100, 300, 250});
     const TQRRect frame = FrameOf(*windoid.Get());
-    TGWWindoidMoveTracker tracker(*windoid.Get(), {10, 10});
+    TGWWindoidMoveTracker tracker(windoid.Get(), {10, 10});
     TQRPoint anchor = {200, 200};
     TQRPoint previous = anchor;
-    TQRPoint current = {230, 215};
+    TQRPoint current = anchor;
+    tracker.TrackMouse(kGWTrackBegin, anchor, previous, current, true);
+    current = {230, 215};
     tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
     TQRRect moved = frame;
     moved.Offset(30, 15);
