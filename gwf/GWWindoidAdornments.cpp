@@ -5,6 +5,7 @@
 #include "GWPartRegistry.h"
 #include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
 #include "GWWindow.h"
 
 #include "QRColorScheme.h"
@@ -957,21 +958,6 @@ int32 TGWShadowAdornment::EdgesAt(const TQRPoint& point) const
            (point.x < r.left ? kGWEdgeLeft : 0) | (point.y < r.top ? kGWEdgeTop : 0);
 }
 
-int32 TGWShadowAdornment::CursorForEdges(int32 edges) noexcept
-{
-    switch (edges) {
-    case kGWEdgeTop:
-    case kGWEdgeBottom: return kGWCursorResizeVertical;
-    case kGWEdgeLeft:
-    case kGWEdgeRight: return kGWCursorResizeHorizontal;
-    case kGWEdgeTop | kGWEdgeLeft:
-    case kGWEdgeBottom | kGWEdgeRight: return kGWCursorResizeDiagonal;
-    case kGWEdgeBottom | kGWEdgeLeft:
-    case kGWEdgeTop | kGWEdgeRight: return kGWCursorResizeAntiDiagonal;
-    default: return 0;
-    }
-}
-
 bool TGWShadowAdornment::ContainsPoint(const TQRPoint& point)
 {
     return LocalBoundsOf(*this).Contains(point) && EdgesAt(point) != 0;
@@ -988,12 +974,12 @@ int32 TGWShadowAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
 
 bool TGWShadowAdornment::HasCursorAt(const TQRPoint& point, uint32)
 {
-    return CursorForEdges(EdgesAt(point)) != 0;
+    return GWResizeCursorID(EdgesAt(point)) != 0;
 }
 
 void TGWShadowAdornment::AdjustCursor(const TQRPoint& point, uint32)
 {
-    if (const int32 cursor = CursorForEdges(EdgesAt(point)))
+    if (const int32 cursor = GWResizeCursorID(EdgesAt(point)))
         QRSetCursor(cursor);
 }
 

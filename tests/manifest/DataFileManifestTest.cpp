@@ -13,7 +13,6 @@
 #include "GWSplitBarPart.h"
 #include "GWTabPart.h"
 #include "GWTextButtonPart.h"
-#include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
 #include "QRCachedResource.h"
 #include "QRColorIcon.h"
@@ -80,8 +79,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, 10101, "the pressed close box"},
     {kQRTypeUIImage, 11016, "the handle of drawers on the left and right"},
     {kQRTypeUIImage, 11018, "the handle of drawers on the top and bottom"},
-    {kGWTypeBody, kGWClassicTitleBody, "the classic title look of windoids outside the image and dialog layers"},
-    {kGWTypeBody, kGWButtonBarBody, "the button bar of dialogoids and alerts"},
+    {kGWTypeBody, 10024, "the classic title look of windoids outside the image and dialog layers"},
+    {kGWTypeBody, 10600, "the button bar of dialogoids and alerts"},
     {kQRTypeUIImage, 11100, "the spin arrows, up pressed"},
     {kQRTypeUIImage, 11101, "the spin arrows, down pressed"},
     {kQRTypeUIImage, 11102, "the spin arrows"},
