@@ -5,6 +5,7 @@
 // shadow darker than the desktop beside the windoid.
 #include "GWAdornmentTestSupport.h"
 #include "GWTextButtonPart.h"
+#include "GWBaseWindow.h"
 #include "QRColorScheme.h"
 #include "QRImageRef.h"
 
@@ -17,7 +18,6 @@ namespace {
 using namespace GWTest;
 
 constexpr TQRRGB48 kBackground = {0x5050, 0x6060, 0x7878};
-constexpr uint32 kBackgroundRGB = 0x506078;
 
 class GWWindoidLookShotTest : public TAdornmentTest {
 protected:
@@ -63,10 +63,9 @@ protected:
         ASSERT_FALSE(close.IsEmpty());
         const uint32 border = LayerPixel(InLayer(bar, {close.left, close.top}));
         const uint32 beside = LayerPixel(InLayer(bar, {close.left - 1, close.top}));
-        EXPECT_TRUE(NearColor(beside, kBackgroundRGB)) << std::hex << beside;
-        EXPECT_LT(Luminance(border), Luminance(beside) - 30) << std::hex << border << " " << beside;
         const uint32 light = LayerPixel(InLayer(bar, {close.left + 1, close.top + 1}));
         EXPECT_GT(Luminance(light), Luminance(beside) + 30) << "its light inner ring " << std::hex << light;
+        EXPECT_LT(Luminance(border), Luminance(light) - 60) << "its dark border " << std::hex << border;
     }
 
     // Darker just right of the windoid than further out on the desktop at the same height.
@@ -134,7 +133,9 @@ TEST_F(GWWindoidLookShotTest, DocumentPaletteDialogAndToolWindoidsWithTheirAdorn
     TQRRect okRect;
     ok->GetBounds(okRect);
     const uint32 face = LayerPixel(InLayer(*ok, {okRect.Width() / 2, 4}));
-    EXPECT_FALSE(NearColor(face, kBackgroundRGB, 10)) << "the button's face, " << std::hex << face;
+    const uint32 strip = LayerPixel(InLayer(*buttons.Get(), {6, 12}));
+    EXPECT_FALSE(NearColor(strip, LayerPixel(InLayer(*buttons.Get(), {6, 40})), 10)) << "the bar's skin, not the desktop";
+    EXPECT_FALSE(NearColor(face, strip, 10)) << "the button's face, " << std::hex << face << " " << strip;
 
     // Classic look: its skin at both ends of the bar, the title in white on the fill and the
     // close glyph.
@@ -180,6 +181,55 @@ TEST_F(GWWindoidLookShotTest, TheCloseBoxHoveredAndPressed)
     EXPECT_NE(Luminance(LayerPixel(inner)), hovered) << "the pressed image";
     bar.SetClosePressed(false, true);
     EXPECT_EQ(Luminance(LayerPixel(inner)), hovered);
+}
+
+TEST_F(GWWindoidLookShotTest, MaximizedMinimizedAndDockedWindoidsKeepTheirAdornments)
+{
+    // Their own skins would show behind the bars; here the desktop does.
+    TRecordingWindoid& document = Windoid({.layer = kGWLayerDocument, .content = {150, 120, 450, 320}});
+    TRecordingWindoid& small = Windoid({.layer = kGWLayerFloating, .content = {500, 380, 700, 520}});
+    TRecordingWindoid& docked = Windoid({.layer = kGWLayerFloating, .content = {300, 400, 420, 520}});
+    document.SetTitle(TQRHeapString("Maximized"));
+    small.SetTitle(TQRHeapString("Minimized"));
+    docked.SetTitle(TQRHeapString("Docked"));
+    document.recording = small.recording = docked.recording = false;
+
+    document.SetZoomState(kGWZoomMaximized);
+    Redraw();
+    WriteShot("windoid-maximized");
+    TQRRect work;
+    GWGetWorkAreaOnScreen(work);
+    TQRRect content;
+    document.GetFrameRect(content);
+    EXPECT_EQ(content, work) << "the content covers the work area";
+    fLayer->ScreenToLocalRect(content);
+    TGWTitleBarIconAdornment& bar = *document.GetTitleBar();
+    EXPECT_EQ(BoundsOf(bar).bottom, ContentOf(document).top);
+    EXPECT_TRUE(NearColor(LayerPixel({content.left + 40, content.top + 40}), 0x2070C0)) << "the content";
+    ExpectCloseBoxImage(bar);
+    EXPECT_GT(Brightest(bar, bar.GetTextRect()), 200);
+    ExpectShadow(document);
+    document.SetZoomState(kGWZoomNormal);
+
+    small.SetZoomState(kGWZoomMinimized);
+    docked.AllowDockAt(2);
+    ASSERT_TRUE(docked.Dock(2));
+    Redraw();
+    WriteShot("windoid-minimized-and-docked");
+    // A 64 x 64 stub at the old top-left, its bar and close box still drawn.
+    EXPECT_EQ(BoundsOf(small).Width(), 64);
+    EXPECT_EQ(BoundsOf(small).Height(), 64);
+    ExpectCloseBoxImage(*small.GetTitleBar());
+
+    TQRRect dockedFrame;
+    docked.GetFrameRect(dockedFrame);
+    fLayer->ScreenToLocalRect(dockedFrame);
+    EXPECT_EQ(docked.GetZoomState(), kGWZoomDocked);
+    TQRRect usable;
+    fLayer->GetUsableRect(usable);
+    EXPECT_LE(dockedFrame.left - usable.left, 20) << "against the left side";
+    EXPECT_TRUE(NearColor(LayerPixel({dockedFrame.left + 20, dockedFrame.top + 20}), 0x2070C0));
+    EXPECT_GT(Brightest(*docked.GetTitleBar(), docked.GetTitleBar()->GetTextRect()), 200);
 }
 
 } // namespace
