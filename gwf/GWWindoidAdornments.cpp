@@ -659,7 +659,8 @@ void TGWSideBarAdornment::Draw(TQRPort& port, const TQRRect&)
     TQRRect tab;
     GetTabRect(tab);
     port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, Scheme(kFramePen));
-    port.FillRoundRect(tab, Scheme(IsActive() ? kActiveFill : kInactiveFill), 14);
+    TGWWindoidPart* windoid = GetWindoid();
+    port.FillRoundRect(tab, Scheme(windoid && windoid->IsActive() ? kActiveFill : kInactiveFill), 14);
     port.FrameRoundRect(tab, 14);
     port.DrawLine(size.x - 1, 0, size.x - 1, size.y);
 }

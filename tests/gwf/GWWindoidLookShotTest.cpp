@@ -83,7 +83,8 @@ protected:
 TEST_F(GWWindoidLookShotTest, DocumentPaletteDialogAndToolWindoidsWithTheirAdornments)
 {
     TRecordingWindoid& document = Dressed({.layer = kGWLayerDocument, .content = {60, 70, 360, 270}}, "Document");
-    TRecordingWindoid& palette = Dressed({.layer = kGWLayerFloating, .content = {440, 70, 620, 250}}, "Palette");
+    TRecordingWindoid& palette = Dressed({.layer = kGWLayerFloating, .content = {460, 70, 640, 250}}, "Palette");
+    palette.SetHasSideBar(true);
     // The dialog look draws its whole bar.
     TRecordingWindoid& dialog = Windoid({.layer = kGWLayerDialog, .content = {60, 350, 360, 480}, .resizable = false});
     dialog.SetTitle(TQRHeapString("Dialog"));
@@ -117,6 +118,14 @@ TEST_F(GWWindoidLookShotTest, DocumentPaletteDialogAndToolWindoidsWithTheirAdorn
         EXPECT_GT(Brightest(bar, bar.GetTextRect()), 200) << "white title text";
         ExpectShadow(*windoid);
     }
+    // The palette's side bar: its tab filled in scheme colour 3 at the top, as it is active.
+    TGWSideBarAdornment& side = *palette.GetSideBar();
+    TQRRect tab;
+    side.GetTabRect(tab);
+    const uint32 tabPixel = LayerPixel(InLayer(side, {5, tab.bottom / 2}));
+    ASSERT_TRUE(palette.IsActive());
+    const TQRRGB48& tabFill = QRGlobalColorScheme.GetColor(3);
+    EXPECT_TRUE(NearColor(tabPixel, QRPixelOfRGB48(tabFill, 0), 16)) << std::hex << tabPixel;
     // Dialog look: the glyph in scheme colour 13 and white text on the fill.
     TGWTitleBarIconAdornment& dialogBar = *dialog.GetTitleBar();
     EXPECT_EQ(dialogBar.GetLook(), TGWTitleLook::dialog);
