@@ -246,7 +246,7 @@ void TGWWindoidTracker::DrawOutline(const TQRRect& newOutline, const TQRRect& ol
     port->GetOrigin(origin);
     port->SetOrigin({0, 0});
     port->PenNormal();
-    port->SetPen(kQRPenModeInvert, 1, 2, kQRBlack);
+    port->SetPen(kQRPenModeInvert, kQRPenDashed, 2, kQRBlack);
     if (!newOutline.IsEmpty())
         port->FrameRect(newOutline);
     if (erase && !oldOutline.IsEmpty())
@@ -612,7 +612,8 @@ bool TGWWindoidMoveTracker::Dock()
     const bool docked = windoid.GetDockSideValue() != 0;
     if (ControlHeld()) {
         if (side != 0 && !docked) {
-            if (windoid.Dock(side)) {
+            const bool ok = windoid.Dock(side);
+                    if (ok) {
                 DropImage();
                 fImageMode = false;
             }
