@@ -398,8 +398,9 @@ TEST_F(GWWindoidMoveTest, ThePictureFollowsTheMouseAndAFailedPictureFallsBackToT
         EXPECT_TRUE(tracker.IsImageMode());
         tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
         WriteShot("windoid-picture-drag");
-        const uint32 picture = ScreenPixel({460, 400});
-        EXPECT_FALSE(NearColor(picture, desktop, 2)) << "the picture lies over the desktop";
+        // 60 % of the windoid's green over 40 % of the desktop.
+        EXPECT_TRUE(NearColor(ScreenPixel({460, 400}), 0x43906A, 4)) << std::hex << ScreenPixel({460, 400});
+        EXPECT_EQ(ScreenPixel({250, 200}), desktop) << "the windoid left its old place";
         tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, true);
     }
     EXPECT_EQ(Frame(windoid).left, 400 + (Frame(windoid).left - Bounds(windoid).left));
