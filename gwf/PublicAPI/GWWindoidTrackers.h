@@ -201,8 +201,14 @@ private:
     // Docking with Control held, the undock hint without; false when the drag restarted.
     bool Dock();
     void ShowUndockHint();
-    // The layer window drawn once without the windoid over the windoid's screen rectangle.
-    void RedrawWithoutWindoid();
+    // The layer window drawn once without the windoid over the screen rectangle.
+    void RedrawWithoutWindoid(const TQRRect& screenArea);
+    // The picture mode from here: the background without the windoid, and its picture; a
+    // failure goes on in outline mode.
+    void StartImage();
+    void FallBackToOutline() noexcept;
+    // The layer window's pixels, the windoid not among them, kept for the picture to move over.
+    void SaveBackground();
     void DrawImage();
     void DrawMoveOutline();
     void DropImage() noexcept;
@@ -212,10 +218,10 @@ private:
     TQRCountedPtr<TQROffscreen> fSnapshot;
     TQRCountedPtr<TQROffscreen> fBackground;
     TQRRect fImageRect;
+    // The layer is drawn without the windoid before the first outline.
     bool fFirstStep = false;
     bool fHintShown = false;
     bool fMouseMoved = false;
-    TQRPortPtr fScreenPort;
     TQRRect fStartContent = kQRZeroRect;
     TQRRect fNewContent = kQRZeroRect;
     TQRRect fStartScreen = kQRZeroRect;

@@ -14,6 +14,7 @@
 #include "GWTabPart.h"
 #include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
 #include "QRCachedResource.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
@@ -62,6 +63,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
     {kQRTypeStringList, kNoticeFilesID, "the files of the start-up notices"},
     {kQRTypeStringList, kGWAlertStrings, "the framework's alerts"},
+    {kQRTypeStringList, kGWDockingStrings, "the hint that tells how to undock a windoid"},
     {kQRTypeStringList, kGWFrameworkStrings, "the undo and redo items, the untitled name, the save verbs"},
     {kQRTypeStringList, kGWSaveButtonStrings, "the buttons of the save-changes question"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
