@@ -229,6 +229,17 @@ void TGWTitleBarAdornment::CopyTitle(TQRString& out) const
         windoid->CopyTitle(out);
 }
 
+bool TGWTitleBarAdornment::IsFloatingBar() const noexcept
+{
+    const TGWWindoidPart* windoid = GetWindoid();
+    return windoid && windoid->GetLayer() == kGWLayerFloating;
+}
+
+const TQRFontSpec& TGWTitleBarAdornment::ImageLookFont() const
+{
+    return QRGetStandardFont(IsFloatingBar() ? kFloatingTitleFont : kDocumentTitleFont);
+}
+
 bool TGWTitleBarAdornment::IsWindoidActive() const
 {
     TGWWindoidPart* windoid = GetWindoid();
@@ -246,10 +257,10 @@ void TGWTitleBarAdornment::Layout()
 
 void TGWTitleBarAdornment::LayoutImageLook()
 {
-    const bool document = !GetWindoid() || GetWindoid()->GetLayer() != kGWLayerFloating;
+    const bool document = !IsFloatingBar();
     TQRRect bar = LocalBoundsOf(*this);
     bar.left += ImageLookInset();
-    const TQRFontSpec& font = QRGetStandardFont(document ? kDocumentTitleFont : kFloatingTitleFont);
+    const TQRFontSpec& font = ImageLookFont();
     TQRFontInfo info;
     QRGetTextMetrics(font, info);
     const int32 textHeight = info.ascent + info.descent;
@@ -326,7 +337,6 @@ void TGWTitleBarAdornment::DrawImageLook(TQRPort& port, const TQRRect& area)
 
 void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
 {
-    const bool document = !GetWindoid() || GetWindoid()->GetLayer() != kGWLayerFloating;
     const int32 width = fTextRect.Width(), height = fTextRect.Height();
     // A failing offscreen leaves the title undrawn this time.
     TQRCountedPtr<TQROffscreen> face = Adopted(QRNewOffscreen(width, height, 32, 0, 0, true, true));
@@ -339,7 +349,7 @@ void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
         if (!soft)
             return;
         TQRBlitter().FillRect(*face->GetPixelMap(), nullptr, 0x00FFFFFF);
-        soft->SetFont(QRGetStandardFont(document ? kDocumentTitleFont : kFloatingTitleFont));
+        soft->SetFont(ImageLookFont());
         soft->SetTextColor(kQRWhite);
         soft->DrawText(whole, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
     }
@@ -1046,7 +1056,6 @@ void TGWMiniDrawerAdornment::Layout()
     TQRRect r;
     if (fLayoutValid || !GetContentRect(r))
         return;
-    fLayoutValid = true;
     const int32 depth = fCollapsed ? 0 : fDepth;
     const bool horizontal = fSide == kGWSideTop || fSide == kGWSideBottom;
     TQRRect d;
@@ -1081,6 +1090,7 @@ void TGWMiniDrawerAdornment::Layout()
     SetBounds(bounds, true, false);
     fDrawerRect = d;
     fHandleRect = h;
+    fLayoutValid = true;
 }
 
 void TGWMiniDrawerAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)

@@ -168,6 +168,9 @@ private:
     void FollowCursor(bool overClose, bool overTitle);
     void CopyTitle(TQRString& out) const;
     bool IsWindoidActive() const;
+    // The image look of a 'flot' windoid, else of a 'docu' one.
+    bool IsFloatingBar() const noexcept;
+    const TQRFontSpec& ImageLookFont() const;
 
     bool fShowTitle = true;
     TQRRect fTextRect = {0, 0, 0, 0};
