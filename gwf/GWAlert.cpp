@@ -6,7 +6,7 @@
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
 #include "GWStaticTextPart.h"
-#include "GWWindoidTrackers.h"
+#include "GWAlertService.h"
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
 #include "QRPort.h"
@@ -79,19 +79,6 @@ int32 RunAlert(int32 kind, TFill fill)
         alert.RunModalDiscard();
     });
 }
-
-// The undock hint and any other skippable alert of an entry.
-class TSkippableAlert final : public IGWSkippableAlert {
-public:
-    int32 ShowAlertSkippable(int32 kind, int16 listID, int32 index, bool& skip) override
-    {
-        TQRHeapString text;
-        Entry(listID, index, text);
-        return GWShowAlertSkippable(kind, text, skip);
-    }
-};
-
-TSkippableAlert gSkippable;
 
 } // namespace
 
@@ -318,9 +305,17 @@ int32 GWShowAlertSkippable(int32 kind, const TQRString& text, bool& skip)
     });
 }
 
+int32 GWShowEntryAlertSkippable(int32 kind, int16 listID, int32 index, bool& skip)
+{
+    if (!GWCanRunFrameworkAlerts())
+        return skip ? 0 : GWListAlert(listID, index, TQRHeapString());
+    TQRHeapString text;
+    Entry(listID, index, text);
+    return GWShowAlertSkippable(kind, text, skip);
+}
+
 void GWRegisterAlertParts()
 {
     GWRegisterDialogoidParts();
     GWRegisterPart<TGWAlert>(kGWAlertClassName);
-    GWSetSkippableAlert(&gSkippable);
 }

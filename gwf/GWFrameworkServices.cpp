@@ -15,6 +15,7 @@
 #include "QRGraphicsPort.h"
 #include "QRMenuBase.h"
 #include "QRPlatformEvent.h"
+#include "QRShimPaint.h"
 #include "QRSystemServices.h"
 
 namespace {
@@ -109,8 +110,12 @@ void TGWFrameworkServices::BringWindowForward(TGWLeafPart& window)
 
 void TGWFrameworkServices::CopyScreenDrawingPort(TQRPortPtr& out)
 {
-    if (TGWDesktopWindow* layer = GWGetLayerWindow())
-        layer->GetPlatformWindow()->CopyPort(out);
+    // A GDI port on the layer window's context: its inverting pen erases what it drew when it
+    // draws it again, which the window's software port cannot do.
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    TQRPlatformWindowBase* platformWindow = layer ? layer->GetPlatformWindow() : nullptr;
+    if (QRShim::HWND handle = platformWindow ? platformWindow->GetHandle() : nullptr)
+        QRNewWindowGraphicsPort(out, QRShim::GetDC(handle), handle);
     else
         QRGetScreenPort(out);
 }

@@ -5,6 +5,7 @@
 #include "GWPartRegistry.h"
 #include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
 #include "GWWindow.h"
 
 #include "QRColorScheme.h"
@@ -228,6 +229,17 @@ void TGWTitleBarAdornment::CopyTitle(TQRString& out) const
         windoid->CopyTitle(out);
 }
 
+bool TGWTitleBarAdornment::IsFloatingBar() const noexcept
+{
+    const TGWWindoidPart* windoid = GetWindoid();
+    return windoid && windoid->GetLayer() == kGWLayerFloating;
+}
+
+const TQRFontSpec& TGWTitleBarAdornment::ImageLookFont() const
+{
+    return QRGetStandardFont(IsFloatingBar() ? kFloatingTitleFont : kDocumentTitleFont);
+}
+
 bool TGWTitleBarAdornment::IsWindoidActive() const
 {
     TGWWindoidPart* windoid = GetWindoid();
@@ -245,10 +257,10 @@ void TGWTitleBarAdornment::Layout()
 
 void TGWTitleBarAdornment::LayoutImageLook()
 {
-    const bool document = !GetWindoid() || GetWindoid()->GetLayer() != kGWLayerFloating;
+    const bool document = !IsFloatingBar();
     TQRRect bar = LocalBoundsOf(*this);
     bar.left += ImageLookInset();
-    const TQRFontSpec& font = QRGetStandardFont(document ? kDocumentTitleFont : kFloatingTitleFont);
+    const TQRFontSpec& font = ImageLookFont();
     TQRFontInfo info;
     QRGetTextMetrics(font, info);
     const int32 textHeight = info.ascent + info.descent;
@@ -325,7 +337,6 @@ void TGWTitleBarAdornment::DrawImageLook(TQRPort& port, const TQRRect& area)
 
 void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
 {
-    const bool document = !GetWindoid() || GetWindoid()->GetLayer() != kGWLayerFloating;
     const int32 width = fTextRect.Width(), height = fTextRect.Height();
     // A failing offscreen leaves the title undrawn this time.
     TQRCountedPtr<TQROffscreen> face = Adopted(QRNewOffscreen(width, height, 32, 0, 0, true, true));
@@ -338,7 +349,7 @@ void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
         if (!soft)
             return;
         TQRBlitter().FillRect(*face->GetPixelMap(), nullptr, 0x00FFFFFF);
-        soft->SetFont(QRGetStandardFont(document ? kDocumentTitleFont : kFloatingTitleFont));
+        soft->SetFont(ImageLookFont());
         soft->SetTextColor(kQRWhite);
         soft->DrawText(whole, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
     }
@@ -658,7 +669,8 @@ void TGWSideBarAdornment::Draw(TQRPort& port, const TQRRect&)
     TQRRect tab;
     GetTabRect(tab);
     port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, Scheme(kFramePen));
-    port.FillRoundRect(tab, Scheme(IsActive() ? kActiveFill : kInactiveFill), 14);
+    TGWWindoidPart* windoid = GetWindoid();
+    port.FillRoundRect(tab, Scheme(windoid && windoid->IsActive() ? kActiveFill : kInactiveFill), 14);
     port.FrameRoundRect(tab, 14);
     port.DrawLine(size.x - 1, 0, size.x - 1, size.y);
 }
@@ -957,21 +969,6 @@ int32 TGWShadowAdornment::EdgesAt(const TQRPoint& point) const
            (point.x < r.left ? kGWEdgeLeft : 0) | (point.y < r.top ? kGWEdgeTop : 0);
 }
 
-int32 TGWShadowAdornment::CursorForEdges(int32 edges) noexcept
-{
-    switch (edges) {
-    case kGWEdgeTop:
-    case kGWEdgeBottom: return kGWCursorResizeVertical;
-    case kGWEdgeLeft:
-    case kGWEdgeRight: return kGWCursorResizeHorizontal;
-    case kGWEdgeTop | kGWEdgeLeft:
-    case kGWEdgeBottom | kGWEdgeRight: return kGWCursorResizeDiagonal;
-    case kGWEdgeBottom | kGWEdgeLeft:
-    case kGWEdgeTop | kGWEdgeRight: return kGWCursorResizeAntiDiagonal;
-    default: return 0;
-    }
-}
-
 bool TGWShadowAdornment::ContainsPoint(const TQRPoint& point)
 {
     return LocalBoundsOf(*this).Contains(point) && EdgesAt(point) != 0;
@@ -988,12 +985,12 @@ int32 TGWShadowAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
 
 bool TGWShadowAdornment::HasCursorAt(const TQRPoint& point, uint32)
 {
-    return CursorForEdges(EdgesAt(point)) != 0;
+    return GWResizeCursorID(EdgesAt(point)) != 0;
 }
 
 void TGWShadowAdornment::AdjustCursor(const TQRPoint& point, uint32)
 {
-    if (const int32 cursor = CursorForEdges(EdgesAt(point)))
+    if (const int32 cursor = GWResizeCursorID(EdgesAt(point)))
         QRSetCursor(cursor);
 }
 
@@ -1059,7 +1056,6 @@ void TGWMiniDrawerAdornment::Layout()
     TQRRect r;
     if (fLayoutValid || !GetContentRect(r))
         return;
-    fLayoutValid = true;
     const int32 depth = fCollapsed ? 0 : fDepth;
     const bool horizontal = fSide == kGWSideTop || fSide == kGWSideBottom;
     TQRRect d;
@@ -1094,6 +1090,7 @@ void TGWMiniDrawerAdornment::Layout()
     SetBounds(bounds, true, false);
     fDrawerRect = d;
     fHandleRect = h;
+    fLayoutValid = true;
 }
 
 void TGWMiniDrawerAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)

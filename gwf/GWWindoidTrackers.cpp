@@ -1,14 +1,16 @@
 #include "GWWindoidTrackers.h"
 
-#include "GWAlertService.h"
+#include "GWAlert.h"
 #include "GWApplication.h"
 #include "GWDesktopWindow.h"
 #include "GWWindoidPart.h"
 #include "GWWindow.h"
+#include "QRBlitter.h"
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QROffscreen.h"
-#include "QRSoftPort.h"
+#include "QRPixelMap.h"
+#include "QRPlatformWindow.h"
 #include "QRString.h"
 #include "QRSystemServices.h"
 
@@ -110,7 +112,7 @@ int32 GWShowAlertSkippable(int32 kind, int16 listID, int32 index, bool& skip)
         return 0;
     if (IGWSkippableAlert* alert = SkippableAlert())
         return alert->ShowAlertSkippable(kind, listID, index, skip);
-    return GWListAlert(listID, index, TQRHeapString());
+    return GWShowEntryAlertSkippable(kind, listID, index, skip);
 }
 
 // ---- The base: the plain move ------------------------------------------------------------------
@@ -246,7 +248,7 @@ void TGWWindoidTracker::DrawOutline(const TQRRect& newOutline, const TQRRect& ol
     port->GetOrigin(origin);
     port->SetOrigin({0, 0});
     port->PenNormal();
-    port->SetPen(kQRPenModeInvert, 1, 2, kQRBlack);
+    port->SetPen(kQRPenModeInvert, kQRPenDashed, 2, kQRBlack);
     if (!newOutline.IsEmpty())
         port->FrameRect(newOutline);
     if (erase && !oldOutline.IsEmpty())
@@ -496,7 +498,6 @@ bool TGWWindoidMoveTracker::TrackPhase(int32 phase, const TQRPoint& point)
     if (phase == kGWTrackBegin && !LiveDrag()) {
         SetOutlineMode(true);
         fImageMode = false;
-        fFirstStep = true;
     }
     return moved;
 }
@@ -539,7 +540,7 @@ void TGWWindoidMoveTracker::MakeSnapshot(TQRCountedPtr<TQROffscreen>& out)
     GetWindoid()->RenderToOffscreen(false, out);
 }
 
-void TGWWindoidMoveTracker::RedrawWithoutWindoid()
+void TGWWindoidMoveTracker::RedrawWithoutWindoid(const TQRRect& screenArea)
 {
     TGWDesktopWindow* layer = GWGetLayerWindow();
     if (!layer)
@@ -549,7 +550,7 @@ void TGWWindoidMoveTracker::RedrawWithoutWindoid()
     if (!port)
         ThrowInternal(__LINE__);
     TGWWindoidPart& windoid = *GetWindoid();
-    TQRRect area = fStartScreen;
+    TQRRect area = screenArea;
     layer->ScreenToLocalRect(area);
     // The shown flag itself, so that the layer's activation stays as it is.
     TGWPartInfo& info = windoid.GetPartInfo();
@@ -570,6 +571,28 @@ void TGWWindoidMoveTracker::RedrawWithoutWindoid()
     layer->Update(true, area);
 }
 
+void TGWWindoidMoveTracker::StartImage()
+{
+    try {
+        RedrawWithoutWindoid(fStartScreen);
+        SaveBackground();
+        MakeSnapshot(fSnapshot);
+        if (!fSnapshot || !fSnapshot->GetPixelMap())
+            ThrowInternal(__LINE__);
+    } catch (const TQRException&) {
+        FallBackToOutline();
+    }
+}
+
+void TGWWindoidMoveTracker::FallBackToOutline() noexcept
+{
+    DropImage();
+    fImageMode = false;
+    SetOutlineMode(true);
+    SetOutlineRect(TQRRect{0, 0, -1, -1});
+    fFirstStep = true;
+}
+
 void TGWWindoidMoveTracker::BeginFeedback()
 {
     TGWWindoidPart& windoid = *GetWindoid();
@@ -577,28 +600,17 @@ void TGWWindoidMoveTracker::BeginFeedback()
     fStartScreen = WindoidScreenRect();
     windoid.GetFrameRect(fStartContent);
     fNewContent = fStartContent;
+    fLimit = UsableLimit();
     const TQRWindowInfo& info = windoid.GetWindowInfo();
     const bool dockedWithDocking = info.dockable != 0 && info.docked != 0;
-    if (LiveDrag()) {
-        fImageMode = fImageMode && !dockedWithDocking && GWGetLayerWindow();
-    } else {
-        RedrawWithoutWindoid();
+    if (!LiveDrag()) {
+        RedrawWithoutWindoid(fStartScreen);
         SetOutlineRect(TQRRect{0, 0, -1, -1});
+        return;
     }
-    if (fImageMode && !fSnapshot) {
-        try {
-            RedrawWithoutWindoid();
-            MakeSnapshot(fSnapshot);
-            if (!fSnapshot)
-                ThrowInternal(__LINE__);
-        } catch (const TQRException&) {
-            DropImage();
-            fImageMode = false;
-            SetOutlineMode(true);
-            SetOutlineRect(TQRRect{0, 0, -1, -1});
-        }
-    }
-    fLimit = UsableLimit();
+    fImageMode = fImageMode && !dockedWithDocking && GWGetLayerWindow();
+    if (fImageMode && !fSnapshot)
+        StartImage();
 }
 
 bool TGWWindoidMoveTracker::Dock()
@@ -612,7 +624,8 @@ bool TGWWindoidMoveTracker::Dock()
     const bool docked = windoid.GetDockSideValue() != 0;
     if (ControlHeld()) {
         if (side != 0 && !docked) {
-            if (windoid.Dock(side)) {
+            const bool ok = windoid.Dock(side);
+                    if (ok) {
                 DropImage();
                 fImageMode = false;
             }
@@ -628,14 +641,8 @@ bool TGWWindoidMoveTracker::Dock()
             fNewContent = fStartContent;
             fStartScreen = WindoidScreenRect();
             fImageMode = !IsOutlineMode() && LiveDrag();
-            if (fImageMode && !fSnapshot) {
-                try {
-                    MakeSnapshot(fSnapshot);
-                } catch (const TQRException&) {
-                    DropImage();
-                    fImageMode = false;
-                }
-            }
+            if (fImageMode)
+                StartImage();
             return false;
         }
         return true;
@@ -678,14 +685,9 @@ void TGWWindoidMoveTracker::StepFeedback()
     if (fImageMode) {
         try {
             DrawImage();
-            fFirstStep = false;
             return;
         } catch (const TQRException&) {
-            DropImage();
-            fImageMode = false;
-            SetOutlineMode(true);
-            SetOutlineRect(TQRRect{0, 0, -1, -1});
-            fFirstStep = true;
+            FallBackToOutline();
         }
     }
     if (IsOutlineMode()) {
@@ -695,57 +697,56 @@ void TGWWindoidMoveTracker::StepFeedback()
     RedrawWindoid(windoid);
 }
 
+namespace {
+
+// The pixels the layer window shows: its platform window's own port.
+TQRPixelMap& WindowPixels(TGWDesktopWindow& layer, TQRPortPtr& port)
+{
+    TQRPixelMap* pixels = nullptr;
+    if (TQRPlatformWindowBase* window = layer.GetPlatformWindow())
+        window->CopyPort(port);
+    if (port)
+        port->GetPixelMap(pixels);
+    if (!pixels)
+        QRThrow(kQRErrInternal, kSource, __LINE__);
+    return *pixels;
+}
+
+} // namespace
+
+void TGWWindoidMoveTracker::SaveBackground()
+{
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
+        ThrowInternal(__LINE__);
+    TQRPortPtr port;
+    const TQRPixelMap& pixels = WindowPixels(*layer, port);
+    if (!fBackground) {
+        fBackground.Adopt(QRNewOffscreen(pixels.width, pixels.height, 32, 0, 0, true, false));
+        if (!fBackground || !fBackground->IsCreated() || !fBackground->GetPixelMap())
+            ThrowInternal(__LINE__);
+    }
+    if (!TQRBlitter().CopyPixels(*fBackground->GetPixelMap(), nullptr, pixels, nullptr, false, false))
+        ThrowInternal(__LINE__);
+}
+
 void TGWWindoidMoveTracker::DrawImage()
 {
     TGWDesktopWindow* layer = GWGetLayerWindow();
-    if (!layer || !fSnapshot)
+    if (!layer || !fSnapshot || !fSnapshot->GetPixelMap() || !fBackground)
         ThrowInternal(__LINE__);
-    TQRPortPtr buffer;
-    layer->CopyScreenSnapshotPort(buffer);
-    if (!fScreenPort)
-        GWGetScreenDrawingPort(fScreenPort);
-    if (!buffer || !fScreenPort)
-        ThrowInternal(__LINE__);
+    TQRPortPtr port;
+    TQRPixelMap& pixels = WindowPixels(*layer, port);
+    // The desktop comes back where the picture was, then the picture goes where the windoid is.
+    if (!fImageRect.IsEmpty())
+        TQRBlitter().CopyPixels(pixels, &fImageRect, *fBackground->GetPixelMap(), &fImageRect, false, false);
     TQRRect image = WindoidScreenRect();
     layer->ScreenToLocalRect(image);
-    TQRRect area = image;
-    if (!fImageRect.IsEmpty())
-        area.Union(fImageRect);
-    if (fFirstStep || fImageRect.IsEmpty()) {
-        TQRRect start = fStartScreen;
-        layer->ScreenToLocalRect(start);
-        area.Union(start);
-    }
-    TQRRect whole;
-    layer->GetBounds(whole);
-    if (!area.Intersect(whole))
-        return;
-    // The composition: the buffer's pixels (the desktop without the windoid) under the area,
-    // the picture over them, then the area onto the screen.
-    if (!fBackground) {
-        fBackground.Adopt(QRNewOffscreen(whole.Width(), whole.Height(), 32, 0, 0, true, false));
-        if (!fBackground || !fBackground->IsCreated())
-            ThrowInternal(__LINE__);
-    }
-    TQRPortPtr composition;
-    QRNewSoftPort(*fBackground.Get(), composition);
-    if (!composition)
-        ThrowInternal(__LINE__);
-    buffer->SetOrigin({0, 0});
-    buffer->ResetClip();
-    buffer->CopyBits(*composition.Get(), area, area, nullptr, false, false);
-    composition->ClipRect(area);
-    composition->SetTransparency(kImageTransparency);
-    const TQRRect picture = {0, 0, fSnapshot->GetWidth(), fSnapshot->GetHeight()};
-    composition->DrawOffscreen(*fSnapshot.Get(), picture, image, area, nullptr, false, true);
-    composition->SetTransparency(0);
-    TQRPoint origin;
-    fScreenPort->GetOrigin(origin);
-    fScreenPort->SetOrigin({0, 0});
-    composition->ResetClip();
-    composition->CopyBits(*fScreenPort.Get(), area, area, nullptr, false, false);
-    fScreenPort->SetOrigin(origin);
-    fScreenPort->Flush(false);
+    TQRBlitter translucent;
+    translucent.transparency = kImageTransparency;
+    const TQRPixelMap& picture = *fSnapshot->GetPixelMap();
+    translucent.CopyPixels(pixels, &image, picture, nullptr, false, true);
+    port->Flush(false);
     fImageRect = image;
 }
 
@@ -758,18 +759,14 @@ void TGWWindoidMoveTracker::DrawMoveOutline()
     if (TGWWindow* window = windoid.GetWindow())
         window->ScreenToLocalRect(outline);
     if (fFirstStep && layer) {
-        // The windoid's pixels at the start go: the buffer holds the desktop without it.
-        TQRPortPtr buffer;
-        layer->CopyScreenSnapshotPort(buffer);
-        TQRPortPtr screen;
-        GWGetScreenDrawingPort(screen);
-        TQRRect start = fStartScreen;
-        layer->ScreenToLocalRect(start);
-        if (buffer && screen) {
-            buffer->SetOrigin({0, 0});
-            buffer->ResetClip();
-            buffer->CopyBits(*screen.Get(), start, start, nullptr, false, false);
+        // The windoid's pixels, or the picture that stood for it, go first.
+        TQRRect area = fStartScreen;
+        if (!fImageRect.IsEmpty()) {
+            TQRRect image = fImageRect;
+            layer->LocalToScreenRect(image);
+            area.Union(image);
         }
+        RedrawWithoutWindoid(area);
         fFirstStep = false;
     }
     DrawOutline(outline, GetOutlineRect(), true);

@@ -82,8 +82,11 @@ int32 GWListAlertButtonsOf(int32 kind, int32 severity, std::span<const TQRString
 // With the flag set: 0, nothing shown. Otherwise the alert with the don't-show-again row,
 // whose box the flag takes afterwards.
 int32 GWShowAlertSkippable(int32 kind, const TQRString& text, bool& skip);
+// The same with the entry of a string list as the text (the windoid trackers' undock hint);
+// without the framework's windoids, the plain list alert, whose box is never ticked.
+int32 GWShowEntryAlertSkippable(int32 kind, int16 listID, int32 index, bool& skip);
 // Framework alerts can run: a layer window and an application exist.
 bool GWCanRunFrameworkAlerts() noexcept;
 
-// "TGWAlert"; the skippable alert of the windoid trackers becomes the framework's.
+// "TGWDialogoidPart" and "TGWAlert".
 void GWRegisterAlertParts();

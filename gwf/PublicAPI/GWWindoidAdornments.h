@@ -7,7 +7,6 @@
 
 #include "GWNodePart.h"
 #include "GWScalableImagePart.h"
-#include "GWSplitBarPart.h"
 #include "GWTracker.h"
 #include "QRImageRef.h"
 
@@ -36,11 +35,6 @@ constexpr int16 kGWButtonBarBody = 10600;
 constexpr int16 kGWDrawerHandleAcrossImage = 11016;  // left and right sides
 constexpr int16 kGWDrawerHandleAlongImage = 11018;   // top and bottom sides
 
-// The diagonal resize cursors (down-right and up-right); the split bars' vertical and
-// horizontal ones serve the edges.
-constexpr int32 kGWCursorResizeDiagonal = 10021;
-constexpr int32 kGWCursorResizeAntiDiagonal = 10031;
-
 // The close box's tracker command.
 constexpr int32 kGWCloseBoxTrackerCommand = 3201;
 
@@ -52,14 +46,6 @@ constexpr TQRFourCC kGWTagDrawerOffset = 'DOff';
 constexpr TQRFourCC kGWTagDrawerWidth = 'DWid';
 constexpr TQRFourCC kGWTagDrawerDepth = 'DDep';
 constexpr TQRFourCC kGWTagDrawerFromEnd = 'SEnd';
-
-// Resize edges of message 10.
-enum : int32 {
-    kGWEdgeTop = 1,
-    kGWEdgeBottom = 2,
-    kGWEdgeLeft = 4,
-    kGWEdgeRight = 8,
-};
 
 // Sides of the mini drawer.
 enum : int32 {
@@ -182,6 +168,9 @@ private:
     void FollowCursor(bool overClose, bool overTitle);
     void CopyTitle(TQRString& out) const;
     bool IsWindoidActive() const;
+    // The image look of a 'flot' windoid, else of a 'docu' one.
+    bool IsFloatingBar() const noexcept;
+    const TQRFontSpec& ImageLookFont() const;
 
     bool fShowTitle = true;
     TQRRect fTextRect = {0, 0, 0, 0};
@@ -342,8 +331,6 @@ public:
     // Edges of a local point: outside the content but within 7 pixels of it; 0 elsewhere, when
     // the windoid is not resizable or the cut-out mode is off.
     int32 EdgesAt(const TQRPoint& point) const;
-    // The cursor for the edges; 0 for none.
-    static int32 CursorForEdges(int32 edges) noexcept;
 
     const TQRPoint& GetOffset() const noexcept { return fOffset; }
     int32 GetBlurRadius() const noexcept { return fBlurRadius; }

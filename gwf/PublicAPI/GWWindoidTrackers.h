@@ -8,8 +8,8 @@
 // ApplyNewBounds, ConstrainPoint and the two phase hooks.
 #pragma once
 
+#include "GWSplitBarPart.h"
 #include "GWTracker.h"
-#include "GWWindoidAdornments.h"
 #include "QRCountedPtr.h"
 #include "QRPort.h"
 #include "QRRect.h"
@@ -21,7 +21,19 @@ class TQRString;
 // The tracker command number of every windoid tracker.
 constexpr int32 kGWWindoidTrackerNumber = 1501;
 
-// The size trackers' edge bits and resize cursors are the adornments' (GWWindoidAdornments.h).
+// Edge bits of the size trackers.
+enum : int32 {
+    kGWEdgeTop = 1,
+    kGWEdgeBottom = 2,
+    kGWEdgeLeft = 4,
+    kGWEdgeRight = 8,
+};
+
+// The resize cursors: 'CURS' 10021 for top-left and bottom-right corners, 10031 for the other
+// two corners, 10022 for the top and bottom edges, 10023 for the left and right ones (those
+// two are the split bars' own).
+constexpr int32 kGWCursorResizeDiagonal = 10021;
+constexpr int32 kGWCursorResizeAntiDiagonal = 10031;
 // The cursor of an edge set; 0 (no change) for none.
 int32 GWResizeCursorID(int32 edges) noexcept;
 
@@ -40,7 +52,7 @@ public:
 protected:
     ~IGWSkippableAlert() = default;
 };
-// The caller keeps ownership; null: the plain list alert, whose box is never ticked.
+// The caller keeps ownership; null: the framework's alert with its don't-show-again row.
 void GWSetSkippableAlert(IGWSkippableAlert* alert) noexcept;
 int32 GWShowAlertSkippable(int32 kind, int16 listID, int32 index, bool& skip);
 
@@ -189,8 +201,14 @@ private:
     // Docking with Control held, the undock hint without; false when the drag restarted.
     bool Dock();
     void ShowUndockHint();
-    // The layer window drawn once without the windoid over the windoid's screen rectangle.
-    void RedrawWithoutWindoid();
+    // The layer window drawn once without the windoid over the screen rectangle.
+    void RedrawWithoutWindoid(const TQRRect& screenArea);
+    // The picture mode from here: the background without the windoid, and its picture; a
+    // failure goes on in outline mode.
+    void StartImage();
+    void FallBackToOutline() noexcept;
+    // The layer window's pixels, the windoid not among them, kept for the picture to move over.
+    void SaveBackground();
     void DrawImage();
     void DrawMoveOutline();
     void DropImage() noexcept;
@@ -200,10 +218,10 @@ private:
     TQRCountedPtr<TQROffscreen> fSnapshot;
     TQRCountedPtr<TQROffscreen> fBackground;
     TQRRect fImageRect;
+    // The layer is drawn without the windoid before the first outline.
     bool fFirstStep = false;
     bool fHintShown = false;
     bool fMouseMoved = false;
-    TQRPortPtr fScreenPort;
     TQRRect fStartContent = kQRZeroRect;
     TQRRect fNewContent = kQRZeroRect;
     TQRRect fStartScreen = kQRZeroRect;

@@ -10,6 +10,7 @@
 #include "GWSolidColorPart.h"
 #include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
 
 #include "graphics/FontTestSupport.h"
 

@@ -76,7 +76,7 @@ TEST_F(GWWindoidAdornmentsTest, TheShadowBandGivesEdgesCursorsAndResizeRequestsA
         const TQRPoint point = at(c.point);
         SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y);
         EXPECT_EQ(shadow.EdgesAt(point), c.edges);
-        EXPECT_EQ(TGWShadowAdornment::CursorForEdges(shadow.EdgesAt(point)), c.cursor);
+        EXPECT_EQ(GWResizeCursorID(shadow.EdgesAt(point)), c.cursor);
         EXPECT_EQ(shadow.ContainsPoint(point), c.edges != 0) << "clicks elsewhere go through";
         EXPECT_EQ(shadow.HasCursorAt(point, 0), c.cursor != 0);
         windoid.requests.clear();

@@ -16,8 +16,8 @@
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
 #include "GWToolTipWindow.h"
-#include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
 #include "QRCachedResource.h"
 #include "QRColorIcon.h"
 #include "QRCursor.h"
@@ -67,6 +67,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
     {kQRTypeStringList, kNoticeFilesID, "the files of the start-up notices"},
     {kQRTypeStringList, kGWAlertStrings, "the framework's alerts"},
+    {kQRTypeStringList, kGWDockingStrings, "the hint that tells how to undock a windoid"},
     {kQRTypeStringList, kGWFrameworkStrings, "the undo and redo items, the untitled name, the save verbs"},
     {kQRTypeStringList, kGWSaveButtonStrings, "the buttons of the save-changes question"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
@@ -84,8 +85,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, 10101, "the pressed close box"},
     {kQRTypeUIImage, 11016, "the handle of drawers on the left and right"},
     {kQRTypeUIImage, 11018, "the handle of drawers on the top and bottom"},
-    {kGWTypeBody, kGWClassicTitleBody, "the classic title look of windoids outside the image and dialog layers"},
-    {kGWTypeBody, kGWButtonBarBody, "the button bar of dialogoids and alerts"},
+    {kGWTypeBody, 10024, "the classic title look of windoids outside the image and dialog layers"},
+    {kGWTypeBody, 10600, "the button bar of dialogoids and alerts"},
     {kQRTypeUIImage, 11100, "the spin arrows, up pressed"},
     {kQRTypeUIImage, 11101, "the spin arrows, down pressed"},
     {kQRTypeUIImage, 11102, "the spin arrows"},
