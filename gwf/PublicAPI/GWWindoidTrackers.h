@@ -8,6 +8,7 @@
 // ApplyNewBounds, ConstrainPoint and the two phase hooks.
 #pragma once
 
+#include "GWSplitBarPart.h"
 #include "GWTracker.h"
 #include "QRCountedPtr.h"
 #include "QRPort.h"
@@ -29,11 +30,9 @@ enum : int32 {
 };
 
 // The resize cursors: 'CURS' 10021 for top-left and bottom-right corners, 10031 for the other
-// two corners, 10022 for the top and bottom edges, 10023 for the left and right ones.
+// two corners; the split bars' vertical and horizontal ones for the edges.
 constexpr int32 kGWCursorResizeDiagonal = 10021;
 constexpr int32 kGWCursorResizeAntiDiagonal = 10031;
-constexpr int32 kGWCursorResizeVertical = 10022;
-constexpr int32 kGWCursorResizeHorizontal = 10023;
 // The cursor of an edge set; 0 (no change) for none.
 int32 GWResizeCursorID(int32 edges) noexcept;
 
