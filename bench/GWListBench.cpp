@@ -3,6 +3,7 @@
 // presents it. Beside it the floor of any drawing: the same pixels copied from a 32-bit
 // offscreen into the same window and presented. Drawing a page must cost the same whatever
 // the row count, so nothing may walk the rows to draw one.
+#include "GWBlitBaseline.h"
 #include "GWNameListPart.h"
 #include "GWScrollPart.h"
 #include "GWWindow.h"
@@ -11,10 +12,8 @@
 #include "QRFontSpec.h"
 #include "QRFrameWindow.h"
 #include "QRHeadlessBackEnd.h"
-#include "QROffscreen.h"
 #include "QRPlatformWindow.h"
 #include "QRShimBackEnd.h"
-#include "QRSoftPort.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,20 +107,9 @@ void Tarvolin(benchmark::State& state)
 
 void BlitOnly(benchmark::State& state)
 {
-    TListScene& scene = Scene();
-    TQROffscreen* offscreen = QRNewOffscreen(kWidth, kHeight, 32, 0, 0, true, true);
-    TQRPortPtr source;
-    QRNewSoftPort(*offscreen, source);
-    source->FillRect({0, 0, kWidth, kHeight}, {0xDDDD, 0xDDDD, 0xEEEE});
     TQRPortPtr target;
-    scene.window->GetPlatformWindow()->CopyPort(target);
-    const TQRRect all = {0, 0, kWidth, kHeight};
-    for (auto _ : state) {
-        target->DrawOffscreen(*offscreen, all, all, all, nullptr, false, false);
-        target->Flush(false);
-    }
-    source = nullptr;
-    offscreen->Release();
+    Scene().window->GetPlatformWindow()->CopyPort(target);
+    GWBlitBaseline(state, *target.Get(), {0, 0, kWidth, kHeight}, [&] { target->Flush(false); });
 }
 
 BENCHMARK(Tarvolin)->Name("BM_List/scroll/tarvolin")->Unit(benchmark::kMicrosecond);

@@ -39,6 +39,7 @@
 #include "GWTextButtonPart.h"
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidAdornments.h"
 #include "QRException.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
@@ -480,6 +481,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWScrollbarPart>(kGWScrollbarPartClassName);
     GWRegisterWindowParts();
     GWRegisterWindoidParts();
+    GWRegisterWindoidAdornments();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);

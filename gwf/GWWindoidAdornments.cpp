@@ -1,8 +1,135 @@
 #include "GWWindoidAdornments.h"
 
+#include "GWApplication.h"
+#include "GWMessages.h"
+#include "GWPartRegistry.h"
+#include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
+#include "GWWindow.h"
 
+#include "QRColorScheme.h"
 #include "QRCountedPtrHelper.h"
+#include "QRCursor.h"
+#include "QRException.h"
+#include "QRImageFilters.h"
+#include "QROffscreen.h"
+#include "QRPort.h"
+#include "QRSoftPort.h"
+#include "QRToken.h"
+#include "QRUIImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char* kSource = "gwf\\GWWindoidAdornments";
+
+// Scheme colours of the adornments.
+constexpr int32 kInactiveFill = 2;
+constexpr int32 kActiveFill = 3;
+constexpr int32 kFramePen = 4;
+constexpr int32 kResizerFill = 11;
+constexpr int32 kCloseGlyph = 13;
+constexpr int32 kDrawerFill = 13;
+constexpr int32 kCloseGlyphPressed = 16;
+
+// Standard fonts of the titles.
+constexpr int32 kDocumentTitleFont = 4;
+constexpr int32 kFloatingTitleFont = 3;
+constexpr int32 kClassicTitleFont = 2;
+
+constexpr int32 kDialogBarHeight = 20;
+// The room the classic look leaves at the bar's left for its grip.
+constexpr int32 kClassicGripRoom = 14;
+// Of the shadow: how far outside the content its resize band reaches.
+constexpr int32 kShadowBand = 7;
+
+constexpr TQRRGB48 kFrameDark = {0x3333, 0x3333, 0x3333};
+constexpr TQRRGB48 kFrameLight = {0xeeee, 0xeeee, 0xeeee};
+constexpr TQRRGB48 kInactiveClassicTitle = {0xdddd, 0xdddd, 0xdddd};
+
+const TQRRGB48& Scheme(int32 index) noexcept
+{
+    return QRGlobalColorScheme.GetColor(index);
+}
+
+[[noreturn]] void ThrowNoMemory(int32 line)
+{
+    QRThrow(kQRErrNoMemory, kSource, line);
+}
+
+TQRRect LocalBoundsOf(TGWLeafPart& part)
+{
+    TQRRect bounds;
+    part.GetBounds(bounds);
+    return bounds;
+}
+
+TQRRect BoundsInParent(TGWLeafPart& part)
+{
+    TQRRect bounds;
+    part.GetBoundsToParent(bounds);
+    return bounds;
+}
+
+bool IsResizable(const TGWWindoidPart* windoid) noexcept
+{
+    return windoid && windoid->GetWindowInfo().resizable != 0;
+}
+
+// Takes an offscreen that a creation function handed out.
+TQRCountedPtr<TQROffscreen> Adopted(TQROffscreen* offscreen)
+{
+    TQRCountedPtr<TQROffscreen> held;
+    held.Adopt(offscreen);
+    if (held && !held->IsCreated())
+        held = nullptr;
+    return held;
+}
+
+// The glow behind a title: each alpha above 5 strengthened toward 250.
+uint32 StrengthenGlow(uint32 alpha)
+{
+    if (alpha <= 5)
+        return alpha;
+    return std::min<uint32>(255, uint32(float(alpha) + (250.0f - float(alpha)) * 0.7f));
+}
+
+} // namespace
+
+// ---- Shared ----------------------------------------------------------------------------------
+
+bool GWWindoidShadowsEnabled()
+{
+    TGWApplication* application = GetApplication();
+    return !application || application->GetPreferences().uiFlags.windoidShadows;
+}
+
+TGWWindoidPart* GWAdornmentWindoid(const TGWLeafPart& part) noexcept
+{
+    return dynamic_cast<TGWWindoidPart*>(part.GetParent());
+}
+
+bool GWAdornmentContentRect(const TGWLeafPart& part, TQRRect& out)
+{
+    TGWWindoidPart* windoid = GWAdornmentWindoid(part);
+    if (!windoid)
+        return false;
+    windoid->GetFrameRect(out);
+    windoid->ScreenToLocalRect(out);
+    return true;
+}
+
+void GWSendAdornmentRequest(TGWLeafPart& part, int32 kind, int32 edges, const TQRPoint& localPoint, uint32 modifiers)
+{
+    TQRPoint screen = localPoint;
+    part.LocalToScreenPoint(screen);
+    TGWAdornmentRequest request = {kind, edges, screen.x, screen.y, int32(modifiers)};
+    part.SendToNext(kGWMsgAdornmentAction, &part, &request);
+}
 
 TGWWindoidAdornment::TGWWindoidAdornment()
 {
@@ -11,17 +138,12 @@ TGWWindoidAdornment::TGWWindoidAdornment()
 
 TGWWindoidPart* TGWWindoidAdornment::GetWindoid() const noexcept
 {
-    return dynamic_cast<TGWWindoidPart*>(GetParent());
+    return GWAdornmentWindoid(*this);
 }
 
 bool TGWWindoidAdornment::GetContentRect(TQRRect& out) const
 {
-    TGWWindoidPart* windoid = GetWindoid();
-    if (!windoid)
-        return false;
-    windoid->GetFrameRect(out);
-    windoid->ScreenToLocalRect(out);
-    return true;
+    return GWAdornmentContentRect(*this, out);
 }
 
 bool TGWWindoidAdornment::ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate)
@@ -33,12 +155,38 @@ bool TGWWindoidAdornment::ParentResized(const TQRRect& oldParent, const TQRRect&
     return TGWNodePart::ParentResized(oldParent, newParent, invalidate);
 }
 
-// ---- Title bar -----------------------------------------------------------------------------
+// ---- Title bar -------------------------------------------------------------------------------
+
+TGWTitleLook GWTitleLookForLayer(int32 layer) noexcept
+{
+    switch (layer) {
+    case kGWLayerDocument:
+    case kGWLayerFloating: return TGWTitleLook::image;
+    case kGWLayerDialog: return TGWTitleLook::dialog;
+    default: return TGWTitleLook::classic;
+    }
+}
 
 TGWTitleBarAdornment::TGWTitleBarAdornment()
 {
     SetRegionMode(kGWRegionExposure);
     SetMInv(true);
+    fCloseRect.SetInverted();
+    TGWBody::Create(fSkin);
+    fCloseImage.reset(new (std::nothrow) TQRImageRef);
+    fPressedCloseImage.reset(new (std::nothrow) TQRImageRef);
+    if (!fSkin || !fCloseImage || !fPressedCloseImage)
+        ThrowNoMemory(__LINE__);
+    fCloseImage->SetImage(kGWCloseBoxImage);
+    fCloseImage->SetTransparency(0.3f);
+    fPressedCloseImage->SetImage(kGWCloseBoxPressedImage);
+}
+
+TGWTitleBarAdornment::~TGWTitleBarAdornment() = default;
+
+void TGWTitleBarAdornment::Create(TQRCountedPtr<TGWTitleBarAdornment>& out)
+{
+    QRNewCounted<TGWTitleBarAdornment>(out);
 }
 
 const char* TGWTitleBarAdornment::GetClassName() const
@@ -56,20 +204,322 @@ int32 TGWTitleBarAdornment::HeightForLayer(int32 layer) const noexcept
 {
     switch (layer) {
     case kGWLayerFloating: return fFloatingHeight;
-    case kGWLayerDialog: return 20;
+    case kGWLayerDialog: return kDialogBarHeight;
     default: return fDocumentHeight;
     }
+}
+
+TGWTitleLook TGWTitleBarAdornment::GetLook() const noexcept
+{
+    const TGWWindoidPart* windoid = GetWindoid();
+    return GWTitleLookForLayer(windoid ? windoid->GetLayer() : kGWLayerDocument);
 }
 
 bool TGWTitleBarAdornment::Place(const TQRRect& content, TQRRect& out)
 {
     const int32 layer = GetWindoid()->GetLayer();
-    const bool imageOrDialogLook =
-        layer == kGWLayerDocument || layer == kGWLayerFloating || layer == kGWLayerDialog;
-    const int32 grip = !imageOrDialogLook && fShowTitle ? 14 : 0;
+    const int32 grip = GWTitleLookForLayer(layer) == TGWTitleLook::classic && fShowTitle ? kClassicGripRoom : 0;
     out = {content.left - 1 - grip, content.top - HeightForLayer(layer), content.right + 1, content.top};
     return true;
 }
+
+void TGWTitleBarAdornment::CopyTitle(TQRString& out) const
+{
+    if (const TGWWindoidPart* windoid = GetWindoid())
+        windoid->CopyTitle(out);
+}
+
+bool TGWTitleBarAdornment::IsFloatingBar() const noexcept
+{
+    const TGWWindoidPart* windoid = GetWindoid();
+    return windoid && windoid->GetLayer() == kGWLayerFloating;
+}
+
+const TQRFontSpec& TGWTitleBarAdornment::ImageLookFont() const
+{
+    return QRGetStandardFont(IsFloatingBar() ? kFloatingTitleFont : kDocumentTitleFont);
+}
+
+bool TGWTitleBarAdornment::IsWindoidActive() const
+{
+    TGWWindoidPart* windoid = GetWindoid();
+    return windoid && windoid->IsActive();
+}
+
+void TGWTitleBarAdornment::Layout()
+{
+    const TGWTitleLook look = GetLook();
+    if (look == TGWTitleLook::image)
+        LayoutImageLook();
+    else
+        LayoutBoxLook(look);
+}
+
+void TGWTitleBarAdornment::LayoutImageLook()
+{
+    const bool document = !IsFloatingBar();
+    TQRRect bar = LocalBoundsOf(*this);
+    bar.left += ImageLookInset();
+    const TQRFontSpec& font = ImageLookFont();
+    TQRFontInfo info;
+    QRGetTextMetrics(font, info);
+    const int32 textHeight = info.ascent + info.descent;
+
+    TQRRect image;
+    fCloseImage->GetBounds(image);
+    fCloseRect.bottom = bar.bottom - (document ? 5 : 4);
+    fCloseRect.top = fCloseRect.bottom - image.Height();
+    fCloseRect.left = bar.left + 2;
+    fCloseRect.right = fCloseRect.left + image.Width();
+
+    fTextRect.left = bar.left + image.Width() + (document ? 8 : 6);
+    fTextRect.bottom = bar.bottom - (document ? 3 : 4);
+    fTextRect.top = fTextRect.bottom - textHeight;
+    TQRHeapString title;
+    CopyTitle(title);
+    int32 width = QRMeasureText(title, font);
+    const int32 room = bar.right - 10 - fTextRect.left;
+    if (width > room) {
+        if (TQRPort* measuring = QRMeasuringPort())
+            measuring->TruncateTextWithFont(title, int16(std::max(room, 0)), kQRTruncateEnd, font);
+        width = QRMeasureText(title, font);
+    }
+    fTextRect.right = fTextRect.left + width;
+    fShownTitle = title;
+}
+
+void TGWTitleBarAdornment::LayoutBoxLook(TGWTitleLook look)
+{
+    const TQRRect bar = LocalBoundsOf(*this);
+    fShapeRect = {bar.left, bar.top, bar.right - 1, 2 * bar.bottom - bar.top + 1};
+    if (fCloseRect.IsEmpty())
+        fCloseRect = {17, 6, 25, 14};
+    const int32 inset = look == TGWTitleLook::dialog && !fHasCloseBox ? 15 : fCloseRect.right + 5;
+    fTextRect = {bar.left + inset, bar.top, bar.right - inset, bar.bottom};
+    if (look == TGWTitleLook::classic) {
+        const int32 half = bar.Height() / 2;
+        fGripRect = fShowTitle ? TQRRect{bar.left + 10, bar.bottom - 4, bar.right, bar.bottom + 5}
+                               : TQRRect{bar.left, bar.top + half, bar.right, bar.bottom + half};
+    }
+    CopyTitle(fShownTitle);
+}
+
+void TGWTitleBarAdornment::GetDragArea(TQRRect& out) const noexcept
+{
+    out = {fCloseRect.right, fTextRect.top - 10, fTextRect.right + 10, fTextRect.bottom};
+}
+
+void TGWTitleBarAdornment::Draw(TQRPort& port, const TQRRect& area)
+{
+    Layout();
+    TQRPenState pen(port);
+    TQRTextState text(port);
+    switch (GetLook()) {
+    case TGWTitleLook::image: DrawImageLook(port, area); break;
+    case TGWTitleLook::dialog: DrawDialogLook(port, area); break;
+    case TGWTitleLook::classic: DrawClassicLook(port, area); break;
+    }
+}
+
+void TGWTitleBarAdornment::DrawImageLook(TQRPort& port, const TQRRect& area)
+{
+    if (fHasCloseBox) {
+        if (fClosePressed) {
+            fPressedCloseImage->Draw(port, fCloseRect, &area);
+        } else {
+            fCloseImage->SetTransparency(fOverClose ? 0.0f : 0.3f);
+            fCloseImage->Draw(port, fCloseRect, &area);
+        }
+    }
+    if (fShowTitle && !fTextRect.IsEmpty())
+        DrawGlowingTitle(port, area);
+}
+
+void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
+{
+    const int32 width = fTextRect.Width(), height = fTextRect.Height();
+    // A failing offscreen leaves the title undrawn this time.
+    TQRCountedPtr<TQROffscreen> face = Adopted(QRNewOffscreen(width, height, 32, 0, 0, true, true));
+    if (!face || !face->GetPixelMap())
+        return;
+    const TQRRect whole = {0, 0, width, height};
+    {
+        TQRPortPtr soft;
+        QRNewSoftPort(*face.Get(), soft);
+        if (!soft)
+            return;
+        TQRBlitter().FillRect(*face->GetPixelMap(), nullptr, 0x00FFFFFF);
+        soft->SetFont(ImageLookFont());
+        soft->SetTextColor(kQRWhite);
+        soft->DrawText(whole, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
+    }
+    const bool active = IsWindoidActive();
+    TQRBlitter blitter;
+    blitter.transparency = fOverTitle ? (active ? 0.0f : 0.3f) : (active ? 0.2f : 0.5f);
+    TQRCountedPtr<TQROffscreen> glow = Adopted(QRCreateShadowImage(*face.Get(), nullptr, 1, kQRBlack));
+    if (glow && glow->GetPixelMap()) {
+        TQRPixelMap& map = *glow->GetPixelMap();
+        for (int32 y = 0; y < map.height; ++y) {
+            uint32* row = map.Row32(y);
+            for (int32 x = 0; x < map.width; ++x)
+                row[x] = StrengthenGlow(row[x] >> 24) << 24 | (row[x] & 0x00FFFFFF);
+        }
+        const int32 gw = glow->GetWidth(), gh = glow->GetHeight();
+        const TQRRect target = {fTextRect.left + (width - gw) / 2, fTextRect.top + (height - gh) / 2,
+                                fTextRect.left + (width - gw) / 2 + gw, fTextRect.top + (height - gh) / 2 + gh};
+        port.DrawOffscreen(*glow.Get(), {0, 0, gw, gh}, target, area, &blitter, false, true);
+    }
+    port.DrawOffscreen(*face.Get(), whole, fTextRect, area, &blitter, false, true);
+}
+
+void TGWTitleBarAdornment::DrawCloseGlyph(TQRPort& port, const TQRRGB48& fill)
+{
+    if (!fHasCloseBox)
+        return;
+    TQRRect around = fCloseRect;
+    around.left -= 1;
+    around.right += 2;
+    port.FillRect(around, fill);
+    port.FillOval(fCloseRect, Scheme(fClosePressed ? kCloseGlyphPressed : kCloseGlyph));
+    port.FrameOval(fCloseRect);
+}
+
+void TGWTitleBarAdornment::DrawDialogLook(TQRPort& port, const TQRRect& area)
+{
+    const TQRRect bar = LocalBoundsOf(*this);
+    const TQRRGB48& fill = Scheme(IsWindoidActive() ? kActiveFill : kInactiveFill);
+    port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, Scheme(kFramePen));
+    port.FillRoundRect(fShapeRect, fill, 12);
+    port.FrameRoundRect(fShapeRect, 12);
+    DrawCloseGlyph(port, fill);
+    if (fShowTitle && fTextRect.Overlaps(area)) {
+        TQRRect back = fTextRect;
+        back.Inset(1, 1);
+        back.Inset(-3, 0);
+        port.FillRect(back, fill);
+        port.SetFont(QRGetStandardFont(kFloatingTitleFont));
+        port.SetTextColor(kQRWhite);
+        port.DrawText(fTextRect, fShownTitle, kQRAlignCenter | kQRTruncateEnd, kQRTextSingleLine | kQRTextCenteredLine);
+    }
+    port.DrawLine(bar.left, bar.bottom - 1, bar.right, bar.bottom - 1);
+}
+
+void TGWTitleBarAdornment::DrawClassicLook(TQRPort& port, const TQRRect& area)
+{
+    const TQRRect bar = LocalBoundsOf(*this);
+    const bool active = IsWindoidActive();
+    const TQRRGB48& fill = Scheme(active ? kActiveFill : kInactiveFill);
+    port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, Scheme(kFramePen));
+    port.FillRoundRect(fGripRect, fill, fShowTitle ? 4 : 7);
+    port.FrameRoundRect(fGripRect, fShowTitle ? 4 : 7);
+    if (fDocumentHeight != 14) {
+        const TQRRect strip = {fShapeRect.left, fShapeRect.top + 14, fDocumentHeight + 40, fShapeRect.bottom - 20};
+        port.FillRect(strip, fill);
+        port.DrawLine(strip.left, strip.top, strip.left, strip.bottom);
+        port.DrawLine(strip.right, strip.top, strip.right, strip.bottom);
+    }
+    if (fShowTitle) {
+        if (fSkin->GetLoadedID() != kGWClassicTitleBody)
+            fSkin->Load(kGWClassicTitleBody);
+        fSkin->SetCurrentImage(active ? 1 : 0);
+        if (!fShapeRect.IsEmpty()) {
+            fSkin->Layout(fShapeRect);
+            fSkin->Draw(port, area);
+        }
+        TQRRect back = fTextRect;
+        back.Inset(1, 1);
+        back.Inset(-3, 0);
+        port.FillRect(back, fill);
+        port.SetFont(QRGetStandardFont(kClassicTitleFont));
+        port.SetTextColor(active ? kQRWhite : kInactiveClassicTitle);
+        port.DrawText(fTextRect, fShownTitle, kQRAlignLeft, kQRTextCenteredLine);
+    }
+    DrawCloseGlyph(port, fill);
+    port.DrawLine(bar.left + (fShowTitle ? kClassicGripRoom : 0), bar.bottom - 1, bar.right, bar.bottom - 1);
+}
+
+void TGWTitleBarAdornment::AddToRegions(TQRRegion& opaque, TQRRegion& exposure)
+{
+    if (GetLook() != TGWTitleLook::image) {
+        TGWWindoidAdornment::AddToRegions(opaque, exposure);
+        return;
+    }
+    Layout();
+    TQRRect visible;
+    GetVisibleRect(visible);
+    for (TQRRect rect : {fTextRect, fHasCloseBox ? fCloseRect : kQRZeroRect}) {
+        if (rect.IsEmpty())
+            continue;
+        LocalToRootRect(rect);
+        if (rect.Intersect(visible))
+            exposure.UnionRect(rect);
+    }
+}
+
+bool TGWTitleBarAdornment::HasCursorAt(const TQRPoint& point, uint32)
+{
+    return fCloseRect.Contains(point) || fTextRect.Contains(point);
+}
+
+void TGWTitleBarAdornment::FollowCursor(bool overClose, bool overTitle)
+{
+    if (overClose != fOverClose) {
+        fOverClose = overClose;
+        InvalidateRect(fCloseRect);
+    }
+    if (overTitle != fOverTitle) {
+        fOverTitle = overTitle;
+        InvalidateRect(fTextRect);
+    }
+}
+
+void TGWTitleBarAdornment::CursorEnter(const TQRPoint& point, uint32 modifiers)
+{
+    CursorWithin(point, modifiers);
+}
+
+void TGWTitleBarAdornment::CursorWithin(const TQRPoint& point, uint32)
+{
+    FollowCursor(fCloseRect.Contains(point), fTextRect.Contains(point));
+    QRSetCursor(kQRCursorArrow);
+}
+
+void TGWTitleBarAdornment::CursorLeave(uint32)
+{
+    FollowCursor(false, false);
+}
+
+void TGWTitleBarAdornment::SetClosePressed(bool pressed, bool redrawNow)
+{
+    fClosePressed = pressed ? 1 : 0;
+    InvalidateRect(fCloseRect);
+    if (!redrawNow)
+        return;
+    if (TGWWindow* window = GetWindow()) {
+        TQRRect root = fCloseRect;
+        LocalToRootRect(root);
+        window->Update(true, root);
+    }
+}
+
+int32 TGWTitleBarAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
+{
+    Layout();
+    if (fHasCloseBox && fCloseRect.Contains(point)) {
+        std::unique_ptr<TGWCloseBoxTracker> tracker(new (std::nothrow) TGWCloseBoxTracker(*this, point));
+        if (tracker)
+            PostCommand(std::move(tracker));
+        return kGWClickTaken;
+    }
+    TQRRect drag;
+    GetDragArea(drag);
+    if (!drag.Contains(point))
+        return kGWClickNotTaken;
+    GWSendAdornmentRequest(*this, kGWAdornMove, 0, point, modifiers);
+    return kGWClickTaken;
+}
+
+// ---- Icon title bar --------------------------------------------------------------------------
 
 void TGWTitleBarIconAdornment::Create(TQRCountedPtr<TGWTitleBarIconAdornment>& out)
 {
@@ -81,7 +531,105 @@ const char* TGWTitleBarIconAdornment::GetClassName() const
     return kGWTitleBarIconAdornmentClassName;
 }
 
-// ---- Side bar, resizer, frame, shadow ----------------------------------------------------------
+int32 TGWTitleBarIconAdornment::QueryInterface(const TQRInterfaceID& id, void** out)
+{
+    return TGWTitleBarAdornment::QueryInterface(id, out);
+}
+
+int32 TGWTitleBarIconAdornment::AddRef()
+{
+    return TGWTitleBarAdornment::AddRef();
+}
+
+int32 TGWTitleBarIconAdornment::Release()
+{
+    return TGWTitleBarAdornment::Release();
+}
+
+TQRUIImage* TGWTitleBarIconAdornment::GetIcon() const noexcept
+{
+    return fIcon.GetImage();
+}
+
+void TGWTitleBarIconAdornment::GetIconRect(TQRRect& out) const noexcept
+{
+    fIcon.GetBounds(out);
+    out.Offset(0, 3);
+}
+
+int32 TGWTitleBarIconAdornment::ImageLookInset() const noexcept
+{
+    TQRRect icon;
+    fIcon.GetBounds(icon);
+    return icon.Width();
+}
+
+void TGWTitleBarIconAdornment::SetIcon(TQRUIImage* icon)
+{
+    TQRRect old;
+    GetIconRect(old);
+    InvalidateRect(old);
+    fIcon.SetImageObject(icon);
+    TQRRect bounds;
+    fIcon.GetBounds(bounds);
+    SetHeights(icon ? bounds.Width() + 4 : 26, icon ? bounds.Height() + 4 : 23);
+    SetMInv(true);
+    const TQRRect own = BoundsInParent(*this);
+    ParentResized(own, own, true);
+    if (TGWWindoidPart* windoid = GetWindoid())
+        windoid->FitToFrameParts(false);
+    TQRRect now;
+    GetIconRect(now);
+    InvalidateRect(now);
+}
+
+void TGWTitleBarIconAdornment::Draw(TQRPort& port, const TQRRect& area)
+{
+    TQRRect icon;
+    GetIconRect(icon);
+    if (GetIcon() && icon.Overlaps(area))
+        fIcon.Draw(port, icon, &area);
+    TGWTitleBarAdornment::Draw(port, area);
+}
+
+int32 TGWTitleBarIconAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
+{
+    TQRRect icon;
+    GetIconRect(icon);
+    if (GetIcon() && icon.Contains(point) && fIcon.HitTest({point.x - icon.left, point.y - icon.top})) {
+        GWSendAdornmentRequest(*this, kGWAdornMove, 0, point, modifiers);
+        return kGWClickTaken;
+    }
+    return TGWTitleBarAdornment::TakeClick(point, modifiers);
+}
+
+// ---- Close box tracker -----------------------------------------------------------------------
+
+TGWCloseBoxTracker::TGWCloseBoxTracker(TGWTitleBarAdornment& bar, const TQRPoint& start)
+    : TGWTracker(kGWCloseBoxTrackerCommand, &bar, false, false, nullptr, &bar, nullptr, start, false), fBar(&bar),
+      fCloseRect(bar.GetCloseRect())
+{
+}
+
+TGWCommand* TGWCloseBoxTracker::TrackMouse(int32 phase, TQRPoint&, TQRPoint&, TQRPoint& current, bool)
+{
+    const bool inside = fCloseRect.Contains(current);
+    if (inside != fPressed) {
+        fPressed = inside;
+        fBar->SetClosePressed(inside, true);
+    }
+    if (phase != kGWTrackEnd)
+        return this;
+    if (fPressed) {
+        TQRCountedPtr<TGWTitleBarAdornment> bar(fBar);
+        GWSendAdornmentRequest(*bar.Get(), kGWAdornClose, 0, current, 0);
+        fPressed = false;
+        bar->SetClosePressed(false, false);
+    }
+    return nullptr;
+}
+
+// ---- Side bar ----------------------------------------------------------------------------------
 
 TGWSideBarAdornment::TGWSideBarAdornment()
 {
@@ -105,9 +653,56 @@ bool TGWSideBarAdornment::Place(const TQRRect& content, TQRRect& out)
     return true;
 }
 
+void TGWSideBarAdornment::GetTabRect(TQRRect& out) const
+{
+    TQRPoint size;
+    const_cast<TGWSideBarAdornment*>(this)->GetSize(size);
+    const int32 length = std::min(fTabLength == 0 ? size.y / 2 : fTabLength, size.y);
+    out = {0, -15, 2 * size.x, length};
+}
+
+void TGWSideBarAdornment::Draw(TQRPort& port, const TQRRect&)
+{
+    TQRPenState pen(port);
+    TQRPoint size;
+    GetSize(size);
+    TQRRect tab;
+    GetTabRect(tab);
+    port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, Scheme(kFramePen));
+    TGWWindoidPart* windoid = GetWindoid();
+    port.FillRoundRect(tab, Scheme(windoid && windoid->IsActive() ? kActiveFill : kInactiveFill), 14);
+    port.FrameRoundRect(tab, 14);
+    port.DrawLine(size.x - 1, 0, size.x - 1, size.y);
+}
+
+void TGWSideBarAdornment::AddToRegions(TQRRegion&, TQRRegion& exposure)
+{
+    TQRRect tab;
+    GetTabRect(tab);
+    LocalToRootRect(tab);
+    TQRRect visible;
+    GetVisibleRect(visible);
+    if (tab.Intersect(visible))
+        exposure.UnionRect(tab);
+}
+
+void TGWSideBarAdornment::ChildResized(const TQRRect&, const TQRRect& newBounds, bool)
+{
+    fTabLength = newBounds.Height();
+    Invalidate();
+}
+
+int32 TGWSideBarAdornment::TakeClick(const TQRPoint&, uint32)
+{
+    return kGWClickTaken;
+}
+
+// ---- Resizer -----------------------------------------------------------------------------------
+
 TGWResizerAdornment::TGWResizerAdornment()
 {
     SetRegionMode(kGWRegionExposure);
+    SetCursorID(kGWCursorResizeDiagonal);
 }
 
 void TGWResizerAdornment::Create(TQRCountedPtr<TGWResizerAdornment>& out)
@@ -126,6 +721,32 @@ bool TGWResizerAdornment::Place(const TQRRect& content, TQRRect& out)
     return true;
 }
 
+void TGWResizerAdornment::Draw(TQRPort& port, const TQRRect&)
+{
+    TQRPenState pen(port);
+    TQRRect r = LocalBoundsOf(*this);
+    r.right -= 1;
+    r.bottom -= 1;
+    port.SetPenColor(Scheme(kFramePen));
+    const float transparency = port.GetTransparency();
+    port.SetTransparency(0.5f);
+    port.FrameOval(r);
+    port.SetTransparency(0.8f);
+    port.FillOval(r, Scheme(kResizerFill));
+    port.SetTransparency(transparency);
+    r.Offset(-5, -5);
+    port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, Scheme(kFramePen));
+    port.FillOval(r, Scheme(kResizerFill));
+}
+
+int32 TGWResizerAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
+{
+    GWSendAdornmentRequest(*this, kGWAdornResize, kGWEdgeBottom | kGWEdgeRight, point, modifiers);
+    return kGWClickTaken;
+}
+
+// ---- Frame -------------------------------------------------------------------------------------
+
 void TGWFrameAdornment::Create(TQRCountedPtr<TGWFrameAdornment>& out)
 {
     QRNewCounted<TGWFrameAdornment>(out);
@@ -141,6 +762,55 @@ bool TGWFrameAdornment::Place(const TQRRect& content, TQRRect& out)
     out = content;
     return true;
 }
+
+void TGWFrameAdornment::Draw(TQRPort& port, const TQRRect&)
+{
+    TQRPenState pen(port);
+    const TQRRect r = LocalBoundsOf(*this);
+    constexpr float kTransparencies[3] = {0.2f, 0.5f, 0.8f};
+    port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, kFrameDark);
+    for (int32 i = 0; i < 3; ++i) {
+        port.SetTransparency(kTransparencies[i]);
+        port.MoveTo(r.left, r.bottom - 1 - i);
+        port.LineTo(r.right - 1 - i, r.bottom - 1 - i);
+        port.LineTo(r.right - 1 - i, r.top);
+    }
+    port.SetPen(kQRPenModeCopy, kQRPenSolid, 1, kFrameLight);
+    for (int32 i = 0; i < 3; ++i) {
+        port.SetTransparency(kTransparencies[i]);
+        port.MoveTo(r.left + i, r.bottom - 1);
+        port.LineTo(r.left + i, r.top + i);
+        port.LineTo(r.right - 1, r.top + i);
+    }
+}
+
+void TGWFrameAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
+{
+    const TQRRect old = BoundsInParent(*this);
+    if (!invalidate || old.left != bounds.left || old.top != bounds.top) {
+        TGWWindoidAdornment::SetBounds(bounds, invalidate, notify);
+        return;
+    }
+    TGWWindoidAdornment::SetBounds(bounds, false, notify);
+    constexpr int32 kBorder = 3;
+    if (old.right != bounds.right) {
+        const int32 low = std::min(old.right, bounds.right), high = std::max(old.right, bounds.right);
+        const int32 bottom = std::max(old.bottom, bounds.bottom);
+        InvalidateInParent({low - kBorder, bounds.top, high, bottom});
+    }
+    if (old.bottom != bounds.bottom) {
+        const int32 low = std::min(old.bottom, bounds.bottom), high = std::max(old.bottom, bounds.bottom);
+        const int32 right = std::max(old.right, bounds.right);
+        InvalidateInParent({bounds.left, low - kBorder, right, high});
+    }
+}
+
+int32 TGWFrameAdornment::TakeClick(const TQRPoint&, uint32)
+{
+    return kGWClickNotTaken;
+}
+
+// ---- Shadow ------------------------------------------------------------------------------------
 
 void TGWShadowAdornment::Create(TQRCountedPtr<TGWShadowAdornment>& out)
 {
@@ -159,11 +829,8 @@ bool TGWShadowAdornment::Place(const TQRRect&, TQRRect& out)
     others.SetInverted();
     for (uint32 i = 0; i < windoid->GetChildCount(); ++i) {
         TGWLeafPart* child = windoid->GetChildAt(i);
-        if (child == this)
-            continue;
-        TQRRect bounds;
-        child->GetBoundsToParent(bounds);
-        others.Union(bounds);
+        if (child != this)
+            others.Union(BoundsInParent(*child));
     }
     if (others.left > others.right || others.top > others.bottom)
         return false;
@@ -171,4 +838,468 @@ bool TGWShadowAdornment::Place(const TQRRect&, TQRRect& out)
     out = {others.left + fOffset.x - d, others.top + fOffset.y - d, others.right + fOffset.x + d,
            others.bottom + fOffset.y + d};
     return true;
+}
+
+bool TGWShadowAdornment::ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate)
+{
+    const bool changed = TGWWindoidAdornment::ParentResized(oldParent, newParent, invalidate);
+    // The band is tested in the shadow's own coordinates: the content converted once here.
+    TQRRect content;
+    if (GetContentRect(content)) {
+        TQRPoint position;
+        GetPosition(position);
+        content.Offset(-position.x, -position.y);
+        fContent = content;
+    }
+    return changed;
+}
+
+void TGWShadowAdornment::SetCutOutMode(bool cutOut)
+{
+    if (cutOut == fCutOut)
+        return;
+    fCutOut = cutOut;
+    fBuilt = false;
+}
+
+void TGWShadowAdornment::Build()
+{
+    fBuilt = true;
+    fPieces.clear();
+    try {
+        MakePieces();
+    } catch (...) {
+        fPieces.clear();
+    }
+}
+
+void TGWShadowAdornment::MakePieces()
+{
+    TGWWindoidPart* windoid = GetWindoid();
+    if (!windoid)
+        return;
+    TQRCountedPtr<TQROffscreen> image;
+    windoid->RenderToOffscreen(true, image);
+    if (!image || !image->GetPixelMap())
+        ThrowNoMemory(__LINE__);
+    TQRCountedPtr<TQROffscreen> mask = Adopted(QRCreateShadowMask(image->GetPixelMap(), nullptr, fBlurRadius));
+    image = nullptr;
+    if (!mask || !mask->GetPixelMap())
+        ThrowNoMemory(__LINE__);
+    const TQRPixelMap& source = *mask->GetPixelMap();
+    if (!fCutOut) {
+        fPieces.push_back({source.Bounds(), mask});
+        return;
+    }
+    TQRRegion outside;
+    outside.SetRect(LocalBoundsOf(*this));
+    TQRRegion content;
+    content.SetRect(fContent);
+    outside.Subtract(content);
+    for (int32 i = 0; i < outside.BoxCount(); ++i) {
+        TQRRect rect = outside.Boxes()[i];
+        if (!rect.Intersect(source.Bounds()))
+            continue;
+        TQRCountedPtr<TQROffscreen> piece =
+            Adopted(QRNewOffscreen(rect.Width(), rect.Height(), 8, 0, 0, true, true));
+        if (!piece || !piece->GetPixelMap())
+            ThrowNoMemory(__LINE__);
+        TQRPixelMap& target = *piece->GetPixelMap();
+        target.format = kQRPixelFormatCoverage;
+        for (int32 y = 0; y < rect.Height(); ++y)
+            std::memcpy(target.Row(y), source.PixelAddress(rect.left, rect.top + y), size_t(rect.Width()));
+        fPieces.push_back({rect, piece});
+    }
+}
+
+void TGWShadowAdornment::Draw(TQRPort& port, const TQRRect& area)
+{
+    if (!GWWindoidShadowsEnabled())
+        return;
+    try {
+        if (!fBuilt) {
+            Build();
+            // The picture was rendered with the windoid at another place: the parts drawn
+            // after the shadow need their regions for this one again.
+            UpdateWindowRegions();
+        }
+        // The mask is painted in black.
+        TQRBlitter blitter;
+        blitter.transparency = fTransparency;
+        for (const TPiece& piece : fPieces) {
+            if (!piece.rect.Overlaps(area))
+                continue;
+            const TQRRect source = {0, 0, piece.mask->GetWidth(), piece.mask->GetHeight()};
+            port.DrawOffscreen(*piece.mask.Get(), source, piece.rect, area, &blitter, false, true);
+        }
+    } catch (...) {
+        // A shadow that cannot be drawn is left out.
+    }
+}
+
+void TGWShadowAdornment::InvalidatePieces()
+{
+    if (fPieces.empty())
+        return;
+    const size_t count = fCutOut ? fPieces.size() : 1;
+    for (size_t i = 0; i < count; ++i)
+        InvalidateRect(fPieces[i].rect);
+}
+
+void TGWShadowAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
+{
+    const TQRRect old = BoundsInParent(*this);
+    TGWWindoidAdornment::SetBounds(bounds, invalidate, notify);
+    if (invalidate)
+        InvalidatePieces();
+    if (!old.IsSameSize(bounds))
+        fBuilt = false;
+}
+
+int32 TGWShadowAdornment::EdgesAt(const TQRPoint& point) const
+{
+    if (!fCutOut || !IsResizable(GetWindoid()))
+        return 0;
+    const TQRRect& r = fContent;
+    TQRRect band = r;
+    band.Inset(-kShadowBand, -kShadowBand);
+    if (r.Contains(point) || !band.Contains(point))
+        return 0;
+    return (point.x > r.right ? kGWEdgeRight : 0) | (point.y > r.bottom ? kGWEdgeBottom : 0) |
+           (point.x < r.left ? kGWEdgeLeft : 0) | (point.y < r.top ? kGWEdgeTop : 0);
+}
+
+bool TGWShadowAdornment::ContainsPoint(const TQRPoint& point)
+{
+    return LocalBoundsOf(*this).Contains(point) && EdgesAt(point) != 0;
+}
+
+int32 TGWShadowAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
+{
+    const int32 edges = EdgesAt(point);
+    if (edges == 0)
+        return kGWClickNotTaken;
+    GWSendAdornmentRequest(*this, kGWAdornResize, edges, point, modifiers);
+    return kGWClickTaken;
+}
+
+bool TGWShadowAdornment::HasCursorAt(const TQRPoint& point, uint32)
+{
+    return GWResizeCursorID(EdgesAt(point)) != 0;
+}
+
+void TGWShadowAdornment::AdjustCursor(const TQRPoint& point, uint32)
+{
+    if (const int32 cursor = GWResizeCursorID(EdgesAt(point)))
+        QRSetCursor(cursor);
+}
+
+void TGWShadowAdornment::ReadTag(TQRFourCC tag, TQRStream& stream)
+{
+    switch (tag) {
+    case kGWTagShadowCutOut:
+        fCutOut = TokenReadBoolean(stream);
+        TokenCheckValue(stream);
+        return;
+    case kGWTagShadowBlur: TokenSkipBlock(stream); return;
+    default: TGWWindoidAdornment::ReadTag(tag, stream);
+    }
+}
+
+// ---- Mini drawer -------------------------------------------------------------------------------
+
+TGWMiniDrawerAdornment::TGWMiniDrawerAdornment()
+{
+    SetMInv(true);
+    SetSide(kGWSideBottom);
+}
+
+void TGWMiniDrawerAdornment::Create(TQRCountedPtr<TGWMiniDrawerAdornment>& out)
+{
+    QRNewCounted<TGWMiniDrawerAdornment>(out);
+}
+
+const char* TGWMiniDrawerAdornment::GetClassName() const
+{
+    return kGWMiniDrawerAdornmentClassName;
+}
+
+void TGWMiniDrawerAdornment::SetSide(int32 side)
+{
+    fSide = side;
+    fHandle.SetImage(side == kGWSideLeft || side == kGWSideRight ? kGWDrawerHandleAcrossImage
+                                                                 : kGWDrawerHandleAlongImage);
+    fLayoutValid = false;
+}
+
+void TGWMiniDrawerAdornment::SetCollapsed(bool collapsed)
+{
+    fCollapsed = collapsed;
+    fLayoutValid = false;
+}
+
+bool TGWMiniDrawerAdornment::Place(const TQRRect&, TQRRect&)
+{
+    return false;
+}
+
+bool TGWMiniDrawerAdornment::ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate)
+{
+    const bool changed = TGWNodePart::ParentResized(oldParent, newParent, invalidate);
+    fLayoutValid = false;
+    Layout();
+    return changed;
+}
+
+void TGWMiniDrawerAdornment::Layout()
+{
+    TQRRect r;
+    if (fLayoutValid || !GetContentRect(r))
+        return;
+    const int32 depth = fCollapsed ? 0 : fDepth;
+    const bool horizontal = fSide == kGWSideTop || fSide == kGWSideBottom;
+    TQRRect d;
+    // Along the side.
+    const int32 start = horizontal ? r.left : r.top;
+    const int32 end = horizontal ? r.right : r.bottom;
+    const int32 low = fFromEnd ? end - fOffset - fWidth : start + fOffset;
+    // Across it.
+    switch (fSide) {
+    case kGWSideTop: d = {low, r.top - depth, low + fWidth, r.top}; break;
+    case kGWSideLeft: d = {r.left - depth, low, r.left, low + fWidth}; break;
+    case kGWSideRight: d = {r.right, low, r.right + depth, low + fWidth}; break;
+    default: d = {low, r.bottom, low + fWidth, r.bottom + depth}; break;
+    }
+    TQRRect image;
+    fHandle.GetBounds(image);
+    const int32 w = image.Width(), e = image.Height();
+    TQRRect h;
+    if (horizontal) {
+        h.left = (d.left + d.right) / 2 - w / 2;
+        h.top = fSide == kGWSideTop ? (fCollapsed ? d.top : d.top - e / 2)
+                                    : (fCollapsed ? d.bottom : d.bottom - e / 2);
+    } else {
+        h.top = (d.top + d.bottom) / 2 - e / 2;
+        h.left = fSide == kGWSideLeft ? (fCollapsed ? d.left : d.left - w / 2)
+                                      : (fCollapsed ? r.right : d.right - w / 2);
+    }
+    h.right = h.left + w;
+    h.bottom = h.top + e;
+    TQRRect bounds = d;
+    bounds.Union(h);
+    SetBounds(bounds, true, false);
+    fDrawerRect = d;
+    fHandleRect = h;
+    fLayoutValid = true;
+}
+
+void TGWMiniDrawerAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
+{
+    const TQRRect old = BoundsInParent(*this);
+    TGWWindoidAdornment::SetBounds(bounds, invalidate, notify);
+    if (!old.IsSameSize(bounds)) {
+        fLayoutValid = false;
+        return;
+    }
+    fDrawerRect.Offset(bounds.left - old.left, bounds.top - old.top);
+    fHandleRect.Offset(bounds.left - old.left, bounds.top - old.top);
+}
+
+void TGWMiniDrawerAdornment::Draw(TQRPort& port, const TQRRect& area)
+{
+    Layout();
+    TQRPoint position;
+    GetPosition(position);
+    TQRRect d = fDrawerRect;
+    d.Offset(-position.x, -position.y);
+    // Under the content by its own depth and a pixel, so that only the outer corners show.
+    const int32 depth = fCollapsed ? 0 : fDepth;
+    int16 corner = 2;
+    switch (fSide) {
+    case kGWSideTop: d.bottom += depth + 1; break;
+    case kGWSideLeft: d.right += depth + 1; break;
+    case kGWSideBottom: d.top -= depth + 1; break;
+    case kGWSideRight: d.left -= depth + 1; break;
+    default: break;
+    }
+    if (fSide >= kGWSideTop && fSide <= kGWSideRight)
+        corner = int16(fDepth);
+    port.FillRoundRect(d, Scheme(kDrawerFill), corner);
+    TQRRect h = fHandleRect;
+    h.Offset(-position.x, -position.y);
+    if (h.Overlaps(area))
+        fHandle.Draw(port, h, &area);
+}
+
+int32 TGWMiniDrawerAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
+{
+    TQRRect h = fHandleRect;
+    TQRPoint position;
+    GetPosition(position);
+    h.Offset(-position.x, -position.y);
+    if (GWClickCount(modifiers) == 2 && h.Contains(point)) {
+        SetCollapsed(!fCollapsed);
+        Invalidate();
+        Layout();
+    }
+    return kGWClickTaken;
+}
+
+void TGWMiniDrawerAdornment::ReadTag(TQRFourCC tag, TQRStream& stream)
+{
+    switch (tag) {
+    case kGWTagDrawerSide: SetSide(TokenReadShort(stream)); break;
+    case kGWTagDrawerOffset: fOffset = TokenReadLong(stream); break;
+    case kGWTagDrawerWidth: fWidth = TokenReadLong(stream); break;
+    case kGWTagDrawerDepth: fDepth = TokenReadLong(stream); break;
+    case kGWTagDrawerFromEnd: fFromEnd = TokenReadBoolean(stream); break;
+    default: TGWWindoidAdornment::ReadTag(tag, stream); return;
+    }
+    TokenCheckValue(stream);
+    fLayoutValid = false;
+}
+
+void TGWMiniDrawerAdornment::WriteBody(TQRStream& stream)
+{
+    TGWWindoidAdornment::WriteBody(stream);
+    TokenWriteShort(stream, kGWTagDrawerSide, int16(fSide));
+    if (fOffset != 30)
+        TokenWriteLong(stream, kGWTagDrawerOffset, fOffset);
+    if (fWidth != 150)
+        TokenWriteLong(stream, kGWTagDrawerWidth, fWidth);
+    if (fDepth != 20)
+        TokenWriteLong(stream, kGWTagDrawerDepth, fDepth);
+    TokenWriteBoolean(stream, kGWTagDrawerFromEnd, fFromEnd);
+}
+
+// ---- Button bar --------------------------------------------------------------------------------
+
+TGWButtonBarAdornment::TGWButtonBarAdornment()
+{
+    SetPersistent(false);
+    SetRegionMode(kGWRegionExposure);
+    SetSize({7, 25}, false, false);
+    SetImageID(kGWButtonBarBody);
+}
+
+void TGWButtonBarAdornment::Create(TQRCountedPtr<TGWButtonBarAdornment>& out)
+{
+    QRNewCounted<TGWButtonBarAdornment>(out);
+}
+
+const char* TGWButtonBarAdornment::GetClassName() const
+{
+    return kGWButtonBarAdornmentClassName;
+}
+
+bool TGWButtonBarAdornment::ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate)
+{
+    const bool changed = TGWScalableImagePart::ParentResized(oldParent, newParent, invalidate);
+    LayoutBar(invalidate);
+    return changed;
+}
+
+bool TGWButtonBarAdornment::HasCursorAt(const TQRPoint& point, uint32)
+{
+    TGWBody* body = GetBody();
+    return body && body->HitTest(point) != 0;
+}
+
+TGWNodePart* TGWButtonBarAdornment::GetContainer() const
+{
+    return GetChildCount() > 0 ? dynamic_cast<TGWNodePart*>(GetChildAt(0)) : nullptr;
+}
+
+void TGWButtonBarAdornment::CentreContainer(TGWNodePart& container, bool layOut)
+{
+    TQRPoint size;
+    GetSize(size);
+    const TQRRect inner = BoundsInParent(container);
+    const int32 left = (size.x - inner.Width()) / 2;
+    const int32 top = (size.y - inner.Height()) / 2 + 2;
+    container.SetBounds({left, top, left + inner.Width(), top + inner.Height()}, true, layOut);
+}
+
+void TGWButtonBarAdornment::LayoutBar(bool redraw)
+{
+    TQRRect r;
+    if (GWAdornmentContentRect(*this, r)) {
+        SetPosition({r.left - 1, r.bottom}, redraw, false);
+        TQRPoint size;
+        GetSize(size);
+        SetSize({r.Width() + 2, size.y}, true, false);
+    }
+    if (GetChildCount() == 1)
+        if (TGWNodePart* container = GetContainer())
+            CentreContainer(*container, false);
+}
+
+int32 TGWButtonBarAdornment::ButtonWidth(const TQRString& title)
+{
+    const TQRFontSpec& style = GetPartInfo().textStyle;
+    TQRPortPtr port;
+    if (GetWindow())
+        CopyDrawingPort(port);
+    const int32 text = port ? port->TextWidthWithFont(title, style) : QRMeasureText(title, style);
+    return std::max(60, text + 20);
+}
+
+TGWTextButtonPart* TGWButtonBarAdornment::AddButton(const TQRString& title, TQRFourCC id, int32 index)
+{
+    TGWNodePart* container = GetContainer();
+    if (!container) {
+        TQRCountedPtr<TGWNodePart> made;
+        TGWNodePart::CreateIn(*this, 0, {3, 12, 10, 37}, made);
+        container = made.Get();
+    }
+    TQRCountedPtr<TGWTextButtonPart> button;
+    TGWTextButtonPart::Create(button);
+    TGWEdgeBinding binding = button->GetEdgeBinding();
+    binding.fRight = true;
+    button->SetEdgeBinding(binding);
+    button->SetID(id);
+    button->SetTitle(title);
+    button->SetTextStyle(GetPartInfo().textStyle);
+    const int32 width = ButtonWidth(title);
+
+    TQRRect grown = BoundsInParent(*container);
+    grown.left -= width + 7;
+    container->SetBounds(grown, true, true);
+    CentreContainer(*container, true);
+
+    TQRPoint size;
+    container->GetSize(size);
+    const uint32 count = container->GetChildCount();
+    TGWLeafPart* sibling = container;
+    int32 left = 7;
+    if (index >= 0 && uint32(index) < count) {
+        // Between its neighbours: after the button before the index, the buttons from the
+        // index on (to its left) moved left by the new one's width and the gap.
+        const uint32 position = count - uint32(index);
+        for (uint32 i = 0; i < position; ++i) {
+            TGWLeafPart* moving = container->GetChildAt(i);
+            TQRRect rect = BoundsInParent(*moving);
+            rect.Offset(-(width + 7), 0);
+            moving->SetBounds(rect, true, false);
+        }
+        sibling = container->GetChildAt(position - 1);
+        left = BoundsInParent(*sibling).right + 7;
+    }
+    container->InsertChild(button.Get(), sibling);
+    button->SetBounds({left, size.y - 27, left + width, size.y - 3}, true, false);
+    return button.Get();
+}
+
+// ---- Registration ------------------------------------------------------------------------------
+
+void GWRegisterWindoidAdornments()
+{
+    GWRegisterPart<TGWSideBarAdornment>(kGWSideBarAdornmentClassName);
+    GWRegisterPart<TGWResizerAdornment>(kGWResizerAdornmentClassName);
+    GWRegisterPart<TGWFrameAdornment>(kGWFrameAdornmentClassName);
+    GWRegisterPart<TGWShadowAdornment>(kGWShadowAdornmentClassName);
+    GWRegisterPart<TGWTitleBarAdornment>(kGWTitleBarAdornmentClassName);
+    GWRegisterPart<TGWTitleBarIconAdornment>(kGWTitleBarIconAdornmentClassName);
+    GWRegisterPart<TGWMiniDrawerAdornment>(kGWMiniDrawerAdornmentClassName);
+    GWRegisterPart<TGWButtonBarAdornment>(kGWButtonBarAdornmentClassName);
 }

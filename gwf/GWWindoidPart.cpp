@@ -64,12 +64,6 @@ int32 WindowStateKey()
     return application ? int32(application->GetWindowStateKey()) : 0;
 }
 
-bool ShadowsEnabled()
-{
-    TGWApplication* application = GetApplication();
-    return !application || application->GetPreferences().uiFlags.windoidShadows;
-}
-
 int32& DrawingStateHolds()
 {
     static int32 holds = 0;
@@ -482,7 +476,7 @@ void TGWWindoidPart::GetTitleBarPart(TQRCountedPtr<TGWLeafPart>& out) const
 
 void TGWWindoidPart::CopyShadowIfEnabled(TQRCountedPtr<TGWLeafPart>& out) const
 {
-    out = ShadowsEnabled() ? fShadow.Get() : nullptr;
+    out = GWWindoidShadowsEnabled() ? fShadow.Get() : nullptr;
 }
 
 // ---- Content -------------------------------------------------------------------------------------------

@@ -27,10 +27,8 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
-    "TGWAlert", "TGWButtonBarAdornment", "TGWDialogoidPart", "TGWDrawerPart", "TGWFrameAdornment",
-    "TGWGhostMenuItemPart", "TGWMiniDrawerAdornment", "TGWProgressPart", "TGWProgressWindow",
-    "TGWResizerAdornment", "TGWShadowAdornment", "TGWSideBarAdornment", "TGWSplit3Part",
-    "TGWTitleBarAdornment", "TGWTitleBarIconAdornment", "TGWToolbarMenuItemPart", "TGWToolbarPart",
+    "TGWAlert", "TGWDialogoidPart", "TGWDrawerPart", "TGWGhostMenuItemPart", "TGWProgressPart",
+    "TGWProgressWindow", "TGWSplit3Part", "TGWToolbarMenuItemPart", "TGWToolbarPart",
     "TGWToolbarWindoidPart", "TGWToolTipWindow",
     // Controls and containers.
     "TGWColorGradientPart", "TGWColorPart",

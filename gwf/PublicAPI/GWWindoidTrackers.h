@@ -30,7 +30,8 @@ enum : int32 {
 };
 
 // The resize cursors: 'CURS' 10021 for top-left and bottom-right corners, 10031 for the other
-// two corners; the split bars' vertical and horizontal ones for the edges.
+// two corners, 10022 for the top and bottom edges, 10023 for the left and right ones (those
+// two are the split bars' own).
 constexpr int32 kGWCursorResizeDiagonal = 10021;
 constexpr int32 kGWCursorResizeAntiDiagonal = 10031;
 // The cursor of an edge set; 0 (no change) for none.

@@ -81,6 +81,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, 10101, "the pressed close box"},
     {kQRTypeUIImage, 11016, "the handle of drawers on the left and right"},
     {kQRTypeUIImage, 11018, "the handle of drawers on the top and bottom"},
+    {kGWTypeBody, 10024, "the classic title look of windoids outside the image and dialog layers"},
+    {kGWTypeBody, 10600, "the button bar of dialogoids and alerts"},
     {kQRTypeUIImage, 11100, "the spin arrows, up pressed"},
     {kQRTypeUIImage, 11101, "the spin arrows, down pressed"},
     {kQRTypeUIImage, 11102, "the spin arrows"},
