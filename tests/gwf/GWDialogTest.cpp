@@ -1,8 +1,9 @@
 // The modal dialog window run in the nested event loop on scripted keys and clicks: OK and
 // cancel by Return, Escape and Control-'.', a dialog without an OK part, one that refuses to
-// be accepted, other parts activated, and its 'Dlog' block.
+// be accepted, other parts activated, a default dialog button telling its number, and its 'Dlog' block.
 #include "GWDialog.h"
 #include "GWMessages.h"
+#include "GWTextButtonPart.h"
 #include "GWTestSupport.h"
 #include "GWTestWindow.h"
 #include "QRScript.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,43 @@ TEST_F(GWDialogTest, TheDlogBlockAlwaysCarriesBothIDs)
     EXPECT_EQ(fDialog->GetOKID(), 7);
     EXPECT_EQ(fDialog->GetCancelID(), 9);
     EXPECT_FALSE(fDialog->ForcesOnScreen()) << "other tags reach the window";
+}
+
+// Records the dialog button numbers that reach it.
+class TNumberedDialog final : public TGWDialog {
+public:
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        if (type == kGWMsgDialogButton)
+            numbers.push_back(*static_cast<int32*>(data));
+        return TGWDialog::HandleMessage(type, sender, data);
+    }
+    std::vector<int32> numbers;
+};
+
+TEST_F(GWDialogTest, ADefaultDialogButtonActivatesItsDialogAndTellsItsNumber)
+{
+    TQRCountedPtr<TNumberedDialog> dialog;
+    dialog.Adopt(new TNumberedDialog);
+    fDialog = dialog;
+    dialog->SetForceOnScreen(false);
+    dialog->GetPlatformWindow()->SetBounds({300, 300, 500, 400});
+    dialog->SetPartIDs('okay', 'cncl');
+    TQRCountedPtr<TGWDialogButtonPart> ok = Add<TGWDialogButtonPart>(*dialog.Get(), {10, 10, 90, 34}, 'okay');
+    ok->SetDialogButtonID(1);
+    TQRCountedPtr<TGWDialogButtonPart> cancel = Add<TGWDialogButtonPart>(*dialog.Get(), {100, 10, 180, 34}, 'cncl');
+    cancel->SetDialogButtonID(2);
+    SetCurrentTarget(dialog.Get());
+
+    // Return reaches the default button, whose activation accepts the dialog and then tells it
+    // the button's number (51).
+    EXPECT_TRUE(Run(TQRScript().Key("Return")));
+    EXPECT_EQ(dialog->numbers, (std::vector<int32>{1}));
+    dialog->SetDone(false);
+    dialog->SetAccepted(false);
+    EXPECT_FALSE(Run(TQRScript().Key("Escape")));
+    EXPECT_EQ(dialog->numbers, (std::vector<int32>{1, 2}));
+    EXPECT_TRUE(fBackEnd->Finish());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Every resource that the code names is in the built "Tarvolin.dta". Each part of the system
 // that loads a resource of the data file adds its type and id to the manifest.
+#include "GWAlert.h"
 #include "GWAlertService.h"
 #include "GWApplication.h"
 #include "GWBody.h"
@@ -169,6 +170,18 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeBody, kGWProgressTrackBody, "the progress bar's track"},
     {kGWTypeBody, kGWProgressFillBody, "the progress bar's fill"},
     {kGWTypeBody, kGWProgressBackgroundBody, "the background of progress windows and popup panels"},
+    {kGWTypeDialog, kGWAlertDialogIDs[0], "the alert of kind 0"},
+    {kGWTypeDialog, kGWAlertDialogIDs[1], "the alert of kind 1"},
+    {kGWTypeDialog, kGWAlertDialogIDs[2], "the alert of kind 2, with its third button"},
+    {kGWTypeDialog, kGWAlertDialogIDs[3], "the alert of kind 3"},
+    {kGWTypeDialog, 10052, "the question before the preferences are reset"},
+    {kGWTypeDialog, 10501, "the about box"},
+    {kGWTypeNode, kGWSkipRowID, "the don't-show-again row of dialogoids"},
+    {kQRTypeStringList, kGWDefaultButtonStrings, "the titles of the standard OK and Cancel buttons"},
+    {kQRTypeUIImage, kGWSeverityImages[0], "the alerts' information image"},
+    {kQRTypeUIImage, kGWSeverityImages[1], "the alerts' caution image"},
+    {kQRTypeUIImage, kGWSeverityImages[2], "the alerts' stop image"},
+    {kQRTypeUIImage, kGWSeverityImages[3], "the alerts' image of any other severity"},
 };
 
 // Every code of the error table; together they reach every item of the error texts.
@@ -512,5 +525,48 @@ TEST_F(DataFile, TheTooltipAndProgressWindowsAreMenuWindoidsWithTheirParts)
     EXPECT_NE(dynamic_cast<TGWStaticTextPart*>(text->GetLeafPart()), nullptr);
     EXPECT_EQ(Item(kGWSliderStringsID, 1), " %") << "the percent suffix";
     window->Close();
+    TGWPartRegistry::Reset();
+}
+
+TEST_F(DataFile, TheAlertsAreAlertsWithTheirPartsAndTheStandardButtonsHaveTheirTitles)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    for (int32 kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        TQRCountedPtr<TGWAlert> alert;
+        GWLoadAlert(alert, kind);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->GetLayer(), kGWLayerDialog);
+        EXPECT_TRUE(alert->UsesDefault());
+        auto* message = dynamic_cast<TGWStaticTextPart*>(alert->FindPartByID(kGWAlertMessageID)->GetLeafPart());
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->GetWrap());
+        EXPECT_EQ(message->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true)) << "it follows the frame";
+        TQRPoint size;
+        message->GetSize(size);
+        EXPECT_EQ(size.y, kGWAlertMinimumMessageHeight);
+        // The severity image part is as large as the images.
+        TQRPoint imageSize;
+        alert->FindPartByID(kGWAlertSeverityID)->GetSize(imageSize);
+        for (int16 id : kGWSeverityImages) {
+            TQRCountedPtr<TQRUIImage> image;
+            QRGetUIImage(id, image);
+            ASSERT_TRUE(image) << id;
+            EXPECT_EQ(image->GetBounds().Width(), imageSize.x) << id;
+            EXPECT_EQ(image->GetBounds().Height(), imageSize.y) << id;
+        }
+        EXPECT_EQ(alert->FindPartByID(kGWAlertNoButtonID) != nullptr, kind == 2);
+        alert->CloseDialog();
+    }
+    EXPECT_EQ(Item(kGWDefaultButtonStrings, 1), "OK");
+    EXPECT_EQ(Item(kGWDefaultButtonStrings, 2), "Cancel");
+    EXPECT_NE(Item(kGWAlertStrings, kGWAlertErrorReport).find("^0"), std::string::npos);
+    TQRCountedPtr<TGWLeafPart> row;
+    TGWPartRegistry::LoadPart(kGWTypeNode, kGWSkipRowID, &row, false);
+    ASSERT_TRUE(row);
+    EXPECT_NE(row->FindPartByID(kGWSkipBoxID), nullptr);
+    row->Detach();
+    QRFreeUIImageCache();
     TGWPartRegistry::Reset();
 }
