@@ -10,6 +10,10 @@
 #   program_smoke.sh desktop PROGRAM WORK-FOLDER
 #     Under Xvfb on SDL: the window appears and is photographed with the same desktop; SIGTERM
 #     and Ctrl+Q each end it with 0. Skipped (77) when a tool is missing, unless CI=true.
+#   program_smoke.sh alert PROGRAM WORK-FOLDER
+#     Under Xvfb on SDL, started with a file no document kind opens: the error alert comes up in
+#     the middle of the screen (its background #EDEDED), Return through xdotool answers it, the
+#     desktop shows there again and Ctrl+Q ends the program with 0.
 set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
 mode=$1
@@ -79,6 +83,53 @@ SCRIPT
 fi
 
 smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+
+# The middle of the screen, and the alert's background colour.
+export SMOKE_ALERT_AREA=360x120+460+340 SMOKE_ALERT_COLOUR='#EDEDED'
+alert_pixels() {  # picture: how many pixels of the alert's background the middle holds
+  smoke_count_colour "$1" "$SMOKE_ALERT_AREA" "$SMOKE_ALERT_COLOUR"
+}
+
+if [ "$mode" = alert ]; then
+  printf 'not a resource file' >"$work/unreadable.rsr"
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work
+  export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -u
+    source "$SMOKE_SUPPORT"
+    alert_pixels() { smoke_count_colour "$1" "$SMOKE_ALERT_AREA" "$SMOKE_ALERT_COLOUR"; }
+    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/unreadable.rsr" >"$SMOKE_WORK/alert.log" 2>&1 &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    # The alert comes once the splash has gone and the file failed to open.
+    for _ in $(seq 120); do
+      import -window root "$SMOKE_WORK/alert.png"
+      [ "$(alert_pixels "$SMOKE_WORK/alert.png")" -gt 10000 ] && break
+      sleep 0.25
+    done
+    xdotool key Return
+    for _ in $(seq 60); do
+      sleep 0.25
+      import -window root "$SMOKE_WORK/answered.png"
+      [ "$(alert_pixels "$SMOKE_WORK/answered.png")" -lt 100 ] && break
+    done
+    xdotool key ctrl+q
+    for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    if kill -0 $pid 2>/dev/null; then echo "the program did not end" >&2; kill -9 $pid; exit 1; fi
+    wait $pid
+    echo "exit $?" >"$SMOKE_WORK/alert.status"
+  '
+  status=$?
+  [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
+  shown=$(alert_pixels "$work/alert.png")
+  [ "$shown" -gt 10000 ] || fail "no alert in the middle of the screen ($shown pixels of its background)"
+  left=$(alert_pixels "$work/answered.png")
+  [ "$left" -lt 100 ] || fail "the alert is still up after Return ($left pixels)"
+  grep -qx "exit 0" "$work/alert.status" || fail "after the alert: $(cat "$work/alert.status")"
+  echo "program smoke: alert passed"
+  exit 0
+fi
+
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
 export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '

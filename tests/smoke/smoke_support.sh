@@ -18,6 +18,12 @@ smoke_probe() {  # picture x y
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1
 }
 
+# How many pixels of a rectangle of a picture have exactly the colour.
+smoke_count_colour() {  # picture WxH+X+Y #RRGGBB
+  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
 # Waits until the program made its ready file; kills it and fails when it ends or takes
 # longer than 30 seconds (a loaded machine running the sanitizer build needs that long).
 smoke_wait_ready() {  # pid ready-file
