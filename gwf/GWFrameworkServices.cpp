@@ -225,7 +225,30 @@ void TGWFrameworkServices::TrackHover(TQRPlatformWindow* window, const TQRPoint&
 
 void TGWFrameworkServices::UpdateToolTip(const TQRPoint&, bool) {}
 
-void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow*, const TQRPoint&, uint32, int32) {}
+void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers,
+                                        int32 delta)
+{
+    TQRCountedPtr<TGWWindow> framework;
+    TGWWindow::FromPlatformWindow(window, framework);
+    if (!framework)
+        return;
+    // The layer window's own children begin with its background: the part under the mouse
+    // is searched in its windoids, the frontmost first.
+    TQRCountedPtr<IGWPart> found;
+    if (TGWDesktopWindow* layer = GWGetLayerWindow(); layer && framework.Get() == layer) {
+        layer->FindPartAt(screenPoint, found, true);
+    } else {
+        TQRPoint local = screenPoint;
+        framework->ScreenToLocalPoint(local);
+        framework->FindPartAt(local, found);
+    }
+    TQRCountedPtr<TGWLeafPart> part{dynamic_cast<TGWLeafPart*>(found.Get())};
+    if (!part)
+        return;
+    TQRPoint local = screenPoint;
+    part->ScreenToLocalPoint(local);
+    part->MouseDown(local, modifiers, delta);
+}
 
 bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow* window)
 {
