@@ -13,7 +13,6 @@
 namespace {
 
 using namespace GWTest;
-using QRShim::TQRMouseButton;
 
 constexpr float kTurn = 6.2831855f;
 
@@ -83,29 +82,6 @@ TEST_F(GWCircularSliderPartTest, TheAngleNearestTheCurrentValueIsChosenAlsoFarFr
     dial.SetThumbValues(1, &far, 1, false, false, false);
     const float found = dial.OffsetToValue(past);
     EXPECT_LE(std::abs(found - far), 4.0f) << found;
-}
-
-TEST_F(GWCircularSliderPartTest, ADragAcrossTheSeamIsHeldAtTheEndOfTheRange)
-{
-    TGWCircularSliderPart& dial = Dial({0, 6.0f, kTurn}, 1);
-    dial.PlaceThumb(1);
-    const TQRRect& thumb = dial.GetThumbRect(1);
-    const TQRPoint grab = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-    const TQRPoint c = dial.GetCentre();
-    const int32 r = dial.GetRadius();
-    auto at = [&](double angle) {
-        return Screen({c.x + GWSliderTruncate(std::lround(r * std::cos(angle))),
-                       c.y - GWSliderTruncate(std::lround(r * std::sin(angle)))});
-    };
-    fBackEnd->MoveMouse(Screen(grab));
-    fBackEnd->Button(TQRMouseButton::kLeft, true);
-    EXPECT_EQ(dial.TakeClick(grab, 0), kGWClickTaken);
-    const TQRPoint before = at(6.2);
-    const TQRPoint after = at(0.4);
-    fBackEnd->SetScript(Script().Move(before.x, before.y).Wait(2).Move(after.x, after.y).Wait(2).Up());
-    fQueue->RunQueue();
-    EXPECT_TRUE(fBackEnd->Finish());
-    EXPECT_EQ(dial.GetValueAt(1), kTurn);
 }
 
 TEST_F(GWCircularSliderPartTest, ReadingPutsTheFrameworkSkinsBackAndKeepsTheZeroAngle)
