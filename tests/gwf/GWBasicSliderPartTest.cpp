@@ -310,22 +310,6 @@ TEST_F(GWBasicSliderPartTest, KeysStepByTheSnapOrOneDisplayUnitAndJumpByATenth)
     EXPECT_FALSE(Key('a'));
 }
 
-// ---- Clicks -----------------------------------------------------------------------
-
-TEST_F(GWBasicSliderPartTest, AClickOnTheValueTextPicksTheThumbBySideOfTheSeparator)
-{
-    Slider({0, 10, 90, 100});
-    TQRPortPtr port;
-    fSlider->CopyDrawingPort(port);
-    TQRHeapString text;
-    fSlider->FormatValue(text, *port.Get());
-    const int32 separator = fSlider->GetSeparatorPosition();
-    EXPECT_EQ(fSlider->TakeClick({separator + 1, 25}, 0), kGWClickTaken);
-    EXPECT_EQ(fSlider->GetCurrentThumb(), 2);
-    EXPECT_EQ(fSlider->TakeClick({separator, 25}, 0), kGWClickTaken);
-    EXPECT_EQ(fSlider->GetCurrentThumb(), 1);
-}
-
 // ---- Stream ------------------------------------------------------------------------------------
 
 TEST_F(GWBasicSliderPartTest, AnyNumberOfThumbsAndTheMaximumRoundTrip)

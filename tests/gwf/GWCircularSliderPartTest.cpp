@@ -1,7 +1,6 @@
 #include "GWCircularSliderPart.h"
 #include "GWPartStreamSupport.h"
 #include "GWScrollTestSupport.h"
-#include "QRScript.h"
 
 #include <gtest/gtest.h>
 
@@ -102,27 +101,6 @@ TEST_F(GWCircularSliderPartTest, ReadingPutsTheFrameworkSkinsBackAndKeepsTheZero
     text.replace(at, std::strlen(kGWCircularSliderPartClassName), kGWCircularSliderAlias);
     TTree alias = ReadPartText(text);
     EXPECT_NE(dynamic_cast<TGWCircularSliderPart*>(alias.Get()), nullptr);
-}
-
-TEST_F(GWCircularSliderPartTest, PictureOfTheDial)
-{
-    TGWCircularSliderPart& dial = Dial({0, 0.8f, 2.5f, 4.5f, kTurn}, 1);
-    TQRCountedPtr<TGWCircularSliderPart> enabled = fSlider;
-    TGWCircularSliderPart& off = Dial({0, 2.0f, kTurn}, 1, {100, 20});
-    off.SetEnabled(false);
-    DrawWindow();
-    WriteShot("circular-sliders");
-    TQRScript probes;
-    for (TGWCircularSliderPart* part : {&dial, &off}) {
-        const int32 current = part->GetCurrentThumb();
-        const TQRPoint centre = part->ValueToOffset(part->GetValueAt(current));
-        const TQRRect& rect = part->GetThumbRect(current);
-        EXPECT_EQ((rect.left + rect.right) / 2, centre.x);
-        TQRPoint screen = centre;
-        part->LocalToScreenPoint(screen);
-        probes.Probe(screen.x, screen.y, part->IsEnabled() ? 0x4A7FC0 : 0xC8C8C8, 40);
-    }
-    PlayScript(probes);
 }
 
 } // namespace

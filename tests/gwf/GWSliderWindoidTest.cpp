@@ -1,9 +1,11 @@
-// Sliders in a windoid of the layer window, driven by scripts through the application's event
-// loop: thumb drags with and without overlap, the grab offset, adding and Control-click
-// removal, the tracker's messages, keys with and without Shift, the circular seam, and typing
-// into the entry field; and pictures of the linear layouts with their texts and of a slider
-// that is the target with its entry field.
+// Sliders and dials in a windoid of the layer window, driven by scripts through the
+// application's event loop: thumb drags with and without overlap, the grab offset, adding and
+// Control-click removal, the tracker's messages, keys with and without Shift, the circular
+// seam, and typing into the entry field; and pictures of every scale and thumb count, of the
+// linear layouts with their texts, of a slider that is the target with its entry field, of
+// circular sliders and of dials.
 #include "GWCircularSliderPart.h"
+#include "GWDialPart.h"
 #include "GWLayerWindowFixture.h"
 #include "GWLinearSliderPart.h"
 #include "GWPartRegistry.h"
@@ -12,6 +14,7 @@
 #include "GWSolidColorPart.h"
 #include "GWTestSupport.h"
 #include "GWWindoidPart.h"
+#include "QRColorScheme.h"
 #include "QRScript.h"
 
 #include "graphics/FontTestSupport.h"
@@ -29,7 +32,7 @@ using namespace GWTest;
 
 constexpr float kTurn = 6.2831855f;
 
-class GWSliderScriptTest : public TLayerWindowTest {
+class GWSliderWindoidTest : public TLayerWindowTest {
 protected:
     void SetUp() override
     {
@@ -100,6 +103,26 @@ protected:
         Redraw();
         return *fSlider.Get();
     }
+    // A linear slider of the values; display mode 1 makes the whole part the track.
+    TQRCountedPtr<TGWLinearSliderPart> Linear(const TQRRect& bounds, std::vector<float> values, int32 mode = 1,
+                                              bool overlap = false)
+    {
+        TQRCountedPtr<TGWLinearSliderPart> slider = Add<TGWLinearSliderPart>(bounds);
+        slider->SetAllowsOverlap(overlap);
+        slider->SetValueList(values.data(), int32(values.size()));
+        slider->SetDisplayMode(mode);
+        slider->LayoutSlider();
+        return slider;
+    }
+    // A circular slider of the values at the point, sized by its display mode.
+    TQRCountedPtr<TGWCircularSliderPart> Circular(std::vector<float> values, int32 mode, const TQRPoint& at)
+    {
+        TQRCountedPtr<TGWCircularSliderPart> slider = Add<TGWCircularSliderPart>({at.x, at.y, at.x + 10, at.y + 10});
+        slider->SetValueList(values.data(), int32(values.size()));
+        slider->SetDisplayMode(mode);
+        slider->LayoutSlider();
+        return slider;
+    }
     static TQRPoint Screen(TGWLeafPart& part, TQRPoint local)
     {
         part.LocalToScreenPoint(local);
@@ -155,7 +178,7 @@ protected:
 
 // ---- Drags -------------------------------------------------------------------------------------
 
-TEST_F(GWSliderScriptTest, ClicksHitTheCurrentThumbFirstThenIndexTwoAndKeepTheGrabOffset)
+TEST_F(GWSliderWindoidTest, ClicksHitTheCurrentThumbFirstThenIndexTwoAndKeepTheGrabOffset)
 {
     // Thumbs at 30, 32 and 34 overlap: their rectangles all hold x = 10 + 32.
     Slider({0, 30, 32, 34, 200});
@@ -179,7 +202,7 @@ TEST_F(GWSliderScriptTest, ClicksHitTheCurrentThumbFirstThenIndexTwoAndKeepTheGr
     EXPECT_EQ(fSlider->GetValueAt(1), 70.0f);
 }
 
-TEST_F(GWSliderScriptTest, ADraggedThumbIsHeldByItsNeighbourUnlessThumbsMayOverlap)
+TEST_F(GWSliderWindoidTest, ADraggedThumbIsHeldByItsNeighbourUnlessThumbsMayOverlap)
 {
     struct Case {
         bool overlap;
@@ -202,7 +225,7 @@ TEST_F(GWSliderScriptTest, ADraggedThumbIsHeldByItsNeighbourUnlessThumbsMayOverl
     }
 }
 
-TEST_F(GWSliderScriptTest, TheTrackerSendsBeginChangesEndAndActivatedOnlyOnAChange)
+TEST_F(GWSliderWindoidTest, TheTrackerSendsBeginChangesEndAndActivatedOnlyOnAChange)
 {
     Slider({0, 50, 200});
     Trackers(Drag(60, {70, 80}));
@@ -221,7 +244,7 @@ TEST_F(GWSliderScriptTest, TheTrackerSendsBeginChangesEndAndActivatedOnlyOnAChan
     EXPECT_EQ(fSlider->GetValueAt(1), 70.0f);
 }
 
-TEST_F(GWSliderScriptTest, WithAddRemoveAClickAwayAddsAtTheReleaseAndControlClickRemoves)
+TEST_F(GWSliderWindoidTest, WithAddRemoveAClickAwayAddsAtTheReleaseAndControlClickRemoves)
 {
     Slider({0, 20, 150, 200});
     fSlider->SetAddsAndRemoves(true);
@@ -254,13 +277,25 @@ TEST_F(GWSliderScriptTest, WithAddRemoveAClickAwayAddsAtTheReleaseAndControlClic
     EXPECT_EQ(fSlider->TakeClick({10, 40}, 0), kGWClickNotTaken);
 }
 
-TEST_F(GWSliderScriptTest, ADragAcrossTheSeamOfACircularSliderIsHeldAtTheEndOfTheRange)
+TEST_F(GWSliderWindoidTest, AClickOnTheValueTextPicksTheThumbBySideOfTheSeparator)
 {
-    TQRCountedPtr<TGWCircularSliderPart> dial = Add<TGWCircularSliderPart>({20, 40, 30, 50});
-    const std::vector<float> values = {0, 6.0f, kTurn};
-    dial->SetValueList(values.data(), int32(values.size()));
-    dial->SetDisplayMode(1);
-    dial->LayoutSlider();
+    Slider({0, 10, 90, 100});
+    TQRPortPtr port;
+    fSlider->CopyDrawingPort(port);
+    TQRHeapString text;
+    fSlider->FormatValue(text, *port.Get());
+    const int32 separator = fSlider->GetSeparatorPosition();
+    for (auto [x, thumb] : {std::pair{separator + 1, 2}, std::pair{separator, 1}}) {
+        const TQRPoint p = At(x, 25);
+        EXPECT_EQ(Trackers(Script().Click(p.x, p.y).Settle()), 0) << "the value text starts no drag";
+        EXPECT_EQ(fSlider->GetCurrentThumb(), thumb) << x - separator;
+    }
+    EXPECT_EQ(fSlider->Values(), (std::vector<float>{0, 10, 90, 100}));
+}
+
+TEST_F(GWSliderWindoidTest, ADragAcrossTheSeamOfACircularSliderIsHeldAtTheEndOfTheRange)
+{
+    TQRCountedPtr<TGWCircularSliderPart> dial = Circular({0, 6.0f, kTurn}, 1, {20, 40});
     dial->PlaceThumb(1);
     Redraw();
     const TQRRect& thumb = dial->GetThumbRect(1);
@@ -281,12 +316,9 @@ TEST_F(GWSliderScriptTest, ADragAcrossTheSeamOfACircularSliderIsHeldAtTheEndOfTh
 
 // ---- Keys and the entry field ------------------------------------------------------------------
 
-TEST_F(GWSliderScriptTest, KeysOnTheTargetSliderStepAndJumpWithinTheSubRangeAndWithShiftTheWholeRange)
+TEST_F(GWSliderWindoidTest, KeysOnTheTargetSliderStepAndJumpWithinTheSubRangeAndWithShiftTheWholeRange)
 {
-    TQRCountedPtr<TGWLinearSliderPart> slider = Add<TGWLinearSliderPart>({20, 40, 260, 60});
-    const std::vector<float> values = {0, 40, 100};
-    slider->SetValueList(values.data(), int32(values.size()));
-    slider->SetDisplayMode(1);
+    TQRCountedPtr<TGWLinearSliderPart> slider = Linear({20, 40, 260, 60}, {0, 40, 100});
     slider->SetSubRange(true, 20, 60);
     slider->LayoutSlider();
     Listen(*slider.Get());
@@ -315,7 +347,7 @@ TEST_F(GWSliderScriptTest, KeysOnTheTargetSliderStepAndJumpWithinTheSubRangeAndW
     EXPECT_EQ(slider->GetValueAt(1), 40.0f);
 }
 
-TEST_F(GWSliderScriptTest, TheEntryFieldComesWithTheTargetTypesIntoTheThumbAndGoesWithTheFocus)
+TEST_F(GWSliderWindoidTest, TheEntryFieldComesWithTheTargetTypesIntoTheThumbAndGoesWithTheFocus)
 {
     Slider({0, 0.5f, 1});
     fSlider->SetDisplayKind(kGWSliderFraction);
@@ -362,7 +394,7 @@ TEST_F(GWSliderScriptTest, TheEntryFieldComesWithTheTargetTypesIntoTheThumbAndGo
 
 // A click on the value text makes the slider the target and selects the whole entry; what is
 // typed there, taken with Return, moves the thumb.
-TEST_F(GWSliderScriptTest, AValueTypedIntoTheEntryFieldAndTakenWithReturnMovesTheThumb)
+TEST_F(GWSliderWindoidTest, AValueTypedIntoTheEntryFieldAndTakenWithReturnMovesTheThumb)
 {
     Slider({0, 0.5f, 1});
     fSlider->SetDisplayKind(kGWSliderFraction);
@@ -386,7 +418,7 @@ TEST_F(GWSliderScriptTest, AValueTypedIntoTheEntryFieldAndTakenWithReturnMovesTh
 
 // Linear sliders with their title and value texts: above the track (layout 0) and on one line
 // (layout 2); then a slider that is the target, showing its entry field over the value text.
-TEST_F(GWSliderScriptTest, PictureOfTheLayoutsWithTheirTextsAndOfTheTargetsEntryField)
+TEST_F(GWSliderWindoidTest, PictureOfTheLayoutsWithTheirTextsAndOfTheTargetsEntryField)
 {
     struct Look {
         int32 mode;
@@ -401,9 +433,7 @@ TEST_F(GWSliderScriptTest, PictureOfTheLayoutsWithTheirTextsAndOfTheTargetsEntry
     };
     std::vector<TQRCountedPtr<TGWLinearSliderPart>> sliders;
     for (const Look& look : looks) {
-        TQRCountedPtr<TGWLinearSliderPart> slider = Add<TGWLinearSliderPart>(look.bounds);
-        slider->SetValueList(look.values.data(), int32(look.values.size()));
-        slider->SetDisplayMode(look.mode);
+        TQRCountedPtr<TGWLinearSliderPart> slider = Linear(look.bounds, look.values, look.mode);
         TQRHeapString title;
         title.AssignCString(look.title);
         slider->SetTitle(title);
@@ -445,6 +475,111 @@ TEST_F(GWSliderScriptTest, PictureOfTheLayoutsWithTheirTextsAndOfTheTargetsEntry
     const TQRPoint corner = Screen(target, {inside.left, inside.top});
     EXPECT_TRUE(NearColor(ScreenPixel(corner), 0xFFFFFF, 8)) << std::hex << ScreenPixel(corner);
     SetCurrentTarget(nullptr);
+}
+
+// Sliders of each scale with one, two and four thumbs, overlapping and not, and disabled.
+TEST_F(GWSliderWindoidTest, PictureOfTheSliders)
+{
+    struct Look {
+        std::vector<float> values;
+        int32 scale;
+        bool overlap;
+        bool enabled;
+    };
+    const std::vector<Look> looks = {
+        {{0, 40, 100}, kGWSliderScaleLinear, false, true},
+        {{0, 20, 70, 100}, kGWSliderScaleFalling, false, true},
+        {{0, 10, 30, 60, 90, 100}, kGWSliderScaleTwoSided, false, true},
+        {{0, 50, 50, 50, 50, 100}, kGWSliderScaleRising, false, true},
+        {{0, 60, 30, 100}, kGWSliderScaleLinear, true, true},
+        {{0, 40, 100}, kGWSliderScaleLinear, false, false},
+    };
+    std::vector<TQRCountedPtr<TGWLinearSliderPart>> drawn;
+    int32 top = 4;
+    for (const Look& look : looks) {
+        TQRCountedPtr<TGWLinearSliderPart> slider = Linear({10, top, 230, top + 30}, look.values, 1, look.overlap);
+        slider->SetScaleKind(look.scale);
+        slider->SetEnabled(look.enabled);
+        drawn.push_back(slider);
+        top += 34;
+    }
+    Redraw();
+    WriteShot("linear-sliders");
+    TQRScript probes;
+    for (const TQRCountedPtr<TGWLinearSliderPart>& slider : drawn) {
+        // Each thumb's centre shows the thumb's fill, where ValueToOffset puts it.
+        for (int32 i = 1; i <= slider->GetThumbCount(); ++i) {
+            const TQRRect& rect = slider->GetThumbRect(i);
+            const TQRPoint offset = slider->ValueToOffset(slider->GetValueAt(i));
+            const TQRPoint origin = slider->GetThumbOrigin(i);
+            EXPECT_EQ((rect.left + rect.right) / 2, origin.x + offset.x) << i;
+        }
+        const int32 current = slider->GetCurrentThumb();
+        const TQRRect& rect = slider->GetThumbRect(current);
+        const TQRPoint centre = Screen(*slider.Get(), {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        probes.Probe(centre.x, centre.y, slider->IsEnabled() ? 0x4A7FC0 : 0xC8C8C8, 40);
+    }
+    RunScript(probes);
+}
+
+TEST_F(GWSliderWindoidTest, PictureOfTheCircularSliders)
+{
+    TQRCountedPtr<TGWCircularSliderPart> dial = Circular({0, 0.8f, 2.5f, 4.5f, kTurn}, 1, {20, 20});
+    TQRCountedPtr<TGWCircularSliderPart> off = Circular({0, 2.0f, kTurn}, 1, {100, 20});
+    off->SetEnabled(false);
+    Redraw();
+    WriteShot("circular-sliders");
+    TQRScript probes;
+    for (TGWCircularSliderPart* part : {dial.Get(), off.Get()}) {
+        const int32 current = part->GetCurrentThumb();
+        const TQRPoint centre = part->ValueToOffset(part->GetValueAt(current));
+        const TQRRect& rect = part->GetThumbRect(current);
+        EXPECT_EQ((rect.left + rect.right) / 2, centre.x);
+        const TQRPoint screen = Screen(*part, centre);
+        probes.Probe(screen.x, screen.y, part->IsEnabled() ? 0x4A7FC0 : 0xC8C8C8, 40);
+    }
+    RunScript(probes);
+}
+
+// Needles at 0, 90 and 180 degrees, a half disc, and a disabled dial of each kind.
+TEST_F(GWSliderWindoidTest, PictureOfTheDials)
+{
+    struct Look {
+        double degrees;
+        bool needle;
+        bool enabled;
+    };
+    std::vector<TQRCountedPtr<TGWDialPart>> dials;
+    int32 x = 10;
+    for (const Look& look : {Look{0, true, true}, Look{90, true, true}, Look{180, true, true}, Look{45, false, true},
+                             Look{90, true, false}, Look{45, false, false}}) {
+        TQRCountedPtr<TGWDialPart> dial = Add<TGWDialPart>({x, 10, x + 32, 42});
+        dial->SetDrawsNeedle(look.needle);
+        dial->SetValue(&look.degrees, kGWTypeDouble, false, false);
+        dial->SetEnabled(look.enabled);
+        dials.push_back(dial);
+        x += 40;
+    }
+    Redraw();
+    WriteShot("dials");
+    const uint32 blue = 0x0000FF;
+    const TQRRGB48 grey = QRGlobalColorScheme.GetColor(11);
+    const uint32 disabled = (uint32(grey.red >> 8) << 16) | (uint32(grey.green >> 8) << 8) | (grey.blue >> 8);
+    TQRScript probes;
+    auto probe = [&](TGWDialPart& dial, TQRPoint local, uint32 rgb) {
+        const TQRPoint screen = Screen(dial, local);
+        probes.Probe(screen.x, screen.y, rgb, 24);
+    };
+    // Points of the needle just inside its tip and halfway along it.
+    probe(*dials[0].Get(), {16, 5}, blue);
+    probe(*dials[1].Get(), {27, 16}, blue);
+    probe(*dials[2].Get(), {16, 27}, blue);
+    probe(*dials[4].Get(), {27, 16}, disabled);
+    probe(*dials[4].Get(), {21, 16}, disabled);
+    probe(*dials[1].Get(), {21, 16}, blue);
+    RunScript(probes);
+    EXPECT_EQ(dials[4]->TakeClick({16, 16}, 0), kGWClickNotTaken);
+    EXPECT_EQ(dials[1]->TakeClick({16, 16}, 0), kGWClickTaken);
 }
 
 } // namespace
