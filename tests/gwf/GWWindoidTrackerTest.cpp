@@ -329,14 +329,13 @@ TEST_F(GWWindoidMoveTest, AnOutlineDragLeavesTheScreenAsItWasWhereverTheOutlineW
     tracker.Start(anchor, 1, 1);
     EXPECT_TRUE(tracker.IsOutlineMode());
     EXPECT_FALSE(tracker.IsImageMode());
-    EXPECT_EQ(ScreenPixel({start.left + 20, start.top + 20}), ScreenPixel({start.left - 30, start.top + 20}))
-        << "the windoid's pixels went at the start";
 
     const TQRPoint steps[] = {{300, 300}, {350, 310}};
     for (const TQRPoint& step : steps) {
         previous = current;
         current = step;
         tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
+        EXPECT_EQ(ScreenPixel({start.left + 20, start.top + 20}), desktop) << "the windoid's pixels went";
         const TQRRect outline = tracker.GetOutlineRect();
         EXPECT_FALSE(NearColor(ScreenPixel({outline.left, outline.top + 30}), desktop, 2)) << "the outline shows";
         if (step.x == 350) {
@@ -408,11 +407,30 @@ TEST_F(GWWindoidMoveTest, ThePictureFollowsTheMouseAndAFailedPictureFallsBackToT
     TNoPictureMoveTracker failing(&windoid, {10, 10});
     TQRPoint anchor = {410, 310}, previous = anchor, current = {420, 320};
     failing.Start(anchor, 1, 1);
+    failing.TrackMouse(kGWTrackMove, anchor, previous, current, true);
     EXPECT_FALSE(failing.IsImageMode());
     EXPECT_TRUE(failing.IsOutlineMode());
-    failing.TrackMouse(kGWTrackMove, anchor, previous, current, true);
-    EXPECT_FALSE(failing.GetOutlineRect().IsEmpty());
+    EXPECT_FALSE(failing.GetOutlineRect().IsEmpty()) << "the first step drew the outline";
     failing.TrackMouse(kGWTrackEnd, anchor, previous, current, true);
+}
+
+// A press and release without a move leaves the windoid drawn where it is, in every mode.
+TEST_F(GWWindoidMoveTest, AClickWithoutAMoveLeavesTheWindoidOnTheScreen)
+{
+    for (bool live : {true, false}) {
+        UIFlags().liveDrag = live;
+        TGWWindoidPart& windoid = Windoid(kGWLayerFloating);
+        Redraw();
+        const uint32 fill = ScreenPixel({250, 200});
+        TGWWindoidMoveTracker tracker(&windoid, {10, 10});
+        TQRPoint anchor = {210, 160}, previous = anchor, current = anchor;
+        tracker.Start(anchor, 1, 1);
+        EXPECT_EQ(ScreenPixel({250, 200}), fill) << "pressed, live " << live;
+        tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, true);
+        Draw();
+        EXPECT_EQ(ScreenPixel({250, 200}), fill) << "released, live " << live;
+        EXPECT_TRUE(windoid.IsShownFlag());
+    }
 }
 
 // ---- Docking during the drag -------------------------------------------------------------------------------
