@@ -674,8 +674,11 @@ int32 TGWWindoidPart::GetDockSide(const TQRRect& rect)
     TGWDesktopWindow* layer = GWGetLayerWindow();
     if (!layer)
         return 0;
-    TQRRect area;
-    layer->GetFrameRect(area);
+    // The layer window's area on the screen.
+    TQRPoint size;
+    layer->GetSize(size);
+    TQRRect area = {0, 0, size.x, size.y};
+    layer->LocalToScreenRect(area);
     const int32 distances[4] = {rect.top - area.top, rect.left - area.left, rect.bottom - area.bottom,
                                 rect.right - area.right};
     for (int32 side = 1; side <= 4; ++side)

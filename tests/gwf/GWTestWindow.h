@@ -6,6 +6,7 @@
 
 #include "GWApplicationScript.h"
 #include "GWCommand.h"
+#include "GWTestQueue.h"
 #include "GWApplication.h"
 #include "GWCommandHandler.h"
 #include "GWFrameworkServices.h"
@@ -56,32 +57,6 @@ public:
 
     std::vector<TQRRect> invalidated;
     std::vector<TQRRect> areas;
-};
-
-// Stands where the application's queue stands: the top of the window's chain keeps what is
-// posted, and RunQueue performs it in order as the application would.
-class TTestQueue final : public TGWCommandHandler {
-public:
-    void PostCommand(std::unique_ptr<TQRMessage> message) override { queued.push_back(std::move(message)); }
-
-    // Runs until nothing is queued; answers how many ran.
-    int32 RunQueue()
-    {
-        int32 ran = 0;
-        while (!queued.empty()) {
-            std::unique_ptr<TQRMessage> message = std::move(queued.front());
-            queued.erase(queued.begin());
-            numbers.push_back(message->number);
-            message->Process();
-            GWDisposeMessage(std::move(message));
-            ++ran;
-        }
-        return ran;
-    }
-
-    // Every command number run, in order.
-    std::vector<int32> numbers;
-    std::vector<std::unique_ptr<TQRMessage>> queued;
 };
 
 // A headless shim, a shown test window of the given content rect on the screen, and the queue.

@@ -1,16 +1,20 @@
 // The program of the layer window's desktop smoke test: the shim on the back end
 // TARVOLIN_PLATFORM names (SDL when unset), the full-screen frame over the screens, the layer
-// window on its client with the desktop of the data file, and one document windoid whose
-// content is one colour. Its place is written to standard output ("WINDOID l t r b", screen
-// coordinates); a file is made once the first drawing is on the screen, and typing q ends it
-// with status 0.
+// window on its client with the desktop of the data file, and one document windoid with its
+// title bar whose content is one colour. The content's place is written to standard output
+// ("WINDOID l t r b", screen coordinates) with a point of the title bar that drags it
+// ("GRIP x y"); a file is made once the first drawing is on the screen. A drag of the title
+// bar moves the windoid, after which its content's new place is written ("MOVED l t r b"), and
+// typing q ends the program with status 0.
 //
 // Arguments: the data file, the path of the file to make when ready.
 #include "GWDesktopWindow.h"
 #include "GWFrameworkServices.h"
 #include "GWPartRegistry.h"
 #include "GWSolidColorPart.h"
+#include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
+#include "gwf/GWTestQueue.h"
 #include "QRException.h"
 #include "QRFile.h"
 #include "QRFrameWindow.h"
@@ -31,6 +35,19 @@ constexpr TQRRGB48 kWindoidColour = {0x2020, 0x6060, 0xC0C0};
 constexpr TQRRect kWindoidBounds = {200, 150, 600, 450};
 
 bool gDone = false;
+// Where the application's queue would stand: the trackers the windoid posts wait here.
+TQRCountedPtr<GWTest::TTestQueue> gQueue;
+TGWWindoidPart* gWindoid = nullptr;
+
+// The windoid's content on the screen, after the word.
+void PrintContent(const char* word, TGWWindoidPart& windoid)
+{
+    TQRRect content;
+    windoid.GetFrameRect(content);
+    std::printf("%s %d %d %d %d\n", word, int(content.left), int(content.top), int(content.right),
+                int(content.bottom));
+    std::fflush(stdout);
+}
 
 void OnEvent(TQRMessage* message, void*)
 {
@@ -43,6 +60,9 @@ void OnEvent(TQRMessage* message, void*)
     }
     try {
         GWFrameworkServices().HandleWindowEvent(event);
+        // A press on the title bar posted the move tracker: it runs the drag to the release.
+        if (gQueue->RunQueue() > 0 && gWindoid)
+            PrintContent("MOVED", *gWindoid);
         GWFrameworkServices().UpdateAllWindows();
     } catch (const TQRException& e) {
         std::fprintf(stderr, "event %d: %x\n", int(event.number), unsigned(e.GetCode()));
@@ -59,14 +79,27 @@ void AddWindoid(TGWDesktopWindow& layer, TQRCountedPtr<TGWWindoidPart>& out)
     TGWSolidColorPart::Create(fill);
     fill->SetColor({kWindoidColour, 0});
     fill->SetBounds({0, 0, kWindoidBounds.Width(), kWindoidBounds.Height()}, false, false);
+    fill->SetEdgeBinding(TGWEdgeBinding(true, true, true, true));
     out->AddChild(fill.Get());
+    out->SetTitle(TQRHeapString("Layer smoke"));
+    // Its document look: the title bar above the content.
+    out->LayoutFrameParts();
     out->Show(true, true);
     // Where its first showing placed it.
-    TQRRect onScreen;
-    out->GetBoundsInRoot(onScreen);
-    layer.LocalToScreenRect(onScreen);
-    std::printf("WINDOID %d %d %d %d\n", int(onScreen.left), int(onScreen.top), int(onScreen.right),
-                int(onScreen.bottom));
+    PrintContent("WINDOID", *out.Get());
+}
+
+// The middle of the title bar's drag area.
+void PrintGrip(TGWWindoidPart& windoid)
+{
+    TGWTitleBarIconAdornment* titleBar = windoid.GetTitleBar();
+    if (!titleBar)
+        return;
+    titleBar->Layout();
+    TQRRect grip;
+    titleBar->GetDragArea(grip);
+    titleBar->LocalToScreenRect(grip);
+    std::printf("GRIP %d %d\n", int((grip.left + grip.right) / 2), int((grip.top + grip.bottom) / 2));
     std::fflush(stdout);
 }
 
@@ -94,14 +127,21 @@ int Run(const char* dataPath, const char* readyPath)
         TQRCountedPtr<TGWDesktopWindow> layer;
         GWCreateLayerWindow(client.get(), kGWBackgroundGradient | kGWBackgroundPictures | kGWBackgroundDimModal,
                             layer);
+        gQueue.Adopt(new GWTest::TTestQueue);
+        layer->SetNextHandler(gQueue.Get());
         TQRCountedPtr<TGWWindoidPart> windoid;
         AddWindoid(*layer.Get(), windoid);
+        gWindoid = windoid.Get();
         layer->DrawPending();
+        PrintGrip(*windoid.Get());
         if (FILE* ready = std::fopen(readyPath, "w"))
             std::fclose(ready);
         QRRunEventLoop(OnEvent, nullptr, &gDone, nullptr);
+        gWindoid = nullptr;
         windoid->RemoveFromParent();
         windoid->Detach();
+        layer->SetNextHandler(nullptr);
+        gQueue = nullptr;
     } catch (const TQRException& e) {
         std::fprintf(stderr, "layer window: %x line %d\n", unsigned(e.GetCode()), int(e.GetLine()));
         status = 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer window on the desktop back end under Xvfb: starts the layer smoke program on SDL,
 # photographs the screen with ImageMagick and checks the windoid at its place and the desktop
-# around it, then ends the program with q. Skipped (77) when a tool is missing, unless CI=true.
+# around it; then drags the windoid by its title bar with xdotool, photographs it again at its
+# new place, and ends the program with q. Skipped (77) when a tool is missing, unless CI=true.
 #   layer_smoke.sh PROGRAM DATA-FILE WORK-FOLDER
 set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
@@ -24,6 +25,19 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   timeout 10 xdotool search --sync --onlyvisible --name "Layer smoke" >/dev/null
   sleep 0.5
   import -window root "$SMOKE_WORK/shot.png"
+  read -r _ gx gy < <(grep "^GRIP " "$SMOKE_WORK/log") || { echo "no grip" >&2; kill $pid; exit 1; }
+  # The drag: press on the title bar, move in steps, release.
+  xdotool mousemove "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2
+  for step in 1 2 3 4 5 6; do
+    xdotool mousemove "$((gx + step * 25))" "$((gy + step * 15))" sleep 0.1
+  done
+  xdotool mouseup 1
+  for _ in $(seq 100); do
+    grep -q "^MOVED " "$SMOKE_WORK/log" && break
+    sleep 0.05
+  done
+  sleep 0.5
+  import -window root "$SMOKE_WORK/moved.png"
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?
@@ -32,7 +46,7 @@ fail() { smoke_fail_showing "layer smoke: $*" "$log" "$work/errors"; }
 smoke_check_run $status "$log" fail
 read -r _ left top right bottom < <(grep '^WINDOID ' "$log") || fail "no windoid place"
 
-probe() { smoke_probe "$work/shot.png" "$1" "$2"; }
+probe() { smoke_probe "${shot:-$work/shot.png}" "$1" "$2"; }
 luminance() {
   local c=${1#\#}
   echo $(( (16#${c:0:2} + 16#${c:2:2} + 16#${c:4:2}) / 3 ))
@@ -52,4 +66,16 @@ x=$((right + 60))
 high=$(luminance "$(probe "$x" 4)")
 low=$(luminance "$(probe "$x" $((4 + 5 * 128)))")
 [ "$low" -gt $((high + 10)) ] || fail "desktop ramp: top $high, bottom $low"
+# Dragged by its title bar 150 right and 90 down: the content is there in the second picture,
+# and the desktop where its top-left corner was.
+read -r _ mleft mtop mright mbottom < <(grep '^MOVED ' "$log") || fail "the drag did not move the windoid"
+[ "$mleft" -eq $((left + 150)) ] && [ "$mtop" -eq $((top + 90)) ] ||
+  fail "moved to $mleft,$mtop instead of $((left + 150)),$((top + 90))"
+shot=$work/moved.png
+for point in "$((mleft + 2)) $((mtop + 2))" "$(((mleft + mright) / 2)) $(((mtop + mbottom) / 2))" \
+             "$((mright - 3)) $((mbottom - 3))"; do
+  read -r x y <<<"$point"
+  [ "$(probe "$x" "$y")" = "$windoid" ] || fail "moved windoid at $x,$y: $(probe "$x" "$y")"
+done
+[ "$(probe $((left + 2)) $((top + 2)))" != "$windoid" ] || fail "the windoid is still at its old place"
 echo "layer smoke: passed"
