@@ -378,15 +378,15 @@ TQRPoint MaximumOf(TGWWindoidPart* windoid)
 
 TGWWindoidResizeTracker::TGWWindoidResizeTracker(TGWWindoidPart* windoid, const TQRPoint& point, int32 edges,
                                                  bool inRoot)
-    : TGWWindoidSizeTracker(windoid, point, edges, inRoot, MinimumOf(windoid), MaximumOf(windoid)), fResized(windoid)
+    : TGWWindoidSizeTracker(windoid, point, edges, inRoot, MinimumOf(windoid), MaximumOf(windoid))
 {
 }
 
 void TGWWindoidResizeTracker::MarkFinal()
 {
     TGWWindoidSizeTracker::MarkFinal();
-    if (fResized)
-        fResized->Resized();
+    if (TGWWindoidPart* windoid = GetWindoid())
+        windoid->Resized();
 }
 
 bool TGWWindoidResizeTracker::TrackPhase(int32 phase, const TQRPoint& point)
@@ -447,7 +447,7 @@ void TGWWindoidResizeTracker::ComputeNewBounds()
 // ---- The move tracker --------------------------------------------------------------------------
 
 TGWWindoidMoveTracker::TGWWindoidMoveTracker(TGWWindoidPart* windoid, const TQRPoint& point)
-    : TGWWindoidTracker(windoid, point, true), fMoved(windoid)
+    : TGWWindoidTracker(windoid, point, true)
 {
     fImageRect.SetInverted();
     // Nothing in the tree asks to be drawn live: the picture may stand in for it.
@@ -568,6 +568,7 @@ void TGWWindoidMoveTracker::RedrawWithoutWindoid(const TQRRect& screenArea)
     } showAgain{*layer, windoid, shown};
     layer->SetRegionsDirty();
     layer->InvalidateRect(area);
+    fDrawnWithout = true;
     layer->Update(true, area);
 }
 
@@ -603,14 +604,14 @@ void TGWWindoidMoveTracker::BeginFeedback()
     fLimit = UsableLimit();
     const TQRWindowInfo& info = windoid.GetWindowInfo();
     const bool dockedWithDocking = info.dockable != 0 && info.docked != 0;
+    // The layer is drawn without the windoid at the first step, not at the press: a click
+    // that does not drag leaves the screen alone.
     if (!LiveDrag()) {
-        RedrawWithoutWindoid(fStartScreen);
         SetOutlineRect(TQRRect{0, 0, -1, -1});
+        fFirstStep = true;
         return;
     }
     fImageMode = fImageMode && !dockedWithDocking && GWGetLayerWindow();
-    if (fImageMode && !fSnapshot)
-        StartImage();
 }
 
 bool TGWWindoidMoveTracker::Dock()
@@ -640,9 +641,8 @@ bool TGWWindoidMoveTracker::Dock()
             windoid.GetFrameRect(fStartContent);
             fNewContent = fStartContent;
             fStartScreen = WindoidScreenRect();
+            // The next step takes a new picture.
             fImageMode = !IsOutlineMode() && LiveDrag();
-            if (fImageMode)
-                StartImage();
             return false;
         }
         return true;
@@ -677,6 +677,8 @@ void TGWWindoidMoveTracker::StepFeedback()
 {
     if (!Dock())
         return;
+    if (fImageMode && !fSnapshot)
+        StartImage();
     TGWWindoidPart& windoid = *GetWindoid();
     // A live drag redraws the windoid where it goes; the picture and the outline leave the
     // layer window's buffer as it is, except along a dock side.
@@ -781,7 +783,7 @@ void TGWWindoidMoveTracker::EndFeedback(bool moved)
         SetOutlineRect(TQRRect{0, 0, -1, -1});
     }
     windoid.Moved();
-    if (moved) {
+    if (moved || fDrawnWithout) {
         TQRCountedPtr<TGWLeafPart> shadow;
         windoid.CopyShadowIfEnabled(shadow);
         if (shadow) {

@@ -94,7 +94,6 @@ public:
 protected:
     void SetOutlineMode(bool outline) noexcept { fOutlineMode = outline; }
     void SetNewBounds(const TQRRect& bounds) noexcept { fNewBounds = bounds; }
-    void SetStartBounds(const TQRRect& bounds) noexcept { fStartBounds = bounds; }
     void SetOutlineRect(const TQRRect& rect) noexcept { fOutlineRect = rect; }
     // Takes the windoid's bounds and the current mouse as the new start.
     void RestartFromHere();
@@ -135,8 +134,6 @@ public:
     void ComputeNewBounds() override;
 
     int32 GetEdges() const noexcept { return fEdges; }
-    const TQRPoint& GetMinimumSize() const noexcept { return fMinimum; }
-    const TQRPoint& GetMaximumSize() const noexcept { return fMaximum; }
 
 private:
     int32 fEdges;
@@ -160,7 +157,6 @@ public:
     const TQRRect& GetLimitRect() const noexcept { return fLimit; }
 
 private:
-    TQRCountedPtr<TGWWindoidPart> fResized;
     TQRRect fStartContent = kQRZeroRect;
     TQRRect fLimit = kQRZeroRect;
     // Content minus frame at the left and top, frame minus content at the right and bottom.
@@ -187,8 +183,6 @@ public:
     void ComputeNewBounds() override;
 
     bool IsImageMode() const noexcept { return fImageMode; }
-    const TQRRect& GetLimitRect() const noexcept { return fLimit; }
-    const TQRRect& GetNewContentRect() const noexcept { return fNewContent; }
 
 protected:
     // The windoid's picture for the image mode; a failure ends the image mode.
@@ -198,7 +192,8 @@ private:
     void BeginFeedback();
     void StepFeedback();
     void EndFeedback(bool moved);
-    // Docking with Control held, the undock hint without; false when the drag restarted.
+    // Docking with Control held, the undock hint without; false when the step ends there
+    // (docked, or undocked and started again).
     bool Dock();
     void ShowUndockHint();
     // The layer window drawn once without the windoid over the screen rectangle.
@@ -213,13 +208,14 @@ private:
     void DrawMoveOutline();
     void DropImage() noexcept;
 
-    TQRCountedPtr<TGWWindoidPart> fMoved;
     bool fImageMode = false;
     TQRCountedPtr<TQROffscreen> fSnapshot;
     TQRCountedPtr<TQROffscreen> fBackground;
     TQRRect fImageRect;
     // The layer is drawn without the windoid before the first outline.
     bool fFirstStep = false;
+    // The screen shows the layer without the windoid somewhere: the end draws it again.
+    bool fDrawnWithout = false;
     bool fHintShown = false;
     bool fMouseMoved = false;
     TQRRect fStartContent = kQRZeroRect;

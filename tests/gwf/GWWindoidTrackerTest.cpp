@@ -23,16 +23,18 @@ namespace {
 
 using namespace GWTest;
 
-// Counts the resize broadcasts.
-class TResizeCountingWindoid final : public TGWWindoidPart {
+// Records the move and resize broadcasts, and whether the cursor was hidden at each.
+class TBroadcastWindoid final : public TGWWindoidPart {
 public:
-    TResizeCountingWindoid(const TQRWindowInfo& info, int32 layer) : TGWWindoidPart(info, layer) {}
-    void Resized() override
-    {
-        ++resized;
-        TGWWindoidPart::Resized();
-    }
-    int32 resized = 0;
+    TBroadcastWindoid(const TQRWindowInfo& info, int32 layer) : TGWWindoidPart(info, layer) {}
+    void WillMove() override { Note("will move"); }
+    void Moved() override { Note("moved"); }
+    void WillResize() override { Note("will resize"); }
+    void Resized() override { Note("resized"); }
+    std::vector<std::string> broadcasts;
+
+private:
+    void Note(const char* what) { broadcasts.push_back(what); }
 };
 
 // A move tracker whose picture cannot be made.
@@ -235,7 +237,7 @@ TEST_F(GWWindoidResizeTest, TheResizeTrackerKeepsTheWindoidOnItsMonitor)
         {"no constraint", {600, 400, 700, 500}, false, {799, 599}},
     };
     for (const TCase& c : cases) {
-        auto& windoid = Windoid<TResizeCountingWindoid>(kGWLayerFloating, c.bounds);
+        auto& windoid = Windoid<TBroadcastWindoid>(kGWLayerFloating, c.bounds);
         windoid.SetConstrainToScreen(c.constrain);
         windoid.SetKeepWholeOnScreen(true);
         windoid.SetSizeLimits({20, 20, 2000, 2000});
@@ -250,7 +252,7 @@ TEST_F(GWWindoidResizeTest, TheResizeTrackerKeepsTheWindoidOnItsMonitor)
         EXPECT_EQ((TQRPoint{frame.right, frame.bottom}), c.corner) << c.name;
         EXPECT_EQ(frame.left, content.left) << c.name;
         EXPECT_EQ(Bounds(windoid).right - frame.right, c.bounds.right - content.right) << "the inset stays";
-        EXPECT_EQ(windoid.resized, 1) << c.name;
+        EXPECT_EQ(windoid.broadcasts, (std::vector<std::string>{"will resize", "resized"})) << c.name;
     }
 }
 
@@ -276,6 +278,41 @@ TEST_F(GWWindoidResizeTest, TheContentKeepsItsInsetsAndTheLimitIsTheUsableRectan
     EXPECT_EQ(bounds.top, outer.top);
 }
 
+// Without live drag a resize is an outline of the content: the windoid is hidden while it
+// lasts, the outline grows with the mouse, and at the end the outline is gone and the windoid
+// is shown at its new size.
+TEST_F(GWWindoidResizeTest, AnOutlineResizeHidesTheWindoidUntilTheEnd)
+{
+    UIFlags().liveDrag = false;
+    TGWWindoidPart& windoid = Windoid(kGWLayerFloating, {300, 200, 500, 400});
+    windoid.SetSizeLimits({20, 20, 2000, 2000});
+    Redraw();
+    const uint32 desktop = ScreenPixel({250, 250});
+    const TQRRect content = Frame(windoid);
+    TQRRect grown;
+    {
+        TGWWindoidResizeTracker tracker(&windoid, {150, 150}, kGWEdgeRight | kGWEdgeBottom, false);
+        TQRPoint anchor = {450, 350}, previous = anchor, current = anchor;
+        tracker.Start(anchor, 1, 1);
+        EXPECT_TRUE(tracker.IsOutlineMode());
+        EXPECT_FALSE(windoid.IsShownFlag()) << "hidden for the drag";
+        EXPECT_EQ(tracker.GetOutlineRect(), content) << "the outline starts as the content";
+        current = {500, 380};
+        tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
+        grown = tracker.GetOutlineRect();
+        EXPECT_EQ(grown, (TQRRect{content.left, content.top, content.right + 50, content.bottom + 30}));
+        EXPECT_FALSE(NearColor(ScreenPixel({grown.right - 1, grown.top + 40}), desktop, 2)) << "the outline shows";
+        tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, true);
+        EXPECT_EQ(ScreenPixel({grown.right - 1, grown.top + 40}), desktop) << "erased at the end";
+        tracker.MarkFinal();
+    }
+    EXPECT_TRUE(windoid.IsShownFlag()) << "shown again";
+    EXPECT_EQ(Frame(windoid), grown);
+    Draw();
+    EXPECT_EQ(ScreenPixel({grown.right - 2, grown.bottom - 2}), ScreenPixel({content.left + 2, content.top + 2}))
+        << "drawn at its new size";
+}
+
 // ---- Scripted moves ------------------------------------------------------------------------------------
 
 // A live drag moves the windoid with the mouse and keeps its content inside the usable
@@ -295,7 +332,7 @@ protected:
 
 TEST_F(GWWindoidMoveTest, ALiveDragMovesTheWindoidAndIgnoresPointsOffTheMonitors)
 {
-    TGWWindoidPart& windoid = Windoid(kGWLayerFloating);
+    auto& windoid = Windoid<TBroadcastWindoid>(kGWLayerFloating);
     const TQRRect frame = Frame(windoid);
     const int32 hidden = QRGetCursorHideCount();
     TGWWindoidMoveTracker tracker(&windoid, {10, 10});
@@ -305,6 +342,7 @@ TEST_F(GWWindoidMoveTest, ALiveDragMovesTheWindoidAndIgnoresPointsOffTheMonitors
     moved.Offset(50, 40);
     EXPECT_EQ(Frame(windoid), moved);
     EXPECT_EQ(QRGetCursorHideCount(), hidden) << "the cursor is back";
+    EXPECT_EQ(windoid.broadcasts, (std::vector<std::string>{"will move", "moved"}));
 
     TGWWindoidMoveTracker past(&windoid, {10, 10});
     Run(past, DragThrough({260, 200}, {{10, 10}}));
@@ -329,14 +367,13 @@ TEST_F(GWWindoidMoveTest, AnOutlineDragLeavesTheScreenAsItWasWhereverTheOutlineW
     tracker.Start(anchor, 1, 1);
     EXPECT_TRUE(tracker.IsOutlineMode());
     EXPECT_FALSE(tracker.IsImageMode());
-    EXPECT_EQ(ScreenPixel({start.left + 20, start.top + 20}), ScreenPixel({start.left - 30, start.top + 20}))
-        << "the windoid's pixels went at the start";
 
     const TQRPoint steps[] = {{300, 300}, {350, 310}};
     for (const TQRPoint& step : steps) {
         previous = current;
         current = step;
         tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
+        EXPECT_EQ(ScreenPixel({start.left + 20, start.top + 20}), desktop) << "the windoid's pixels went";
         const TQRRect outline = tracker.GetOutlineRect();
         EXPECT_FALSE(NearColor(ScreenPixel({outline.left, outline.top + 30}), desktop, 2)) << "the outline shows";
         if (step.x == 350) {
@@ -408,11 +445,30 @@ TEST_F(GWWindoidMoveTest, ThePictureFollowsTheMouseAndAFailedPictureFallsBackToT
     TNoPictureMoveTracker failing(&windoid, {10, 10});
     TQRPoint anchor = {410, 310}, previous = anchor, current = {420, 320};
     failing.Start(anchor, 1, 1);
+    failing.TrackMouse(kGWTrackMove, anchor, previous, current, true);
     EXPECT_FALSE(failing.IsImageMode());
     EXPECT_TRUE(failing.IsOutlineMode());
-    failing.TrackMouse(kGWTrackMove, anchor, previous, current, true);
-    EXPECT_FALSE(failing.GetOutlineRect().IsEmpty());
+    EXPECT_FALSE(failing.GetOutlineRect().IsEmpty()) << "the first step drew the outline";
     failing.TrackMouse(kGWTrackEnd, anchor, previous, current, true);
+}
+
+// A press and release without a move leaves the windoid drawn where it is, in every mode.
+TEST_F(GWWindoidMoveTest, AClickWithoutAMoveLeavesTheWindoidOnTheScreen)
+{
+    for (bool live : {true, false}) {
+        UIFlags().liveDrag = live;
+        TGWWindoidPart& windoid = Windoid(kGWLayerFloating);
+        Redraw();
+        const uint32 fill = ScreenPixel({250, 200});
+        TGWWindoidMoveTracker tracker(&windoid, {10, 10});
+        TQRPoint anchor = {210, 160}, previous = anchor, current = anchor;
+        tracker.Start(anchor, 1, 1);
+        EXPECT_EQ(ScreenPixel({250, 200}), fill) << "pressed, live " << live;
+        tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, true);
+        Draw();
+        EXPECT_EQ(ScreenPixel({250, 200}), fill) << "released, live " << live;
+        EXPECT_TRUE(windoid.IsShownFlag());
+    }
 }
 
 // ---- Docking during the drag -------------------------------------------------------------------------------
