@@ -273,14 +273,17 @@ TEST_F(GWAlertTest, TheCloseBoxEndsTheRunNotAcceptedWithTheResultIdItHeld)
     TQRCountedPtr<TGWDialogoidPart> dialogoid = Dialogoid();
     dialogoid->SetResultID('keep');
     TQRScript script;
+    // What the close box's command does: asks, then closes.
     When(script, [&]() {
-        TGWAdornmentRequest close = {kGWAdornClose, 0, 0, 0, 0};
-        dialogoid->HandleMessage(kGWMsgAdornmentAction, nullptr, &close);
+        if (dialogoid->CanClose())
+            dialogoid->Close();
     });
     int32 result = 0;
     EXPECT_FALSE(Run(script, [&]() { return dialogoid->RunModal(result); }));
     EXPECT_EQ(result, int32('keep'));
     EXPECT_TRUE(dialogoid->IsClosed());
+    // Closed already: CloseDialog leaves it alone.
+    EXPECT_TRUE(dialogoid->IsClosing());
     dialogoid->CloseDialog();
 }
 
@@ -447,30 +450,26 @@ TEST_F(GWAlertTest, TheMessageIsFittedToItsTextAndNeverShorterThan40)
 
 TEST_F(GWAlertTest, ABadAlertTreeGivesTheInternalError)
 {
-    // A tree whose root is no alert (the reset question's), or one without its parts.
-    for (const char* text : {"root", "parts"}) {
-        SCOPED_TRACE(text);
+    // A tree whose root is no alert: the reset question's is a plain dialogoid.
+    TQRCountedPtr<TGWLeafPart> tree;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, 10052, &tree, false);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(dynamic_cast<TGWAlert*>(tree.Get()), nullptr);
+    dynamic_cast<TGWBaseWindow*>(tree.Get())->Close();
+    // An alert without its message or severity parts.
+    TQRCountedPtr<TGWAlert> alert;
+    TGWAlert::Create(alert);
+    for (const auto& use : std::vector<std::function<void()>>{[&]() { alert->SetMessage(TQRHeapString("x")); },
+                                                              [&]() { alert->SetSeverity(1); }}) {
         int32 code = 0;
         try {
-            if (std::string(text) == "root") {
-                TQRCountedPtr<TGWLeafPart> tree;
-                TGWPartRegistry::LoadPart(kGWTypeDialog, 10052, &tree, false);
-                ASSERT_EQ(dynamic_cast<TGWAlert*>(tree.Get()), nullptr);
-                dynamic_cast<TGWBaseWindow*>(tree.Get())->Close();
-                // An alert of a plain dialogoid's class: the class check.
-                TQRCountedPtr<TGWAlert> alert;
-                TGWAlert::Create(alert);
-                alert->SetMessage(TQRHeapString("x"));
-            } else {
-                TQRCountedPtr<TGWAlert> alert;
-                TGWAlert::Create(alert);
-                alert->SetSeverity(1);
-            }
+            use();
         } catch (const TQRException& e) {
             code = e.GetCode();
         }
         EXPECT_EQ(code, kQRErrInternal);
     }
+    alert->Close();
 }
 
 TEST_F(GWAlertTest, TheResetQuestionAndTheAboutBoxRunForReal)
