@@ -292,7 +292,8 @@ void TVLBinaryDisplayPart::Relayout(int32 extraHeight)
     TQRRect bounds;
     GetBoundsToParent(bounds);
     bounds.bottom += extraHeight;
-    SetBounds(bounds, true, false);
+    // The scroll part hears of it, so that the rows can be scrolled to.
+    SetBounds(bounds, true, true);
 }
 
 void TVLBinaryDisplayPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
@@ -362,10 +363,15 @@ void TVLBinaryDisplayPart::DrawRow(TQRPort& port, int64 row, const TQRRect& rect
     const int32 origin = rect.left + TextLeft();
 
     const bool inRow = fStart <= start + count && fEnd >= start;
-    TQRRect selection = {fStart >= start ? origin + VLBinaryColumnX(fMode, fStart - start, fCharWidth) : origin,
-                         rect.top,
-                         fEnd <= start + count ? origin + VLBinaryColumnX(fMode, fEnd - start, fCharWidth) : rect.right,
-                         rect.bottom};
+    TQRRect selection = rect;
+    if (inRow) {
+        if (fStart >= start)
+            selection.left = origin + VLBinaryColumnX(fMode, fStart - start, fCharWidth);
+        else
+            selection.left = origin;
+        if (fEnd <= start + count)
+            selection.right = origin + VLBinaryColumnX(fMode, fEnd - start, fCharWidth);
+    }
     const bool range = fStart != fEnd && inRow && selection.right > selection.left;
     const bool target = IsCurrentTarget();
     if (range && target)
@@ -601,6 +607,12 @@ void TVLBinaryDisplayPart::CountChange(int32 command)
         SendToNext(kVLMsgBinaryEdited, this, nullptr);
     else if (command == kGWCmdUndo)
         SendToNext(kVLMsgBinaryUndone, this, nullptr);
+}
+
+void TVLBinaryDisplayPart::Detach()
+{
+    fHistory = nullptr;
+    TGWLeafPart::Detach();
 }
 
 void TVLBinaryDisplayPart::ScrollIntoView(bool keepFar)

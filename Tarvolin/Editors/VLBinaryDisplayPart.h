@@ -77,6 +77,8 @@ public:
     void SetupMenus() override;
     // A done or redone edit sends 23261, an undone one 23262.
     void CountChange(int32 command) override;
+    // Lets go of the shared history, whose steps hold the part.
+    void Detach() override;
 
     void SetMode(int32 mode);
     int32 GetMode() const noexcept { return fMode; }
@@ -105,7 +107,8 @@ public:
     int64 OffsetAt(const TQRPoint& point) const;
     // Measures the font on the port, as the first drawing does; posts the layout command.
     void Measure(TQRPort& port);
-    // The bounds applied again, the given pixels taller, so that the height follows the rows.
+    // The bounds applied again, the given pixels taller, so that the height follows the rows;
+    // the parent is told.
     void Relayout(int32 extraHeight);
 
 private:

@@ -185,6 +185,19 @@ TEST_F(TBinaryDisplayTest, TheDisplayFontIsTheShippedMonospaceFace)
     EXPECT_FLOAT_EQ(fHex->GetCharWidth(), fText->GetCharWidth());
 }
 
+// The fuzz program's input for a case: the bytes, then its script (HexBufferFuzz.cpp).
+std::string FuzzInput(const std::string& bytes, int32 mode, uint32 start, uint32 end, const std::vector<int16>& keys)
+{
+    std::string input{char(bytes.size() >> 8), char(bytes.size())};
+    input += bytes;
+    if (mode == kVLBinaryText)
+        input += '\x80';
+    input += {'\x83', char(start >> 8), char(start), char(end >> 8), char(end)};
+    for (int16 key : keys)
+        input += char(key);
+    return input + "\x81\x82";
+}
+
 // Keys from a caret or a selection: the bytes after them and the selection.
 TEST_F(TBinaryDisplayTest, TypingTable)
 {
@@ -222,6 +235,7 @@ TEST_F(TBinaryDisplayTest, TypingTable)
         EXPECT_EQ(Bytes(), c.after);
         EXPECT_EQ(Selection(part), c.selection);
         EXPECT_LE(fBuffer.length, fBuffer.capacity);
+        QRWriteFuzzSeed("HexBufferFuzz", c.name, FuzzInput(c.bytes, c.mode, c.start, c.end, c.keys));
     }
 }
 
@@ -511,8 +525,15 @@ TEST_F(TBinaryDisplayTest, ThePartIsAsTallAsItsRowsOrItsParent)
         fText->GetSize(size);
         EXPECT_EQ(size.y, std::max(7 * rowHeight, parentHeight));
     }
-    // The last four bytes are in row 7.
+    // The last four bytes are in row 7, which the scroll part reaches.
     EXPECT_EQ(fText->PointOf(96).y, 6 * rowHeight);
+    auto* scroll = static_cast<TGWScrollPart*>(fText->GetParent());
+    scroll->SetBounds({200, 0, 200 + width, 40}, true, false);
+    fText->Relayout(0);
+    EXPECT_TRUE(scroll->ScrollBy({0, 1000}, false));
+    TQRPoint origin;
+    fText->GetRootOrigin(origin);
+    EXPECT_EQ(origin.y, 40 - 7 * rowHeight) << "scrolled to the last row";
 
     // Too narrow for one cell: one byte per row, and the keys still work.
     fHex->SetBounds({0, 0, 8, 120}, true, false);
