@@ -3,12 +3,13 @@
 // to the current part, 0x80 switches parts, 0x81 undoes, 0x82 redoes, 0x83 selects the two
 // signed 16-bit offsets that follow, 0x84 sends the next byte as a key with Shift.
 // Checks: every row formats within its counted string at 1 to 102 bytes per row in both modes;
-// the selections stay within the buffer; undoing every step gives back the bytes loaded, and
-// redoing every step the bytes edited.
+// with the twin kept in step as the window keeps it, both selections stay within the buffer;
+// undoing every step gives back the bytes loaded, and redoing as many the bytes edited.
 #include "GWCommandHandler.h"
 #include "QRMemMgr.h"
 #include "QRPlatformEvent.h"
 #include "VLBinaryDisplayPart.h"
+#include "VLHexEditor.h"
 
 #include "support/VLCodecFuzzChecks.h"
 
@@ -20,14 +21,25 @@
 
 namespace {
 
-// Performs what is posted at once, as the application's queue would.
-class TPerformAtOnce final : public TGWCommandHandler {
+// Stands where the hex window stands: keeps the twin in step on every message of a part, and
+// performs what is posted at once, as the application's queue would.
+class TTwinWindow final : public TGWCommandHandler {
 public:
     void PostCommand(std::unique_ptr<TQRMessage> message) override
     {
         message->Process();
         GWDisposeMessage(std::move(message));
     }
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        if (type != kVLMsgBinaryEdited && type != kVLMsgBinaryUndone && type != kVLMsgBinarySelected)
+            return TGWCommandHandler::HandleMessage(type, sender, data);
+        const bool fromHex = sender == static_cast<IGWHandler*>(parts[0]);
+        VLSyncBinaryTwin(*parts[fromHex ? 0 : 1], *parts[fromHex ? 1 : 0]);
+        return true;
+    }
+
+    TVLBinaryDisplayPart* parts[2] = {};
 };
 
 void CheckRows(const TVLByteBuffer& buffer)
@@ -82,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.length = buffer.capacity = uint32(length);
     CheckRows(buffer);
 
-    TQRCountedPtr<TPerformAtOnce> top;
-    top.Adopt(new TPerformAtOnce);
+    TQRCountedPtr<TTwinWindow> top;
+    top.Adopt(new TTwinWindow);
     TQRCountedPtr<TGWCommandHandler> history;
     history.Adopt(new TGWCommandHandler);
     history->SetNextHandler(top.Get());
@@ -93,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parts[i]->SetMode(i == 0 ? kVLBinaryHex : kVLBinaryText);
         parts[i]->SetNextHandler(top.Get());
         parts[i]->SetEditHistory(history.Get());
-        parts[i]->SetData(&buffer);
+        top->parts[i] = parts[i].Get();
     }
+    for (auto& p : parts)
+        p->SetData(&buffer);
     int32 current = 0;
     while (script < scriptEnd) {
         const uint8 op = *script++;
@@ -114,21 +128,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Key(part, *script++, true);
         }
         VLFuzzCheck(buffer.length <= buffer.capacity);
-        // An undo may leave the twin of the step's part past the end (the window keeps it in
-        // step); a key or a selection leaves the part that took it inside.
-        if (op < 0x80 || op >= 0x83) {
+        for (const auto& p : parts) {
             uint32 start = 0, end = 0;
-            part.GetSelection(start, end);
+            p->GetSelection(start, end);
             VLFuzzCheck(start <= end && end <= buffer.length);
         }
     }
     CheckRows(buffer);
 
     const std::string edited = Contents(buffer);
-    while (history->GetUndoCommand())
+    int32 undone = 0;
+    for (; history->GetUndoCommand(); ++undone)
         parts[0]->DoCommand(kGWCmdUndo);
     VLFuzzCheck(Contents(buffer) == loaded);
-    while (history->GetRedoCommand())
+    for (int32 i = 0; i < undone; ++i)
         parts[1]->DoCommand(kGWCmdRedo);
     VLFuzzCheck(Contents(buffer) == edited);
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes decoded as a 'STR#' list, as the textual editor's text and as a 'COMP'
 // record. Decoding stays within the bytes; whatever decodes, encoded and decoded again, is the
 // same, and its second encoding is the first.
+#include "QRException.h"
 #include "VLCOMPEditor.h"
 #include "VLStringEditor.h"
 #include "VLTextualResourceEditor.h"
