@@ -405,7 +405,12 @@ void TVLBinaryDisplayPart::InvalidateRange(int64 start, int64 end)
     const int32 left = bounds.left + TextLeft();
     const int64 firstRow = start / fBytesPerRow;
     const int64 lastRow = (end - 1) / fBytesPerRow;
-    for (int64 row = firstRow; row <= lastRow; ++row) {
+    // Only the rows in view can need drawing: a range over a large buffer has a million more.
+    TQRRect visible;
+    GetLocalVisibleRect(visible);
+    const int64 fromRow = std::max<int64>(firstRow, (int64(visible.top) - bounds.top) / fRowHeight - 1);
+    const int64 toRow = std::min<int64>(lastRow, (int64(visible.bottom) - bounds.top) / fRowHeight + 1);
+    for (int64 row = fromRow; row <= toRow; ++row) {
         const int64 rowStart = row * fBytesPerRow;
         const int32 top = bounds.top + int32(row * fRowHeight);
         const int32 from = row == firstRow ? left + VLBinaryColumnX(fMode, start - rowStart, fCharWidth) : left;
