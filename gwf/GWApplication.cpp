@@ -6,6 +6,7 @@
 #include "GWBehavior.h"
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
+#include "GWLeafPart.h"
 #include "GWPartRegistry.h"
 #include "GWTypedValue.h"
 #include "GWWindowMenuBehavior.h"
@@ -368,7 +369,10 @@ void TGWApplication::UpdateAllWindows()
 
 bool TGWApplication::HandleMessage(int32 type, IGWHandler* sender, void* data)
 {
-    if (type == kGWMsgMinimizeFrame) {
+    // Every activated part's message reaches the application as this one; only the minimize
+    // button's minimizes the frame.
+    auto* part = dynamic_cast<TGWLeafPart*>(sender);
+    if (type == kGWMsgMinimizeFrame && part && part->GetID() == kGWMinimizeButtonID) {
         QRMinimizeFrameWindow();
         return true;
     }

@@ -606,6 +606,14 @@ void TGWSliderTracker::Apply()
     slider.InvalidateBoundsUpward();
 }
 
+TGWTypedValue TGWSliderTracker::ThumbValue() const
+{
+    const TGWBasicSliderPart& slider = *fSlider.Get();
+    // Adding makes the new thumb the current one.
+    const int32 thumb = fTracked < 0 ? slider.GetCurrentThumb() : fTracked;
+    return TGWTypedValue::Long(GWSliderTruncate(slider.GetValueAt(thumb)));
+}
+
 TGWCommand* TGWSliderTracker::TrackMouse(int32 phase, TQRPoint&, TQRPoint&, TQRPoint& current, bool)
 {
     TGWBasicSliderPart& slider = *fSlider.Get();
@@ -618,13 +626,13 @@ TGWCommand* TGWSliderTracker::TrackMouse(int32 phase, TQRPoint&, TQRPoint&, TQRP
         if (fValue != fLastValue && fTracked != -1) {
             Apply();
             if (!slider.GetPartInfo().delayed)
-                slider.NotifyValueChanged(TGWTypedValue::Long(GWSliderTruncate(fValue)));
+                slider.NotifyValueChanged(ThumbValue());
         }
         break;
     default:
         if (fValue != fLastValue)
             Apply();
-        slider.NotifyChangeEnd(TGWTypedValue::Long(GWSliderTruncate(fValue)));
+        slider.NotifyChangeEnd(ThumbValue());
         if (fStartValue != fValue || fOldCurrent != fTracked)
             slider.NotifyActivated();
         break;

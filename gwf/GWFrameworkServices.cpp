@@ -5,6 +5,7 @@
 #include "GWFileServices.h"
 #include "GWLeafPart.h"
 #include "GWMenuItemPart.h"
+#include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
 #include "GWWindow.h"
@@ -21,6 +22,27 @@ TGWFrameworkServices* gServices = &gNone;
 // The corner windoid is found again in the layer window by its id: the services keep no
 // pointer that could outlive the layer window.
 constexpr TQRFourCC kCornerWindowPartID = 'Crnr';
+
+// The part the user sees under the point: searched as clicks are, from the top child down, the
+// deepest shown part whose bounds hold it. The part search of the part model starts at the bottom
+// child instead, where a windoid keeps its shadow or its skin frame over the whole of it.
+TGWLeafPart* TopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
+{
+    if (auto* node = dynamic_cast<TGWNodePart*>(&part)) {
+        for (uint32 i = node->GetChildCount(); i > 0; --i) {
+            TGWLeafPart& child = *node->GetChildAt(i - 1);
+            TQRRect bounds;
+            child.GetBoundsToParent(bounds);
+            if (!child.IsVisible() || !bounds.Contains(point))
+                continue;
+            TQRPoint local = point;
+            child.ParentToLocalPoint(local);
+            if (TGWLeafPart* found = TopmostPartAt(child, local))
+                return found;
+        }
+    }
+    return part.ContainsPoint(point) ? &part : nullptr;
+}
 
 } // namespace
 
@@ -230,7 +252,22 @@ void TGWFrameworkServices::TrackHover(TQRPlatformWindow* window, const TQRPoint&
 
 void TGWFrameworkServices::UpdateToolTip(const TQRPoint&, bool) {}
 
-void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow*, const TQRPoint&, uint32, int32) {}
+void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers,
+                                        int32 delta)
+{
+    TQRCountedPtr<TGWWindow> framework;
+    TGWWindow::FromPlatformWindow(window, framework);
+    if (!framework)
+        return;
+    TQRPoint local = screenPoint;
+    framework->ScreenToLocalPoint(local);
+    TQRCountedPtr<TGWLeafPart> part{TopmostPartAt(*framework.Get(), local)};
+    if (!part)
+        return;
+    local = screenPoint;
+    part->ScreenToLocalPoint(local);
+    part->MouseDown(local, modifiers, delta);
+}
 
 bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow* window)
 {

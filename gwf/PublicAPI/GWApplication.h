@@ -74,6 +74,9 @@ constexpr int32 kGWErrLowMemoryAtStart = -30003;
 constexpr int32 kGWEventHoverRefresh = 26;
 // The message the menu bar's minimize button sends.
 constexpr int32 kGWMsgMinimizeFrame = 9;
+// The menu bar's minimize button: its activation, relayed out of its windoid, is the only one
+// that minimizes the frame.
+constexpr TQRFourCC kGWMinimizeButtonID = 'MnzW';
 // The parts of the splash and the about box that show the version and the credits.
 constexpr TQRFourCC kGWPartVersion = 'VerT';
 constexpr TQRFourCC kGWPartCredits = 'Cred';

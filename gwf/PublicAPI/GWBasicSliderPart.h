@@ -14,6 +14,7 @@
 #include "GWNodePart.h"
 #include "GWPartSupport.h"
 #include "GWTracker.h"
+#include "GWTypedValue.h"
 #include "QRString.h"
 
 #include <cmath>
@@ -248,6 +249,9 @@ public:
 private:
     // The tracked value applied, and change messages as the part wants them.
     void Apply();
+    // What the change messages carry once the value is applied: where the thumb went, which
+    // its neighbours, the range or the snap may keep short of the mouse.
+    TGWTypedValue ThumbValue() const;
 
     TQRCountedPtr<TGWBasicSliderPart> fSlider;
     TQRPoint fGrabOffset;

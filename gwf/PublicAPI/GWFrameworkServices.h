@@ -119,7 +119,9 @@ public:
     // The tooltip of the part of the layer window at the point, shown or hidden; at once
     // starts the tip 30 ticks early.
     virtual void UpdateToolTip(const TQRPoint& screenPoint, bool atOnce);
-    // The part under the mouse in the event's window gets the wheel.
+    // The part under the mouse in the event's window, the topmost as for a click, gets the
+    // wheel: its mouse-down, the delta in the click value's place (a leaf part sends it up as a
+    // click message).
     virtual void DeliverWheel(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers,
                               int32 delta);
     // The event's platform window belongs to a framework window.

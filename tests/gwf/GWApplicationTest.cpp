@@ -5,6 +5,7 @@
 #include "GWDocumentTestSupport.h"
 #include "GWFakeServices.h"
 #include "GWFrameworkCommands.h"
+#include "GWLeafPart.h"
 #include "GWTestSupport.h"
 
 #include "QRFileTypeList.h"
@@ -922,13 +923,27 @@ TEST_F(Application, LinksAndHelpOpenTheirTargets)
     }
 }
 
-TEST_F(Application, TheMinimizeButtonMinimizesTheFrame)
+// Every part's activation leaves its window as the same message: only the minimize button's
+// minimizes the frame.
+TEST_F(Application, TheMinimizeButtonMinimizesTheFrameAndNoOtherActivatedPart)
 {
     std::unique_ptr<TQRPlatformWindow> client(QRCreateFrameWindow(TQRHeapString("Frame"), true));
     ASSERT_NE(QRFrameWindow, nullptr);
-    EXPECT_TRUE(fApp->HandleMessage(kGWMsgMinimizeFrame, nullptr, nullptr));
     const QRShim::TQRHeadlessSurface* surface = fBackEnd->FindSurface(QRFrameWindow);
     ASSERT_NE(surface, nullptr);
+    TQRCountedPtr<TGWLeafPart> other;
+    other.Adopt(new TGWLeafPart);
+    other->SetID('butn');
+    TQRCountedPtr<THandler> handler = NewHandler("not a part");
+    for (IGWHandler* sender : {static_cast<IGWHandler*>(other.Get()), static_cast<IGWHandler*>(handler.Get()),
+                               static_cast<IGWHandler*>(nullptr)}) {
+        EXPECT_FALSE(fApp->HandleMessage(kGWMsgMinimizeFrame, sender, nullptr));
+        EXPECT_FALSE(surface->minimized);
+    }
+    TQRCountedPtr<TGWLeafPart> button;
+    button.Adopt(new TGWLeafPart);
+    button->SetID(kGWMinimizeButtonID);
+    EXPECT_TRUE(fApp->HandleMessage(kGWMsgMinimizeFrame, button.Get(), nullptr));
     EXPECT_TRUE(surface->minimized);
 }
 

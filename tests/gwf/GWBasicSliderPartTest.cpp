@@ -2,6 +2,7 @@
 #include "GWFloatRecorder.h"
 #include "GWPartStreamSupport.h"
 #include "GWScrollTestSupport.h"
+#include "GWSliderTestSupport.h"
 #include "GWTestSupport.h"
 #include "QRPlatformEvent.h"
 #include "QRScript.h"
@@ -15,59 +16,6 @@
 namespace {
 
 using namespace GWTest;
-using QRShim::TQRMouseButton;
-
-constexpr const char* kTestSliderName = "TTestSlider";
-
-// The simplest geometry: one pixel per unit to the right of the origin (10, 10), the whole
-// part the track, a value strip below it. Thumbs wear the horizontal scroll thumb's skin.
-class TTestSlider final : public TGWBasicSliderPart {
-public:
-    TTestSlider()
-    {
-        for (int32 kind = 0; kind < 3; ++kind)
-            SetSkinID(kind, kGWSkinThumbHorizontal);
-    }
-    static void Create(TQRCountedPtr<TTestSlider>& out) { out.Adopt(new TTestSlider); }
-    const char* GetClassName() const override { return kTestSliderName; }
-    TQRPoint ValueToOffset(float value) override { return {GWSliderTruncate(value), 0}; }
-    float OffsetToValue(const TQRPoint& offset) override { return float(offset.x); }
-    TQRPoint GetThumbOrigin(int32) override { return {10, 10}; }
-    void LayoutSlider() override
-    {
-        TQRPoint size;
-        GetSize(size);
-        TQRRect none;
-        none.SetInverted();
-        SetRects(none, {0, 0, size.x, 20}, {0, 20, size.x, size.y}, {size.x - 45, 20, size.x, size.y});
-    }
-    // Every thumb rectangle where its value puts it.
-    void PlaceAll()
-    {
-        LoadThumbImages();
-        for (int32 i = GetFirstThumbIndex(); i <= GetLastThumbIndex(); ++i)
-            PlaceThumb(i);
-    }
-    std::vector<float> Values() const
-    {
-        std::vector<float> values;
-        for (int32 i = 0; i <= const_cast<TTestSlider*>(this)->GetThumbCount() + 1; ++i)
-            values.push_back(GetValueAt(i));
-        return values;
-    }
-};
-
-// The value messages that reach it: type and the 'in32' carried, or -1.
-class TValueRecorder final : public TGWCommandHandler {
-public:
-    bool HandleMessage(int32 type, IGWHandler*, void* data) override
-    {
-        auto* value = static_cast<const TGWTypedValue*>(data);
-        heard.push_back({type, value && value->type == kGWTypeLong ? value->longValue : -1});
-        return false;
-    }
-    std::vector<std::pair<int32, int32>> heard;
-};
 
 class GWBasicSliderPartTest : public TScrollTest {
 protected:
@@ -108,29 +56,6 @@ protected:
         event.charCode = charCode;
         event.modifiers[kQRModifierShift] = shift;
         return fSlider->HandleKeyDown(event);
-    }
-    int32 Press(const TQRPoint& local, uint32 modifiers = 0)
-    {
-        QRShim::MSG message;
-        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
-        }
-        fBackEnd->MoveMouse(Screen(*fSlider.Get(), local));
-        fBackEnd->Button(TQRMouseButton::kLeft, true);
-        return fSlider->TakeClick(local, modifiers);
-    }
-    // Drags the posted tracker through the local x positions (y 10) and lets go.
-    void Drag(std::vector<int32> xs)
-    {
-        TQRScript script = Script();
-        for (int32 x : xs) {
-            const TQRPoint p = Screen(*fSlider.Get(), {x, 10});
-            script.Move(p.x, p.y).Wait(2);
-        }
-        fBackEnd->SetScript(script.Up());
-        fQueue->RunQueue();
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
     }
     std::vector<int32> Heard(int32 type) const
     {
@@ -383,144 +308,6 @@ TEST_F(GWBasicSliderPartTest, KeysStepByTheSnapOrOneDisplayUnitAndJumpByATenth)
     Key(29, true);
     EXPECT_EQ(fSlider->GetValueAt(1), 100.0f);
     EXPECT_FALSE(Key('a'));
-}
-
-// ---- Clicks and tracking -----------------------------------------------------------------------
-
-TEST_F(GWBasicSliderPartTest, ClicksHitTheCurrentThumbFirstThenIndexTwoAndKeepTheGrabOffset)
-{
-    // Thumbs at 30, 32 and 34 overlap: their rectangles all hold x = 10 + 32.
-    Slider({0, 30, 32, 34, 200});
-    fSlider->SetCurrentThumb(3);
-    fSlider->PlaceAll();
-    ASSERT_TRUE(fSlider->GetThumbRect(3).Contains({42, 10}));
-    EXPECT_EQ(Press({42, 10}), kGWClickTaken);
-    EXPECT_EQ(fSlider->GetCurrentThumb(), 3);
-    fQueue->queued.clear();
-    // The left edge of thumb 2 lies in thumb 1 too, not in the current thumb 3: index 2 wins.
-    const TQRPoint edge = {fSlider->GetThumbRect(2).left, 10};
-    ASSERT_TRUE(fSlider->GetThumbRect(1).Contains(edge));
-    ASSERT_FALSE(fSlider->GetThumbRect(3).Contains(edge));
-    EXPECT_EQ(Press(edge), kGWClickTaken);
-    EXPECT_EQ(fSlider->GetCurrentThumb(), 2);
-    // Grabbed 3 pixels right of its centre, the thumb moves with the mouse, not to it.
-    fQueue->queued.clear();
-    Slider({0, 50, 200});
-    EXPECT_EQ(Press({63, 10}), kGWClickTaken);
-    ASSERT_EQ(fQueue->queued.size(), 1u);
-    Drag({73, 83});
-    EXPECT_EQ(fSlider->GetValueAt(1), 70.0f);
-    EXPECT_EQ(fQueue->numbers.back(), kGWCommandSliderTrack);
-}
-
-TEST_F(GWBasicSliderPartTest, TheTrackerSendsBeginChangesEndAndActivatedOnlyOnAChange)
-{
-    Slider({0, 50, 200});
-    Press({60, 10});
-    Drag({70, 80});
-    EXPECT_EQ(Heard(kGWMsgValueChangeBegin), (std::vector<int32>{50}));
-    EXPECT_EQ(Heard(kGWMsgValueChanged), (std::vector<int32>{60, 70}));
-    EXPECT_EQ(Heard(kGWMsgValueChangeEnd), (std::vector<int32>{70}));
-    EXPECT_EQ(Heard(kGWMsgActivated).size(), 1u);
-
-    // Delayed: no change messages; back where it started: no activation.
-    fRecorder->heard.clear();
-    fSlider->GetPartInfo().delayed = 1;
-    Press({80, 10});
-    Drag({90, 80});
-    EXPECT_TRUE(Heard(kGWMsgValueChanged).empty());
-    EXPECT_EQ(Heard(kGWMsgValueChangeEnd), (std::vector<int32>{70}));
-    EXPECT_TRUE(Heard(kGWMsgActivated).empty());
-    EXPECT_EQ(fSlider->GetValueAt(1), 70.0f);
-}
-
-TEST_F(GWBasicSliderPartTest, WithAddRemoveAClickAwayAddsAtTheReleaseAndControlClickRemoves)
-{
-    Slider({0, 20, 150, 200});
-    fSlider->SetAddsAndRemoves(true);
-    // Away from the thumbs: the thumb goes where the mouse is let go, mapped absolutely.
-    Press({100, 10});
-    Drag({110, 120});
-    EXPECT_EQ(fSlider->Values(), (std::vector<float>{0, 20, 120, 150, 200}));
-    EXPECT_EQ(fSlider->GetCurrentThumb(), 2);
-    EXPECT_EQ(Heard(kGWMsgActivated).size(), 1u);
-    // Control on a thumb removes it, posts nothing, announces it.
-    fSlider->PlaceAll();
-    fQueue->queued.clear();
-    EXPECT_EQ(Press({30, 10}, 1u << kQRModifierControl), kGWClickTaken);
-    EXPECT_TRUE(fQueue->queued.empty());
-    EXPECT_EQ(fSlider->Values(), (std::vector<float>{0, 120, 150, 200}));
-    EXPECT_EQ(Heard(kGWMsgActivated).size(), 2u);
-    fSlider->PlaceAll();
-    Press({130, 10}, 1u << kQRModifierControl);
-    fSlider->PlaceAll();
-    Press({160, 10}, 1u << kQRModifierControl);
-    EXPECT_EQ(fSlider->Values(), (std::vector<float>{0, 150, 200}));
-    // Display only: no tracker.
-    fSlider->SetDisplayOnly(true);
-    EXPECT_EQ(Press({160, 10}), kGWClickTaken);
-    EXPECT_TRUE(fQueue->queued.empty());
-    // Outside the track and the value strip the click is not taken.
-    EXPECT_EQ(fSlider->TakeClick({10, 40}, 0), kGWClickNotTaken);
-}
-
-TEST_F(GWBasicSliderPartTest, AClickOnTheValueTextPicksTheThumbBySideOfTheSeparator)
-{
-    Slider({0, 10, 90, 100});
-    TQRPortPtr port;
-    fSlider->CopyDrawingPort(port);
-    TQRHeapString text;
-    fSlider->FormatValue(text, *port.Get());
-    const int32 separator = fSlider->GetSeparatorPosition();
-    EXPECT_EQ(fSlider->TakeClick({separator + 1, 25}, 0), kGWClickTaken);
-    EXPECT_EQ(fSlider->GetCurrentThumb(), 2);
-    EXPECT_EQ(fSlider->TakeClick({separator, 25}, 0), kGWClickTaken);
-    EXPECT_EQ(fSlider->GetCurrentThumb(), 1);
-}
-
-// ---- Entry field -------------------------------------------------------------------------------
-
-TEST_F(GWBasicSliderPartTest, TheEntryFieldComesWithTheTargetTypesIntoTheThumbAndGoesWithTheFocus)
-{
-    Slider({0, 0.5f, 1});
-    fSlider->SetDisplayKind(kGWSliderFraction);
-    ASSERT_TRUE(fSlider->BecomeTarget());
-    TGWSliderEditTextPart* entry = fSlider->GetEntryField();
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(fSlider->GetChildCount(), 1u);
-    EXPECT_FLOAT_EQ(entry->GetRealValue(), 50);
-    TQRRect bounds;
-    entry->GetBoundsToParent(bounds);
-    EXPECT_EQ(bounds, fSlider->GetEntryRect());
-    // Never written with its slider.
-    EXPECT_EQ(WrittenPart(*fSlider.Get()).find(kGWEditTextPartClassName), std::string::npos);
-    // What it commits goes into the current thumb, converted, and is passed on.
-    fQueue->numbers.clear();
-    entry->SetRealValue(25);
-    EXPECT_TRUE(fSlider->HandleMessage(kGWMsgActivated, entry, nullptr));
-    EXPECT_FLOAT_EQ(fSlider->GetValueAt(1), 0.25f);
-    // And the thumb's value goes into it.
-    Key(29);
-    EXPECT_FLOAT_EQ(entry->GetRealValue(), 26);
-    // Drawn while it or the slider is the target, it stays.
-    ASSERT_TRUE(entry->BecomeTarget());
-    DrawWindow();
-    EXPECT_EQ(fSlider->GetEntryField(), entry);
-    // The focus goes elsewhere: the next draw drops it.
-    TQRCountedPtr<THandler> other;
-    other.Adopt(new THandler("other"));
-    SetCurrentTarget(other.Get());
-    DrawWindow();
-    EXPECT_EQ(fSlider->GetEntryField(), nullptr);
-    EXPECT_EQ(fSlider->GetChildCount(), 0u);
-    SetCurrentTarget(nullptr);
-
-    // Display mode 1 has no entry field.
-    Slider({0, 0.5f, 1});
-    fSlider->SetDisplayMode(1);
-    ASSERT_TRUE(fSlider->BecomeTarget());
-    EXPECT_EQ(fSlider->GetEntryField(), nullptr);
-    SetCurrentTarget(nullptr);
 }
 
 // ---- Stream ------------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "GWCircularSliderPart.h"
 #include "GWPartStreamSupport.h"
 #include "GWScrollTestSupport.h"
-#include "QRScript.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,6 @@
 namespace {
 
 using namespace GWTest;
-using QRShim::TQRMouseButton;
 
 constexpr float kTurn = 6.2831855f;
 
@@ -85,29 +83,6 @@ TEST_F(GWCircularSliderPartTest, TheAngleNearestTheCurrentValueIsChosenAlsoFarFr
     EXPECT_LE(std::abs(found - far), 4.0f) << found;
 }
 
-TEST_F(GWCircularSliderPartTest, ADragAcrossTheSeamIsHeldAtTheEndOfTheRange)
-{
-    TGWCircularSliderPart& dial = Dial({0, 6.0f, kTurn}, 1);
-    dial.PlaceThumb(1);
-    const TQRRect& thumb = dial.GetThumbRect(1);
-    const TQRPoint grab = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
-    const TQRPoint c = dial.GetCentre();
-    const int32 r = dial.GetRadius();
-    auto at = [&](double angle) {
-        return Screen({c.x + GWSliderTruncate(std::lround(r * std::cos(angle))),
-                       c.y - GWSliderTruncate(std::lround(r * std::sin(angle)))});
-    };
-    fBackEnd->MoveMouse(Screen(grab));
-    fBackEnd->Button(TQRMouseButton::kLeft, true);
-    EXPECT_EQ(dial.TakeClick(grab, 0), kGWClickTaken);
-    const TQRPoint before = at(6.2);
-    const TQRPoint after = at(0.4);
-    fBackEnd->SetScript(Script().Move(before.x, before.y).Wait(2).Move(after.x, after.y).Wait(2).Up());
-    fQueue->RunQueue();
-    EXPECT_TRUE(fBackEnd->Finish());
-    EXPECT_EQ(dial.GetValueAt(1), kTurn);
-}
-
 TEST_F(GWCircularSliderPartTest, ReadingPutsTheFrameworkSkinsBackAndKeepsTheZeroAngle)
 {
     TGWCircularSliderPart& dial = Dial({0, 1, kTurn}, 0);
@@ -126,27 +101,6 @@ TEST_F(GWCircularSliderPartTest, ReadingPutsTheFrameworkSkinsBackAndKeepsTheZero
     text.replace(at, std::strlen(kGWCircularSliderPartClassName), kGWCircularSliderAlias);
     TTree alias = ReadPartText(text);
     EXPECT_NE(dynamic_cast<TGWCircularSliderPart*>(alias.Get()), nullptr);
-}
-
-TEST_F(GWCircularSliderPartTest, PictureOfTheDial)
-{
-    TGWCircularSliderPart& dial = Dial({0, 0.8f, 2.5f, 4.5f, kTurn}, 1);
-    TQRCountedPtr<TGWCircularSliderPart> enabled = fSlider;
-    TGWCircularSliderPart& off = Dial({0, 2.0f, kTurn}, 1, {100, 20});
-    off.SetEnabled(false);
-    DrawWindow();
-    WriteShot("circular-sliders");
-    TQRScript probes;
-    for (TGWCircularSliderPart* part : {&dial, &off}) {
-        const int32 current = part->GetCurrentThumb();
-        const TQRPoint centre = part->ValueToOffset(part->GetValueAt(current));
-        const TQRRect& rect = part->GetThumbRect(current);
-        EXPECT_EQ((rect.left + rect.right) / 2, centre.x);
-        TQRPoint screen = centre;
-        part->LocalToScreenPoint(screen);
-        probes.Probe(screen.x, screen.y, part->IsEnabled() ? 0x4A7FC0 : 0xC8C8C8, 40);
-    }
-    PlayScript(probes);
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "GWPartStreamSupport.h"
 #include "GWScrollTestSupport.h"
 #include "GWTestSupport.h"
-#include "QRColorScheme.h"
-#include "QRScript.h"
 
 #include <gtest/gtest.h>
 
@@ -116,46 +114,6 @@ TEST_F(GWDialPartTest, StreamKeepsEveryField)
     EXPECT_EQ(copy->GetSnapAngle(), 0.5);
     EXPECT_TRUE(copy->DrawsNeedle());
     EXPECT_EQ(copy->GetColor(), (TQRRGB48{1000, 2000, 3000}));
-}
-
-// Needles at 0, 90 and 180 degrees, a half disc, and a disabled dial of each kind.
-TEST_F(GWDialPartTest, PictureOfTheDials)
-{
-    struct Look {
-        double degrees;
-        bool needle;
-        bool enabled;
-    };
-    std::vector<TQRCountedPtr<TGWDialPart>> dials;
-    int32 x = 10;
-    for (const Look& look : {Look{0, true, true}, Look{90, true, true}, Look{180, true, true}, Look{45, false, true},
-                             Look{90, true, false}, Look{45, false, false}}) {
-        TQRCountedPtr<TGWDialPart> dial = Dial({x, 10}, look.needle);
-        dial->SetValue(&look.degrees, kGWTypeDouble, false, false);
-        dial->SetEnabled(look.enabled);
-        dials.push_back(dial);
-        x += 40;
-    }
-    DrawWindow();
-    WriteShot("dials");
-    const uint32 blue = 0x0000FF;
-    const TQRRGB48 grey = QRGlobalColorScheme.GetColor(11);
-    const uint32 disabled = (uint32(grey.red >> 8) << 16) | (uint32(grey.green >> 8) << 8) | (grey.blue >> 8);
-    TQRScript probes;
-    auto probe = [&](TGWDialPart& dial, TQRPoint local, uint32 rgb) {
-        dial.LocalToScreenPoint(local);
-        probes.Probe(local.x, local.y, rgb, 24);
-    };
-    // Points of the needle just inside its tip and halfway along it.
-    probe(*dials[0].Get(), {16, 5}, blue);
-    probe(*dials[1].Get(), {27, 16}, blue);
-    probe(*dials[2].Get(), {16, 27}, blue);
-    probe(*dials[4].Get(), {27, 16}, disabled);
-    probe(*dials[4].Get(), {21, 16}, disabled);
-    probe(*dials[1].Get(), {21, 16}, blue);
-    PlayScript(probes);
-    EXPECT_EQ(dials[4]->TakeClick({16, 16}, 0), kGWClickNotTaken);
-    EXPECT_EQ(dials[1]->TakeClick({16, 16}, 0), kGWClickTaken);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // desktop images; screenshots of the screens and probes of their pixels.
 #pragma once
 
+#include "GWApplicationScript.h"
 #include "GWDesktopWindow.h"
 #include "GWHandler.h"
 #include "GWLeafPart.h"
@@ -96,6 +97,15 @@ protected:
         ShotFolder();
         std::string failure;
         EXPECT_TRUE(fBackEnd->WriteShot(name, failure)) << failure;
+    }
+
+    // Plays the script through an application's event loop (GWApplicationScript.h): clicks,
+    // keys and the wheel reach the windoids through the layer window, and what they post is
+    // performed in the loop.
+    TScriptRun RunScript(TQRScript script)
+    {
+        ShotFolder();
+        return RunApplicationScript(*fBackEnd, fLayer->GetNativeWindowHandle(), fLayer.Get(), std::move(script));
     }
 
     // 0xRRGGBB on the screen at a screen point, or at a point of the layer window.

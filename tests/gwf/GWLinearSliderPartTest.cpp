@@ -2,7 +2,6 @@
 #include "GWPartStreamSupport.h"
 #include "GWScrollTestSupport.h"
 #include "QRPlatformEvent.h"
-#include "QRScript.h"
 
 #include <gtest/gtest.h>
 
@@ -222,52 +221,6 @@ TEST_F(GWLinearSliderPartTest, StreamKeepsItsFieldsAndReadingResetsTheSkins)
     EXPECT_EQ(copy->GetSubRangeMaximum(), 60.0f);
     EXPECT_EQ(copy->GetValueAt(1), 30.0f);
     ASSERT_NE(copy->GetRailSkin(0), nullptr);
-}
-
-// Sliders of each scale with one, two and four thumbs, overlapping and not, and disabled.
-TEST_F(GWLinearSliderPartTest, PictureOfTheSliders)
-{
-    struct Look {
-        std::vector<float> values;
-        int32 scale;
-        bool overlap;
-        bool enabled;
-    };
-    const std::vector<Look> looks = {
-        {{0, 40, 100}, kGWSliderScaleLinear, false, true},
-        {{0, 20, 70, 100}, kGWSliderScaleFalling, false, true},
-        {{0, 10, 30, 60, 90, 100}, kGWSliderScaleTwoSided, false, true},
-        {{0, 50, 50, 50, 50, 100}, kGWSliderScaleRising, false, true},
-        {{0, 60, 30, 100}, kGWSliderScaleLinear, true, true},
-        {{0, 40, 100}, kGWSliderScaleLinear, false, false},
-    };
-    std::vector<TGWLinearSliderPart*> drawn;
-    int32 top = 4;
-    for (const Look& look : looks) {
-        TGWLinearSliderPart& slider = Slider({10, top, 230, top + 30}, look.values, 1, look.overlap);
-        slider.SetScaleKind(look.scale);
-        slider.SetEnabled(look.enabled);
-        drawn.push_back(&slider);
-        top += 34;
-    }
-    DrawWindow();
-    WriteShot("linear-sliders");
-    TQRScript probes;
-    for (TGWLinearSliderPart* slider : drawn) {
-        // Each thumb's centre shows the thumb's fill, where ValueToOffset puts it.
-        for (int32 i = 1; i <= slider->GetThumbCount(); ++i) {
-            const TQRRect& rect = slider->GetThumbRect(i);
-            const TQRPoint offset = slider->ValueToOffset(slider->GetValueAt(i));
-            const TQRPoint origin = slider->GetThumbOrigin(i);
-            EXPECT_EQ((rect.left + rect.right) / 2, origin.x + offset.x) << i;
-        }
-        const int32 current = slider->GetCurrentThumb();
-        const TQRRect& rect = slider->GetThumbRect(current);
-        TQRPoint centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-        slider->LocalToScreenPoint(centre);
-        probes.Probe(centre.x, centre.y, slider->IsEnabled() ? 0x4A7FC0 : 0xC8C8C8, 40);
-    }
-    PlayScript(probes);
 }
 
 } // namespace

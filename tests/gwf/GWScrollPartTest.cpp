@@ -276,6 +276,7 @@ public:
 
 TEST_F(GWScrollPartTest, WithTheSpaceBarHeldAClickOnAChildDragsTheContentByHand)
 {
+    fCommandsToApplication = true;
     Make({10, 10, 210, 210}, {0, 0, 600, 1000});
     TQRCountedPtr<TClickable> child = Add<TClickable>(*fScroll.Get(), {100, 300, 250, 450});
     fScroll->ScrollBy({100, 300}, false);
@@ -283,32 +284,56 @@ TEST_F(GWScrollPartTest, WithTheSpaceBarHeldAClickOnAChildDragsTheContentByHand)
     TQRPoint inWindow = local;
     fScroll->LocalToParentPoint(inWindow);
     ASSERT_EQ(inWindow, (TQRPoint{60, 60}));
+    const TQRPoint from = Screen(*fScroll.Get(), local);
 
     // Without the space bar the child takes the click.
-    int32 result = 0;
-    fWindow->HitTest(result, inWindow, 0);
+    EXPECT_EQ(RunScript(Script().Click(from.x, from.y).Settle()).Posted(kGWCommandHandScroll), 0);
     EXPECT_EQ(child->clicks, 1);
-    EXPECT_TRUE(fQueue->queued.empty());
 
-    fBackEnd->Key(QRShim::VK_SPACE, true);
-    const TQRPoint from = Screen(*fScroll.Get(), local);
-    fBackEnd->MoveMouse(from);
-    fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
-    fWindow->HitTest(result, inWindow, 0);
-    EXPECT_EQ(result, kGWClickTaken);
-    EXPECT_EQ(child->clicks, 1);
-    ASSERT_EQ(fQueue->queued.size(), 1u);
+    // Held, the click posts the hand tracker, which the application runs: the content follows
+    // the mouse, 30 right and 50 down scroll back by as much.
     fRecorder->infos.clear();
-    // The content follows the mouse: 30 right and 50 down scroll back by as much.
-    fBackEnd->SetScript(Script().Move(from.x + 10, from.y + 20).Wait(1).Move(from.x + 30, from.y + 50).Wait(1).Up());
-    fQueue->RunQueue();
-    EXPECT_TRUE(fBackEnd->Finish());
-    EXPECT_EQ(fQueue->numbers, (std::vector<int32>{kGWCommandHandScroll}));
+    TQRScript script = Script().KeyDown("space").Move(from.x, from.y).Down();
+    script.Move(from.x + 10, from.y + 20).Wait(1).Move(from.x + 30, from.y + 50).Wait(1).Up().Settle();
+    EXPECT_EQ(RunScript(script.KeyUp("space").Settle()).Posted(kGWCommandHandScroll), 1);
+    EXPECT_TRUE(fQueue->queued.empty());
+    EXPECT_EQ(child->clicks, 1);
     EXPECT_EQ(fScroll->GetScrollPosition(), (TQRPoint{70, 250}));
     EXPECT_EQ(fRecorder->infos.size(), 2u);
     EXPECT_EQ(Last().value[1], 250);
     EXPECT_EQ(fScroll->GetCursorID(), kGWCursorHandScroll);
-    fBackEnd->Key(QRShim::VK_SPACE, false);
+}
+
+// The wheel as the program gets it: the part under the mouse sends it up as a click message,
+// 120 a notch, positive away from the user.
+TEST_F(GWScrollPartTest, TheWheelReachesTheScrollPartUnderTheMouseThroughTheApplication)
+{
+    Make({10, 10, 210, 210}, {0, 0, 150, 1000});
+    TQRCountedPtr<TGWLeafPart> beside = Add(*fWindow.Get(), {220, 10, 300, 210});
+    fScroll->ScrollBy({0, 300}, false);
+    fRecorder->infos.clear();
+    const TQRPoint onChild = Screen(*fScroll.Get(), {100, 400});
+    const TQRPoint onPart = Screen(*fScroll.Get(), {180, 350});
+    const TQRPoint away = Screen(*beside.Get(), {40, 100});
+    struct TCase {
+        TQRPoint at;
+        int32 notches;
+        int32 position;
+    };
+    const TCase cases[] = {
+        {onChild, -1, 340},   // towards the user: down by a third of 120
+        {onChild, 2, 260},
+        {onPart, 3, 140},     // over the part itself
+        {away, 3, 140},       // over another part: nothing scrolls
+        {onChild, 10, 0},     // stops at the top
+    };
+    for (const TCase& c : cases) {
+        RunScript(Script().Move(c.at.x, c.at.y).Wheel(c.notches).Settle());
+        EXPECT_EQ(fScroll->GetScrollPosition().y, c.position) << c.notches;
+    }
+    // Published once for every wheel that moved it.
+    EXPECT_EQ(fRecorder->infos.size(), 4u);
+    EXPECT_EQ(Last().value[1], 0);
 }
 
 } // namespace

@@ -9,14 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <sstream>
+#include <string>
 
 namespace {
 
 using namespace GWTest;
-using QRShim::TQRMouseButton;
 
 class GWScrollbarPartTest : public TScrollTest {
 protected:
+    void SetUp() override
+    {
+        TScrollTest::SetUp();
+        fCommandsToApplication = true;
+    }
     void TearDown() override
     {
         fListener = nullptr;
@@ -34,30 +40,19 @@ protected:
         Link(bar->GetLinkedParts(), {'recd'});
         return bar;
     }
-    // Presses the mouse at the bar's local point and lets the bar take the click.
-    int32 Press(TGWScrollbarPart& bar, const TQRPoint& local)
+    // The start of a script that presses the mouse at the bar's local point; the rest of the
+    // script plays while it is held.
+    TQRScript PressOn(TGWScrollbarPart& bar, const TQRPoint& local)
     {
-        MSGDrain();
-        fBackEnd->MoveMouse(Screen(bar, local));
-        fBackEnd->Button(TQRMouseButton::kLeft, true);
-        int32 result = 0;
-        bar.HitTest(result, local, 0);
-        return result;
+        const TQRPoint p = Screen(bar, local);
+        return Script().Move(p.x, p.y).Down();
     }
-    // Plays the script while the posted tracker runs.
-    void Track(const TQRScript& script)
+    // Plays the script through the application: the press posts the bar's tracker once, and
+    // the application's loop runs it.
+    void Track(TQRScript script)
     {
-        fBackEnd->SetScript(script);
-        fQueue->RunQueue();
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
-    }
-    static void MSGDrain()
-    {
-        QRShim::MSG message;
-        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
-        }
+        EXPECT_EQ(RunScript(std::move(script)).Posted(kGWCommandScrollbarTrack), 1);
+        EXPECT_TRUE(fQueue->queued.empty());
     }
     // The values the recorder heard, on the vertical axis.
     std::vector<int32> Heard()
@@ -157,22 +152,19 @@ TEST_F(GWScrollbarPartTest, AHeldArrowStepsEveryTenTicksAndPausesOutsideTheArrow
     TQRCountedPtr<TGWScrollbarPart> bar = Bar({20, 20, 36, 220});
     bar->SetValueClamped(10, false, false);
     bar->SetArrowDelta(2);
-    EXPECT_EQ(Press(*bar.Get(), {8, 196}), kGWClickTaken);
-    ASSERT_EQ(fQueue->queued.size(), 1u);
-    EXPECT_TRUE(bar->IsPressed(kGWBarSecondArrow));
     const TQRPoint arrow = Screen(*bar.Get(), {8, 196});
     const TQRPoint away = Screen(*bar.Get(), {60, 196});
-    const uint32 start = QRTickCount();
-    Track(Script().Wait(35).Move(away.x, away.y).Wait(30).Move(arrow.x, arrow.y).Wait(25).Up());
-    // At the press, then at 10, 20 and 30 ticks; nothing while away (35 to 65); on the return
-    // and every 10 ticks after.
+    TQRScript script = PressOn(*bar.Get(), {8, 196});
+    Holds(*fBackEnd, script, [&] { return bar->IsPressed(kGWBarSecondArrow); });
+    Track(script.Wait(35).Move(away.x, away.y).Wait(30).Move(arrow.x, arrow.y).Wait(25).Up().Settle());
+    // At the press, then 10, 20 and 30 ticks later; nothing while away (35 to 65); on the
+    // return and every 10 ticks after.
     const std::vector<uint32>& ticks = fRecorder->ticks;
     ASSERT_EQ(Heard(), (std::vector<int32>{12, 14, 16, 18, 20, 22}));
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(ticks[i] - start, 10 * i) << i;
-    EXPECT_GE(ticks[4] - start, 65u);
+        EXPECT_EQ(ticks[i] - ticks[0], 10 * i) << i;
+    EXPECT_GE(ticks[4] - ticks[0], 65u);
     EXPECT_EQ(ticks[5] - ticks[4], 10u);
-    EXPECT_EQ(fQueue->numbers, (std::vector<int32>{kGWCommandScrollbarTrack}));
     EXPECT_FALSE(bar->IsPressed(kGWBarSecondArrow));
 }
 
@@ -181,8 +173,7 @@ TEST_F(GWScrollbarPartTest, PageClicksRepeatUntilTheThumbReachesThePointer)
     TQRCountedPtr<TGWScrollbarPart> bar = Bar({20, 20, 36, 220});
     bar->SetPageDelta(10);
     // The thumb is 168 x 10 / 110 = 15, so 16 long; the pointer stands at 120.
-    EXPECT_EQ(Press(*bar.Get(), {8, 120}), kGWClickTaken);
-    Track(Script().Wait(200).Up());
+    Track(PressOn(*bar.Get(), {8, 120}).Wait(200).Up().Settle());
     const std::vector<int32> heard = Heard();
     ASSERT_FALSE(heard.empty());
     // Steps of 10 until the thumb reaches the pointer: at value 60 it lies from 16 + 152 x 0.6
@@ -202,14 +193,14 @@ TEST_F(GWScrollbarPartTest, ADraggedThumbSnapsBackOutsideTheEnlargedTrackAndFoll
     TQRRect thumb;
     bar->GetThumbRect(thumb);
     const TQRPoint grab = {8, thumb.top + 5};
-    EXPECT_EQ(Press(*bar.Get(), grab), kGWClickTaken);
-    EXPECT_TRUE(bar->IsPressed(kGWBarThumb));
     const TQRPoint down = Screen(*bar.Get(), {8, grab.y + 74});
     // 10 pixels beside the track still follows, 11 snaps back.
     const TQRPoint beside = Screen(*bar.Get(), {8 + 8 + 10 - 1, grab.y + 74});
     const TQRPoint far = Screen(*bar.Get(), {16 + 11, grab.y + 74});
-    Track(Script().Move(down.x, down.y).Wait(2).Move(beside.x, beside.y).Wait(2).Move(far.x, far.y).Wait(2)
-              .Move(down.x, down.y).Wait(2).Up());
+    TQRScript script = PressOn(*bar.Get(), grab);
+    Holds(*fBackEnd, script, [&] { return bar->IsPressed(kGWBarThumb); });
+    Track(script.Move(down.x, down.y).Wait(2).Move(beside.x, beside.y).Wait(2).Move(far.x, far.y).Wait(2)
+              .Move(down.x, down.y).Wait(2).Up().Settle());
     // 74 pixels of 147 of travel are 50 of the range.
     EXPECT_EQ(Heard(), (std::vector<int32>{70, 20, 70}));
     EXPECT_EQ(bar->GetCurrentValue(), 70);
@@ -224,10 +215,9 @@ TEST_F(GWScrollbarPartTest, WithDelyLinkedPartsHearOnlyTheFinalValueAndTheBarRep
     bar->AddListener(fListener.Get());
     TQRRect thumb;
     bar->GetThumbRect(thumb);
-    EXPECT_EQ(Press(*bar.Get(), {8, thumb.top + 5}), kGWClickTaken);
     const TQRPoint a = Screen(*bar.Get(), {8, thumb.top + 40});
     const TQRPoint b = Screen(*bar.Get(), {8, thumb.top + 80});
-    Track(Script().Move(a.x, a.y).Wait(2).Move(b.x, b.y).Wait(2).Up());
+    Track(PressOn(*bar.Get(), {8, thumb.top + 5}).Move(a.x, a.y).Wait(2).Move(b.x, b.y).Wait(2).Up().Settle());
     EXPECT_EQ(Heard(), (std::vector<int32>{bar->GetCurrentValue()}));
     EXPECT_GT(bar->GetCurrentValue(), 40);
     EXPECT_EQ(std::count(fListener->messages.begin(), fListener->messages.end(), kGWMsgActivated), 1);
@@ -279,23 +269,47 @@ TEST_F(GWScrollbarPartTest, KeysJumpOrStepByOrientationAndRecognisedKeysAreAlway
 
 TEST_F(GWScrollbarPartTest, ScriptedKeysReachTheTargetBarThroughTheApplication)
 {
-    TQRCountedPtr<TGWScrollbarPart> bar = Bar({20, 20, 36, 220});
-    bar->SetValueClamped(50, false, false);
-    SetCurrentTarget(bar.Get());
-    RunScript(Script().Key("end").Settle());
-    EXPECT_EQ(bar->GetCurrentValue(), 100);
-    RunScript(Script().Key("pageup").Key("pageup").Settle());
-    EXPECT_EQ(bar->GetCurrentValue(), 70);
-    RunScript(Script().Key("home").Settle());
-    EXPECT_EQ(bar->GetCurrentValue(), 0);
-    EXPECT_EQ(Heard(), (std::vector<int32>{100, 85, 70, 0}));
-    // A horizontal bar takes the keys with the command key only.
-    TQRCountedPtr<TGWScrollbarPart> across = Bar({40, 20, 240, 36}, 0, 100, 'hbar');
-    SetCurrentTarget(across.Get());
-    RunScript(Script().Key("end").Settle());
-    EXPECT_EQ(across->GetCurrentValue(), 0);
-    RunScript(Script().Key("ctrl+end").Settle());
-    EXPECT_EQ(across->GetCurrentValue(), 100);
+    TQRCountedPtr<TGWScrollbarPart> vertical = Bar({20, 20, 36, 220}, 0, 100, 'vbar');
+    TQRCountedPtr<TGWScrollbarPart> horizontal = Bar({40, 20, 240, 36}, 0, 100, 'hbar');
+    struct TCase {
+        bool onVertical;
+        const char* keys;
+        int32 start;
+        int32 value;
+        bool passedOn;  // no handler below the application took it
+    };
+    const TCase cases[] = {
+        {true, "end", 50, 100, false},
+        {true, "home", 50, 0, false},
+        {true, "pageup", 50, 35, false},
+        {true, "pageup pageup", 100, 70, false},
+        {true, "pagedown", 50, 65, false},
+        {true, "pagedown", 100, 100, false},  // at the end: taken, unchanged
+        {true, "ctrl+end", 50, 100, false},   // command keys reach any bar
+        {true, "a", 50, 50, true},            // not a bar key
+        {false, "end", 50, 50, true},         // a plain key is for vertical bars
+        {false, "ctrl+end", 50, 100, false},
+        {false, "ctrl+pageup", 50, 35, false},
+        {false, "ctrl+home", 50, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TGWScrollbarPart& bar = c.onVertical ? *vertical.Get() : *horizontal.Get();
+        bar.SetValueClamped(c.start, false, false);
+        SetCurrentTarget(&bar);
+        fRecorder->infos.clear();
+        TQRScript script;
+        std::istringstream keys(c.keys);
+        int32 presses = 0;
+        for (std::string key; keys >> key; ++presses)
+            script.Key(key.c_str());
+        const TScriptRun run = RunScript(script.Settle());
+        EXPECT_EQ(bar.GetCurrentValue(), c.value) << c.keys << " " << c.onVertical;
+        EXPECT_EQ(!run.keys.empty(), c.passedOn) << c.keys << " " << c.onVertical;
+        // Each change is published, on the bar's own axis.
+        EXPECT_EQ(fRecorder->infos.size(), c.value != c.start ? size_t(presses) : 0u) << c.keys;
+        for (const TGWScrollInfo& info : fRecorder->infos)
+            EXPECT_TRUE(info.valid[c.onVertical ? 1 : 0]);
+    }
     SetCurrentTarget(nullptr);
 }
 
@@ -361,9 +375,8 @@ TEST_F(GWScrollbarPartTest, AScrollPartAndTwoBarsMoveTogetherWithoutLoops)
     // Dragging the horizontal bar's thumb scrolls the part across; the vertical bar is left.
     TQRRect thumb;
     horizontal->GetThumbRect(thumb);
-    EXPECT_EQ(Press(*horizontal.Get(), {thumb.left + 4, 8}), kGWClickTaken);
     const TQRPoint to = Screen(*horizontal.Get(), {thumb.left + 4 + 60, 8});
-    Track(Script().Move(to.x, to.y).Wait(2).Up());
+    Track(PressOn(*horizontal.Get(), {thumb.left + 4, 8}).Move(to.x, to.y).Wait(2).Up().Settle());
     EXPECT_GT(horizontal->GetCurrentValue(), 100);
     EXPECT_EQ(scroll->GetScrollPosition().x, horizontal->GetCurrentValue());
     EXPECT_EQ(scroll->GetScrollPosition().y, 100);

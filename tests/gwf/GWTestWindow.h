@@ -4,6 +4,7 @@
 // runs them, and screenshots of the screen.
 #pragma once
 
+#include "GWApplicationScript.h"
 #include "GWCommand.h"
 #include "GWTestQueue.h"
 #include "GWApplication.h"
@@ -161,35 +162,14 @@ protected:
         return rgb;
     }
 
-    static constexpr uintptr_t kLoopTimer = 77;
-
-    // Plays the script through an application's event loop, as the program runs: clicks and
-    // keys reach the parts through the application's dispatch and the framework's window
-    // lookup. The loop ends with the script, whose every step must pass. With
-    // fCommandsToApplication, what the window's parts post goes to the application's queue and
-    // is performed in the loop, trackers among it.
-    void RunScript(TQRScript script)
+    // Plays the script through an application's event loop, as the program runs
+    // (GWApplicationScript.h). With fCommandsToApplication, what the window's parts post goes
+    // to the application's queue and is performed in the loop, trackers among it.
+    TScriptRun RunScript(TQRScript script)
     {
-        TQRCountedPtr<TGWApplication> application;
-        application.Adopt(new TGWApplication);
-        if (fCommandsToApplication)
-            fWindow->SetNextHandler(application.Get());
         ShotFolder();
-        bool done = false;
-        fBackEnd->SetPredicate("script-done", [&done] { return done = true; });
-        fBackEnd->SetScript(script.Until("script-done"));
-        // A timer ticks as the program's does, so the loop wakes to see that it is done.
-        const QRShim::HWND window = fWindow->GetNativeWindowHandle();
-        QRShim::SetTimer(window, kLoopTimer, 16);
-        QRRunEventLoop(&TGWApplication::EventCallback, application.Get(), &done, nullptr);
-        QRShim::KillTimer(window, kLoopTimer);
-        if (fCommandsToApplication)
-            fWindow->SetNextHandler(fQueue.Get());
-        // The flag goes with this frame: the predicate must not outlive it.
-        fBackEnd->SetPredicate("script-done", [] { return true; });
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
+        return RunApplicationScript(*fBackEnd, fWindow->GetNativeWindowHandle(),
+                                    fCommandsToApplication ? fWindow.Get() : nullptr, std::move(script));
     }
 
     // Set before SetUp runs to give the window another content rect, or the back end other screens.

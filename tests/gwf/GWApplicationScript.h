@@ -1,0 +1,92 @@
+// Scripts played through an application's event loop, as the program runs them: clicks, keys
+// and the wheel reach the parts through the application's dispatch and the framework's window
+// lookup, and what the parts post is performed in the loop, trackers among it.
+#pragma once
+
+#include "GWApplication.h"
+#include "GWHandler.h"
+#include "QRHeadlessBackEnd.h"
+#include "QRPlatformEvent.h"
+#include "QRRunLoop.h"
+#include "QRScript.h"
+#include "QRShimBackEnd.h"
+#include "QRShimMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GWTest {
+
+// What reached the application of a scripted run: the number of every command posted to it,
+// and the character of every key that no handler below it took.
+struct TScriptRun {
+    std::vector<int32> posted;
+    std::vector<int32> keys;
+
+    int32 Posted(int32 number) const { return int32(std::count(posted.begin(), posted.end(), number)); }
+};
+
+class TScriptApplication final : public TGWApplication {
+public:
+    void PostCommand(std::unique_ptr<TQRMessage> message) override
+    {
+        if (message)
+            run.posted.push_back(message->number);
+        TGWApplication::PostCommand(std::move(message));
+    }
+    bool HandleKeyDown(TQREvent& event) override
+    {
+        run.keys.push_back(event.charCode);
+        return TGWApplication::HandleKeyDown(event);
+    }
+    TScriptRun run;
+};
+
+// A step that waits until the condition holds, and fails the script when it has not within the
+// ticks.
+inline TQRScript& Holds(QRShim::TQRHeadlessBackEnd& backEnd, TQRScript& script, std::function<bool()> condition,
+                        int32 ticks = 30)
+{
+    static int32 count = 0;
+    const std::string name = "holds-" + std::to_string(count++);
+    backEnd.SetPredicate(name, std::move(condition));
+    return script.Until(name.c_str(), ticks);
+}
+
+// Plays the script through a new application's event loop; the loop ends with the script, whose
+// every step must pass. While it runs, the poster (when given) posts to the application, and
+// gets its own next handler back after. A timer on the window ticks as the program's does, so
+// the loop wakes to see that the script is done.
+inline TScriptRun RunApplicationScript(QRShim::TQRHeadlessBackEnd& backEnd, QRShim::HWND window,
+                                               TGWHandler* poster, TQRScript script)
+{
+    constexpr uintptr_t kLoopTimer = 77;
+    TQRCountedPtr<TScriptApplication> application;
+    application.Adopt(new TScriptApplication);
+    TQRCountedPtr<TGWHandler> next;
+    if (poster) {
+        poster->CopyNextHandler(next);
+        poster->SetNextHandler(application.Get());
+    }
+    bool done = false;
+    backEnd.SetPredicate("script-done", [&done] { return done = true; });
+    backEnd.SetScript(script.Until("script-done"));
+    QRShim::SetTimer(window, kLoopTimer, 16);
+    QRRunEventLoop(&TGWApplication::EventCallback, application.Get(), &done, nullptr);
+    QRShim::KillTimer(window, kLoopTimer);
+    if (poster)
+        poster->SetNextHandler(next.Get());
+    // The flag goes with this frame: the predicate must not outlive it.
+    backEnd.SetPredicate("script-done", [] { return true; });
+    EXPECT_TRUE(backEnd.Finish());
+    for (const std::string& failure : backEnd.GetFailures())
+        ADD_FAILURE() << failure;
+    return application->run;
+}
+
+} // namespace GWTest
