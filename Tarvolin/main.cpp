@@ -1,13 +1,14 @@
 #include "GWPartRegistry.h"
 #include "QRStartup.h"
 #include "VLApplication.h"
+#include "VLEditorParts.h"
 
 namespace {
 
 int Run()
 {
-    // Until the program registers its own classes, the framework's are all there is.
     RegisterFrameworkParts();
+    VLRegisterEditorParts();
     return GWApplicationMainRun(TVLApplication::Create);
 }
 

@@ -5,6 +5,7 @@
 
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
+#include "VLEditorParts.h"
 #include "QRException.h"
 #include "QRStream.h"
 #include "QRToken.h"
@@ -39,7 +40,7 @@ constexpr const char* kClassesToCome[] = {
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",
     // The resource editors.
-    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBinaryDisplayPart", "TVLBodyPartImageDisplay",
+    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBodyPartImageDisplay",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
@@ -381,6 +382,7 @@ void RegisterOnce()
 {
     static const bool registered = [] {
         RegisterFrameworkParts();
+        VLRegisterEditorParts();
         return true;
     }();
     (void)registered;
