@@ -46,12 +46,9 @@ void TGWScalableImagePart::SetBounds(const TQRRect& bounds, bool invalidate, boo
     TQRRect old;
     GetBoundsToParent(old);
     SetBoundsAndLayout(bounds, invalidate, notify);
-    if (fBody && !old.IsSameSize(bounds)) {
-        TQRRect now;
-        GetBounds(now);
-        fBody->Resize({now.left, now.top, now.left + old.Width(), now.top + old.Height()}, now,
+    if (fBody && !old.IsSameSize(bounds))
+        fBody->Resize({0, 0, old.Width(), old.Height()}, {0, 0, bounds.Width(), bounds.Height()},
                       invalidate ? static_cast<IGWPart*>(this) : nullptr);
-    }
 }
 
 void TGWScalableImagePart::SetImageID(int16 id)
@@ -73,9 +70,11 @@ void TGWScalableImagePart::LoadBody()
     if (!body)
         QRThrow(kQRErrInternal, kSource, __LINE__);
     body->Load(fImageID);
-    TQRRect bounds;
-    GetBounds(bounds);
-    body->Layout(bounds);
+    // Its own coordinates, not GetBounds: a part read from a stream has no parent yet, and its
+    // local origin would still be its position there.
+    TQRPoint size;
+    GetSize(size);
+    body->Layout({0, 0, size.x, size.y});
     fBody = body;
 }
 

@@ -72,8 +72,11 @@ const char* TGWTextButtonPart::GetClassName() const
 
 void TGWTextButtonPart::LoadSkins()
 {
-    TQRRect bounds;
-    GetBounds(bounds);
+    // Its own coordinates, not GetBounds: a button read from a stream has no parent yet, and
+    // its local origin would still be its position there.
+    TQRPoint size;
+    GetSize(size);
+    const TQRRect bounds = {0, 0, size.x, size.y};
     LoadSkin(fFace, kGWButtonFaceBody, bounds);
     LoadSkin(fRing, kGWButtonRingBody, bounds);
 }

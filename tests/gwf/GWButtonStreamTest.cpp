@@ -93,15 +93,23 @@ TEST_F(GWButtonStreamTest, EachClassWritesItsTagsInOrderAndReadsThemBack)
 
 TEST_F(GWButtonStreamTest, AForeignSkinIDIsKeptWhileTheButtonSkinDraws)
 {
-    TTree read = ReadPartText(Lines(Block("TGWTextButtonPart", "TBtn { PSzT 90,24 Imag 500 Titl \"OK\" }")));
-    auto* button = static_cast<TGWTextButtonPart*>(read.Get());
-    ASSERT_NE(button->GetFace(), nullptr);
-    EXPECT_EQ(button->GetFace()->GetLoadedID(), kGWButtonFaceBody);
-    EXPECT_EQ(button->GetRing()->GetLoadedID(), kGWButtonRingBody);
-    EXPECT_EQ(button->GetStoredSkinID(), 500);
-    TQRRect layout;
-    button->GetFace()->GetLayoutRect(layout);
-    EXPECT_EQ(layout, (TQRRect{0, 0, 90, 24}));
+    // The skins are laid out in the button's own coordinates wherever it stands in its parent:
+    // a read button is not in its parent yet, and its position must not move its face away.
+    for (const char* position : {"", "PPsT 64,64 "}) {
+        SCOPED_TRACE(position);
+        TTree read = ReadPartText(
+            Lines(Block("TGWTextButtonPart", std::string("TBtn { ") + position + "PSzT 90,24 Imag 500 Titl \"OK\" }")));
+        auto* button = static_cast<TGWTextButtonPart*>(read.Get());
+        ASSERT_NE(button->GetFace(), nullptr);
+        EXPECT_EQ(button->GetFace()->GetLoadedID(), kGWButtonFaceBody);
+        EXPECT_EQ(button->GetRing()->GetLoadedID(), kGWButtonRingBody);
+        EXPECT_EQ(button->GetStoredSkinID(), 500);
+        for (TGWBody* skin : {button->GetFace(), button->GetRing()}) {
+            TQRRect layout;
+            skin->GetLayoutRect(layout);
+            EXPECT_EQ(layout, (TQRRect{0, 0, 90, 24}));
+        }
+    }
 }
 
 TEST_F(GWButtonStreamTest, IconTagsTakeIconsFromTheCache)

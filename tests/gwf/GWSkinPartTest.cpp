@@ -1,5 +1,6 @@
 // Scalable images and window controllers over a small windoid skin of the test's own.
 #include "GWMessages.h"
+#include "GWPartStreamSupport.h"
 #include "GWPartRegistry.h"
 #include "GWScalableImagePart.h"
 #include "GWSkinTestSupport.h"
@@ -147,4 +148,26 @@ TEST_F(GWSkinPartTest, AScalableImageLoadsItsSkinOnceAndDrawsNothingWithout)
     EXPECT_EQ(PixelAt({100, 148}), 0x203050u);
     image->SetImageID(0);
     EXPECT_EQ(image->GetBody(), nullptr);
+}
+
+TEST_F(GWSkinPartTest, AScalableImageReadAwayFromItsParentsOriginDrawsItsSkinAtItsPlace)
+{
+    // Read, it has no parent yet: its skin is laid out in its own coordinates all the same.
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    TTree read = ReadPartText(Lines("PCls {\n ClsN \"TGWScalableImagePart\"\n PExt ''''\n RClN \"TGWScalableImagePart\"\n"
+                                    " Node { PPsT 10,10 PSzT 120,100 CInN 1 Imag " +
+                                    std::to_string(kSkin) + " }\n}\n"));
+    ASSERT_TRUE(read);
+    auto* image = static_cast<TGWScalableImagePart*>(read.Get());
+    ASSERT_NE(image->GetBody(), nullptr);
+    TQRRect layout;
+    image->GetBody()->GetLayoutRect(layout);
+    EXPECT_EQ(layout, (TQRRect{0, 0, 120, 100}));
+    fWindow->AddChild(image);
+    DrawWindow();
+    EXPECT_EQ(PixelAt({20, 20}), 0xC03030u);
+    EXPECT_EQ(PixelAt({70, 108}), 0x203050u);
+    image->Detach();
+    TGWPartRegistry::Reset();
 }
