@@ -46,6 +46,9 @@ public:
     // answers the code of the write (a failed one leaves the file on disk as it was). Handles
     // that callers still hold become detached and keep their data.
     int32 Close() noexcept;
+    // Off: closing drops pending changes instead of writing them, for a file whose owner
+    // writes only through Update (a document whose failed save must not reach the disk).
+    void SetUpdatesOnClose(bool on) noexcept { fUpdatesOnClose = on; }
 
     bool IsOnChain() const noexcept { return fOnChain; }
     // Why the open failed (0 after a successful open).
@@ -139,6 +142,7 @@ private:
     bool fPreload;
     bool fReadWrite;
     bool fOnChain = false;
+    bool fUpdatesOnClose = true;
     int32 fOpenError = kQRNoError;
     int32 fReopenError = kQRNoError;  // the open after a save failed: the file is gone for us
     int32 fRegistryIndex = -1;

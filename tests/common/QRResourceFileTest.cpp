@@ -440,6 +440,28 @@ TEST_F(ResourceFileSave, EntriesWithoutABlockAreWrittenFromTheirHandles)
     EXPECT_EQ(Fetch(*file, kText, 3), "new");
 }
 
+TEST_F(ResourceFileSave, ClosingWithoutUpdateDropsPendingChanges)
+{
+    std::string path = Create("pending.rsr");
+    {
+        auto file = Open(path);
+        Add(*file, kText, 1, "kept");
+    }
+    const std::string before = ReadBytes(path);
+    for (bool updates : {false, true}) {
+        auto file = Open(path);
+        file->SetUpdatesOnClose(updates);
+        Add(*file, kText, 2, "pending");
+        EXPECT_EQ(file->Close(), kQRNoError);
+        auto reopened = Open(path);
+        EXPECT_EQ(Fetch(*reopened, kText, 1), "kept");
+        EXPECT_EQ(Fetch(*reopened, kText, 2), updates ? std::optional<std::string>("pending") : std::nullopt);
+        if (!updates) {
+            EXPECT_EQ(ReadBytes(path), before);
+        }
+    }
+}
+
 TEST_F(ResourceFileSave, WriteResourceAppendsAndLeavesTheFileMapIntact)
 {
     std::string path = Create("append.rsr");

@@ -93,7 +93,8 @@ int32 TQRResourceFile::Close() noexcept
 {
     int32 error = kQRNoError;
     if (fOnChain) {
-        error = Update(nullptr);
+        if (fUpdatesOnClose)
+            error = Update(nullptr);
         LeaveChain();
         FreeMap();
         CloseFile();
