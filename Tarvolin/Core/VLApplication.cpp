@@ -9,6 +9,8 @@ namespace {
 constexpr int16 kApplicationStrings = 128;
 constexpr int16 kOpenFileTypes = 11000;
 
+TVLDocumentFactories gFactories;
+
 } // namespace
 
 void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)
@@ -53,4 +55,17 @@ void TVLApplication::GetOpenFileTypes(int32, TQRFileTypeList* list)
     if (!list)
         throw TQRException(kQRErrInternal);
     QRLoadFileTypes(kOpenFileTypes, *list);
+}
+
+void VLSetDocumentFactories(const TVLDocumentFactories& factories) noexcept
+{
+    gFactories = factories;
+}
+
+void VLMakeDocument(TQRFileBase* file, TQRFourCC type, TQRCountedPtr<TGWDocument>& out)
+{
+    out = nullptr;
+    TVLDocumentFactory factory = file && type == kVLTypeText ? gFactories.text : gFactories.resource;
+    if (factory)
+        factory(file, out);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GWApplication.h"
+#include "GWDocument.h"
 
 class TVLApplication final : public TGWApplication {
 public:
@@ -21,3 +22,19 @@ protected:
 
 // The name of the data file beside the executable.
 constexpr const char* kVLDataFileName = "Tarvolin.dta";
+
+constexpr TQRFourCC kVLTypeText = 'Text';
+
+// Makes the document of a file, or a new, empty one without a file.
+using TVLDocumentFactory = void (*)(TQRFileBase* file, TQRCountedPtr<TGWDocument>& out);
+
+// The plain text document for files of type 'Text', the resource document for every other
+// type and for a new document.
+struct TVLDocumentFactories {
+    TVLDocumentFactory text = nullptr;
+    TVLDocumentFactory resource = nullptr;
+};
+
+void VLSetDocumentFactories(const TVLDocumentFactories& factories) noexcept;
+// The document through the factory for the type; out stays empty while that factory is missing.
+void VLMakeDocument(TQRFileBase* file, TQRFourCC type, TQRCountedPtr<TGWDocument>& out);

@@ -1,0 +1,455 @@
+#include "VLDatabase.h"
+
+#include "GWAlertService.h"
+#include "QRException.h"
+#include "QRMemMgr.h"
+#include "QRResourceChain.h"
+#include "VLEditor.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Below this many children the sort exchanges in place.
+constexpr size_t kExchangeSortLimit = 16;
+
+// A block of at least one byte, so that an empty resource still counts as having bytes.
+uint8* CopyBytes(const uint8* bytes, int32 size)
+{
+    auto* block = static_cast<uint8*>(QRMemMgr::Allocate(size_t(std::max(size, 1))));
+    if (size > 0)
+        std::memcpy(block, bytes, size_t(size));
+    return block;
+}
+
+struct TReleaseHandle {
+    TQRResource* handle = nullptr;
+    ~TReleaseHandle()
+    {
+        if (handle)
+            handle->Release();
+    }
+};
+
+} // namespace
+
+// ---- Nodes ---------------------------------------------------------------------------------
+
+TVLDBNode::~TVLDBNode()
+{
+    DeleteChildren();
+}
+
+void TVLDBNode::DeleteChildren() noexcept
+{
+    std::vector<TVLDBNode*> children;
+    children.swap(fChildren);
+    for (TVLDBNode* child : children)
+        delete child;
+}
+
+void TVLDBNode::SetName(const TQRString* name)
+{
+    fName.reset(name ? new TQRHeapString(*name) : nullptr);
+}
+
+TVLDBNode* TVLDBNode::ChildAt(uint32 index) const noexcept
+{
+    return index < fChildren.size() ? fChildren[index] : nullptr;
+}
+
+TVLDBNode* TVLDBNode::FindChildByKind(TQRFourCC kind) const noexcept
+{
+    for (TVLDBNode* child : fChildren) {
+        if (child->GetKind() == kind)
+            return child;
+    }
+    return nullptr;
+}
+
+bool TVLDBNode::IndexOf(const TVLDBNode* child, uint32& index) const noexcept
+{
+    auto found = std::find(fChildren.begin(), fChildren.end(), child);
+    if (found == fChildren.end())
+        return false;
+    index = uint32(found - fChildren.begin());
+    return true;
+}
+
+void TVLDBNode::AddChild(TVLDBNode* child)
+{
+    InsertChild(child, uint32(fChildren.size()));
+}
+
+void TVLDBNode::InsertChild(TVLDBNode* child, uint32 index)
+{
+    std::unique_ptr<TVLDBNode> owned(child);
+    fChildren.insert(fChildren.begin() + std::min<size_t>(index, fChildren.size()), child);
+    owned.release();
+}
+
+void TVLDBNode::RemoveChild(TVLDBNode* child) noexcept
+{
+    fChildren.erase(std::remove(fChildren.begin(), fChildren.end(), child), fChildren.end());
+}
+
+int32 TVLDBNode::SaveDB(TQRResourceFile* file)
+{
+    for (TVLDBNode* child : fChildren) {
+        if (!child->IsModified(2))
+            continue;
+        int32 error = child->SaveDB(file);
+        if (error != kQRNoError)
+            return error;
+    }
+    return kQRNoError;
+}
+
+void TVLDBNode::EndSave(bool saved) noexcept
+{
+    for (TVLDBNode* child : fChildren)
+        child->EndSave(saved);
+}
+
+bool TVLDBNode::IsModified(int32 mask)
+{
+    if (fFlags & kVLNodeModified)
+        return true;
+    return std::any_of(fChildren.begin(), fChildren.end(), [mask](TVLDBNode* c) { return c->IsModified(mask); });
+}
+
+void TVLDBNode::SetModified(bool modified)
+{
+    fFlags = modified ? fFlags | kVLNodeModified : fFlags & ~kVLNodeModified;
+}
+
+void TVLDBNode::ClearModified()
+{
+    SetModified(false);
+    for (TVLDBNode* child : fChildren)
+        child->ClearModified();
+}
+
+int32 TVLDBNode::UniqueId(int32 start, int32 low, int32 high)
+{
+    if (int64(start) > int64(high) + 1)
+        return start;
+    int32 id = start;
+    for (int64 visited = 0; visited <= int64(high) - low; ++visited, ++id) {
+        if (id > high)
+            id = low;
+        if (IsIdFree(id, nullptr))
+            return id;
+    }
+    return -1;
+}
+
+bool TVLDBNode::IsIdFree(int32 id, const TVLDBNode* except)
+{
+    return std::all_of(fChildren.begin(), fChildren.end(),
+                       [&](TVLDBNode* child) { return child == except || child->IsIdFree(id, except); });
+}
+
+void TVLDBNode::SortChildren(TVLNodeComparator comparator)
+{
+    auto& a = fChildren;
+    if (a.size() < kExchangeSortLimit) {
+        for (size_t j = 0; j < a.size(); ++j) {
+            for (size_t k = j + 1; k < a.size(); ++k) {
+                if (comparator(a[j], a[k]) < 0)
+                    std::swap(a[j], a[k]);
+            }
+        }
+        return;
+    }
+    std::sort(a.begin(), a.end(), [comparator](TVLDBNode* x, TVLDBNode* y) { return comparator(y, x) < 0; });
+}
+
+int32 TVLDBNode::CloseEditors()
+{
+    for (TVLDBNode* child : fChildren) {
+        int32 error = child->CloseEditors();
+        if (error != kQRNoError)
+            return error;
+    }
+    return kQRNoError;
+}
+
+void TVLDBNode::DeepCopy(const TVLDBNode& source)
+{
+    fFlags = source.fFlags;
+    fKind = source.fKind;
+    SetName(source.GetName());
+    DeleteChildren();
+    for (TVLDBNode* child : source.fChildren) {
+        auto copy = std::make_unique<TVLDBNode>();
+        copy->DeepCopy(*child);
+        AddChild(copy.release());
+    }
+}
+
+// ---- Entries -------------------------------------------------------------------------------
+
+TVLDBResource::TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 attributes, int32 size,
+                             uint8* data, const TQRString* name, bool inFile)
+    : TVLDBNode(type), fID(id), fStoredID(storedID), fAttributes(attributes), fSize(size), fData(data)
+{
+    fFlags = inFile ? kVLNodeInFile : 0;
+    SetName(name);
+}
+
+TVLDBResource::~TVLDBResource()
+{
+    QRMemMgr::Free(fData);
+}
+
+void TVLDBResource::SetInfo(int32 id, int32 attributes, const TQRString* name)
+{
+    fID = id;
+    fAttributes = attributes;
+    SetModified(true);
+    SetName(name);
+}
+
+void TVLDBResource::ReplaceData(uint8* data, int32 size) noexcept
+{
+    if (!data)
+        return;
+    QRMemMgr::Free(fData);
+    fData = data;
+    fSize = size;
+}
+
+int32 TVLDBResource::ReadFromFile(TQRResourceFile* file)
+{
+    if (!file)
+        return kQRErrResourceNotFound;
+    // The document's file alone: below it on the chain lies the program's own data file.
+    TReleaseHandle held;
+    int32 error = file->GetResource(GetKind(), int16(fStoredID), &held.handle, true);
+    if (error != kQRNoError)
+        return error;
+    ReplaceData(CopyBytes(held.handle->data, held.handle->size), held.handle->size);
+    return kQRNoError;
+}
+
+int32 TVLDBResource::LoadData(TQRResourceFile* file, bool& loaded, bool& created)
+{
+    loaded = false;
+    created = false;
+    if (fData)
+        return kQRNoError;
+    try {
+        if (IsInFile()) {
+            int32 error = ReadFromFile(file);
+            if (error != kQRNoError)
+                return error;
+            loaded = true;
+        } else {
+            int32 size = 0;
+            uint8* data = VLFindEditorDescriptor(GetKind())->NewResourceData(size);
+            ReplaceData(data, size);
+            created = data != nullptr;
+        }
+    } catch (const TQRException& e) {
+        return e.GetCode();
+    }
+    return fData ? kQRNoError : kQRErrResourceNotFound;
+}
+
+void VLMakeEditorTitle(const TVLDBResource& entry, TQRString& out)
+{
+    out.AssignType(int32(entry.GetKind()), true);
+    TQRHeapString number;
+    number.AssignNumber(entry.GetID());
+    out.AppendChar(' ');
+    out.Append(number);
+    if (const TQRString* name = entry.GetName()) {
+        out.Append(TQRHeapString(": "));
+        out.Append(*name);
+    }
+}
+
+int32 TVLDBResource::OpenEditor(TGWDocument* owner, TQRResourceFile* file, int32 choice)
+{
+    if (fEditor) {
+        fEditor->Activate(true);
+        return kQRNoError;
+    }
+    bool loaded = false;
+    bool created = false;
+    int32 error = LoadData(file, loaded, created);
+    if (error != kQRNoError)
+        return error;
+    try {
+        TQRHeapString title;
+        VLMakeEditorTitle(*this, title);
+        TQRFourCC code = choice == kVLEditorHex ? kVLTypeAny : choice == kVLEditorTextual ? kVLTypeTextual : GetKind();
+        TVLEditorDescriptor* descriptor = VLFindEditorDescriptor(code);
+        descriptor->OpenEditor(owner, *this, title, fEditor);
+        if (!fEditor) {
+            // Made bytes stay: a new resource then saves with its kind's new content.
+            if (loaded)
+                FreeLoadedData();
+            return kQRNoError;
+        }
+        RestoreResourceChainTop chain;
+        fEditor->SetNextHandler(owner);
+        fEditor->SetDocumentKind(kVLCmdOpenEditor);
+        fEditor->MakeWindows();
+        fEditor->SetName(title);
+        if (descriptor->NeedsDocumentResources() && file)
+            QRSetResourceChainHead(file);
+        fEditor->LoadContent();
+        fEditor->RegisterOpenDocument();
+    } catch (const TQRException& e) {
+        // No half-open editor: its windows go, the bytes stay as LoadData left them.
+        if (fEditor) {
+            TQRCountedPtr<TVLEditor> editor(std::move(fEditor));
+            try {
+                editor->CloseAllWindows();
+            } catch (const TQRException&) {
+            }
+        }
+        return e.GetCode();
+    }
+    if (created)
+        fEditor->CountChange(kVLCmdNewResourceData);
+    if (loaded || created) {
+        QRMemMgr::Free(fData);
+        fData = nullptr;
+    }
+    return kQRNoError;
+}
+
+int32 TVLDBResource::CloseEditor()
+{
+    if (!fEditor)
+        return kQRNoError;
+    // Out of the entry first: closing the windows may come back here.
+    TQRCountedPtr<TVLEditor> editor(std::move(fEditor));
+    if (editor->GetChangeCount() > 0) {
+        int32 size = 0;
+        uint8* data = editor->TakeResourceData(size);
+        ReplaceData(data, size);
+    }
+    editor->CloseAllWindows();
+    return kQRNoError;
+}
+
+void TVLDBResource::TakeDataFromEditor()
+{
+    if (!fEditor || fEditor->GetChangeCount() <= 0)
+        return;
+    int32 size = 0;
+    uint8* data = fEditor->TakeResourceData(size);
+    ReplaceData(data, size);
+    SetModified(true);
+}
+
+void TVLDBResource::FreeLoadedData() noexcept
+{
+    if (fEditor)
+        return;
+    QRMemMgr::Free(fData);
+    fData = nullptr;
+}
+
+void TVLDBResource::ForgetEditor() noexcept
+{
+    fEditor = nullptr;
+}
+
+void TVLDBResource::TakeBytesForSave(TQRResourceFile* file)
+{
+    if (fEditor && (!fData || fEditor->GetChangeCount() > 0)) {
+        int32 size = 0;
+        uint8* data = fEditor->TakeResourceData(size);
+        if (!data && !fData)
+            throw TQRException(kQRErrInternal, 0, "VLDatabase", __LINE__);
+        ReplaceData(data, size);
+        return;
+    }
+    if (fData || !IsInFile())
+        return;
+    int32 error = ReadFromFile(file);
+    if (error != kQRNoError)
+        throw TQRException(error);
+}
+
+int32 TVLDBResource::SaveDB(TQRResourceFile* file)
+{
+    try {
+        TakeBytesForSave(file);
+        if (!fData)
+            return kQRErrResourceMemory;
+        if (!file)
+            throw TQRException(kQRErrInternal, 0, "VLDatabase", __LINE__);
+        TReleaseHandle old;
+        if (file->GetResource(GetKind(), int16(fStoredID), &old.handle, false) == kQRNoError) {
+            uint8 attributes = old.handle->GetAttributes();
+            if (attributes & kVLAttrProtected)
+                old.handle->SetAttributes(uint8(attributes & ~kVLAttrProtected));
+            int32 error = file->RemoveResource(old.handle);
+            if (error != kQRNoError)
+                throw TQRException(error);
+        }
+        // The handle gets its own copy: until the file is written the entry keeps its bytes.
+        TReleaseHandle added;
+        added.handle = new TQRResource(fSize > 0 ? CopyBytes(fData, fSize) : nullptr, fSize, int16(fID),
+                                       GetKind(), TQRHeapString());
+        int32 error = added.handle->SetInfo(int16(fID), GetName());
+        if (error == kQRNoError)
+            error = file->AddResource(added.handle);
+        if (error != kQRNoError)
+            throw TQRException(error);
+        // Protected entries too: nothing writes the handle before the whole file is written.
+        error = added.handle->SetAttributes(uint8(fAttributes | added.handle->GetAttributes()));
+        if (error != kQRNoError)
+            throw TQRException(error);
+        fStaged = true;
+        return kQRNoError;
+    } catch (const TQRException& e) {
+        GWShowAlert(TQRHeapString("SaveDB failed."));
+        return e.GetCode();
+    }
+}
+
+void TVLDBResource::EndSave(bool saved) noexcept
+{
+    if (!fStaged)
+        return;
+    fStaged = false;
+    if (!saved)
+        return;
+    fStoredID = fID;
+    fFlags = (fFlags & ~kVLNodeModified) | kVLNodeInFile;
+    QRMemMgr::Free(fData);
+    fData = nullptr;
+}
+
+bool TVLDBResource::IsModified(int32 mask)
+{
+    bool editorChanged = fEditor && fEditor->GetChangeCount() != 0;
+    if (mask == 1)
+        return editorChanged;
+    return fData || TVLDBNode::IsModified(mask) || editorChanged;
+}
+
+void TVLDBResource::SetModified(bool modified)
+{
+    TVLDBNode::SetModified(modified);
+    if (fEditor)
+        fEditor->SetChangeCount(modified ? fEditor->GetChangeCount() + 1 : 0);
+}
+
+bool TVLDBResource::IsIdFree(int32 id, const TVLDBNode*)
+{
+    return id != fID && id != fStoredID;
+}
+
+int32 VLCompareResourceIds(TVLDBNode* a, TVLDBNode* b)
+{
+    return static_cast<TVLDBResource*>(b)->GetID() - static_cast<TVLDBResource*>(a)->GetID();
+}

@@ -1,0 +1,158 @@
+// The in-memory picture of a resource file: a root, one node per type and one entry per
+// resource. Users edit the entries; only a save writes them into the file. The plain node is
+// also the list element of the list editors.
+#pragma once
+
+#include "QRCountedPtr.h"
+#include "QRString.h"
+#include "QRTypes.h"
+
+#include <memory>
+#include <vector>
+
+class TGWDocument;
+class TQRResourceFile;
+class TVLEditor;
+
+constexpr int32 kVLNodeModified = 1;
+constexpr int32 kVLNodeInFile = 4;
+constexpr TQRFourCC kVLKindRoot = 'vldc';
+constexpr TQRFourCC kVLKindDefault = '****';
+
+// Resource attribute bits kept by entries.
+constexpr int32 kVLAttrChanged = 0x02;
+constexpr int32 kVLAttrProtected = 0x08;
+
+// Editor choices of OpenEditor: the type's own, the hex editor, the textual editor.
+constexpr int32 kVLEditorOwn = 0;
+constexpr int32 kVLEditorHex = 1;
+constexpr int32 kVLEditorTextual = 2;
+
+class TVLDBNode;
+// Below 0: a and b (in array order) must change places.
+using TVLNodeComparator = int32 (*)(TVLDBNode* a, TVLDBNode* b);
+
+class TVLDBNode {
+public:
+    explicit TVLDBNode(TQRFourCC kind = kVLKindDefault) : fKind(kind) {}
+    TVLDBNode(const TVLDBNode&) = delete;
+    TVLDBNode& operator=(const TVLDBNode&) = delete;
+    virtual ~TVLDBNode();
+
+    virtual void DeleteChildren() noexcept;
+    virtual TQRFourCC GetKind() const noexcept { return fKind; }
+    // Null when the node has no name.
+    virtual const TQRString* GetName() const noexcept { return fName.get(); }
+    // A copy is stored; null removes the name.
+    virtual void SetName(const TQRString* name);
+    virtual void SetKind(TQRFourCC kind) noexcept { fKind = kind; }
+
+    virtual uint32 CountChildren() const noexcept { return uint32(fChildren.size()); }
+    virtual TVLDBNode* ChildAt(uint32 index) const noexcept;
+    virtual TVLDBNode* FindChildByKind(TQRFourCC kind) const noexcept;
+    virtual bool IndexOf(const TVLDBNode* child, uint32& index) const noexcept;
+    // Both take ownership, also when they throw.
+    virtual void AddChild(TVLDBNode* child);
+    // Before the index, or at the end when the index is not below the count.
+    virtual void InsertChild(TVLDBNode* child, uint32 index);
+    // Out of the array, not deleted; nothing when absent.
+    virtual void RemoveChild(TVLDBNode* child) noexcept;
+
+    // Stages every modified child in the file's map, in order; stops at the first failure
+    // and answers its code.
+    virtual int32 SaveDB(TQRResourceFile* file);
+    // Ends a save on every child: saved (the file was written) or not.
+    virtual void EndSave(bool saved) noexcept;
+    virtual bool IsModified(int32 mask);
+    virtual void SetModified(bool modified);
+    virtual void ClearModified();
+    // The first free id from start, wrapping from high to low, after at most one lap; -1 when
+    // every id is taken. A start above high + 1 is answered unchecked.
+    int32 UniqueId(int32 start, int32 low, int32 high);
+    virtual bool IsIdFree(int32 id, const TVLDBNode* except);
+    virtual void SortChildren(TVLNodeComparator comparator);
+    // Every child's, stopping at the first failure.
+    virtual int32 CloseEditors();
+
+    // Flags, kind and name of the source; the children become plain copies of its children.
+    void DeepCopy(const TVLDBNode& source);
+
+    int32 GetFlags() const noexcept { return fFlags; }
+    void SetFlags(int32 flags) noexcept { fFlags = flags; }
+
+protected:
+    int32 fFlags = 0;
+
+private:
+    std::vector<TVLDBNode*> fChildren;
+    TQRFourCC fKind;
+    std::unique_ptr<TQRHeapString> fName;
+};
+
+// One resource: the kind is its type.
+class TVLDBResource final : public TVLDBNode {
+public:
+    // Owns the data block (QRMemMgr); flags start as 4 when the entry exists in the file.
+    TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 attributes, int32 size, uint8* data,
+                  const TQRString* name, bool inFile);
+    ~TVLDBResource() override;
+
+    // Id and attributes stored, marked modified, the name replaced.
+    void SetInfo(int32 id, int32 attributes, const TQRString* name);
+    // Both store without copying; the entry owns the block.
+    void SetData(uint8* data) noexcept { fData = data; }
+    void SetSize(int32 size) noexcept { fSize = size; }
+    uint8* GetData() const noexcept { return fData; }
+    int32 GetSize() const noexcept { return fSize; }
+    int32 GetID() const noexcept { return fID; }
+    int32 GetStoredID() const noexcept { return fStoredID; }
+    int32 GetAttributes() const noexcept { return fAttributes; }
+    TVLEditor* GetEditor() const noexcept { return fEditor.Get(); }
+    bool IsInFile() const noexcept { return (fFlags & kVLNodeInFile) != 0; }
+
+    // Makes sure the entry has bytes: from the document's file alone when the entry is in it,
+    // else the kind's new content. 0x800100C0 when it still has none.
+    int32 LoadData(TQRResourceFile* file, bool& loaded, bool& created);
+    // Opens or brings forward the entry's editor. A failure to start it leaves no editor and
+    // the entry's bytes as they were.
+    int32 OpenEditor(TGWDocument* owner, TQRResourceFile* file, int32 choice);
+    // The editor's bytes replace the entry's when it counted changes; its windows close.
+    int32 CloseEditor();
+    void TakeDataFromEditor();
+    // Frees the bytes unless an editor is open.
+    void FreeLoadedData() noexcept;
+    // The entry's old copy leaves the map and a handle with a copy of its bytes takes its
+    // place; the entry itself changes only when the save ends. The alert "SaveDB failed." on
+    // failure.
+    int32 SaveDB(TQRResourceFile* file) override;
+    void EndSave(bool saved) noexcept override;
+    bool IsModified(int32 mask) override;
+    void SetModified(bool modified) override;
+    bool IsIdFree(int32 id, const TVLDBNode* except) override;
+    int32 CloseEditors() override { return CloseEditor(); }
+
+    // Out of an editor that goes away without closing through the entry.
+    void ForgetEditor() noexcept;
+
+private:
+    // The bytes to save: the editor's when it has them, else the entry's, else the file's.
+    void TakeBytesForSave(TQRResourceFile* file);
+    // A copy of (type, stored id) from the file alone; the code of the look-up.
+    int32 ReadFromFile(TQRResourceFile* file);
+    // A null block keeps the bytes the entry has.
+    void ReplaceData(uint8* data, int32 size) noexcept;
+
+    int32 fID;
+    int32 fStoredID;
+    int32 fAttributes;
+    int32 fSize;
+    uint8* fData;
+    TQRCountedPtr<TVLEditor> fEditor;
+    // Staged in the file's map by the save that is running.
+    bool fStaged = false;
+};
+
+// Ascending ids.
+int32 VLCompareResourceIds(TVLDBNode* a, TVLDBNode* b);
+// The title of an entry's editor: type, blank, id, and ": " and the name when it has one.
+void VLMakeEditorTitle(const TVLDBResource& entry, TQRString& out);

@@ -1,0 +1,456 @@
+#include "VLDocument.h"
+
+#include "GWAlertService.h"
+#include "QRException.h"
+#include "QRFileDialog.h"
+#include "QRFileTypeList.h"
+#include "QRMenuBase.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<TQRResourceFile*>& DocumentFiles()
+{
+    static std::vector<TQRResourceFile*> files;
+    return files;
+}
+
+TVLFallbackProvider gProvider;
+bool gProviderInstalled = false;
+
+// Read from the program's data file the first time a save chooser needs it.
+TQRFileTypeList* SaveFileTypes()
+{
+    static std::unique_ptr<TQRFileTypeList> types;
+    if (!types) {
+        auto loaded = std::make_unique<TQRFileTypeList>();
+        if (QRLoadFileTypes(kVLSaveFileTypes, *loaded) != kQRNoError || loaded->GetCount() == 0)
+            return nullptr;
+        types = std::move(loaded);
+    }
+    return types.get();
+}
+
+void Check(int32 error)
+{
+    if (error != kQRNoError)
+        throw TQRException(error);
+}
+
+// Opened as a document's file: not left at the head of the chain, and never written by closing.
+std::unique_ptr<TQRResourceFile> OpenDocumentFile(TQRFileBase* file, bool readWrite)
+{
+    RestoreResourceChainTop chain;
+    auto opened = std::make_unique<TQRResourceFile>(file, readWrite, false);
+    opened->SetUpdatesOnClose(false);
+    return opened;
+}
+
+void ShowCodeAlert(const char* before, int32 code, const char* after)
+{
+    TQRHeapString text(before);
+    TQRHeapString number;
+    number.AssignNumber(code);
+    text.Append(number);
+    text.Append(TQRHeapString(after));
+    GWShowAlert(text);
+}
+
+uint32 CaseFoldedType(TQRFourCC code)
+{
+    uint32 key = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        uint32 c = (uint32(code) >> shift) & 0xFF;
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        key = (key << 8) | c;
+    }
+    return key;
+}
+
+struct TReleaseHandle {
+    TQRResource* handle = nullptr;
+    ~TReleaseHandle()
+    {
+        if (handle)
+            handle->Release();
+    }
+};
+
+} // namespace
+
+int32 VLCompareTypeNodes(TVLDBNode* a, TVLDBNode* b)
+{
+    uint32 first = CaseFoldedType(a->GetKind());
+    uint32 second = CaseFoldedType(b->GetKind());
+    return second < first ? -1 : second > first ? 1 : 0;
+}
+
+// ---- The root ------------------------------------------------------------------------------
+
+TVLRootNode::~TVLRootNode()
+{
+    CloseFile();
+}
+
+void TVLRootNode::Open(TQRFileBase* file, const TQRString& title)
+{
+    fFile = file;
+    if (file) {
+        try {
+            TQRFileInfo info;
+            Check(file->ReadInfo(info));
+            bool triedUnlock = false;
+            if (info.readOnly) {
+                TQRHeapString name;
+                file->GetName(name);
+                if (GWListAlert(kGWAlertStrings, kGWAlertLockedFile, name) == 0) {
+                    info.readOnly = 0;
+                    file->SetInfo(info);
+                    triedUnlock = true;
+                }
+            }
+            std::unique_ptr<TQRResourceFile> opened = OpenDocumentFile(file, true);
+            if (!opened->IsOnChain()) {
+                opened.reset();
+                opened = OpenDocumentFile(file, false);
+                if (!opened->IsOnChain())
+                    throw TQRException(kQRErrFailed);
+                fReadOnly = true;
+                if (triedUnlock)
+                    GWShowAlert(TQRHeapString("This file is locked you will not be able to save any changes!"));
+            }
+            VLAddDocumentFile(opened.get());
+            fResourceFile = std::move(opened);
+        } catch (const TQRException& e) {
+            fFile = nullptr;
+            ShowCodeAlert("Could not continue because an error of type ", e.GetCode(), " occured.");
+            // Reported: the caller adds no alert of its own.
+            throw TQRException(kQRErrUserCancelled);
+        }
+    }
+    SetName(&title);
+    BuildTree();
+}
+
+void TVLRootNode::BuildTree()
+{
+    DeleteChildren();
+    TQRResourceFile* file = fResourceFile.get();
+    if (!file)
+        return;
+    int32 types = file->CountTypes();
+    for (int32 t = 1; t <= types; ++t) {
+        TQRFourCC type = 0;
+        Check(file->GetIndType(&type, t));
+        auto node = std::make_unique<TVLDBNode>(type);
+        int32 count = file->CountResources(type);
+        for (int32 r = 1; r <= count; ++r) {
+            TReleaseHandle held;
+            Check(file->GetIndResource(type, r, &held.handle, false));
+            int16 id = 0;
+            TQRFourCC code = 0;
+            TQRHeapString name;
+            held.handle->GetInfo(&id, &code, &name);
+            int32 size = 0;
+            Check(file->GetDiskSize(held.handle, &size));
+            node->AddChild(new TVLDBResource(type, id, id, held.handle->GetAttributes(), size, nullptr,
+                                             held.handle->IsNamed() ? &name : nullptr, true));
+        }
+        node->SortChildren(VLCompareResourceIds);
+        AddChild(node.release());
+    }
+    SortChildren(VLCompareTypeNodes);
+}
+
+void TVLRootNode::CloseFile() noexcept
+{
+    if (!fResourceFile)
+        return;
+    VLRemoveDocumentFile(fResourceFile.get());
+    fResourceFile.reset();
+}
+
+void TVLRootNode::Reopen() noexcept
+{
+    TQRResourceFile* old = fResourceFile.get();
+    if (!old)
+        return;
+    old->Close();
+    try {
+        std::unique_ptr<TQRResourceFile> opened = OpenDocumentFile(fFile.Get(), !fReadOnly);
+        if (!opened->IsOnChain() && !fReadOnly) {
+            opened = OpenDocumentFile(fFile.Get(), false);
+            fReadOnly = true;
+        }
+        if (opened->IsOnChain()) {
+            VLReplaceDocumentFile(old, opened.get());
+            fResourceFile = std::move(opened);
+            return;
+        }
+    } catch (const TQRException&) {
+    }
+    // The file stays on disk as it was; the document can no longer reach it.
+    CloseFile();
+}
+
+void TVLRootNode::RemoveDeletedResources() noexcept
+{
+    for (const auto& [type, id] : fDeleted) {
+        TReleaseHandle held;
+        if (fResourceFile->GetResource(type, int16(id), &held.handle, false) != kQRNoError)
+            continue;
+        uint8 attributes = held.handle->GetAttributes();
+        if (attributes & kVLAttrProtected)
+            held.handle->SetAttributes(uint8(attributes & ~kVLAttrProtected));
+        fResourceFile->RemoveResource(held.handle);
+    }
+}
+
+int32 TVLRootNode::SaveDB(TQRResourceFile*)
+{
+    if (!fResourceFile)
+        return fFile ? kQRErrCannotOpen : SaveAs();
+    int32 error;
+    try {
+        RemoveDeletedResources();
+        error = TVLDBNode::SaveDB(fResourceFile.get());
+        if (error == kQRNoError)
+            error = fResourceFile->Update(nullptr);
+    } catch (const TQRException& e) {
+        error = e.GetCode();
+    }
+    if (error != kQRNoError) {
+        // The map holds a part of the save: it is read from the untouched file again.
+        EndSave(false);
+        Reopen();
+        return error;
+    }
+    fDeleted.clear();
+    EndSave(true);
+    return kQRNoError;
+}
+
+bool TVLRootNode::ChooseSaveFile(TQRFileBase& target)
+{
+    TQRFileTypeList* types = SaveFileTypes();
+    if (!types)
+        throw TQRException(kQRErrInternal, 0, "VLDocument", __LINE__);
+    for (;;) {
+        TQRFourCC type = kQRTypeResourceFile;
+        if (!QRSaveFileDialog(TQRHeapString("Save Resource File"), TQRHeapString("Save As:"), &target, types, type,
+                              nullptr, nullptr, nullptr, nullptr))
+            return false;
+        TQRHeapString chosen(target.GetPathText());
+        Check(target.SetFileType(kQRTypeResourceFile));
+        // A name that the extension turned into another existing file's is asked about again.
+        if (target.GetPathText().Equals(chosen) || !target.Exists())
+            return true;
+    }
+}
+
+int32 TVLRootNode::SaveAs()
+{
+    // A document whose file could not be opened again has nothing whole to copy.
+    if (fFile && !fResourceFile)
+        return kQRErrCannotOpen;
+    try {
+        TQRCountedPtr<TQRFileBase> target;
+        QRNewFile(target);
+        if (fFile)
+            Check(target->SetFrom(*fFile.Get()));
+        if (!ChooseSaveFile(*target.Get()))
+            return kQRErrUserCancelled;
+        if (fFile && target->IsSameFile(*fFile.Get()))
+            return SaveDB(nullptr);
+        return SaveAsInto(*target.Get());
+    } catch (const TQRException& e) {
+        return e.GetCode();
+    }
+}
+
+int32 TVLRootNode::SaveAsInto(TQRFileBase& target)
+{
+    if (fResourceFile) {
+        Check(fResourceFile->Update(nullptr));
+        Check(fFile->CopyTo(target));
+    } else {
+        Check(QRCreateResourceFile(&target, kVLCreator, kQRTypeResourceFile));
+    }
+    Check(target.SetFileType(kQRTypeResourceFile));
+    // The old file stays the document's until the new one is open.
+    std::unique_ptr<TQRResourceFile> opened = OpenDocumentFile(&target, true);
+    if (!opened->IsOnChain())
+        throw TQRException(kQRErrInternal);
+    if (fResourceFile)
+        VLReplaceDocumentFile(fResourceFile.get(), opened.get());
+    else
+        VLAddDocumentFile(opened.get());
+    fResourceFile = std::move(opened);
+    fFile = &target;
+    fReadOnly = false;
+    int32 error = SaveDB(nullptr);
+    SetName(&target.GetPathText());
+    return error;
+}
+
+void TVLRootNode::Revert()
+{
+    if (!fFile)
+        return;
+    // Counts at 0 first, so that closing the editors takes nothing from them.
+    ClearModified();
+    CloseEditors();
+    DeleteChildren();
+    fDeleted.clear();
+    Reopen();
+    BuildTree();
+}
+
+bool TVLRootNode::IsModified(int32 mask)
+{
+    return !fDeleted.empty() || TVLDBNode::IsModified(mask);
+}
+
+void TVLRootNode::AddDeleted(TQRFourCC type, int32 id)
+{
+    fDeleted.emplace_back(type, id);
+}
+
+// ---- The document --------------------------------------------------------------------------
+
+void TVLDocument::New(TQRFileBase* file, TQRCountedPtr<TVLDocument>& out)
+{
+    TQRCountedPtr<TVLDocument> document;
+    document.Adopt(new TVLDocument);
+    document->SetNextHandler(document->GetParentOwner());
+    TQRHeapString name;
+    if (file)
+        file->GetPath(name);
+    else
+        document->MakeUntitledName(name);
+    document->SetName(name);
+    document->fRoot.Open(file, name);
+    VLInstallFallbackProvider();
+    out = document;
+}
+
+void TVLDocument::DoFileCommand(int32 command)
+{
+    int32 result;
+    if (command == kGWCmdSaveCopy)
+        return;
+    if (command != kGWCmdSaveAs && fRoot.GetResourceFile()) {
+        if (command != kGWCmdSave && command != kVLCmdCloseSave && command != kVLCmdQuitSave)
+            return;
+        result = fRoot.SaveDB(nullptr);
+    } else {
+        result = fRoot.SaveAs();
+    }
+    if (result == kQRNoError) {
+        SetChangeCount(0);
+        if (fRoot.GetFile())
+            SetName(fRoot.GetFile()->GetPathText());
+    } else if (result != kQRErrUserCancelled) {
+        ShowCodeAlert("Save failed with errror# ", result, "");
+    }
+}
+
+void TVLDocument::Revert()
+{
+    fRoot.Revert();
+    SetChangeCount(0);
+}
+
+void TVLDocument::MarkUnmodified()
+{
+    TGWDocument::MarkUnmodified();
+    fRoot.ClearModified();
+}
+
+void TVLDocument::CloseAllWindows()
+{
+    fRoot.CloseEditors();
+    fRoot.CloseFile();
+    TGWDocument::CloseAllWindows();
+}
+
+bool TVLDocument::GetRecentFileType(int32, TQRFourCC&)
+{
+    return true;
+}
+
+void TVLDocument::SetupMenus()
+{
+    TGWDocument::SetupMenus();
+    QREnableMenuCommand(kGWCmdSaveCopy, false);
+    if (fRoot.IsReadOnly())
+        QREnableMenuCommand(kGWCmdSave, false);
+    if (!fRoot.GetFile())
+        QREnableMenuCommand(kGWCmdRevert, false);
+}
+
+// ---- Open document files and the fallback provider ----------------------------------------
+
+void VLAddDocumentFile(TQRResourceFile* file)
+{
+    DocumentFiles().push_back(file);
+}
+
+void VLRemoveDocumentFile(TQRResourceFile* file) noexcept
+{
+    auto& files = DocumentFiles();
+    files.erase(std::remove(files.begin(), files.end(), file), files.end());
+}
+
+void VLReplaceDocumentFile(TQRResourceFile* old, TQRResourceFile* replacement) noexcept
+{
+    std::replace(DocumentFiles().begin(), DocumentFiles().end(), old, replacement);
+}
+
+uint32 VLCountDocumentFiles() noexcept
+{
+    return uint32(DocumentFiles().size());
+}
+
+TQRResourceFile* VLGetDocumentFileAt(uint32 index) noexcept
+{
+    auto& files = DocumentFiles();
+    return index < files.size() ? files[index] : nullptr;
+}
+
+bool VLIsOpenDocumentFile(TQRFileBase& file)
+{
+    for (TQRResourceFile* open : DocumentFiles()) {
+        if (open->GetFileObject() && open->GetFileObject()->IsSameFile(file))
+            return true;
+    }
+    return false;
+}
+
+int32 TVLFallbackProvider::GetResource(TQRFourCC type, int16 id, TQRResource** handle, bool load)
+{
+    for (TQRResourceFile* file : DocumentFiles()) {
+        if (file->GetResource(type, id, handle, load) == kQRNoError)
+            return kQRNoError;
+    }
+    *handle = nullptr;
+    return kQRErrResourceNotFound;
+}
+
+void VLInstallFallbackProvider() noexcept
+{
+    if (gProviderInstalled)
+        return;
+    gProviderInstalled = true;
+    QRFallbackResourceProvider = &gProvider;
+}
+
+void VLResetDocumentFiles() noexcept
+{
+    DocumentFiles().clear();
+    if (QRFallbackResourceProvider == &gProvider)
+        QRFallbackResourceProvider = nullptr;
+    gProviderInstalled = false;
+}
