@@ -345,7 +345,8 @@ void TVLDBResource::TakeDataFromEditor()
     int32 size = 0;
     uint8* data = fEditor->TakeResourceData(size);
     ReplaceData(data, size);
-    SetModified(true);
+    // The bit alone: the editor's count stays at the 0 the take left.
+    TVLDBNode::SetModified(true);
 }
 
 void TVLDBResource::FreeLoadedData() noexcept

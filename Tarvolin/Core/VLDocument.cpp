@@ -178,24 +178,28 @@ void TVLRootNode::Reopen() noexcept
     if (!old)
         return;
     old->Close();
-    try {
-        std::unique_ptr<TQRResourceFile> opened = OpenDocumentFile(fFile.Get(), !fReadOnly);
-        if (!opened->IsOnChain() && !fReadOnly) {
-            opened = OpenDocumentFile(fFile.Get(), false);
-            fReadOnly = true;
+    // Tried twice, as the core reopens a saved file: one failed allocation must not cut the
+    // document from its file.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            std::unique_ptr<TQRResourceFile> opened = OpenDocumentFile(fFile.Get(), !fReadOnly);
+            if (!opened->IsOnChain() && !fReadOnly) {
+                opened = OpenDocumentFile(fFile.Get(), false);
+                fReadOnly = opened->IsOnChain();
+            }
+            if (opened->IsOnChain()) {
+                VLReplaceDocumentFile(old, opened.get());
+                fResourceFile = std::move(opened);
+                return;
+            }
+        } catch (const TQRException&) {
         }
-        if (opened->IsOnChain()) {
-            VLReplaceDocumentFile(old, opened.get());
-            fResourceFile = std::move(opened);
-            return;
-        }
-    } catch (const TQRException&) {
     }
     // The file stays on disk as it was; the document can no longer reach it.
     CloseFile();
 }
 
-void TVLRootNode::RemoveDeletedResources() noexcept
+void TVLRootNode::RemoveDeletedResources()
 {
     for (const auto& [type, id] : fDeleted) {
         TReleaseHandle held;

@@ -38,6 +38,7 @@ constexpr TRow kRows[] = {
 
 TVLEditorDescriptor::TVLEditorDescriptor(TQRFourCC code)
 {
+    fTypes.SetGrowth(1);
     if (!fTypes.Append(int32(code)))
         throw TQRException(kQRErrNoMemory);
     Descriptors().push_back(this);

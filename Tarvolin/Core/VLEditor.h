@@ -81,7 +81,8 @@ void VLDestroyEditorDescriptors() noexcept;
 // when no descriptor exists (before registration or after quit).
 TVLEditorDescriptor* VLFindEditorDescriptor(TQRFourCC code);
 TVLEditorDescriptor* VLGetDefaultEditorDescriptor() noexcept;
-// Appends, in registration order, every code of every descriptor that can create.
+// Appends, in registration order, every code of every descriptor that can create; the array
+// must be able to grow (0x80010002 otherwise).
 void VLGetCreatableTypes(TQRArray<int32>& out);
 uint32 VLCountEditorDescriptors() noexcept;
 TVLEditorDescriptor* VLGetEditorDescriptorAt(uint32 index) noexcept;

@@ -1,0 +1,319 @@
+// The resource database tree: ids, sorting, the modified test, loading bytes and the road of
+// an entry to its editor and back.
+#include "VLDocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+namespace {
+
+using namespace VLDocumentTest;
+
+constexpr TQRFourCC kTest = 'TEST';
+
+// A type node holding entries of the ids (stored id = id, in the file).
+std::unique_ptr<TVLDBNode> TypeNode(const std::vector<int32>& ids)
+{
+    auto node = std::make_unique<TVLDBNode>(kTest);
+    for (int32 id : ids)
+        node->AddChild(new TVLDBResource(kTest, id, id, 0, 0, nullptr, nullptr, true));
+    return node;
+}
+
+std::vector<int32> Ids(const TVLDBNode& node)
+{
+    std::vector<int32> ids;
+    for (uint32 i = 0; i < node.CountChildren(); ++i)
+        ids.push_back(static_cast<TVLDBResource*>(node.ChildAt(i))->GetID());
+    return ids;
+}
+
+TEST(VLDBNode, UniqueIdsSkipCurrentAndStoredIdsWrapAndEndAfterOneLap)
+{
+    const struct {
+        const char* what;
+        std::vector<int32> ids;
+        int32 start, low, high, expected;
+    } cases[] = {
+        {"free start", {128, 130}, 129, 0, 0x7FFF, 129},
+        {"next free above", {128, 129, 131}, 128, 0, 0x7FFF, 130},
+        {"wrap from 32767 to 0", {32766, 32767}, 32766, 0, 0x7FFF, 0},
+        {"start past high + 1 unchecked", {5}, 40000, 0, 0x7FFF, 40000},
+        {"start at high + 1 wraps", {0}, 11, 0, 10, 1},
+        {"full space", {0, 1, 2, 3}, 2, 0, 3, -1},
+        {"empty type", {}, 128, 0, 0x7FFF, 128},
+    };
+    for (const auto& c : cases) {
+        auto node = TypeNode(c.ids);
+        EXPECT_EQ(node->UniqueId(c.start, c.low, c.high), c.expected) << c.what;
+    }
+
+    // A renumbered entry keeps its stored id taken until the next save.
+    auto node = TypeNode({128});
+    auto* entry = static_cast<TVLDBResource*>(node->ChildAt(0));
+    entry->SetInfo(129, 0, nullptr);
+    EXPECT_FALSE(node->IsIdFree(128, nullptr));
+    EXPECT_FALSE(node->IsIdFree(129, nullptr));
+    EXPECT_TRUE(node->IsIdFree(128, entry)) << "the entry asked about is left out";
+    EXPECT_EQ(node->UniqueId(128, 0, 0x7FFF), 130);
+}
+
+TEST(VLDBNode, BothSortsOrderIdsAndTypesTheSameWay)
+{
+    std::mt19937 random(7);
+    for (int32 count : {15, 16, 40}) {
+        std::vector<int32> ids(static_cast<size_t>(count));
+        std::iota(ids.begin(), ids.end(), -3);
+        std::vector<int32> shuffled = ids;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        auto node = TypeNode(shuffled);
+        node->SortChildren(VLCompareResourceIds);
+        EXPECT_EQ(Ids(*node), ids) << count << " children";
+    }
+
+    TVLDBNode root(kVLKindRoot);
+    for (TQRFourCC type : {TQRFourCC('STR#'), TQRFourCC('body'), TQRFourCC('Wind'), TQRFourCC('BODZ'),
+                           TQRFourCC('abcd'), TQRFourCC('BODY')})
+        root.AddChild(new TVLDBNode(type));
+    root.SortChildren(VLCompareTypeNodes);
+    std::vector<std::string> order;
+    for (uint32 i = 0; i < root.CountChildren(); ++i) {
+        TQRHeapString text;
+        text.AssignType(int32(root.ChildAt(i)->GetKind()), true);
+        order.push_back(text.Buffer());
+    }
+    ASSERT_EQ(order.size(), 6u) << "types equal but for case stay apart";
+    EXPECT_EQ(order[0], "abcd");
+    EXPECT_TRUE((order[1] == "body" && order[2] == "BODY") || (order[1] == "BODY" && order[2] == "body"));
+    EXPECT_EQ((std::vector<std::string>(order.begin() + 3, order.end())), (std::vector<std::string>{"BODZ", "STR#", "Wind"}));
+}
+
+TEST(VLDBNode, ChildrenNamesAndDeepCopies)
+{
+    TVLDBNode root(kVLKindRoot);
+    auto* a = new TVLDBNode('A   ');
+    auto* b = new TVLDBNode('B   ');
+    root.AddChild(a);
+    root.InsertChild(b, 0);
+    root.InsertChild(new TVLDBNode('C   '), 99);
+    uint32 index = 0;
+    ASSERT_TRUE(root.IndexOf(a, index));
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(root.FindChildByKind('C   '), root.ChildAt(2));
+    EXPECT_EQ(root.FindChildByKind('D   '), nullptr);
+    TQRHeapString named("named");
+    a->SetName(&named);
+    a->AddChild(new TVLDBNode('a1  '));
+    a->SetModified(true);
+
+    TVLDBNode copy;
+    copy.AddChild(new TVLDBNode('gone'));
+    copy.DeepCopy(root);
+    ASSERT_EQ(copy.CountChildren(), 3u);
+    TVLDBNode* copied = copy.ChildAt(1);
+    EXPECT_EQ(copied->GetKind(), TQRFourCC('A   '));
+    ASSERT_NE(copied->GetName(), nullptr);
+    EXPECT_STREQ(copied->GetName()->Buffer(), "named");
+    EXPECT_EQ(copied->GetFlags(), kVLNodeModified);
+    EXPECT_EQ(copied->ChildAt(0)->GetKind(), TQRFourCC('a1  '));
+    EXPECT_TRUE(copy.IsModified(2));
+    copy.ClearModified();
+    EXPECT_FALSE(copy.IsModified(2));
+
+    root.RemoveChild(b);
+    root.RemoveChild(b);
+    EXPECT_EQ(root.CountChildren(), 2u);
+    delete b;
+    a->SetName(nullptr);
+    EXPECT_EQ(a->GetName(), nullptr);
+}
+
+// ---- Entries and their editors on a document --------------------------------------------
+
+class VLDBResourceTest : public TDocumentFixture {
+protected:
+    void SetUp() override
+    {
+        TDocumentFixture::SetUp();
+        fOwn = new TTestDescriptor(kTest, true);
+        fHex = new TTestDescriptor(kVLTypeAny);
+        fTextual = new TTestDescriptor(kVLTypeTextual);
+        VLRegisterEditorDescriptors();
+        fPath = MakeFile("doc.rsr", {{kTest, 1, "one"}, {kTest, 2, "two", "second"}, {'STR#', 900, "mine"}});
+        fDocument = OpenDocument(fPath);
+        ASSERT_TRUE(fDocument);
+    }
+    void TearDown() override
+    {
+        if (fDocument)
+            fDocument->CloseAllWindows();
+        fDocument = nullptr;
+        TDocumentFixture::TearDown();
+    }
+    TVLDBResource* Entry(TQRFourCC type, int32 id) { return FindEntry(fDocument->GetRoot(), type, id); }
+    TQRResourceFile* File() { return fDocument->GetRoot().GetResourceFile(); }
+    // A new entry of the type, not in the file.
+    TVLDBResource* AddNew(TQRFourCC type, int32 id)
+    {
+        TVLDBNode* node = fDocument->GetRoot().FindChildByKind(type);
+        auto* entry = new TVLDBResource(type, id, id, 0, 0, nullptr, nullptr, false);
+        node->AddChild(entry);
+        return entry;
+    }
+
+    TTestDescriptor* fOwn = nullptr;
+    TTestDescriptor* fHex = nullptr;
+    TTestDescriptor* fTextual = nullptr;
+    std::string fPath;
+    TQRCountedPtr<TVLDocument> fDocument;
+};
+
+TEST_F(VLDBResourceTest, TheChoiceNamesTheDescriptorAndAnOpenEditorIsOnlyBroughtForward)
+{
+    const struct {
+        int32 choice;
+        TTestDescriptor* expected;
+    } choices[] = {{kVLEditorOwn, fOwn}, {kVLEditorHex, fHex}, {kVLEditorTextual, fTextual}};
+    for (const auto& c : choices) {
+        TVLDBResource* entry = Entry(kTest, 2);
+        ASSERT_EQ(entry->OpenEditor(fDocument.Get(), File(), c.choice), kQRNoError);
+        EXPECT_EQ(c.expected->opened, 1) << c.choice;
+        TTestEditor* editor = c.expected->last.Get();
+        ASSERT_EQ(entry->GetEditor(), editor);
+        EXPECT_EQ(c.expected->log.steps, (std::vector<std::string>{"windows", "load"}));
+        EXPECT_EQ(editor->content, "two");
+        EXPECT_EQ(editor->GetDocumentKind(), kVLCmdOpenEditor);
+        EXPECT_EQ(editor->GetNextHandler(), fDocument.Get());
+        EXPECT_EQ(editor->GetParentOwner(), fDocument.Get());
+        EXPECT_STREQ(editor->GetNameText().Buffer(), "TEST 2: second");
+        EXPECT_TRUE(editor->IsRegistered());
+        EXPECT_EQ(editor->GetChangeCount(), 0) << "bytes from the file are no change";
+        EXPECT_EQ(entry->GetData(), nullptr) << "the loaded copy is freed";
+
+        ASSERT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
+        EXPECT_EQ(c.expected->log.activations, 1);
+        EXPECT_EQ(c.expected->opened, 1);
+        ASSERT_EQ(entry->CloseEditor(), kQRNoError);
+        EXPECT_EQ(entry->GetEditor(), nullptr);
+        EXPECT_EQ(entry->GetData(), nullptr) << "an editor without changes gives nothing back";
+        editor->Close();
+    }
+    // The titles of unnamed entries and of other types.
+    TQRHeapString title;
+    VLMakeEditorTitle(*Entry(kTest, 1), title);
+    EXPECT_STREQ(title.Buffer(), "TEST 1");
+}
+
+TEST_F(VLDBResourceTest, NewBytesCountAChangeAndPartTreeKindsReadTheDocumentFileWhileLoading)
+{
+    TQRResourceFile* head = QRGetResourceChainHead();
+    TVLDBResource* entry = AddNew(kTest, 3);
+    ASSERT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
+    TTestEditor* editor = fOwn->last.Get();
+    EXPECT_EQ(editor->content, "new");
+    EXPECT_EQ(editor->GetChangeCount(), 1);
+    EXPECT_EQ(fDocument->GetChangeCount(), 1) << "the first change reaches the document";
+    EXPECT_EQ(entry->GetData(), nullptr);
+    EXPECT_TRUE(entry->IsModified(1));
+    EXPECT_EQ(fOwn->log.headDuringLoad, File());
+    EXPECT_EQ(QRGetResourceChainHead(), head);
+
+    // A kind that does not need them loads with the chain as it was.
+    TVLDBResource* other = Entry(kTest, 1);
+    ASSERT_EQ(other->OpenEditor(fDocument.Get(), File(), kVLEditorHex), kQRNoError);
+    EXPECT_EQ(fHex->log.headDuringLoad, head);
+
+    // Closing with changes takes the editor's bytes into the entry.
+    editor->content = "edited";
+    ASSERT_EQ(entry->CloseEditor(), kQRNoError);
+    EXPECT_EQ(Bytes(entry->GetData(), entry->GetSize()), "edited");
+    EXPECT_EQ(fOwn->log.steps.back(), "close");
+}
+
+TEST_F(VLDBResourceTest, AFailedEditorStartLeavesNoEditorTheBytesAndTheChainAsTheyWere)
+{
+    TQRResourceFile* head = QRGetResourceChainHead();
+    for (bool failLoad : {false, true}) {
+        fOwn->failMakeWindows = !failLoad;
+        fOwn->failLoad = failLoad;
+        fOwn->log = {};
+        TVLDBResource* entry = Entry(kTest, 1);
+        EXPECT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), failLoad ? kQRErrIO : kQRErrInternal);
+        EXPECT_EQ(entry->GetEditor(), nullptr);
+        EXPECT_EQ(fOwn->log.steps.back(), "close") << "its windows are closed";
+        EXPECT_FALSE(fOwn->last->IsRegistered());
+        EXPECT_EQ(QRGetResourceChainHead(), head);
+        EXPECT_EQ(Bytes(entry->GetData(), entry->GetSize()), "one");
+        // The next try starts a fresh editor instead of bringing the broken one forward.
+        fOwn->failMakeWindows = fOwn->failLoad = false;
+        ASSERT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
+        EXPECT_EQ(fOwn->last->content, "one");
+        ASSERT_EQ(entry->CloseEditor(), kQRNoError);
+    }
+
+    // A kind without an editor: made bytes stay with the entry, loaded ones go.
+    fOwn->makesNone = true;
+    TVLDBResource* fresh = AddNew(kTest, 4);
+    ASSERT_EQ(fresh->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
+    EXPECT_EQ(Bytes(fresh->GetData(), fresh->GetSize()), "new");
+    TVLDBResource* stored = Entry(kTest, 2);
+    ASSERT_EQ(stored->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
+    EXPECT_EQ(stored->GetData(), nullptr);
+}
+
+TEST_F(VLDBResourceTest, MissingResourcesOfTheFileAreNeverTakenFromTheDataFile)
+{
+    // 'STR#' 10005 is in the data file, below the document's file on the chain.
+    auto* entry = new TVLDBResource('STR#', 10005, 10005, 0, 0, nullptr, nullptr, true);
+    fDocument->GetRoot().FindChildByKind('STR#')->AddChild(entry);
+    bool loaded = true;
+    bool created = true;
+    EXPECT_EQ(entry->LoadData(File(), loaded, created), kQRErrResourceNotFound);
+    EXPECT_FALSE(loaded || created);
+    EXPECT_EQ(entry->GetData(), nullptr);
+    EXPECT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRErrResourceNotFound);
+
+    TVLDBResource* mine = Entry('STR#', 900);
+    ASSERT_EQ(mine->LoadData(File(), loaded, created), kQRNoError);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Bytes(mine->GetData(), mine->GetSize()), "mine");
+    mine->FreeLoadedData();
+    EXPECT_EQ(mine->GetData(), nullptr);
+}
+
+TEST_F(VLDBResourceTest, ModifiedStatesAndWhenBytesComeBackFromTheEditor)
+{
+    TVLDBResource* entry = Entry(kTest, 1);
+    const auto states = [&] { return std::make_pair(entry->IsModified(1), entry->IsModified(2)); };
+    EXPECT_EQ(states(), std::make_pair(false, false)) << "as read";
+    entry->SetModified(true);
+    EXPECT_EQ(states(), std::make_pair(false, true)) << "own bit";
+    entry->SetModified(false);
+
+    ASSERT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
+    TTestEditor* editor = fOwn->last.Get();
+    EXPECT_EQ(states(), std::make_pair(false, false)) << "an editor without changes";
+    entry->TakeDataFromEditor();
+    EXPECT_EQ(entry->GetData(), nullptr) << "nothing taken at count 0";
+
+    editor->content = "changed";
+    editor->CountChange(31000);
+    EXPECT_EQ(states(), std::make_pair(true, true)) << "an editor with changes";
+    entry->TakeDataFromEditor();
+    EXPECT_EQ(Bytes(entry->GetData(), entry->GetSize()), "changed");
+    EXPECT_EQ(editor->GetChangeCount(), 0);
+    EXPECT_EQ(states(), std::make_pair(false, true)) << "bytes in memory, own bit set";
+
+    // The modified mark reaches the editor's count both ways.
+    entry->SetModified(true);
+    EXPECT_EQ(editor->GetChangeCount(), 1);
+    entry->ClearModified();
+    EXPECT_EQ(editor->GetChangeCount(), 0);
+    EXPECT_EQ(states(), std::make_pair(false, true)) << "still holding bytes";
+    ASSERT_EQ(fDocument->GetRoot().CloseEditors(), kQRNoError);
+    EXPECT_EQ(entry->GetEditor(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// What the registry, tree and document tests share: an editor kind of the tests' own whose
+// window is a byte string, its descriptor, a save chooser that answers from a script, and a
+// fixture with the application fake, the alert recorder, the data file and a scratch folder
+// of resource files made with the core.
+#pragma once
+
+#include "common/QRResourceTestSupport.h"
+#include "gwf/GWDocumentTestSupport.h"
+
+#include "QRDialogProvider.h"
+#include "QRFileTypeList.h"
+#include "QRMemMgr.h"
+#include "VLDatabase.h"
+#include "VLDocument.h"
+#include "VLEditor.h"
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace VLDocumentTest {
+
+using QRResourceTest::TRaw;
+
+inline std::string Bytes(const uint8* data, int32 size)
+{
+    return data ? std::string(reinterpret_cast<const char*>(data), size_t(size)) : std::string();
+}
+
+inline uint8* Block(const std::string& bytes)
+{
+    auto* block = static_cast<uint8*>(QRMemMgr::Allocate(std::max<size_t>(bytes.size(), 1)));
+    std::memcpy(block, bytes.data(), bytes.size());
+    return block;
+}
+
+// What a test editor saw and did, kept after the editor is gone.
+struct TEditorLog {
+    std::vector<std::string> steps;
+    TQRResourceFile* headDuringLoad = nullptr;
+    int32 activations = 0;
+};
+
+// The "window" is the byte string content; MakeWindows or LoadContent throw when asked.
+class TTestEditor final : public TVLEditor {
+public:
+    TTestEditor(TVLDBResource& entry, TEditorLog& log) : TVLEditor(&entry), fLog(log) {}
+
+    void MakeWindows() override
+    {
+        fLog.steps.push_back("windows");
+        if (failMakeWindows)
+            throw TQRException(kQRErrInternal);
+        hasWindow = true;
+    }
+    void LoadContent() override
+    {
+        fLog.headDuringLoad = QRGetResourceChainHead();
+        fLog.steps.push_back("load");
+        if (failLoad)
+            throw TQRException(kQRErrIO);
+        content = Bytes(GetEntry()->GetData(), GetEntry()->GetSize());
+    }
+    void Activate(bool) override { ++fLog.activations; }
+    void CloseAllWindows() override
+    {
+        fLog.steps.push_back("close");
+        hasWindow = false;
+        TVLEditor::CloseAllWindows();
+    }
+
+    std::string content;
+    bool hasWindow = false;
+    bool failMakeWindows = false;
+    bool failLoad = false;
+
+protected:
+    uint8* GetResourceData(int32& size) override
+    {
+        if (!hasWindow)
+            return nullptr;
+        size = int32(content.size());
+        return Block(content);
+    }
+
+private:
+    TEditorLog& fLog;
+};
+
+// A kind of the tests' own: "new <code>" as new bytes, texts split at zero bytes.
+class TTestDescriptor final : public TVLEditorDescriptor {
+public:
+    TTestDescriptor(TQRFourCC code, bool needsDocumentResources = false)
+        : TVLEditorDescriptor(code), fNeeds(needsDocumentResources)
+    {
+    }
+
+    uint8* NewResourceData(int32& size) override
+    {
+        std::string bytes = "new";
+        size = int32(bytes.size());
+        return Block(bytes);
+    }
+    void OpenEditor(TGWDocument* owner, TVLDBResource& entry, const TQRString&, TQRCountedPtr<TVLEditor>& out) override
+    {
+        ++opened;
+        if (makesNone)
+            return;
+        TQRCountedPtr<TGWOwner> previous(GetCurrentOwner());
+        SetCurrentOwner(owner);
+        TQRCountedPtr<TTestEditor> editor;
+        editor.Adopt(new TTestEditor(entry, log));
+        SetCurrentOwner(previous.Get());
+        editor->failMakeWindows = failMakeWindows;
+        editor->failLoad = failLoad;
+        last = editor;
+        out = editor;
+    }
+    void GetStrings(const uint8* data, int32 size, TQRStringArray& list) override
+    {
+        std::string bytes = Bytes(data, size);
+        size_t start = 0;
+        while (start < bytes.size()) {
+            size_t end = bytes.find('\0', start);
+            if (end == std::string::npos)
+                end = bytes.size();
+            list.Append(TQRHeapString(bytes.substr(start, end - start).c_str()));
+            start = end + 1;
+        }
+    }
+    void PutStrings(uint8*& data, int32& size, TQRStringArray& list) override
+    {
+        std::string bytes;
+        for (uint32 i = 0; i < list.GetCount(); ++i)
+            bytes += std::string(list[i].Buffer()) + std::string(1, '\0');
+        QRMemMgr::Free(data);
+        data = Block(bytes);
+        size = int32(bytes.size());
+    }
+    bool NeedsDocumentResources() override { return fNeeds; }
+
+    TEditorLog log;
+    TQRCountedPtr<TTestEditor> last;
+    int32 opened = 0;
+    bool makesNone = false;
+    bool failMakeWindows = false;
+    bool failLoad = false;
+
+private:
+    bool fNeeds;
+};
+
+// Save choosers answer a path (or nullopt to cancel) from the script, in order.
+class TScriptedChooser final : public TQRDialogProvider {
+public:
+
+    TQRFileDialogResult Run(const TQRFileDialogRequest& request) override
+    {
+        requests.push_back(request);
+        TQRFileDialogResult result;
+        if (answers.empty())
+            return result;
+        std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        result.chosen = answer.has_value();
+        result.path = answer.value_or("");
+        result.filterIndex = 0;
+        return result;
+    }
+
+    std::deque<std::optional<std::string>> answers;
+    std::vector<TQRFileDialogRequest> requests;
+};
+
+// A resource to put into a fixture file.
+struct TFixtureResource {
+    TQRFourCC type;
+    int16 id;
+    std::string data;
+    const char* name = nullptr;
+    uint8 attributes = 0;
+};
+
+class TDocumentFixture : public GWTest::TDocumentTest {
+protected:
+    void SetUp() override
+    {
+        GWTest::TDocumentTest::SetUp();
+        OpenData();
+        ASSERT_EQ(QRLoadFileTypes(11000, *QRGetFileTypes()), kQRNoError);
+        std::string pattern = (std::filesystem::temp_directory_path() / "vldoc-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = std::filesystem::canonical(pattern).string() + "/";
+        QRSetDialogProvider(&fChooser);
+    }
+    void TearDown() override
+    {
+        QRSetDialogProvider(nullptr);
+        QRMemMgr::FailAllocation(0);
+        for (TQRFileFault fault : {TQRFileFault::kRead, TQRFileFault::kWrite, TQRFileFault::kSync,
+                                   TQRFileFault::kRename, TQRFileFault::kCreate})
+            QRInjectFileFault(fault, 0, 0);
+        GWReleaseOpenDocuments();
+        VLResetDocumentFiles();
+        VLDestroyEditorDescriptors();
+        QRFreeFileTypes();
+        std::error_code ignored;
+        std::filesystem::permissions(fRoot, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(fRoot, ignored);
+        GWTest::TDocumentTest::TearDown();
+    }
+
+    std::string At(const std::string& leaf) const { return fRoot + leaf; }
+
+    // A resource file written through the core.
+    std::string MakeFile(const std::string& leaf, const std::vector<TFixtureResource>& resources)
+    {
+        std::string path = At(leaf);
+        TQRCountedPtr<TQRFileBase> file = QRResourceTest::FileObject(path);
+        EXPECT_EQ(QRCreateResourceFile(file.Get(), kQRCreatorTarvolin, kQRTypeResourceFile, true), kQRNoError);
+        {
+            RestoreResourceChainTop chain;
+            TQRResourceFile resourceFile(file.Get(), true, false);
+            EXPECT_TRUE(resourceFile.IsOnChain());
+            for (const TFixtureResource& r : resources)
+                EXPECT_EQ(QRResourceTest::Add(resourceFile, r.type, r.id, r.data, r.name, r.attributes), kQRNoError);
+            EXPECT_EQ(resourceFile.Close(), kQRNoError);
+        }
+        return path;
+    }
+
+    // What the file holds, read back through the core.
+    std::vector<TRaw> ContentsOf(const std::string& path)
+    {
+        RestoreResourceChainTop chain;
+        auto file = QRResourceTest::Open(path, false);
+        EXPECT_TRUE(file->IsOnChain());
+        return QRResourceTest::Contents(*file);
+    }
+
+    TQRCountedPtr<TVLDocument> OpenDocument(const std::string& path)
+    {
+        TQRCountedPtr<TVLDocument> document;
+        TQRCountedPtr<TQRFileBase> file = QRResourceTest::FileObject(path);
+        TVLDocument::New(file.Get(), document);
+        return document;
+    }
+
+    std::vector<std::string> AlertTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& alert : fAlerts.alerts)
+            texts.push_back(alert.texts.empty() ? "" : alert.texts[0]);
+        return texts;
+    }
+
+    std::string fRoot;
+    TScriptedChooser fChooser;
+};
+
+// The entry of (type, id) in the root, or null.
+inline TVLDBResource* FindEntry(TVLDBNode& root, TQRFourCC type, int32 id)
+{
+    TVLDBNode* node = root.FindChildByKind(type);
+    for (uint32 i = 0; node && i < node->CountChildren(); ++i) {
+        auto* entry = static_cast<TVLDBResource*>(node->ChildAt(i));
+        if (entry->GetID() == id)
+            return entry;
+    }
+    return nullptr;
+}
+
+} // namespace VLDocumentTest
