@@ -388,7 +388,11 @@ int32 TVLDBResource::SaveDB(TQRResourceFile* file)
         if (!file)
             throw TQRException(kQRErrInternal, 0, "VLDatabase", __LINE__);
         TReleaseHandle old;
-        if (file->GetResource(GetKind(), int16(fStoredID), &old.handle, false) == kQRNoError) {
+        int32 found = file->GetResource(GetKind(), int16(fStoredID), &old.handle, false);
+        // Only a missing copy is skipped: a look-up that failed otherwise would leave it behind.
+        if (found != kQRNoError && found != kQRErrResourceNotFound)
+            throw TQRException(found);
+        if (found == kQRNoError) {
             uint8 attributes = old.handle->GetAttributes();
             if (attributes & kVLAttrProtected)
                 old.handle->SetAttributes(uint8(attributes & ~kVLAttrProtected));

@@ -203,12 +203,14 @@ void TVLRootNode::RemoveDeletedResources()
 {
     for (const auto& [type, id] : fDeleted) {
         TReleaseHandle held;
-        if (fResourceFile->GetResource(type, int16(id), &held.handle, false) != kQRNoError)
+        int32 found = fResourceFile->GetResource(type, int16(id), &held.handle, false);
+        if (found == kQRErrResourceNotFound)
             continue;
+        Check(found);
         uint8 attributes = held.handle->GetAttributes();
         if (attributes & kVLAttrProtected)
             held.handle->SetAttributes(uint8(attributes & ~kVLAttrProtected));
-        fResourceFile->RemoveResource(held.handle);
+        Check(fResourceFile->RemoveResource(held.handle));
     }
 }
 

@@ -65,6 +65,7 @@ private:
     // Closes the resource file without writing and opens it again in the same place of the
     // list of open document files: after a failed save the map is the file's again.
     void Reopen() noexcept;
+    // Resources already gone are skipped; any other failure is thrown.
     void RemoveDeletedResources();
     // The chooser until the name, with its type's extension, is settled; false when cancelled.
     bool ChooseSaveFile(TQRFileBase& target);

@@ -1,0 +1,552 @@
+// Resource documents over files that the tests make with the core: opening, the tree, save,
+// failures at every step of a save, save as, revert, the file commands and the fallback
+// provider.
+#include "VLDocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace VLDocumentTest;
+using QRResourceTest::ReadBytes;
+
+constexpr TQRFourCC kText = 'TEXT';
+constexpr TQRFourCC kIcon = 'ICON';
+
+std::vector<TFixtureResource> Sample()
+{
+    return {{kText, 130, "c", "third"},
+            {kText, 128, "a", "first", 0x20},
+            {kText, 129, "b"},
+            {kIcon, 5, "icon", nullptr, 0x04},
+            {'body', 1, "lower"},
+            {'BODY', 1, "upper"},
+            {kIcon, 6, "locked", nullptr, 0x08}};
+}
+
+// The entry's bytes replaced, as an edit leaves them.
+void SetBytes(TVLDBResource* entry, const std::string& bytes)
+{
+    QRMemMgr::Free(entry->GetData());
+    entry->SetData(Block(bytes));
+    entry->SetSize(int32(bytes.size()));
+}
+
+std::string Type(TQRFourCC code)
+{
+    TQRHeapString text;
+    text.AssignType(int32(code), true);
+    return text.Buffer();
+}
+
+// Every type and entry as "TYPE id stored name attributes size flags".
+std::vector<std::string> Tree(TVLDBNode& root)
+{
+    std::vector<std::string> lines;
+    for (uint32 t = 0; t < root.CountChildren(); ++t) {
+        TVLDBNode* node = root.ChildAt(t);
+        for (uint32 i = 0; i < node->CountChildren(); ++i) {
+            auto* e = static_cast<TVLDBResource*>(node->ChildAt(i));
+            lines.push_back(Type(node->GetKind()) + " " + std::to_string(e->GetID()) + " " +
+                            std::to_string(e->GetStoredID()) + " " + (e->GetName() ? e->GetName()->Buffer() : "-") +
+                            " " + std::to_string(e->GetAttributes()) + " " + std::to_string(e->GetSize()) + " " +
+                            std::to_string(e->GetFlags()));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> Raw(const std::vector<TRaw>& contents)
+{
+    std::vector<std::string> lines;
+    for (const TRaw& r : contents)
+        lines.push_back(Type(r.type) + " " + std::to_string(r.id) + " " + std::to_string(r.attributes) + " " +
+                        r.name.value_or("-") + " " + r.data);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class VLResourceDocument : public TDocumentFixture {
+protected:
+    void TearDown() override
+    {
+        for (auto& document : fDocuments)
+            document->CloseAllWindows();
+        fDocuments.clear();
+        TDocumentFixture::TearDown();
+    }
+    TVLDocument& Open(const std::string& path)
+    {
+        fDocuments.push_back(OpenDocument(path));
+        return *fDocuments.back().Get();
+    }
+    TVLDocument& Untitled()
+    {
+        TQRCountedPtr<TVLDocument> document;
+        TVLDocument::New(nullptr, document);
+        fDocuments.push_back(document);
+        return *document.Get();
+    }
+    // Edits of every kind: new bytes, a renumbered and renamed entry, a deleted protected
+    // resource, a deleted plain one, and a new entry; the count as an editor would leave it.
+    void Edit(TVLDocument& document)
+    {
+        TVLRootNode& root = document.GetRoot();
+        SetBytes(FindEntry(root, kText, 128), "A!");
+        TQRHeapString name("renamed");
+        FindEntry(root, kText, 129)->SetInfo(200, 0x20, &name);
+        TVLDBNode* icons = root.FindChildByKind(kIcon);
+        for (int32 id : {5, 6}) {
+            TVLDBResource* gone = FindEntry(root, kIcon, id);
+            root.AddDeleted(kIcon, gone->GetStoredID());
+            icons->RemoveChild(gone);
+            delete gone;
+        }
+        icons->AddChild(new TVLDBResource(kIcon, 7, 7, 0x08, 3, Block("new"), nullptr, false));
+        document.CountChange(23000);
+    }
+    std::vector<std::string> Edited() const
+    {
+        return {"BODY 1 0 - upper", "ICON 7 8 - new",      "TEXT 128 32 first A!", "TEXT 130 0 third c",
+                "TEXT 200 32 renamed b", "body 1 0 - lower"};
+    }
+
+    std::vector<TQRCountedPtr<TVLDocument>> fDocuments;
+};
+
+TEST_F(VLResourceDocument, OpeningBuildsTheSortedTreeAndListsTheFile)
+{
+    std::string path = MakeFile("sample.rsr", Sample());
+    TVLDocument& document = Open(path);
+    TVLRootNode& root = document.GetRoot();
+    EXPECT_STREQ(document.GetNameText().Buffer(), path.c_str());
+    ASSERT_NE(root.GetName(), nullptr);
+    EXPECT_STREQ(root.GetName()->Buffer(), path.c_str());
+    EXPECT_FALSE(root.IsReadOnly());
+    std::vector<std::string> tree = Tree(root);
+    ASSERT_EQ(tree.size(), 7u);
+    // 'body' and 'BODY' stay apart, in whichever order the sort leaves them.
+    EXPECT_EQ(tree[0].substr(4), " 1 1 - 0 5 4");
+    EXPECT_EQ(tree[1].substr(4), " 1 1 - 0 5 4");
+    EXPECT_NE(tree[0], tree[1]);
+    EXPECT_EQ((std::vector<std::string>(tree.begin() + 2, tree.end())),
+              (std::vector<std::string>{"ICON 5 5 - 4 4 4", "ICON 6 6 - 8 6 4", "TEXT 128 128 first 32 1 4",
+                                        "TEXT 129 129 - 0 1 4", "TEXT 130 130 third 0 1 4"}));
+    EXPECT_FALSE(root.IsModified(2));
+    ASSERT_EQ(VLCountDocumentFiles(), 1u);
+    EXPECT_EQ(VLGetDocumentFileAt(0), root.GetResourceFile());
+    EXPECT_TRUE(VLIsOpenDocumentFile(*QRResourceTest::FileObject(path).Get()));
+    EXPECT_NE(QRGetResourceChainHead(), root.GetResourceFile()) << "a document's file is not on the chain";
+    EXPECT_TRUE(fAlerts.alerts.empty());
+
+    // An empty file and an untitled document have no types.
+    TVLDocument& empty = Open(MakeFile("empty.rsr", {}));
+    EXPECT_EQ(empty.GetRoot().CountChildren(), 0u);
+    TVLDocument& untitled = Untitled();
+    EXPECT_EQ(untitled.GetRoot().GetFile(), nullptr);
+    EXPECT_EQ(untitled.GetRoot().CountChildren(), 0u);
+    EXPECT_EQ(VLCountDocumentFiles(), 2u);
+
+    document.CloseAllWindows();
+    EXPECT_EQ(VLCountDocumentFiles(), 1u);
+    EXPECT_FALSE(VLIsOpenDocumentFile(*QRResourceTest::FileObject(path).Get()));
+}
+
+TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocument)
+{
+    const struct {
+        const char* leaf;
+        std::string bytes;
+    } damaged[] = {{"short.rsr", "not a resource file"}, {"empty.rsr", ""}, {"map.rsr", std::string(300, '\x7F')}};
+    for (const auto& d : damaged) {
+        fAlerts.alerts.clear();
+        QRResourceTest::WriteBytes(At(d.leaf), d.bytes);
+        TQRCountedPtr<TVLDocument> document;
+        try {
+            document = OpenDocument(At(d.leaf));
+            ADD_FAILURE() << d.leaf << " opened";
+        } catch (const TQRException& e) {
+            EXPECT_EQ(e.GetCode(), kQRErrUserCancelled) << "reported already";
+        }
+        EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Could not continue because an error of type -2147418111 occured."})
+            << d.leaf;
+        EXPECT_EQ(VLCountDocumentFiles(), 0u);
+        EXPECT_EQ(ReadBytes(At(d.leaf)), d.bytes);
+    }
+    // A missing file fails in reading its information, with that code.
+    fAlerts.alerts.clear();
+    EXPECT_THROW(OpenDocument(At("missing.rsr")), TQRException);
+    ASSERT_EQ(fAlerts.alerts.size(), 1u);
+    EXPECT_EQ(AlertTexts()[0].rfind("Could not continue because an error of type -", 0), 0u);
+}
+
+TEST_F(VLResourceDocument, ALockedFileIsOfferedForUnlockingAndOtherwiseOpensReadOnly)
+{
+    for (int32 answer : {1, 0}) {
+        std::string path = MakeFile("locked" + std::to_string(answer) + ".rsr", Sample());
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        fAlerts.alerts.clear();
+        fAlerts.answers = {answer};
+        TVLDocument& document = Open(path);
+        ASSERT_EQ(fAlerts.alerts.size(), 1u);
+        EXPECT_EQ(fAlerts.alerts[0].listID, kGWAlertStrings);
+        EXPECT_EQ(fAlerts.alerts[0].index, kGWAlertLockedFile);
+        EXPECT_EQ(fAlerts.alerts[0].texts[0], "locked" + std::to_string(answer) + ".rsr");
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ((info.st_mode & S_IWUSR) != 0, answer == 0);
+        EXPECT_EQ(document.GetRoot().IsReadOnly(), answer != 0);
+        EXPECT_EQ(document.GetRoot().CountChildren(), 4u);
+
+        Menu().enabled.clear();
+        document.CountChange(23000);
+        document.SetupMenus();
+        EXPECT_EQ(Menu().enabled[kGWCmdSave], answer == 0) << "no save for a read-only file";
+        EXPECT_FALSE(Menu().enabled[kGWCmdSaveCopy]);
+        EXPECT_TRUE(Menu().enabled[kGWCmdRevert]);
+    }
+    // Read-only, a save fails and leaves the file.
+    TVLDocument& readOnly = *fDocuments[0].Get();
+    std::string before = ReadBytes(At("locked1.rsr"));
+    SetBytes(FindEntry(readOnly.GetRoot(), kText, 128), "x");
+    fAlerts.alerts.clear();
+    readOnly.DoFileCommand(kGWCmdSave);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Save failed with errror# -2147418067"});
+    EXPECT_EQ(ReadBytes(At("locked1.rsr")), before);
+    EXPECT_GT(readOnly.GetChangeCount(), 0);
+}
+
+TEST_F(VLResourceDocument, SaveWritesEveryEditAndTheEntriesTakeTheirSavedState)
+{
+    std::string path = MakeFile("save.rsr", Sample());
+    TVLDocument& document = Open(path);
+    Edit(document);
+    TVLRootNode& root = document.GetRoot();
+    EXPECT_TRUE(root.IsModified(2));
+    document.DoFileCommand(kGWCmdSave);
+    EXPECT_TRUE(fAlerts.alerts.empty()) << AlertTexts()[0];
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    EXPECT_EQ(Raw(ContentsOf(path)), Edited()) << "protected resources are replaced and deleted too";
+    EXPECT_EQ(root.CountDeleted(), 0u);
+    EXPECT_FALSE(root.IsModified(2));
+    for (const auto& [id, stored] : {std::pair{128, 128}, {200, 200}, {7, 7}}) {
+        TVLDBResource* entry = FindEntry(root, id == 7 ? kIcon : kText, id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->GetStoredID(), stored);
+        EXPECT_EQ(entry->GetFlags(), kVLNodeInFile);
+        EXPECT_EQ(entry->GetData(), nullptr) << "bytes are read from the file again when needed";
+    }
+    // The saved entries read their bytes from the new file; a second save writes nothing.
+    bool loaded = false;
+    bool created = false;
+    TVLDBResource* a = FindEntry(root, kText, 128);
+    ASSERT_EQ(a->LoadData(root.GetResourceFile(), loaded, created), kQRNoError);
+    EXPECT_EQ(Bytes(a->GetData(), a->GetSize()), "A!");
+    a->FreeLoadedData();
+    std::string saved = ReadBytes(path);
+    document.DoFileCommand(kGWCmdSave);
+    EXPECT_EQ(ReadBytes(path), saved);
+
+    // 1033 saves nothing and keeps the count; 1036 and 1031 save.
+    for (int32 command : {kGWCmdSaveCopy, kVLCmdQuitSave, kVLCmdCloseSave}) {
+        SetBytes(FindEntry(root, kText, 130), std::to_string(command));
+        document.CountChange(23000);
+        document.DoFileCommand(command);
+        EXPECT_EQ(document.GetChangeCount(), command == kGWCmdSaveCopy ? 1 : 0) << command;
+        EXPECT_EQ(*QRResourceTest::Fetch(*QRResourceTest::Open(path, false), kText, 130),
+                  command == kGWCmdSaveCopy ? "c" : std::to_string(command));
+    }
+}
+
+TEST_F(VLResourceDocument, SavingAnEntryWhoseEditorHasChangesWritesTheEditorsBytes)
+{
+    auto* kind = new TTestDescriptor(kText);
+    VLRegisterEditorDescriptors();
+    std::string path = MakeFile("editor.rsr", Sample());
+    TVLDocument& document = Open(path);
+    TVLDBResource* entry = FindEntry(document.GetRoot(), kText, 129);
+    ASSERT_EQ(entry->OpenEditor(&document, document.GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
+    kind->last->content = "from the editor";
+    kind->last->CountChange(31000);
+    EXPECT_EQ(document.GetChangeCount(), 1);
+    document.DoFileCommand(kGWCmdSave);
+    EXPECT_EQ(*QRResourceTest::Fetch(*QRResourceTest::Open(path, false), kText, 129), "from the editor");
+    EXPECT_EQ(kind->last->GetChangeCount(), 0);
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    EXPECT_FALSE(entry->IsModified(2));
+}
+
+TEST_F(VLResourceDocument, EveryInjectedFileFaultLeavesTheFileAndTheNextSaveSucceeds)
+{
+    const struct {
+        TQRFileFault fault;
+        int error;
+    } faults[] = {{TQRFileFault::kCreate, EACCES}, {TQRFileFault::kWrite, ENOSPC}, {TQRFileFault::kSync, EIO},
+                  {TQRFileFault::kRename, EXDEV}};
+    int32 index = 0;
+    for (const auto& f : faults) {
+        int32 failedSaves = 0;
+        for (uint32 nth = 1; nth <= 3; ++nth) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(f.fault) << " call " << nth);
+            std::string path = MakeFile("fault" + std::to_string(index++) + ".rsr", Sample());
+            std::string before = ReadBytes(path);
+            TVLDocument& document = Open(path);
+            Edit(document);
+            fAlerts.alerts.clear();
+            QRInjectFileFault(f.fault, nth, f.error);
+            document.DoFileCommand(kGWCmdSave);
+            QRInjectFileFault(f.fault, 0, 0);
+            if (document.GetChangeCount() == 0) {
+                // The fault fell after the save's last call of that kind.
+                EXPECT_EQ(Raw(ContentsOf(path)), Edited());
+                document.CloseAllWindows();
+                continue;
+            }
+            ++failedSaves;
+            ASSERT_EQ(fAlerts.alerts.size(), 1u);
+            EXPECT_EQ(AlertTexts()[0].rfind("Save failed with errror# -", 0), 0u) << AlertTexts()[0];
+            EXPECT_EQ(ReadBytes(path), before);
+            TVLRootNode& root = document.GetRoot();
+            EXPECT_TRUE(root.IsModified(2));
+            EXPECT_EQ(root.CountDeleted(), 2u);
+            EXPECT_EQ(Bytes(FindEntry(root, kText, 128)->GetData(), 2), "A!");
+            EXPECT_EQ(FindEntry(root, kText, 200)->GetStoredID(), 129);
+            ASSERT_NE(root.GetResourceFile(), nullptr);
+            EXPECT_EQ(Raw(QRResourceTest::Contents(*root.GetResourceFile())), Raw(ContentsOf(path)))
+                << "the map is the file's again";
+
+            document.DoFileCommand(kGWCmdSave);
+            EXPECT_EQ(document.GetChangeCount(), 0);
+            EXPECT_EQ(Raw(ContentsOf(path)), Edited());
+            document.CloseAllWindows();
+        }
+        EXPECT_GT(failedSaves, 0) << "fault " << int(f.fault) << " never reached the save";
+    }
+}
+
+TEST_F(VLResourceDocument, EveryFailedAllocationOfASaveLeavesTheFileAndTheNextSaveSucceeds)
+{
+    std::string path = At("memory.rsr");
+    for (uint32 nth = 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << "allocation " << nth);
+        MakeFile("memory.rsr", Sample());
+        std::string before = ReadBytes(path);
+        TVLDocument& document = Open(path);
+        Edit(document);
+        fAlerts.alerts.clear();
+        QRMemMgr::FailAllocation(nth);
+        document.DoFileCommand(kGWCmdSave);
+        bool failed = QRMemMgr::AllocationFailed();
+        QRMemMgr::FailAllocation(0);
+        if (!failed) {
+            EXPECT_EQ(document.GetChangeCount(), 0);
+            EXPECT_EQ(Raw(ContentsOf(path)), Edited());
+            break;
+        }
+        if (document.GetChangeCount() > 0) {
+            EXPECT_EQ(ReadBytes(path), before);
+            EXPECT_FALSE(fAlerts.alerts.empty());
+            document.DoFileCommand(kGWCmdSave);
+        }
+        EXPECT_EQ(document.GetChangeCount(), 0);
+        EXPECT_EQ(Raw(ContentsOf(path)), Edited());
+        document.CloseAllWindows();
+        fDocuments.clear();
+        ASSERT_LT(nth, 2000u) << "the sweep does not end";
+    }
+}
+
+TEST_F(VLResourceDocument, ClosingAfterAFailedSaveWritesNothing)
+{
+    std::string path = MakeFile("discard.rsr", Sample());
+    std::string before = ReadBytes(path);
+    TVLDocument& document = Open(path);
+    Edit(document);
+    QRInjectFileFault(TQRFileFault::kRename, 1, EIO);
+    document.DoFileCommand(kGWCmdSave);
+    QRInjectFileFault(TQRFileFault::kRename, 0, 0);
+    ASSERT_GT(document.GetChangeCount(), 0);
+    document.CloseAllWindows();
+    fDocuments.clear();
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(VLResourceDocument, SaveAsCopiesTheFileRetitlesAndLeavesTheOldOne)
+{
+    std::string path = MakeFile("old.rsr", Sample());
+    std::string before = ReadBytes(path);
+    TVLDocument& document = Open(path);
+    MakeFile("other.rsr", {});
+    Edit(document);
+
+    // Cancelled: silent, nothing changes.
+    fChooser.answers = {std::nullopt};
+    document.DoFileCommand(kGWCmdSaveAs);
+    EXPECT_TRUE(fAlerts.alerts.empty());
+    EXPECT_EQ(document.GetChangeCount(), 1);
+    ASSERT_EQ(fChooser.requests.size(), 1u);
+    EXPECT_EQ(fChooser.requests[0].title, "Save Resource File");
+    EXPECT_EQ(fChooser.requests[0].kind, TQRFileDialogKind::kSave);
+    EXPECT_EQ(fChooser.requests[0].name, "old.rsr");
+
+    // "other.txt" becomes "other.rsr", an existing file: the chooser is shown again with that
+    // name.
+    fChooser.requests.clear();
+    fChooser.answers = {At("other.txt"), At("other.rsr")};
+    document.DoFileCommand(kGWCmdSaveAs);
+    EXPECT_TRUE(fAlerts.alerts.empty()) << AlertTexts()[0];
+    ASSERT_EQ(fChooser.requests.size(), 2u);
+    EXPECT_EQ(fChooser.requests[1].name, "other.rsr");
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Raw(ContentsOf(At("other.rsr"))), Edited());
+    EXPECT_STREQ(document.GetNameText().Buffer(), At("other.rsr").c_str());
+    EXPECT_STREQ(document.GetRoot().GetName()->Buffer(), At("other.rsr").c_str());
+    ASSERT_EQ(VLCountDocumentFiles(), 1u);
+    EXPECT_EQ(VLGetDocumentFileAt(0), document.GetRoot().GetResourceFile());
+    EXPECT_TRUE(VLIsOpenDocumentFile(*QRResourceTest::FileObject(At("other.rsr")).Get()));
+
+    // The document's own file chosen again is a plain save.
+    SetBytes(FindEntry(document.GetRoot(), kText, 130), "own");
+    document.CountChange(23000);
+    fChooser.answers = {At("other.rsr")};
+    document.DoFileCommand(kGWCmdSaveAs);
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    std::vector<std::string> expected = Edited();
+    expected[3] = "TEXT 130 0 third own";
+    EXPECT_EQ(Raw(ContentsOf(At("other.rsr"))), expected);
+}
+
+TEST_F(VLResourceDocument, AFailedSaveAsKeepsTheOldFileAsTheDocumentsAndTheRetryWorks)
+{
+    // A folder that does not exist: the copy fails.
+    std::string path = MakeFile("kept.rsr", Sample());
+    std::string before = ReadBytes(path);
+    TVLDocument& document = Open(path);
+    Edit(document);
+    fChooser.answers = {At("missing/copy.rsr")};
+    document.DoFileCommand(kGWCmdSaveAs);
+    ASSERT_EQ(fAlerts.alerts.size(), 1u);
+    EXPECT_EQ(AlertTexts()[0].rfind("Save failed with errror# -", 0), 0u);
+    EXPECT_GT(document.GetChangeCount(), 0);
+    EXPECT_STREQ(document.GetNameText().Buffer(), path.c_str());
+    ASSERT_NE(document.GetRoot().GetResourceFile(), nullptr);
+    EXPECT_EQ(VLGetDocumentFileAt(0), document.GetRoot().GetResourceFile());
+    EXPECT_EQ(ReadBytes(path), before);
+    document.DoFileCommand(kGWCmdSave);
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    EXPECT_EQ(Raw(ContentsOf(path)), Edited());
+}
+
+TEST_F(VLResourceDocument, EveryFailedAllocationOfASaveAsLeavesTheOldFileAndTheRetryWorks)
+{
+    std::string path = At("source.rsr");
+    std::string copy = At("copy.rsr");
+    for (uint32 nth = 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << "allocation " << nth);
+        MakeFile("source.rsr", Sample());
+        std::filesystem::remove(copy);
+        std::string before = ReadBytes(path);
+        TVLDocument& document = Open(path);
+        Edit(document);
+        fChooser.answers = {copy};
+        QRMemMgr::FailAllocation(nth);
+        document.DoFileCommand(kGWCmdSaveAs);
+        bool failed = QRMemMgr::AllocationFailed();
+        QRMemMgr::FailAllocation(0);
+        EXPECT_EQ(ReadBytes(path), before);
+        if (document.GetChangeCount() > 0) {
+            fChooser.answers = {copy};
+            document.DoFileCommand(kGWCmdSaveAs);
+        }
+        EXPECT_EQ(document.GetChangeCount(), 0);
+        EXPECT_EQ(Raw(ContentsOf(copy)), Edited());
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_STREQ(document.GetNameText().Buffer(), copy.c_str());
+        if (!failed)
+            break;
+        document.CloseAllWindows();
+        fDocuments.clear();
+        ASSERT_LT(nth, 3000u) << "the sweep does not end";
+    }
+}
+
+TEST_F(VLResourceDocument, AnUntitledDocumentIsSavedAsEvenBySave)
+{
+    auto* kind = new TTestDescriptor(kText);
+    VLRegisterEditorDescriptors();
+    TVLDocument& document = Untitled();
+    auto* node = new TVLDBNode(kText);
+    document.GetRoot().AddChild(node);
+    auto* entry = new TVLDBResource(kText, 128, 128, 0, 0, nullptr, nullptr, false);
+    node->AddChild(entry);
+    ASSERT_EQ(entry->OpenEditor(&document, nullptr, kVLEditorOwn), kQRNoError);
+    EXPECT_EQ(document.GetChangeCount(), 1);
+
+    Menu().enabled.clear();
+    document.SetupMenus();
+    EXPECT_FALSE(Menu().enabled[kGWCmdRevert]) << "nothing to revert to";
+
+    fChooser.answers = {At("fresh")};
+    document.DoFileCommand(kGWCmdSave);
+    EXPECT_TRUE(fAlerts.alerts.empty()) << AlertTexts()[0];
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    EXPECT_EQ(Raw(ContentsOf(At("fresh.rsr"))), std::vector<std::string>{"TEXT 128 0 - new"});
+    EXPECT_STREQ(document.GetNameText().Buffer(), At("fresh.rsr").c_str());
+    EXPECT_EQ(kind->last->GetChangeCount(), 0);
+    EXPECT_EQ(VLCountDocumentFiles(), 1u);
+}
+
+TEST_F(VLResourceDocument, RevertGivesBackTheFileAndClosesEditorsWithoutTheirChanges)
+{
+    auto* kind = new TTestDescriptor(kText);
+    VLRegisterEditorDescriptors();
+    std::string path = MakeFile("revert.rsr", Sample());
+    std::string before = ReadBytes(path);
+    TVLDocument& document = Open(path);
+    std::vector<std::string> original = Tree(document.GetRoot());
+    TVLDBResource* entry = FindEntry(document.GetRoot(), kText, 130);
+    ASSERT_EQ(entry->OpenEditor(&document, document.GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
+    TQRCountedPtr<TTestEditor> editor = kind->last;
+    editor->content = "discarded";
+    editor->CountChange(31000);
+    Edit(document);
+
+    document.Revert();
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    EXPECT_EQ(Tree(document.GetRoot()), original);
+    EXPECT_EQ(document.GetRoot().CountDeleted(), 0u);
+    EXPECT_FALSE(document.GetRoot().IsModified(2));
+    EXPECT_FALSE(editor->hasWindow) << "the editor closed";
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(VLGetDocumentFileAt(0), document.GetRoot().GetResourceFile());
+    document.DoFileCommand(kGWCmdSave);
+    EXPECT_EQ(ReadBytes(path), before) << "nothing left to write";
+}
+
+TEST_F(VLResourceDocument, TheFallbackProviderAsksOpenDocumentsInOpeningOrder)
+{
+    TVLDocument& first = Open(MakeFile("first.rsr", {{'PICT', 5, "first"}, {'PICT', 6, "only first"}}));
+    Open(MakeFile("second.rsr", {{'PICT', 5, "second"}, {'PICT', 7, "only second"}}));
+    EXPECT_NE(QRFallbackResourceProvider, nullptr);
+    const auto fetch = [](int16 id) -> std::string {
+        TQRResource* handle = nullptr;
+        if (QRGetResource('PICT', id, &handle, true) != kQRNoError)
+            return "<none>";
+        std::string bytes = Bytes(handle->data, handle->size);
+        handle->Release();
+        return bytes;
+    };
+    EXPECT_EQ(fetch(5), "first");
+    EXPECT_EQ(fetch(6), "only first");
+    EXPECT_EQ(fetch(7), "only second");
+    EXPECT_EQ(fetch(8), "<none>");
+    first.CloseAllWindows();
+    EXPECT_EQ(fetch(5), "second");
+    EXPECT_EQ(fetch(6), "<none>");
+}
+
+} // namespace
