@@ -229,6 +229,6 @@ void QRFileTimeToUnix(uint64 fileTime, int64& seconds, int64& nanoseconds) noexc
 
 // Test hook: the nth call from now of the operation fails with the errno value given; nth 0
 // switches the operation's fault off. kCreate is the exclusive creation of a safe
-// replacement's temporary file.
-enum class TQRFileFault { kRead, kWrite, kSync, kRename, kCreate };
+// replacement's temporary file; kInfo the permission change of SetInfo.
+enum class TQRFileFault { kRead, kWrite, kSync, kRename, kCreate, kInfo };
 void QRInjectFileFault(TQRFileFault operation, uint32 nth, int error) noexcept;

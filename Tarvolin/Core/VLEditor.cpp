@@ -185,6 +185,10 @@ uint8* TVLEditor::TakeResourceData(int32& size)
 {
     size = 0;
     uint8* data = GetResourceData(size);
+    if (!data) {
+        size = 0;
+        return nullptr;
+    }
     SetChangeCount(0);
     ClearHistory();
     return data;

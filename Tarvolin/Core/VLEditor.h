@@ -99,8 +99,8 @@ public:
     // Brings the window forward (true) or back.
     virtual void Activate(bool active) = 0;
 
-    // The window's bytes in a block the caller owns (null and 0 without a window); the change
-    // count becomes 0 and the document's own history is cleared.
+    // The window's bytes in a block the caller owns, the change count then 0 and the
+    // document's own history cleared; null and 0, and nothing else, without a window.
     uint8* TakeResourceData(int32& size);
 
     TVLDBResource* GetEntry() const noexcept { return fEntry; }

@@ -219,6 +219,20 @@ TEST_F(VLResourceDocument, ALockedFileIsOfferedForUnlockingAndOtherwiseOpensRead
     EXPECT_GT(readOnly.GetChangeCount(), 0);
 }
 
+TEST_F(VLResourceDocument, AnUnlockThatDoesNotTakeOpensReadOnlyWithTheLockedAlert)
+{
+    std::string path = MakeFile("stuck.rsr", Sample());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    fAlerts.answers = {0};
+    QRInjectFileFault(TQRFileFault::kInfo, 1, EPERM);
+    TVLDocument& document = Open(path);
+    EXPECT_TRUE(document.GetRoot().IsReadOnly());
+    ASSERT_EQ(fAlerts.alerts.size(), 2u);
+    EXPECT_EQ(fAlerts.alerts[0].index, kGWAlertLockedFile);
+    EXPECT_EQ(AlertTexts()[1], "This file is locked you will not be able to save any changes!");
+    EXPECT_EQ(document.GetRoot().CountChildren(), 4u);
+}
+
 TEST_F(VLResourceDocument, SaveWritesEveryEditAndTheEntriesTakeTheirSavedState)
 {
     std::string path = MakeFile("save.rsr", Sample());

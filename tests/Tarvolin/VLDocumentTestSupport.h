@@ -201,7 +201,7 @@ protected:
         QRSetDialogProvider(nullptr);
         QRMemMgr::FailAllocation(0);
         for (TQRFileFault fault : {TQRFileFault::kRead, TQRFileFault::kWrite, TQRFileFault::kSync,
-                                   TQRFileFault::kRename, TQRFileFault::kCreate})
+                                   TQRFileFault::kRename, TQRFileFault::kCreate, TQRFileFault::kInfo})
             QRInjectFileFault(fault, 0, 0);
         GWReleaseOpenDocuments();
         VLResetDocumentFiles();

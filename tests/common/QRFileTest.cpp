@@ -249,7 +249,12 @@ TEST_F(QRFile, InfoAndReadOnly)
     EXPECT_EQ(file->Open(), 0);
     file->Close();
 
+    // A permission change that does not take is reported and leaves the file read-only.
     info.readOnly = 0;
+    QRInjectFileFault(TQRFileFault::kInfo, 1, EPERM);
+    EXPECT_EQ(file->SetInfo(info), int32(0x8001002D));
+    ASSERT_EQ(::stat(At("doc.rsr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
     ASSERT_EQ(file->SetInfo(info), 0);
     EXPECT_EQ(file->SetAccessMode(kQRFileReadWrite), 0);
     uint64 free = 0;

@@ -371,7 +371,7 @@ int32 TQRFile::SetInfo(const TQRFileInfo& info)
         return SystemError();
     mode_t mode = st.stx_mode & 07777;
     mode_t wanted = info.readOnly ? mode & ~mode_t(0222) : mode | S_IWUSR;
-    if (wanted != mode && ::chmod(path.Get(), wanted) != 0)
+    if (wanted != mode && !QRFileSystem::ChangeMode(path.Get(), wanted))
         return SystemError();
     TQRFileInfo current;
     int32 code = ReadInfo(current);

@@ -16,7 +16,7 @@ struct TFault {
     int error = 0;
 };
 
-TFault gFaults[5];
+TFault gFaults[int(TQRFileFault::kInfo) + 1];
 
 // True when the test hook makes this call fail; errno is then set.
 bool Faulted(TQRFileFault operation) noexcept
@@ -96,6 +96,13 @@ int CreateExclusive(const char* path, mode_t mode) noexcept
         fd = ::open(path, O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+bool ChangeMode(const char* path, mode_t mode) noexcept
+{
+    if (Faulted(TQRFileFault::kInfo))
+        return false;
+    return ::chmod(path, mode) == 0;
 }
 
 bool Replace(const char* from, const char* to) noexcept

@@ -17,6 +17,8 @@ bool Sync(int fd) noexcept;
 // A new file opened for reading and writing, failing when anything stands at the path (a
 // link too); the descriptor, or -1 with errno.
 int CreateExclusive(const char* path, mode_t mode) noexcept;
+// chmod(2).
+bool ChangeMode(const char* path, mode_t mode) noexcept;
 // rename(2), replacing an existing target.
 bool Replace(const char* from, const char* to) noexcept;
 // Fails when the target exists.
