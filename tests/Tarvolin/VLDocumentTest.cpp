@@ -3,6 +3,9 @@
 // provider.
 #include "VLDocumentTestSupport.h"
 
+#include "QRScript.h"
+#include "QRShimMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -486,6 +489,25 @@ TEST_F(VLResourceDocument, EveryFailedAllocationOfASaveAsLeavesTheOldFileAndTheR
         fDocuments.clear();
         ASSERT_LT(nth, 3000u) << "the sweep does not end";
     }
+}
+
+TEST_F(VLResourceDocument, SaveAsTakesTheHeadlessBackEndsScriptedAnswers)
+{
+    std::string path = MakeFile("scripted.rsr", Sample());
+    TVLDocument& document = Open(path);
+    Edit(document);
+    ASSERT_NE(fBackEndChooser, nullptr);
+    QRSetDialogProvider(fBackEndChooser);
+    fBackEnd->SetScript(TQRScript().Answer("cancel").Answer("save", At("scripted copy").c_str()));
+    QRShim::MSG message;
+    QRShim::PeekMessage(message, nullptr, 0, 0, QRShim::PM_REMOVE);
+    document.DoFileCommand(kGWCmdSaveAs);
+    EXPECT_EQ(document.GetChangeCount(), 1) << "cancelled";
+    document.DoFileCommand(kGWCmdSaveAs);
+    EXPECT_EQ(document.GetChangeCount(), 0);
+    EXPECT_EQ(Raw(ContentsOf(At("scripted copy.rsr"))), Edited());
+    EXPECT_TRUE(fBackEnd->Finish());
+    EXPECT_TRUE(fAlerts.alerts.empty());
 }
 
 TEST_F(VLResourceDocument, AnUntitledDocumentIsSavedAsEvenBySave)

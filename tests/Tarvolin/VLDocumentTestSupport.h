@@ -194,6 +194,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "vldoc-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = std::filesystem::canonical(pattern).string() + "/";
+        fBackEndChooser = QRGetDialogProvider();
         QRSetDialogProvider(&fChooser);
     }
     void TearDown() override
@@ -259,6 +260,8 @@ protected:
 
     std::string fRoot;
     TScriptedChooser fChooser;
+    // The headless back end's, answering from its script.
+    TQRDialogProvider* fBackEndChooser = nullptr;
 };
 
 // The entry of (type, id) in the root, or null.
