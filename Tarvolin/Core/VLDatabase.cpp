@@ -23,15 +23,6 @@ uint8* CopyBytes(const uint8* bytes, int32 size)
     return block;
 }
 
-struct TReleaseHandle {
-    TQRResource* handle = nullptr;
-    ~TReleaseHandle()
-    {
-        if (handle)
-            handle->Release();
-    }
-};
-
 } // namespace
 
 // ---- Nodes ---------------------------------------------------------------------------------
@@ -226,11 +217,13 @@ int32 TVLDBResource::ReadFromFile(TQRResourceFile* file)
     if (!file)
         return kQRErrResourceNotFound;
     // The document's file alone: below it on the chain lies the program's own data file.
-    TReleaseHandle held;
-    int32 error = file->GetResource(GetKind(), int16(fStoredID), &held.handle, true);
+    TQRResource* handle = nullptr;
+    int32 error = file->GetResource(GetKind(), int16(fStoredID), &handle, true);
+    TQRCountedPtr<TQRResource> held;
+    held.Adopt(handle);
     if (error != kQRNoError)
         return error;
-    ReplaceData(CopyBytes(held.handle->data, held.handle->size), held.handle->size);
+    ReplaceData(CopyBytes(handle->data, handle->size), handle->size);
     return kQRNoError;
 }
 
@@ -387,30 +380,20 @@ int32 TVLDBResource::SaveDB(TQRResourceFile* file)
             return kQRErrResourceMemory;
         if (!file)
             throw TQRException(kQRErrInternal, 0, "VLDatabase", __LINE__);
-        TReleaseHandle old;
-        int32 found = file->GetResource(GetKind(), int16(fStoredID), &old.handle, false);
-        // Only a missing copy is skipped: a look-up that failed otherwise would leave it behind.
-        if (found != kQRNoError && found != kQRErrResourceNotFound)
-            throw TQRException(found);
-        if (found == kQRNoError) {
-            uint8 attributes = old.handle->GetAttributes();
-            if (attributes & kVLAttrProtected)
-                old.handle->SetAttributes(uint8(attributes & ~kVLAttrProtected));
-            int32 error = file->RemoveResource(old.handle);
-            if (error != kQRNoError)
-                throw TQRException(error);
-        }
+        int32 error = VLRemoveFromFile(*file, GetKind(), fStoredID);
+        if (error != kQRNoError)
+            throw TQRException(error);
         // The handle gets its own copy: until the file is written the entry keeps its bytes.
-        TReleaseHandle added;
-        added.handle = new TQRResource(fSize > 0 ? CopyBytes(fData, fSize) : nullptr, fSize, int16(fID),
-                                       GetKind(), TQRHeapString());
-        int32 error = added.handle->SetInfo(int16(fID), GetName());
+        TQRCountedPtr<TQRResource> added;
+        added.Adopt(new TQRResource(fSize > 0 ? CopyBytes(fData, fSize) : nullptr, fSize, int16(fID), GetKind(),
+                                    TQRHeapString()));
+        error = added->SetInfo(int16(fID), GetName());
         if (error == kQRNoError)
-            error = file->AddResource(added.handle);
+            error = file->AddResource(added.Get());
         if (error != kQRNoError)
             throw TQRException(error);
         // Protected entries too: nothing writes the handle before the whole file is written.
-        error = added.handle->SetAttributes(uint8(fAttributes | added.handle->GetAttributes()));
+        error = added->SetAttributes(uint8(fAttributes | added->GetAttributes()));
         if (error != kQRNoError)
             throw TQRException(error);
         fStaged = true;
@@ -457,4 +440,19 @@ bool TVLDBResource::IsIdFree(int32 id, const TVLDBNode*)
 int32 VLCompareResourceIds(TVLDBNode* a, TVLDBNode* b)
 {
     return static_cast<TVLDBResource*>(b)->GetID() - static_cast<TVLDBResource*>(a)->GetID();
+}
+
+int32 VLRemoveFromFile(TQRResourceFile& file, TQRFourCC type, int32 id)
+{
+    TQRResource* handle = nullptr;
+    int32 found = file.GetResource(type, int16(id), &handle, false);
+    TQRCountedPtr<TQRResource> held;
+    held.Adopt(handle);
+    // Only a missing copy is skipped: a look-up that failed otherwise would leave it behind.
+    if (found != kQRNoError)
+        return found == kQRErrResourceNotFound ? kQRNoError : found;
+    uint8 attributes = handle->GetAttributes();
+    if (attributes & kVLAttrProtected)
+        handle->SetAttributes(uint8(attributes & ~kVLAttrProtected));
+    return file.RemoveResource(handle);
 }

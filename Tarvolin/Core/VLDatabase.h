@@ -152,6 +152,8 @@ private:
     bool fStaged = false;
 };
 
+// The file's own copy of (type, id), protected or not, leaves its map; 0 also when it has none.
+int32 VLRemoveFromFile(TQRResourceFile& file, TQRFourCC type, int32 id);
 // Ascending ids.
 int32 VLCompareResourceIds(TVLDBNode* a, TVLDBNode* b);
 // The title of an entry's editor: type, blank, id, and ": " and the name when it has one.

@@ -69,15 +69,6 @@ uint32 CaseFoldedType(TQRFourCC code)
     return key;
 }
 
-struct TReleaseHandle {
-    TQRResource* handle = nullptr;
-    ~TReleaseHandle()
-    {
-        if (handle)
-            handle->Release();
-    }
-};
-
 } // namespace
 
 int32 VLCompareTypeNodes(TVLDBNode* a, TVLDBNode* b)
@@ -147,16 +138,19 @@ void TVLRootNode::BuildTree()
         auto node = std::make_unique<TVLDBNode>(type);
         int32 count = file->CountResources(type);
         for (int32 r = 1; r <= count; ++r) {
-            TReleaseHandle held;
-            Check(file->GetIndResource(type, r, &held.handle, false));
+            TQRResource* handle = nullptr;
+            int32 error = file->GetIndResource(type, r, &handle, false);
+            TQRCountedPtr<TQRResource> held;
+            held.Adopt(handle);
+            Check(error);
             int16 id = 0;
             TQRFourCC code = 0;
             TQRHeapString name;
-            held.handle->GetInfo(&id, &code, &name);
+            handle->GetInfo(&id, &code, &name);
             int32 size = 0;
-            Check(file->GetDiskSize(held.handle, &size));
-            node->AddChild(new TVLDBResource(type, id, id, held.handle->GetAttributes(), size, nullptr,
-                                             held.handle->IsNamed() ? &name : nullptr, true));
+            Check(file->GetDiskSize(handle, &size));
+            node->AddChild(new TVLDBResource(type, id, id, handle->GetAttributes(), size, nullptr,
+                                             handle->IsNamed() ? &name : nullptr, true));
         }
         node->SortChildren(VLCompareResourceIds);
         AddChild(node.release());
@@ -201,17 +195,8 @@ void TVLRootNode::Reopen() noexcept
 
 void TVLRootNode::RemoveDeletedResources()
 {
-    for (const auto& [type, id] : fDeleted) {
-        TReleaseHandle held;
-        int32 found = fResourceFile->GetResource(type, int16(id), &held.handle, false);
-        if (found == kQRErrResourceNotFound)
-            continue;
-        Check(found);
-        uint8 attributes = held.handle->GetAttributes();
-        if (attributes & kVLAttrProtected)
-            held.handle->SetAttributes(uint8(attributes & ~kVLAttrProtected));
-        Check(fResourceFile->RemoveResource(held.handle));
-    }
+    for (const auto& [type, id] : fDeleted)
+        Check(VLRemoveFromFile(*fResourceFile, type, id));
 }
 
 int32 TVLRootNode::SaveDB(TQRResourceFile*)
