@@ -322,7 +322,12 @@ void TVLDocument::New(TQRFileBase* file, TQRCountedPtr<TVLDocument>& out)
     else
         document->MakeUntitledName(name);
     document->SetName(name);
-    document->fRoot.Open(file, name);
+    try {
+        document->fRoot.Open(file, name);
+    } catch (const TQRException&) {
+        document->fRoot.CloseFile();
+        throw;
+    }
     VLInstallFallbackProvider();
     out = document;
 }

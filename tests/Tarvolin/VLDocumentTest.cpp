@@ -186,6 +186,51 @@ TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocumen
     EXPECT_EQ(AlertTexts()[0].rfind("Could not continue because an error of type -", 0), 0u);
 }
 
+TEST_F(VLResourceDocument, ADamagedByteEitherRefusesTheFileOrGivesADocumentThatSaves)
+{
+    std::string valid = ReadBytes(MakeFile("valid.rsr", {{kText, 128, "ab", "x"}, {kIcon, -2, "", nullptr, 0x08}}));
+    std::string path = At("damaged.rsr");
+    int32 refused = 0;
+    for (size_t at = 0; at < valid.size(); ++at) {
+        std::string bytes = valid;
+        bytes[at] = char(bytes[at] ^ 0x81);
+        QRResourceTest::WriteBytes(path, bytes);
+        fAlerts.alerts.clear();
+        TQRCountedPtr<TVLDocument> document;
+        try {
+            document = OpenDocument(path);
+        } catch (const TQRException& e) {
+            // A map that cannot be opened is reported here; one that cannot be listed
+            // passes its code on to the framework's alert.
+            ASSERT_NE(e.GetCode(), kQRNoError) << "at " << at;
+            ASSERT_EQ(fAlerts.alerts.size(), e.GetCode() == kQRErrUserCancelled ? 1u : 0u) << "at " << at;
+            ASSERT_EQ(VLCountDocumentFiles(), 0u) << "at " << at;
+            ASSERT_EQ(ReadBytes(path), bytes) << "a refused file is left alone";
+            ++refused;
+            continue;
+        }
+        // Whatever it read, every entry loads or answers a code, and a save writes a file
+        // that opens again.
+        TVLRootNode& root = document->GetRoot();
+        for (uint32 t = 0; t < root.CountChildren(); ++t) {
+            TVLDBNode* node = root.ChildAt(t);
+            for (uint32 i = 0; i < node->CountChildren(); ++i) {
+                auto* entry = static_cast<TVLDBResource*>(node->ChildAt(i));
+                bool loaded = false;
+                bool created = false;
+                if (entry->LoadData(root.GetResourceFile(), loaded, created) == kQRNoError)
+                    entry->SetModified(true);
+            }
+        }
+        document->CountChange(23000);
+        document->DoFileCommand(kGWCmdSave);
+        if (document->GetChangeCount() == 0)
+            ContentsOf(path);
+        document->CloseAllWindows();
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(VLResourceDocument, ALockedFileIsOfferedForUnlockingAndOtherwiseOpensReadOnly)
 {
     for (int32 answer : {1, 0}) {
