@@ -168,10 +168,11 @@ void TVLRootNode::CloseFile() noexcept
 
 void TVLRootNode::Reopen() noexcept
 {
-    TQRResourceFile* old = fResourceFile.get();
-    if (!old)
+    if (!fFile)
         return;
-    old->Close();
+    TQRResourceFile* old = fResourceFile.get();
+    if (old)
+        old->Close();
     // Tried twice, as the core reopens a saved file: one failed allocation must not cut the
     // document from its file.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -182,7 +183,10 @@ void TVLRootNode::Reopen() noexcept
                 fReadOnly = opened->IsOnChain();
             }
             if (opened->IsOnChain()) {
-                VLReplaceDocumentFile(old, opened.get());
+                if (old)
+                    VLReplaceDocumentFile(old, opened.get());
+                else
+                    VLAddDocumentFile(opened.get());
                 fResourceFile = std::move(opened);
                 return;
             }
@@ -344,10 +348,11 @@ void TVLDocument::DoFileCommand(int32 command)
     } else {
         result = fRoot.SaveAs();
     }
+    // A save as that failed after the new file was opened still made it the document's.
+    if (fRoot.GetFile())
+        SetName(fRoot.GetFile()->GetPathText());
     if (result == kQRNoError) {
         SetChangeCount(0);
-        if (fRoot.GetFile())
-            SetName(fRoot.GetFile()->GetPathText());
     } else if (result != kQRErrUserCancelled) {
         ShowCodeAlert("Save failed with errror# ", result, "");
     }

@@ -63,7 +63,8 @@ public:
 private:
     void BuildTree();
     // Closes the resource file without writing and opens it again in the same place of the
-    // list of open document files: after a failed save the map is the file's again.
+    // list of open document files (or at its end when it was not open): after a failed save
+    // the map is the file's again.
     void Reopen() noexcept;
     // Resources already gone are skipped; any other failure is thrown.
     void RemoveDeletedResources();
