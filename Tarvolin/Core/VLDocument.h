@@ -86,8 +86,8 @@ public:
 
     TVLRootNode& GetRoot() noexcept { return fRoot; }
 
-    // 1030, 1031 and 1036 save, 1032 (or any number without a file) saves as; 1033 changes
-    // nothing. Failures show "Save failed with errror# " and the code.
+    // 1030, 1031 and 1036 save; 1032, and every save of a document without a file, saves as;
+    // 1033 changes nothing. Failures show "Save failed with errror# " and the code.
     void DoFileCommand(int32 command) override;
     // The file as on disk again, count 0.
     void Revert() override;
