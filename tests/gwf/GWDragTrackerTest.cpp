@@ -138,11 +138,7 @@ protected:
 TEST_F(GWDragTrackerTest, ConstructionNeedsADragItemAndALayerWindow)
 {
     TQRCountedPtr<TGWLeafPart> plain = AddPart(*fA.Get(), {0, 0, 5, 5});
-    // Without a layer window (last, since it goes for good): no item is left in a parent.
-    for (TGWLeafPart* item : {static_cast<TGWLeafPart*>(nullptr), plain.Get(), static_cast<TGWLeafPart*>(fItem.Get())}) {
-        const bool layer = item != fItem.Get();
-        if (!layer)
-            GWDestroyLayerWindow();
+    auto refused = [this](TGWLeafPart* item) {
         try {
             TGWDragTracker tracker(item, kStart, kItemBounds, kStartZone, false);
             ADD_FAILURE() << "made without an item or a layer window";
@@ -150,26 +146,30 @@ TEST_F(GWDragTrackerTest, ConstructionNeedsADragItemAndALayerWindow)
             EXPECT_EQ(e.GetCode(), kQRErrInternal);
         }
         EXPECT_EQ(fItem->GetParent(), nullptr);
-        if (!layer)
-            continue;
+    };
+    refused(nullptr);
+    refused(plain.Get());
 
-        for (bool showAtOnce : {false, true}) {
-            fLog.clear();
-            {
-                std::unique_ptr<TGWDragTracker> tracker = NewTracker(showAtOnce);
-                EXPECT_EQ(fItem->GetParent(), fLayer.Get());
-                EXPECT_EQ(fLayer->GetChildAt(fLayer->GetChildCount() - 1), fItem.Get());
-                TQRRect bounds;
-                fItem->GetBoundsToParent(bounds);
-                EXPECT_EQ(bounds, (TQRRect{220, 180, 260, 210}));
-                EXPECT_EQ(fItem->IsShownFlag(), showAtOnce);
-                EXPECT_EQ(tracker->HasStarted(), showAtOnce);
-                EXPECT_EQ(tracker->GetFlavor(), kGWAnyFlavor);
-            }
-            EXPECT_EQ(fItem->GetParent(), nullptr);
-            EXPECT_EQ(fLog, (std::vector<std::string>{"restore"}));
+    for (bool showAtOnce : {false, true}) {
+        fLog.clear();
+        {
+            std::unique_ptr<TGWDragTracker> tracker = NewTracker(showAtOnce);
+            EXPECT_EQ(fItem->GetParent(), fLayer.Get());
+            EXPECT_EQ(fLayer->GetChildAt(fLayer->GetChildCount() - 1), fItem.Get());
+            TQRRect bounds;
+            fItem->GetBoundsToParent(bounds);
+            EXPECT_EQ(bounds, (TQRRect{220, 180, 260, 210}));
+            EXPECT_EQ(fItem->IsShownFlag(), showAtOnce);
+            EXPECT_EQ(tracker->HasStarted(), showAtOnce);
+            EXPECT_EQ(tracker->GetFlavor(), kGWAnyFlavor);
         }
+        EXPECT_EQ(fItem->GetParent(), nullptr);
+        EXPECT_EQ(fLog, (std::vector<std::string>{"restore"}));
     }
+
+    // Last, since the layer window goes for good.
+    GWDestroyLayerWindow();
+    refused(fItem.Get());
 }
 
 TEST_F(GWDragTrackerTest, AReleaseInsideTheStartZoneClicksAndNeverMovesTheItem)
