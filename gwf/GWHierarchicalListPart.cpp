@@ -871,6 +871,19 @@ void TGWHierarchicalListDropTarget::Highlight(bool on)
         return;
     fShown = on;
     DrawFeedback();
+    if (on)
+        return;
+    // The floating item's redraws may have covered part of what was inverted: the list draws
+    // that area again, so that nothing of the feedback stays behind.
+    IGWPart* part = GetPart();
+    if (!part)
+        return;
+    TGWLeafPart& list = *part->GetLeafPart();
+    TQRRect area = fHighlight;
+    if (fLineY >= 0)
+        area.Union({fHighlight.left, fLineY - 1, fHighlight.right, fLineY + 2});
+    list.InvalidateRect(area);
+    DrawAtOnce(list);
 }
 
 bool TGWHierarchicalListDropTarget::Equals(const TGWDropTarget& other)

@@ -128,7 +128,8 @@ private:
 };
 
 // A window of the fake layer: painted in its colour, active or not, and offering its drop
-// target anywhere inside (a new target object each time, equal to the last by its part).
+// target anywhere inside (a new target object each time, equal to the last by its part), or,
+// without a log, those of its parts.
 class TWindoid final : public TGWNodePart {
 public:
     void Draw(TQRPort& port, const TQRRect& area) override { port.FillRect(area, color); }
@@ -143,7 +144,11 @@ public:
     void FindDropTarget(const TQRPoint& point, void* dragValues, TQRCountedPtr<TGWPartRef>& out) override
     {
         out = nullptr;
-        if (!log || !ContainsPoint(point))
+        if (!log) {
+            TGWNodePart::FindDropTarget(point, dragValues, out);
+            return;
+        }
+        if (!ContainsPoint(point))
             return;
         auto* values = static_cast<TGWDragValues*>(dragValues);
         values->flavor = flavor;
@@ -152,7 +157,7 @@ public:
 
     TQRRGB48 color = {0x8000, 0x8000, 0x8000};
     bool active = false;
-    // Without a log the windoid offers no target.
+    // Without a log the windoid offers the targets of its parts.
     std::vector<std::string>* log = nullptr;
     std::string name;
     TQRFourCC flavor = 'PDrg';
