@@ -142,10 +142,11 @@ TQRImageRef& TGWHierarchicalListPart::IconImage(const TNode& node, bool pressed)
         TQRImageRef* ref;
         int16 id;
     };
-    const TChoice choice = node.expanded ? (pressed ? TChoice{&fImages.expandedPressed, kGWHierarchicalExpandedPressedImage}
-                                                    : TChoice{&fImages.expanded, kGWHierarchicalExpandedImage})
-                                         : (pressed ? TChoice{&fImages.collapsedPressed, kGWHierarchicalCollapsedPressedImage}
-                                                    : TChoice{&fImages.collapsed, kGWHierarchicalCollapsedImage});
+    TGWDisclosureImages& images = *node.images;
+    const TChoice choice = node.expanded ? (pressed ? TChoice{&images.expandedPressed, kGWHierarchicalExpandedPressedImage}
+                                                    : TChoice{&images.expanded, kGWHierarchicalExpandedImage})
+                                         : (pressed ? TChoice{&images.collapsedPressed, kGWHierarchicalCollapsedPressedImage}
+                                                    : TChoice{&images.collapsed, kGWHierarchicalCollapsedImage});
     // An image that could not load when the list was made is tried again.
     if (!choice.ref->GetImage())
         choice.ref->SetImage(choice.id);
@@ -352,10 +353,11 @@ void TGWHierarchicalListPart::GetColumnRect(const TNode& node, int32 column, int
 {
     TQRPoint size;
     GetSize(size);
+    const TQRArray<int32>& starts = *node.columnStarts;
     const uint32 next = uint32(column) + 1;
-    const int32 left = fColumnStarts[uint32(column)] + (column == 0 ? kGWHierarchicalIndent * node.GetDepth() : 0);
+    const int32 left = starts[uint32(column)] + (column == 0 ? kGWHierarchicalIndent * node.GetDepth() : 0);
     // A column ends where the next one starts when the node has a text for it.
-    const int32 right = next < node.texts.size() && next < fColumnStarts.GetCount() ? fColumnStarts[next] : size.x;
+    const int32 right = next < node.texts.size() && next < starts.GetCount() ? starts[next] : size.x;
     out = {left, row * kRow, right, row * kRow + kRow};
 }
 
