@@ -170,7 +170,6 @@ public:
     const TQRArray<int32>& GetColumns() const noexcept { return fColumnStarts; }
     void SetSelfDrop(bool on) noexcept { fSelfDrop = on; }
     bool IsSelfDrop() const noexcept { return fSelfDrop; }
-    TGWDisclosureImages& GetImages() noexcept { return fImages; }
 
     // ---- Token handler: the 'CLst' block --------------------------------------------------------
     void ReadTag(TQRFourCC tag, TQRStream& stream) override;
