@@ -1,19 +1,23 @@
 // A name list of 100,000 rows of 8 to 24 characters in a scroll part filling a 400 x 600
-// window of the headless back end: each step scrolls by a page, draws the pending area and
-// presents it. Beside it the floor of any drawing: the same pixels copied from a 32-bit
-// offscreen into the same window and presented. Drawing a page must cost the same whatever
-// the row count, so nothing may walk the rows to draw one.
+// windoid on the layer window of the headless back end: each step scrolls by a page, draws the
+// pending area into the layer window's back buffer and presents it. Beside it the floor of any
+// drawing: the same pixels copied from a 32-bit offscreen into the same window and presented.
+// Drawing a page must cost the same whatever the row count, so nothing may walk the rows to
+// draw one.
 #include "GWBlitBaseline.h"
+#include "GWDesktopWindow.h"
 #include "GWNameListPart.h"
 #include "GWScrollPart.h"
-#include "GWWindow.h"
+#include "GWWindoidPart.h"
 #include "QRFile.h"
 #include "QRFontList.h"
 #include "QRFontSpec.h"
 #include "QRFrameWindow.h"
 #include "QRHeadlessBackEnd.h"
 #include "QRPlatformWindow.h"
+#include "QRScreenList.h"
 #include "QRShimBackEnd.h"
+#include "QRShimWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +31,15 @@ constexpr int32 kWidth = 400;
 constexpr int32 kHeight = 600;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The headless shim, the interface font, and the window with the list, made once.
+// The headless shim, the interface font, the layer window on the full-screen frame, and the
+// windoid with the list, made once.
 struct TListScene {
     TListScene()
     {
         QRShim::QRShimStart(&backEnd);
         QRClassesRegistered = 0;
         QRRegisterWindowClasses();
+        QREnumerateScreens();
         fonts.SetGrowByPercent();
         TQRCountedPtr<TQRFileBase> file;
         QRNewFile(file);
@@ -42,15 +48,19 @@ struct TListScene {
         if (fonts.GetCount() > 0)
             QRSetStandardFontFamily(0, *fonts[0].Get());
 
+        frame.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
+        GWCreateLayerWindow(frame.get(), 0, window);
         TQRWindowInfo info;
-        info.windowType = kQRWindowKindDialog;
         info.bounds = {40, 40, 40 + kWidth, 40 + kHeight};
         info.title.AssignCString("List");
-        window.Adopt(new TGWWindow(info));
-        window->GetPlatformWindow()->Show(true, true);
+        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, windoid);
+        windoid->SetForceOnScreen(false);
+        windoid->SetLayer(kGWLayerDocument);
+        windoid->SetFrameRect(info.bounds, false, false);
+        windoid->Show(true, true);
         scroll.Adopt(new TGWScrollPart);
         scroll->SetBounds({0, 0, kWidth, kHeight}, false, false);
-        window->AddChild(scroll.Get());
+        windoid->AddChild(scroll.Get());
         list.Adopt(new TGWNameListPart);
         scroll->AddChild(list.Get());
         list->SetBounds({0, 0, kWidth, kHeight}, false, false);
@@ -69,16 +79,24 @@ struct TListScene {
     {
         list = nullptr;
         scroll = nullptr;
-        window->Detach();
+        windoid = nullptr;
         window = nullptr;
+        GWDestroyLayerWindow();
+        frame.reset();
+        if (QRFrameWindow)
+            QRShim::DestroyWindow(QRFrameWindow);
+        QRFrameWindow = nullptr;
         QRFreeWindowList();
+        QRFreeScreenList();
         QRShim::QRShimShutdown();
         fonts.ReleaseAll();
     }
 
     QRShim::TQRHeadlessBackEnd backEnd;
     TQRPtrArray<TQRFont> fonts;
-    TQRCountedPtr<TGWWindow> window;
+    std::unique_ptr<TQRPlatformWindow> frame;
+    TQRCountedPtr<TGWDesktopWindow> window;
+    TQRCountedPtr<TGWWindoidPart> windoid;
     TQRCountedPtr<TGWScrollPart> scroll;
     TQRCountedPtr<TGWNameListPart> list;
 };

@@ -1,5 +1,6 @@
 #include "GWListPart.h"
 
+#include "GWFeedbackPort.h"
 #include "GWNodePart.h"
 #include "GWScrollPart.h"
 #include "QRColorRecord.h"
@@ -54,41 +55,6 @@ bool HasModifier(uint32 modifiers, int32 which) noexcept
 {
     return (modifiers & (1u << which)) != 0;
 }
-
-// Inverting feedback goes straight onto the window's device context through a GDI port, whose
-// inverting pen erases what it drew when it draws it again; pen and opacity come back at the
-// end, and the context is given back. Drawing on a window's context outside its paint cycle
-// reaches the screen when the port is flushed.
-class TFeedbackPort {
-public:
-    explicit TFeedbackPort(TGWLeafPart& part) : fWindow(part.GetNativeWindowHandle())
-    {
-        if (!fWindow)
-            return;
-        fDC = QRShim::GetDC(fWindow);
-        QRNewWindowGraphicsPort(fPort, fDC, fWindow);
-        part.FocusPort(fPort.Get());
-        fPen = std::make_unique<TQRPenState>(*fPort.Get());
-        fPort->SetPen(kQRPenModeInvert, kQRPenSolid, 2, kQRBlack);
-    }
-    TFeedbackPort(const TFeedbackPort&) = delete;
-    TFeedbackPort& operator=(const TFeedbackPort&) = delete;
-    ~TFeedbackPort()
-    {
-        fPen.reset();
-        fPort = nullptr;
-        if (fDC)
-            QRShim::ReleaseDC(fWindow, fDC);
-    }
-
-    TQRPort* Get() const noexcept { return fPort.Get(); }
-
-private:
-    QRShim::HWND fWindow;
-    QRShim::HDC fDC = nullptr;
-    TQRPortPtr fPort;
-    std::unique_ptr<TQRPenState> fPen;
-};
 
 } // namespace
 
@@ -692,7 +658,7 @@ void TGWListPart::TrackClick(const TQRPoint& point, int32 row)
     if (fDragDrop)
         TrackDragOut(point, row);
 
-    TFeedbackPort port(*this);
+    TGWFeedbackPort port(*this);
     const int32 start = row;
     int32 target = row;
     int32 previous = row;

@@ -19,6 +19,7 @@
 #include "GWImagePart.h"
 #include "GWLinePart.h"
 #include "GWLinearSliderPart.h"
+#include "GWHierarchicalListPart.h"
 #include "GWListPart.h"
 #include "GWMonitorChooserPart.h"
 #include "GWNameListPart.h"
@@ -497,6 +498,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWNameListPart>(kGWNameListPartClassName);
     GWRegisterPart<TGWRuledListPart>(kGWRuledListPartClassName);
     GWRegisterPart<TGWStringListPart>(kGWStringListPartClassName);
+    GWRegisterPart<TGWHierarchicalListPart>(kGWHierarchicalListPartClassName);
     GWRegisterPart<TGWStackingPart>(kGWStackingPartClassName);
     GWRegisterPart<TGWCollapsiblePart>(kGWCollapsiblePartClassName);
     GWRegisterPart<TGWSelectableCollapsiblePart>(kGWSelectableCollapsiblePartClassName);

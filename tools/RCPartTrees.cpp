@@ -34,7 +34,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",
     "TGWEditButtonPart",
-    "TGWHierarchicalListPart", "TGWIconPopupPart",
+    "TGWIconPopupPart",
     "TGWTextPopupPart",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",

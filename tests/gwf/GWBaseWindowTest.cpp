@@ -1,9 +1,10 @@
-// The base window against a fake layer window: placement, the work area, fitting on one and two
-// monitors (also with the layer window left of screen 0), stagger, the 'Wind' block, the saved
+// The base window on the layer window over headless screens: placement, the work area, fitting
+// on one and two monitors (also with the layer window left of screen 0), stagger, the 'Wind' block, the saved
 // state, the close protocol and contained drawing failures.
 #include "GWBaseWindow.h"
 #include "GWDocumentTestSupport.h"
 #include "GWFrameworkServices.h"
+#include "GWLayerWindowFixture.h"
 #include "GWMessages.h"
 #include "QRException.h"
 #include "QROffscreen.h"
@@ -21,39 +22,6 @@
 namespace {
 
 using namespace GWTest;
-
-// The layer window: its origin on the screen, its usable rectangle (its own coordinates) and
-// the monitors (screen coordinates).
-class TFakeLayer final : public TGWFrameworkServices {
-public:
-    bool HasLayerWindow() override { return true; }
-    void LayerScreenToLocal(TQRPoint& point) override
-    {
-        point.x -= origin.x;
-        point.y -= origin.y;
-    }
-    void LayerLocalToScreen(TQRPoint& point) override
-    {
-        point.x += origin.x;
-        point.y += origin.y;
-    }
-    bool GetLayerUsableRect(TQRRect& out) override
-    {
-        out = usable;
-        return true;
-    }
-    void GetLayerMonitorRect(const TQRPoint& point, TQRRect& out) override
-    {
-        out.SetInverted();
-        for (const TQRRect& monitor : monitors)
-            if (monitor.Contains(point))
-                out = monitor;
-    }
-
-    TQRPoint origin = {0, 0};
-    TQRRect usable = {0, 0, 1024, 768};
-    std::vector<TQRRect> monitors = {{0, 0, 1024, 768}};
-};
 
 // A windoid-like window: its bounds are in the layer's coordinates, its frame on the screen.
 class TPlacedWindow final : public TGWBaseWindow {
@@ -108,14 +76,16 @@ TQRRect Bounds(TGWLeafPart& part)
     return bounds;
 }
 
+// The windows are not windoids: they stand in the layer window's coordinates without being in
+// a layer, so only its geometry reaches them.
 class GWBaseWindowTest : public TDocumentTest {
 protected:
     void SetUp() override
     {
         TDocumentTest::SetUp();
+        OpenData();
         GWReleaseBaseWindowList();
-        GWSetFrameworkServices(&fLayer);
-        GWSetWorkArea(Inverted());
+        UseScreens({{0, 0, 1024, 768}});
         GWSetRestoreWindowPositions(true);
         GWClearDrawErrors();
     }
@@ -124,9 +94,10 @@ protected:
         for (TQRCountedPtr<TPlacedWindow>& window : fWindows)
             window->Detach();
         fWindows.clear();
-        GWSetFrameworkServices(nullptr);
         GWSetWorkArea(Inverted());
         GWReleaseBaseWindowList();
+        StopLayerWindow(fClient, fLayerWindow);
+        QRFreeUIImageCache();
         TDocumentTest::TearDown();
     }
     static TQRRect Inverted()
@@ -135,10 +106,18 @@ protected:
         rect.SetInverted();
         return rect;
     }
-    // A new usable rectangle, and the work area made from it.
-    void SetUsable(const TQRRect& usable)
+    // The shim started again over screens of these rectangles (the first the main one, whose
+    // work area is the usable rectangle), the layer window over them, and the work area made
+    // from the new usable rectangle.
+    void UseScreens(const std::vector<TQRRect>& screens)
     {
-        fLayer.usable = usable;
+        StopLayerWindow(fClient, fLayerWindow);
+        QRShim::QRShimShutdown();
+        fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>(ScreensOf(screens));
+        QRShim::QRShimStart(fBackEnd.get());
+        SetTick(1000);
+        const std::string failure = StartLayerWindow(kQRInitialScreenMask, 0, fClient, fLayerWindow);
+        ASSERT_TRUE(failure.empty()) << failure;
         GWSetWorkArea(Inverted());
     }
     TPlacedWindow& NewPlaced(const TQRRect& bounds)
@@ -148,15 +127,17 @@ protected:
         return *fWindows.back().Get();
     }
 
-    TFakeLayer fLayer;
+    std::unique_ptr<TQRPlatformWindow> fClient;
+    TQRCountedPtr<TGWDesktopWindow> fLayerWindow;
     std::vector<TQRCountedPtr<TPlacedWindow>> fWindows;
 };
 
 TEST_F(GWBaseWindowTest, PlacementFlagsMoveTheWindowToTheWorkAreaAndItsStrips)
 {
-    SetUsable({0, 0, 1600, 1200});
-    fLayer.origin = {-200, -50};
-    const TQRRect work = {100, 100, 600, 500};
+    // A screen left of and above the main one: the layer window begins at (-200, -50), and the
+    // usable rectangle at (200, 50) in it.
+    UseScreens({{0, 0, 1600, 1200}, {-200, -50, 0, 550}});
+    const TQRRect work = {300, 150, 800, 550};
     GWSetWorkArea(work);
     struct Case {
         int32 flags;
@@ -164,44 +145,44 @@ TEST_F(GWBaseWindowTest, PlacementFlagsMoveTheWindowToTheWorkAreaAndItsStrips)
         TQRPoint offset;
         TQRRect expected;
     } const cases[] = {
-        {1, {50, 30}, {0, 0}, {100, 300, 150, 330}},
-        {2, {50, 30}, {0, 0}, {300, 100, 350, 130}},
-        {4, {50, 30}, {0, 0}, {550, 300, 600, 330}},
-        {8, {50, 30}, {0, 0}, {300, 470, 350, 500}},
+        {1, {50, 30}, {0, 0}, {300, 350, 350, 380}},
+        {2, {50, 30}, {0, 0}, {500, 150, 550, 180}},
+        {4, {50, 30}, {0, 0}, {750, 350, 800, 380}},
+        {8, {50, 30}, {0, 0}, {500, 520, 550, 550}},
         // Narrower than the strip: centred in it, halves truncated.
-        {16, {50, 30}, {0, 0}, {37, 300, 87, 330}},
-        {16, {81, 30}, {0, 0}, {19, 300, 100, 330}},
-        {32, {50, 30}, {0, 0}, {300, 42, 350, 72}},
-        {32, {50, 91}, {0, 0}, {300, 9, 350, 100}},
-        {128, {50, 30}, {0, 0}, {300, 505, 350, 535}},
-        {128, {50, 33}, {0, 0}, {300, 504, 350, 537}},
-        {128, {50, 41}, {0, 0}, {300, 524, 350, 565}},
-        {64, {50, 30}, {0, 0}, {624, 300, 674, 330}},
-        {1 | 8, {50, 30}, {0, 0}, {100, 470, 150, 500}},
-        {2 | 4, {50, 30}, {0, 0}, {550, 100, 600, 130}},
+        {16, {50, 30}, {0, 0}, {237, 350, 287, 380}},
+        {16, {81, 30}, {0, 0}, {219, 350, 300, 380}},
+        {32, {50, 30}, {0, 0}, {500, 92, 550, 122}},
+        {32, {50, 91}, {0, 0}, {500, 59, 550, 150}},
+        {128, {50, 30}, {0, 0}, {500, 555, 550, 585}},
+        {128, {50, 33}, {0, 0}, {500, 554, 550, 587}},
+        {128, {50, 41}, {0, 0}, {500, 574, 550, 615}},
+        {64, {50, 30}, {0, 0}, {824, 350, 874, 380}},
+        {1 | 8, {50, 30}, {0, 0}, {300, 520, 350, 550}},
+        {2 | 4, {50, 30}, {0, 0}, {750, 150, 800, 180}},
         // 256 with another bit does not fill the work area.
-        {256 | 1, {50, 30}, {0, 0}, {100, 300, 150, 330}},
-        {1, {50, 30}, {5, -3}, {105, 297, 155, 327}},
+        {256 | 1, {50, 30}, {0, 0}, {300, 350, 350, 380}},
+        {1, {50, 30}, {5, -3}, {305, 347, 355, 377}},
         // Exactly 256: the work area, set as the frame on the screen.
         {256, {50, 30}, {0, 0}, work},
     };
     for (const Case& c : cases) {
-        TPlacedWindow& window = NewPlaced({300, 300, 300 + c.size.x, 300 + c.size.y});
+        TPlacedWindow& window = NewPlaced({500, 350, 500 + c.size.x, 350 + c.size.y});
         window.SetPlacement(c.flags, c.offset);
         window.ApplyPlacement();
         EXPECT_EQ(Bounds(window), c.expected) << "flags " << c.flags << " width " << c.size.x;
     }
     TQRRect frame = Frame(*fWindows.back().Get());
-    EXPECT_EQ(frame, (TQRRect{-100, 50, 400, 450})) << "256 converts the work area to the screen";
+    EXPECT_EQ(frame, (TQRRect{100, 100, 600, 500})) << "256 converts the work area to the screen";
 }
 
 TEST_F(GWBaseWindowTest, TheWorkAreaIsRecomputedFromTheUsableRectangleWhenInvalid)
 {
     TQRRect area;
-    SetUsable({0, 0, 1600, 1200});
+    UseScreens({{0, 0, 1600, 1200}});
     GWGetWorkArea(area);
     EXPECT_EQ(area, (TQRRect{75, 70, 75 + 1024, 70 + 768})) << "clamped to 1024 x 768";
-    SetUsable({0, 0, 800, 600});
+    UseScreens({{0, 0, 800, 600}});
     GWGetWorkArea(area);
     EXPECT_EQ(area, (TQRRect{75, 70, 515, 470}));
 
@@ -212,15 +193,18 @@ TEST_F(GWBaseWindowTest, TheWorkAreaIsRecomputedFromTheUsableRectangleWhenInvali
     GWGetWorkArea(area);
     EXPECT_EQ(area, (TQRRect{75, 70, 515, 470})) << "top-left outside the usable rectangle";
 
-    fLayer.origin = {-1024, 0};
+    // A screen left of the main one: the usable rectangle begins at 1024 in the layer window,
+    // which begins at -1024 on the screen.
+    UseScreens({{0, 0, 800, 600}, {-1024, 0, 0, 600}});
+    GWGetWorkArea(area);
+    EXPECT_EQ(area, (TQRRect{75 + 1024, 70, 515 + 1024, 470}));
     GWGetWorkAreaOnScreen(area);
-    EXPECT_EQ(area, (TQRRect{75 - 1024, 70, 515 - 1024, 470}));
+    EXPECT_EQ(area, (TQRRect{75, 70, 515, 470}));
 }
 
 TEST_F(GWBaseWindowTest, FittingMovesOnlyWindowsThatLeaveTheMonitors)
 {
-    SetUsable({0, 0, 2048, 768});
-    fLayer.monitors = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}};
+    UseScreens({{0, 0, 1024, 768}, {1024, 0, 2048, 768}});
     struct Case {
         const char* what;
         TQRRect frame;
@@ -243,20 +227,24 @@ TEST_F(GWBaseWindowTest, FittingMovesOnlyWindowsThatLeaveTheMonitors)
 TEST_F(GWBaseWindowTest, FittingUsesTheWorkAreaOnTheScreenWhenTheLayerIsNotAtTheOrigin)
 {
     // A screen left of screen 0: the layer window begins at -1024.
-    fLayer.origin = {-1024, 0};
-    SetUsable({0, 0, 2048, 768});
-    fLayer.monitors = {{-1024, 0, 0, 768}, {0, 0, 1024, 768}};
-    // Work area: {75, 70, 1099, 638} in the layer, {-949, 70, 75, 638} on the screen.
+    UseScreens({{0, 0, 1024, 768}, {-1024, 0, 0, 768}});
+    // Work area: {1099, 70, 1763, 638} in the layer, {75, 70, 739, 638} on the screen.
     TPlacedWindow& lost = NewPlaced({4000, 3000, 4100, 3100});
     lost.FitToScreen(true, false, true);
-    EXPECT_EQ(Frame(lost), (TQRRect{-35, 528, 65, 628}));
+    EXPECT_EQ(Frame(lost), (TQRRect{629, 528, 729, 628}));
 
-    // Top-left on the left monitor, which the work area overlaps without holding it: the
+    // Top-left on the main monitor, which the work area overlaps without holding it: the
     // work area stands for that monitor.
-    TPlacedWindow& low = NewPlaced({200, 700, 300, 800});
-    EXPECT_EQ(Frame(low), (TQRRect{-824, 700, -724, 800}));
+    TPlacedWindow& low = NewPlaced({1224, 700, 1324, 800});
+    EXPECT_EQ(Frame(low), (TQRRect{200, 700, 300, 800}));
     low.FitToScreen(true, false, true);
-    EXPECT_EQ(Frame(low), (TQRRect{-824, 528, -724, 628}));
+    EXPECT_EQ(Frame(low), (TQRRect{200, 528, 300, 628}));
+
+    // Top-left on the left monitor, which the work area does not reach: that monitor holds it.
+    TPlacedWindow& left = NewPlaced({200, 700, 300, 800});
+    EXPECT_EQ(Frame(left), (TQRRect{-824, 700, -724, 800}));
+    left.FitToScreen(true, false, true);
+    EXPECT_EQ(Frame(left), (TQRRect{-824, 658, -724, 758}));
 }
 
 TEST_F(GWBaseWindowTest, StaggeredWindowsStepFromTheWorkAreaAndStartANewColumn)
@@ -276,7 +264,7 @@ TEST_F(GWBaseWindowTest, StaggeredWindowsStepFromTheWorkAreaAndStartANewColumn)
 
 TEST_F(GWBaseWindowTest, CentringAndSizeConstraints)
 {
-    SetUsable({0, 0, 1000, 700});
+    UseScreens({{0, 0, 1000, 700}});
     TPlacedWindow& window = NewPlaced({0, 0, 301, 201});
     window.Centre(true, false);
     EXPECT_EQ(Frame(window), (TQRRect{349, 0, 650, 201}));
@@ -306,7 +294,7 @@ TEST_F(GWBaseWindowTest, CentringAndSizeConstraints)
 
 TEST_F(GWBaseWindowTest, ZoomFillsTheUsableRectangleWithinTheLimitsAndGoesBack)
 {
-    SetUsable({0, 0, 1024, 768});
+    UseScreens({{0, 0, 1024, 768}});
     struct Case {
         const char* what;
         TQRRect limits;
@@ -466,7 +454,7 @@ TEST_F(GWBaseWindowTest, SavedBoundsAreAppliedOnceAndOnlyWhenPositionsAreRestore
 
 TEST_F(GWBaseWindowTest, FirstShowPlacementRestoresTheStateThenPlaces)
 {
-    SetUsable({0, 0, 1600, 1200});
+    UseScreens({{0, 0, 1600, 1200}});
     TPlacedWindow& window = NewPlaced({0, 0, 100, 80});
     window.SetStateKey('stat');
     window.SetStateKeptByApplication(false);
@@ -499,7 +487,8 @@ public:
     void WindowClosed(TGWBaseWindow* window) override
     {
         ++closed;
-        EXPECT_EQ(GWCountBaseWindows(), 2u) << "still listed when told";
+        // The layer window is listed too.
+        EXPECT_EQ(GWCountBaseWindows(), 3u) << "still listed when told";
         (void)window;
         TGWOwner::WindowClosed(window);
     }
@@ -526,8 +515,12 @@ TEST_F(GWBaseWindowTest, CloseProtocolAsksTheTargetAndTheOwner)
     info.hasCloseBox = 1;
     window.SetWindowInfo(info);
     window.SetOwner(owner.Get());
+    // The layer window, listed first, goes behind the two.
+    other.MoveToFrontOfList();
     window.MoveToFrontOfList();
+    ASSERT_EQ(GWCountBaseWindows(), 3u);
     ASSERT_EQ(GWGetBaseWindowAt(0), &window);
+    ASSERT_EQ(GWGetBaseWindowAt(2), fLayerWindow.Get());
 
     auto field = NewCounted<TStubbornField>();
     window.AddChild(field.Get());
@@ -551,7 +544,7 @@ TEST_F(GWBaseWindowTest, CloseProtocolAsksTheTargetAndTheOwner)
     EXPECT_EQ(owner->closed, 1);
     EXPECT_EQ(window.shows, std::vector<bool>{false}) << "hidden first";
     EXPECT_EQ(other.selects, 1) << "the next window comes forward";
-    EXPECT_EQ(GWCountBaseWindows(), 1u) << "detached: out of the list";
+    EXPECT_EQ(GWCountBaseWindows(), 2u) << "detached: out of the list";
     window.Close();
     EXPECT_EQ(window.destroys, 1) << "a second Close does nothing";
 

@@ -1,8 +1,11 @@
+#include "GWLayerWindowFixture.h"
+#include "GWPartRegistry.h"
 #include "GWTrackerFakes.h"
 #include "QRCursor.h"
+#include "QRGraphicsPort.h"
 #include "QRRunLoop.h"
 #include "QRShimMessages.h"
-#include "manifest/DataFileFixture.h"
+#include "QRShimPaint.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +16,11 @@ namespace {
 using namespace GWTest;
 using QRShim::TQRMouseButton;
 
-// The test window is the layer window, its content at (100, 80) on the screen. Windoid A lies
-// at (110, 90)-(250, 200) on the screen, B at (270, 90)-(410, 200); the gap between them and
-// the strip below them are no window. The item starts at (120, 100)-(160, 130), over A.
-class GWDragTrackerTest : public TWindowTest {
+// A screen left of and above the main one puts the layer window's (0, 0) at (-100, -80) on the
+// screen. Windoid A lies at (110, 90)-(250, 200) on the screen, B at (270, 90)-(410, 200); the
+// gap between them and the strip below them are no windoid. The item starts at
+// (120, 100)-(160, 130), over A.
+class GWDragTrackerTest : public TLayerWindowTest {
 protected:
     static constexpr TQRPoint kStart = {125, 105};
     static constexpr TQRRect kItemBounds = {120, 100, 160, 130};
@@ -25,31 +29,59 @@ protected:
     static constexpr TQRPoint kOnB = {330, 150};
     static constexpr TQRPoint kNowhere = {260, 150};
 
+    GWDragTrackerTest() { fScreens = ScreensOf({{0, 0, 640, 480}, {-100, -80, 0, 400}}); }
+
     void SetUp() override
     {
-        TWindowTest::SetUp();
-        fLayer = std::make_unique<TLayer>(*fWindow.Get());
-        fA = AddWindoid({10, 10, 150, 120}, "A", {0x4000, 0x8000, 0xC000});
-        fB = AddWindoid({170, 10, 310, 120}, "B", {0x4000, 0xA000, 0x5000});
-        fA->active = true;
+        TLayerWindowTest::SetUp();
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
+        fQueue.Adopt(new TTestQueue);
+        fB = AddWindoid({370, 170, 510, 280}, "B", {0x4000, 0xA000, 0x5000});
+        fA = AddWindoid({210, 170, 350, 280}, "A", {0x4000, 0x8000, 0xC000});
+        fA->Show(true, true);
+        ASSERT_TRUE(fA->IsActive());
+        ASSERT_FALSE(fB->IsActive());
+        fA->forwards = 0;
         fItem.Adopt(new TDragItem(fLog));
     }
     void TearDown() override
     {
+        fQueue->queued.clear();
+        fQueue = nullptr;
         fItem = nullptr;
         fA = fB = nullptr;
-        fLayer.reset();
-        TWindowTest::TearDown();
+        TLayerWindowTest::TearDown();
+        TGWPartRegistry::Reset();
         EXPECT_EQ(QRGetCursorHideCount(), 0);
     }
 
-    TQRCountedPtr<TWindoid> AddWindoid(const TQRRect& bounds, const char* name, const TQRRGB48& color)
+    TQRCountedPtr<TTargetWindoid> AddWindoid(const TQRRect& bounds, const char* name, const TQRRGB48& color)
     {
-        TQRCountedPtr<TWindoid> windoid = Add<TWindoid>(*fWindow.Get(), bounds);
+        TQRCountedPtr<TTargetWindoid> windoid;
+        windoid.Adopt(new TTargetWindoid);
+        windoid->Enter(bounds);
         windoid->log = &fLog;
         windoid->name = name;
         windoid->color = color;
         return windoid;
+    }
+    // A plain part of the bounds in the windoid's content.
+    static TQRCountedPtr<TGWLeafPart> AddPart(TGWWindoidPart& windoid, const TQRRect& bounds)
+    {
+        TQRCountedPtr<TGWLeafPart> part;
+        part.Adopt(new TGWLeafPart);
+        part->SetBounds(bounds, false, false);
+        windoid.AddChild(part.Get());
+        return part;
+    }
+    // B at the back of its layer and inactive, A in front of it and active.
+    void BringAForward()
+    {
+        fA->Show(true, true);
+        fA->forwards = 0;
+        fB->forwards = 0;
+        ASSERT_FALSE(fB->IsActive());
     }
     void SetTick(uint64 tick) { fBackEnd->SetNow(tick * 16); }
     std::unique_ptr<TGWDragTracker> NewTracker(bool showAtOnce = false)
@@ -97,40 +129,36 @@ protected:
     }
 
     std::vector<std::string> fLog;
-    std::unique_ptr<TLayer> fLayer;
-    TQRCountedPtr<TWindoid> fA;
-    TQRCountedPtr<TWindoid> fB;
+    TQRCountedPtr<TTestQueue> fQueue;
+    TQRCountedPtr<TTargetWindoid> fA;
+    TQRCountedPtr<TTargetWindoid> fB;
     TQRCountedPtr<TDragItem> fItem;
 };
 
 TEST_F(GWDragTrackerTest, ConstructionNeedsADragItemAndALayerWindow)
 {
-    TQRCountedPtr<TGWLeafPart> plain = Add(*fWindow.Get(), {0, 0, 5, 5});
-    struct TCase {
-        TGWLeafPart* item;
-        bool layer;
-    };
-    for (const TCase& c : {TCase{nullptr, true}, TCase{plain.Get(), true}, TCase{fItem.Get(), false}}) {
-        fLayer->present = c.layer;
+    TQRCountedPtr<TGWLeafPart> plain = AddPart(*fA.Get(), {0, 0, 5, 5});
+    auto refused = [this](TGWLeafPart* item) {
         try {
-            TGWDragTracker tracker(c.item, kStart, kItemBounds, kStartZone, false);
+            TGWDragTracker tracker(item, kStart, kItemBounds, kStartZone, false);
             ADD_FAILURE() << "made without an item or a layer window";
         } catch (const TQRException& e) {
             EXPECT_EQ(e.GetCode(), kQRErrInternal);
         }
-    }
-    fLayer->present = true;
-    EXPECT_EQ(fItem->GetParent(), nullptr);
+        EXPECT_EQ(fItem->GetParent(), nullptr);
+    };
+    refused(nullptr);
+    refused(plain.Get());
 
     for (bool showAtOnce : {false, true}) {
         fLog.clear();
         {
             std::unique_ptr<TGWDragTracker> tracker = NewTracker(showAtOnce);
-            EXPECT_EQ(fItem->GetParent(), fWindow.Get());
-            EXPECT_EQ(fWindow->GetChildAt(fWindow->GetChildCount() - 1), fItem.Get());
+            EXPECT_EQ(fItem->GetParent(), fLayer.Get());
+            EXPECT_EQ(fLayer->GetChildAt(fLayer->GetChildCount() - 1), fItem.Get());
             TQRRect bounds;
             fItem->GetBoundsToParent(bounds);
-            EXPECT_EQ(bounds, (TQRRect{20, 20, 60, 50}));
+            EXPECT_EQ(bounds, (TQRRect{220, 180, 260, 210}));
             EXPECT_EQ(fItem->IsShownFlag(), showAtOnce);
             EXPECT_EQ(tracker->HasStarted(), showAtOnce);
             EXPECT_EQ(tracker->GetFlavor(), kGWAnyFlavor);
@@ -138,6 +166,10 @@ TEST_F(GWDragTrackerTest, ConstructionNeedsADragItemAndALayerWindow)
         EXPECT_EQ(fItem->GetParent(), nullptr);
         EXPECT_EQ(fLog, (std::vector<std::string>{"restore"}));
     }
+
+    // Last, since the layer window goes for good.
+    GWDestroyLayerWindow();
+    refused(fItem.Get());
 }
 
 TEST_F(GWDragTrackerTest, AReleaseInsideTheStartZoneClicksAndNeverMovesTheItem)
@@ -163,8 +195,7 @@ TEST_F(GWDragTrackerTest, RestingOnAnInactiveWindowBringsItForwardOnceWithinTheH
     const TCase cases[] = {{{-2, 0}, true},  {{0, -2}, true},  {{-2, -2}, true}, {{1, 1}, true},
                            {{2, 0}, false},  {{0, 2}, false},  {{-3, 0}, false}, {{0, -3}, false}};
     for (const TCase& c : cases) {
-        fB->active = false;
-        fLayer->forward.clear();
+        BringAForward();
         std::unique_ptr<TGWDragTracker> tracker = NewTracker(true);
         SetTick(1000);
         MoveTo(*tracker, kOnB);
@@ -174,30 +205,32 @@ TEST_F(GWDragTrackerTest, RestingOnAnInactiveWindowBringsItForwardOnceWithinTheH
         // 91 ticks after the first rest.
         SetTick(1091);
         MoveTo(*tracker, moved, false);
-        EXPECT_EQ(fLayer->forward.size(), c.keepsWaiting ? 1u : 0u) << c.move.x << "," << c.move.y;
+        EXPECT_EQ(fB->forwards, c.keepsWaiting ? 1 : 0) << c.move.x << "," << c.move.y;
         SetTick(1200);
         MoveTo(*tracker, moved, false);
-        EXPECT_EQ(fLayer->forward.size(), 1u) << c.move.x << "," << c.move.y;
-        EXPECT_EQ(fLayer->forward.back(), fB.Get());
+        EXPECT_EQ(fB->forwards, 1) << c.move.x << "," << c.move.y;
+        EXPECT_TRUE(fB->IsFrontmost());
+        EXPECT_TRUE(fB->IsActive());
+        EXPECT_FALSE(fA->IsActive());
     }
     // The active window never comes forward; ninety ticks are not more than ninety.
-    fLayer->forward.clear();
+    BringAForward();
     std::unique_ptr<TGWDragTracker> tracker = NewTracker(true);
     SetTick(2000);
     MoveTo(*tracker, kOnA);
     SetTick(2200);
     MoveTo(*tracker, kOnA, false);
-    fB->active = false;
     SetTick(3000);
     MoveTo(*tracker, kOnB);
     SetTick(3090);
     MoveTo(*tracker, kOnB, false);
-    EXPECT_TRUE(fLayer->forward.empty());
+    EXPECT_EQ(fA->forwards, 0);
+    EXPECT_EQ(fB->forwards, 0);
+    EXPECT_TRUE(fA->IsActive());
 }
 
 TEST_F(GWDragTrackerTest, TargetsAreHighlightedInTurnAndLeavingThemShowsTheNoDropCursor)
 {
-    std::unique_ptr<TQRResourceFile> data = QROpenDataFile();
     std::unique_ptr<TGWDragTracker> tracker = NewTracker();
     TQRPoint anchor = kStart, previous = kStart, point = kStart;
     tracker->TrackMouse(kGWTrackBegin, anchor, previous, point, true);
@@ -211,7 +244,7 @@ TEST_F(GWDragTrackerTest, TargetsAreHighlightedInTurnAndLeavingThemShowsTheNoDro
     // The item follows: its corner keeps its distance from the pointer.
     TQRRect bounds;
     fItem->GetBoundsToParent(bounds);
-    EXPECT_EQ(bounds, (TQRRect{95, 65, 135, 95}));
+    EXPECT_EQ(bounds, (TQRRect{295, 225, 335, 255}));
     MoveTo(*tracker, {kOnA.x + 5, kOnA.y});
     EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare", "highlight A"}));
     EXPECT_TRUE(fBackEnd->GetCursor().system);
@@ -279,9 +312,10 @@ TEST_F(GWDragTrackerTest, ADragAcrossTheLayerHighlightsHoversAndDropsOnTheOtherW
     EXPECT_EQ(GWRunTracking(*tracker, kStart, {1, 1}), nullptr);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"prepare", "highlight A", "unhighlight A", "highlight B",
                                                  "unhighlight B", "drop B", "restore dropped"}));
-    ASSERT_EQ(fLayer->forward.size(), 1u);
-    EXPECT_EQ(fLayer->forward[0], fB.Get());
-    EXPECT_TRUE(fB->active);
+    EXPECT_EQ(fB->forwards, 1);
+    EXPECT_EQ(fA->forwards, 0);
+    EXPECT_TRUE(fB->IsFrontmost());
+    EXPECT_TRUE(fB->IsActive());
     EXPECT_TRUE(fBackEnd->GetCursor().system);
 }
 
@@ -320,7 +354,7 @@ TEST_F(GWDragTrackerTest, ADraggedPartGoesBackUnlessTheDropKeepsIt)
 {
     for (bool onTarget : {false, true}) {
         SCOPED_TRACE(onTarget);
-        TQRCountedPtr<TGWLeafPart> part = Add(*fA.Get(), {10, 20, 40, 50});
+        TQRCountedPtr<TGWLeafPart> part = AddPart(*fA.Get(), {10, 20, 40, 50});
         TQRRect before;
         part->GetBoundsInRoot(before);
         TQRPtrArray<TGWLeafPart> parts;
@@ -334,7 +368,7 @@ TEST_F(GWDragTrackerTest, ADraggedPartGoesBackUnlessTheDropKeepsIt)
             Play(Script().Drag(kStart.x, kStart.y, end.x, end.y, 6));
             EXPECT_EQ(GWRunTracking(tracker, kStart, {1, 1}), nullptr);
             // While it was dragged the part rode in the item.
-            EXPECT_EQ(part->GetParent(), onTarget ? static_cast<TGWNodePart*>(item.Get()) : fA.Get());
+            EXPECT_EQ(part->GetParent(), onTarget ? static_cast<TGWNodePart*>(item.Get()) : fA->GetContentPart());
         }
         TQRRect after;
         part->GetBoundsInRoot(after);
@@ -384,6 +418,24 @@ TEST_F(GWDragTrackerTest, TheOutlinesSlideBackInOrderThreeTicksApart)
     EXPECT_TRUE(idle->pens.empty());
 }
 
+// The layer window's own services, but drawing on the screen through the test's port when
+// it sets one.
+class TScreenPortServices final : public TGWFrameworkServices {
+public:
+    TScreenPortServices() { GWSetFrameworkServices(this); }
+    ~TScreenPortServices() override { GWSetFrameworkServices(nullptr); }
+
+    void CopyScreenDrawingPort(TQRPortPtr& out) override
+    {
+        if (port)
+            out = port;
+        else
+            TGWFrameworkServices::CopyScreenDrawingPort(out);
+    }
+
+    TQRPortPtr port;
+};
+
 // A GDI port on the layer window that photographs the screen after its third outline: one
 // outline is then on the screen, half-way back.
 class TShotPort final : public TQRGraphicsPort {
@@ -408,41 +460,42 @@ private:
 
 TEST_F(GWDragTrackerTest, ADropOnNoTargetSlidesTheOutlineBackAndLeavesTheScreenAsItWas)
 {
+    TScreenPortServices services;
     std::unique_ptr<TGWDragTracker> tracker = NewTracker();
     TQRPoint anchor = kStart, previous = kStart, point = kStart;
     tracker->TrackMouse(kGWTrackBegin, anchor, previous, point, true);
     const TQRPoint below = {240, 290};
     MoveTo(*tracker, below);
-    DrawWindow();
-    const QRShim::TQRHeadlessSurface* surface = fBackEnd->FindSurface(fWindow->GetNativeWindowHandle());
-    ASSERT_NE(surface, nullptr);
-    const std::vector<uint32> before = surface->pixels;
+    Redraw();
+    // The main screen, at the screen's origin.
+    std::vector<uint32> before;
+    int32 width = 0, height = 0;
+    ASSERT_TRUE(fBackEnd->ComposeScreen(0, before, width, height));
     // The slide-back runs from the item's rectangle under the pointer to where it began, in
     // the layer window's coordinates; R(1/4) is then on the screen.
-    const TQRRect from = {135, 205, 175, 235}, to = {20, 20, 60, 50};
+    const TQRRect from = {335, 365, 375, 395}, to = {220, 180, 260, 210};
     TQRRect quarter = {from.left + (to.left - from.left) / 4, from.top + (to.top - from.top) / 4,
                        from.right + (to.right - from.right) / 4, from.bottom + (to.bottom - from.bottom) / 4};
-    quarter.Offset(100, 80);
+    quarter.Offset(-100, -80);
     int32 changed = -1;
-    std::string shot;
-    fLayer->port.Adopt(new TShotPort(fWindow->GetNativeWindowHandle(), [&]() {
-        shot = WriteShot("drag-outline");
+    bool shot = false;
+    services.port.Adopt(new TShotPort(fLayer->GetNativeWindowHandle(), [&]() {
+        WriteShot("drag-outline");
+        shot = true;
         changed = 0;
-        for (int32 x = quarter.left; x < quarter.right; ++x) {
-            uint32 rgb = 0;
-            EXPECT_TRUE(fBackEnd->ProbePixel({x, quarter.top}, rgb));
-            TQRPoint local = {x - 100, quarter.top - 80};
-            if (rgb != (before[size_t(local.y) * 320 + size_t(local.x)] & 0xFFFFFF))
+        for (int32 x = quarter.left; x < quarter.right; ++x)
+            if (ScreenPixel({x, quarter.top}) != (before[size_t(quarter.top) * size_t(width) + size_t(x)] & 0xFFFFFF))
                 ++changed;
-        }
     }));
     Release(*tracker, below);
-    EXPECT_FALSE(shot.empty());
+    EXPECT_TRUE(shot);
     // A dotted line: every other pixel inverted.
     EXPECT_GE(changed, quarter.Width() / 3);
     EXPECT_EQ(fLog.back(), "restore");
-    fLayer->port->Flush(false);
-    EXPECT_EQ(surface->pixels, before);
+    services.port->Flush(false);
+    std::vector<uint32> after;
+    ASSERT_TRUE(fBackEnd->ComposeScreen(0, after, width, height));
+    EXPECT_EQ(after, before);
 }
 
 } // namespace

@@ -23,12 +23,7 @@ TQRRect Inverted()
 // The screens, the first the main one.
 class TScreensTest : public TLayerWindowTest {
 protected:
-    explicit TScreensTest(std::vector<TQRRect> screens)
-    {
-        fScreens.clear();
-        for (const TQRRect& screen : screens)
-            fScreens.push_back({screen, screen, fScreens.empty()});
-    }
+    explicit TScreensTest(const std::vector<TQRRect>& screens) { fScreens = ScreensOf(screens); }
 };
 
 struct TPointCase {

@@ -22,10 +22,58 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace GWTest {
+
+// Screens of these rectangles, each its own work area, the first the main one.
+inline std::vector<QRShim::TQRScreenInfo> ScreensOf(const std::vector<TQRRect>& rects)
+{
+    std::vector<QRShim::TQRScreenInfo> screens;
+    for (const TQRRect& rect : rects)
+        screens.push_back({rect, rect, screens.empty()});
+    return screens;
+}
+
+// On the running shim: its screens listed and masked, the full-screen frame over them and the
+// layer window on the frame's client. Answers why not, or nothing.
+inline std::string StartLayerWindow(uint32 screenMask, int32 backgroundFlags,
+                                    std::unique_ptr<TQRPlatformWindow>& client,
+                                    TQRCountedPtr<TGWDesktopWindow>& layer)
+{
+    QRClassesRegistered = 0;
+    QRRegisterWindowClasses();
+    QREnumerateScreens();
+    QRSetScreenMask(screenMask);
+    client.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
+    if (!client)
+        return "no frame";
+    try {
+        GWCreateLayerWindow(client.get(), backgroundFlags, layer);
+    } catch (const TQRException& e) {
+        std::ostringstream failure;
+        failure << std::hex << e.GetCode() << " line " << std::dec << e.GetLine();
+        return failure.str();
+    }
+    return {};
+}
+
+// The layer window, the frame and the screen list gone; the shim keeps running.
+inline void StopLayerWindow(std::unique_ptr<TQRPlatformWindow>& client, TQRCountedPtr<TGWDesktopWindow>& layer)
+{
+    layer = nullptr;
+    GWDestroyLayerWindow();
+    SetCurrentTarget(nullptr);
+    TGWLeafPart::SetCursorPart(nullptr);
+    client.reset();
+    if (QRFrameWindow)
+        QRShim::DestroyWindow(QRFrameWindow);
+    QRFrameWindow = nullptr;
+    QRFreeWindowList();
+    QRFreeScreenList();
+}
 
 class TLayerWindowTest : public ::testing::Test {
 protected:
@@ -41,31 +89,13 @@ protected:
         fData = QROpenDataFile();
         fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>(fScreens);
         QRShim::QRShimStart(fBackEnd.get());
-        QRClassesRegistered = 0;
-        QRRegisterWindowClasses();
-        QREnumerateScreens();
-        QRSetScreenMask(fScreenMask);
-        fClient.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
-        ASSERT_TRUE(fClient) << "no frame";
-        try {
-            GWCreateLayerWindow(fClient.get(), fBackgroundFlags, fLayer);
-        } catch (const TQRException& e) {
-            FAIL() << std::hex << e.GetCode() << " line " << std::dec << e.GetLine();
-        }
+        const std::string failure = StartLayerWindow(fScreenMask, fBackgroundFlags, fClient, fLayer);
+        ASSERT_TRUE(failure.empty()) << failure;
     }
 
     void TearDown() override
     {
-        fLayer = nullptr;
-        GWDestroyLayerWindow();
-        SetCurrentTarget(nullptr);
-        TGWLeafPart::SetCursorPart(nullptr);
-        fClient.reset();
-        if (QRFrameWindow)
-            QRShim::DestroyWindow(QRFrameWindow);
-        QRFrameWindow = nullptr;
-        QRFreeWindowList();
-        QRFreeScreenList();
+        StopLayerWindow(fClient, fLayer);
         QRShim::QRShimShutdown();
         fBackEnd.reset();
         QRFreeUIImageCache();

@@ -1,7 +1,8 @@
 // Lists driven by scripts through the application's event loop: plain, Shift and Control
 // clicks, sweeps, a double click, the arrow keys, a drag that reorders rows with its inverted
 // line, a held press that starts a drag out of the list, the insertion cursor after a click,
-// and editing a string list's row in place.
+// and editing a string list's row in place. Those that take pictures run in a windoid on the
+// layer window.
 #include "GWListTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,17 @@ constexpr int32 kRows = 8;
 // The edit text's tracker of a press.
 constexpr int32 kTextSelectionCommand = 3000;
 
-class GWListScriptTest : public TListWindowTest {
+template <class TBase>
+class TListScriptTest : public TBase {
 protected:
     // A list filling the host, taller than its rows.
     template <class TList = TGWListPart>
     TQRCountedPtr<TList> FillingList()
     {
-        auto list = MakeList<TList>({0, 0, 100, 100}, kRows);
+        auto list = this->template MakeList<TList>({0, 0, 100, 100}, kRows);
         list->SetFillParent(true);
         list->FitHeight();
-        fHost->Clear();
+        this->fHost->Clear();
         return list;
     }
     // The click at the row's middle, with the modifier key held when one is named.
@@ -43,17 +45,25 @@ protected:
     TQRScript& Until(TQRScript& script, std::function<bool()> condition)
     {
         const std::string name = "condition-" + std::to_string(fConditions++);
-        fBackEnd->SetPredicate(name, std::move(condition));
+        this->fBackEnd->SetPredicate(name, std::move(condition));
         return script.Until(name.c_str(), 60);
-    }
-    // The window's pixels as the list drew them into it.
-    std::vector<uint32> Surface()
-    {
-        const QRShim::TQRHeadlessSurface* surface = fBackEnd->FindSurface(fWindow->GetNativeWindowHandle());
-        return surface ? surface->pixels : std::vector<uint32>{};
     }
 
     int32 fConditions = 0;
+};
+
+using GWListScriptTest = TListScriptTest<TListWindowTest>;
+
+// In a windoid on the layer window; the pictures are the main screen's.
+class GWListLayerScriptTest : public TListScriptTest<TListLayerTest> {
+protected:
+    std::vector<uint32> Screenshot()
+    {
+        std::vector<uint32> pixels;
+        int32 width = 0, height = 0;
+        EXPECT_TRUE(fBackEnd->ComposeScreen(0, pixels, width, height));
+        return pixels;
+    }
 };
 
 } // namespace
@@ -166,7 +176,7 @@ TEST_F(GWListScriptTest, ArrowHomeAndEndKeysReachTheTargetList)
     EXPECT_EQ(fHost->reveals.size(), 3u);
 }
 
-TEST_F(GWListScriptTest, ADragReordersWithALineThatLeavesNoTrace)
+TEST_F(GWListLayerScriptTest, ADragReordersWithALineThatLeavesNoTrace)
 {
     auto list = FillingList();
     list->SetDragChange(true);
@@ -180,7 +190,7 @@ TEST_F(GWListScriptTest, ADragReordersWithALineThatLeavesNoTrace)
         SCOPED_TRACE(c.from);
         Select(*list.Get(), {c.from});
         DrawWindow();
-        const std::vector<uint32> before = Surface();
+        const std::vector<uint32> before = Screenshot();
         TQRRect cell;
         list->GetRowRect(c.to, cell);
         const TQRPoint line = Screen(*list.Get(), {200, c.up ? cell.top : cell.bottom - 2});
@@ -198,8 +208,8 @@ TEST_F(GWListScriptTest, ADragReordersWithALineThatLeavesNoTrace)
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_EQ(moves[0].row, c.from);
         EXPECT_EQ(moves[0].destination, c.to);
-        EXPECT_EQ(Surface(), before);
-        EXPECT_EQ(PixelAt({line.x - 100, line.y - 80}), back);
+        EXPECT_EQ(Screenshot(), before);
+        EXPECT_EQ(ScreenPixel(line), back);
         fHost->Clear();
     }
     // Dropped on itself, the row is not moved.
@@ -276,7 +286,7 @@ TEST_F(GWListScriptTest, TheCursorRowFollowsTheHalfOfTheRowReleasedOn)
     EXPECT_EQ(Selected(*list.Get()), std::vector<int32>{3});
 }
 
-TEST_F(GWListScriptTest, EditingAStringListRowSendsOneChangeWhenItChanged)
+TEST_F(GWListLayerScriptTest, EditingAStringListRowSendsOneChangeWhenItChanged)
 {
     auto list = FillingList<TGWStringListPart>();
     TQRArray<TQRHeapString> strings;
@@ -298,8 +308,9 @@ TEST_F(GWListScriptTest, EditingAStringListRowSendsOneChangeWhenItChanged)
         Until(script, [&] { return list->GetEditedRow() == 1; });
         if (*c.typed)
             script.Key("end").Type(c.typed).Wait(2);
+        // The layer window shows the typed text a few ticks later, at its next update.
         if (*c.typed)
-            script.Shot("list-string-editing");
+            script.Wait(4).Shot("list-string-editing");
         script.Key("return").Settle();
         RunScript(script);
         EXPECT_STREQ(list->GetString(1).Buffer(), c.result);

@@ -1,6 +1,7 @@
-// What the lists look like, written as pictures for a person to look at and probed: selected
-// and unselected rows with the blinking cursor row of the target list in both phases and in an
-// inactive window, the name list's framed rows, and the ruled list's rules at several heights.
+// What the lists look like in a windoid on the layer window, written as pictures for a person to
+// look at and probed: selected and unselected rows with the blinking cursor row of the target
+// list in both phases and in an inactive window, the name list's framed rows, and the ruled
+// list's rules at several heights.
 #include "GWListTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,11 @@ using namespace GWTest;
 
 namespace {
 
-class GWListShotTest : public TListWindowTest {
+class GWListShotTest : public TListLayerTest {
 protected:
     void SetTick(uint64 tick) { fBackEnd->SetNow(tick * 16); }
     uint32 At(TGWListPart& list, const TQRPoint& local) { return PixelOf(list, local); }
-    void Show()
-    {
-        DrawWindow();
-        fWindow->GetPlatformWindow()->CopyPort(fPort);
-        if (fPort)
-            fPort->Flush(false);
-    }
-
-    TQRPortPtr fPort;
+    void Show() { Redraw(); }
 };
 
 } // namespace
@@ -34,7 +27,7 @@ TEST_F(GWListShotTest, SelectedRowsAndTheBlinkingCursorOfTheTarget)
     list->FitHeight();
     list->SetMultipleSelection(true);
     Select(*list.Get(), {1, 3});
-    fWindow->SetActive(true);
+    fLayer->SetActive(true);
     ASSERT_TRUE(list->BecomeTarget());
     const uint32 back = RGBOf(list->GetBackColor()), selection = RGBOf(list->GetSelectionColor());
     ASSERT_NE(back, selection);
@@ -57,8 +50,9 @@ TEST_F(GWListShotTest, SelectedRowsAndTheBlinkingCursorOfTheTarget)
             EXPECT_EQ(At(*list.Get(), {190, cell.top + 1}), row == 1 || row == 3 ? selection : back) << row;
         }
     }
-    // In an inactive window the cursor stands still; the rows keep their colours.
-    fWindow->SetActive(false);
+    // In an inactive window (the layer window, whose windoids the lists are in) the cursor
+    // stands still; the rows keep their colours.
+    fLayer->SetActive(false);
     SetTick(5070);
     list->DoIdle(kGWIdleThrottled);
     EXPECT_FALSE(list->IsCursorShown());

@@ -1,15 +1,19 @@
 // What the list tests share: a host node that stands in the list's handler chain and records
 // the 'list' records and the messages that reach it (drawing a label into each row it is asked
-// to draw), a list that refuses rows, and the test window with the framework's classes and the
-// interface fonts.
+// to draw), a list that refuses rows, and two places for lists, the test window and a windoid
+// on the layer window, each with the framework's classes, the data file and the interface
+// fonts.
 #pragma once
 
 #include "GWImageControlTestSupport.h"
+#include "GWLayerWindowFixture.h"
 #include "GWListPart.h"
 #include "GWNameListPart.h"
 #include "GWRuledListPart.h"
 #include "GWScrollPart.h"
+#include "GWSolidColorPart.h"
 #include "GWStringListPart.h"
+#include "GWWindoidPart.h"
 #include "QRColorScheme.h"
 
 #include "graphics/FontTestSupport.h"
@@ -107,23 +111,102 @@ public:
     }
 };
 
-// The window with the framework's classes, the fonts and the data file, and a host node
-// filling it.
-class TListWindowTest : public TControlWindowTest {
+// The test window with the framework's classes and the data file; the lists' host fills it.
+class TListWindowBase : public TControlWindowTest {
 protected:
     void SetUp() override
     {
         TControlWindowTest::SetUp();
         fData = QROpenDataFile();
+    }
+    void TearDown() override
+    {
+        TControlWindowTest::TearDown();
+        fData.reset();
+    }
+    TQRCountedPtr<TListHost> NewHost() { return Add<TListHost>(*fWindow.Get(), {0, 0, 320, 240}); }
+
+    std::unique_ptr<TQRResourceFile> fData;
+};
+
+// The layer window with the framework's classes, and on it a shown floating windoid whose
+// content of 320 x 240 the lists' host fills, over a plain background of the windoid's own;
+// what is posted in the windoid waits in the queue.
+class TListLayerBase : public TLayerWindowTest {
+protected:
+    static constexpr TQRRect kContent = {200, 150, 520, 390};
+
+    void SetUp() override
+    {
+        TLayerWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
+        fQueue.Adopt(new TTestQueue);
+        TQRWindowInfo info;
+        info.bounds = kContent;
+        info.title.AssignCString("Lists");
+        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, fWindoid);
+        fWindoid->SetForceOnScreen(false);
+        fWindoid->SetLayer(kGWLayerFloating);
+        fWindoid->SetFrameRect(kContent, false, false);
+        fWindoid->SetNextHandler(fQueue.Get());
+        TQRCountedPtr<TGWSolidColorPart> background;
+        TGWSolidColorPart::Create(background);
+        background->SetColor({{0xD8D8, 0xD4D4, 0xCCCC}, 0});
+        background->SetBounds({0, 0, kContent.Width(), kContent.Height()}, false, false);
+        fWindoid->AddChild(background.Get());
+        fWindoid->Show(true, true);
+        fLayer->SetActive(true);
+    }
+    void TearDown() override
+    {
+        if (fQueue)
+            fQueue->queued.clear();
+        fWindoid = nullptr;
+        TLayerWindowTest::TearDown();
+        fQueue = nullptr;
+        TGWPartRegistry::Reset();
+    }
+    TQRCountedPtr<TListHost> NewHost()
+    {
+        TQRCountedPtr<TListHost> host;
+        host.Adopt(new TListHost);
+        host->SetBounds({0, 0, kContent.Width(), kContent.Height()}, false, false);
+        fWindoid->AddChild(host.Get());
+        return host;
+    }
+    static TQRPoint Screen(TGWLeafPart& part, TQRPoint local)
+    {
+        part.LocalToScreenPoint(local);
+        return local;
+    }
+    uint32 PixelOf(TGWLeafPart& part, const TQRPoint& local) { return ScreenPixel(Screen(part, local)); }
+    void DrawWindow() { Redraw(); }
+
+    TQRCountedPtr<TTestQueue> fQueue;
+    TQRCountedPtr<TGWWindoidPart> fWindoid;
+};
+
+// The interface fonts and the lists' host over a place for lists (TBase makes the host and
+// reads the screen: NewHost, Screen, PixelOf).
+template <class TBase>
+class TListTest : public TBase {
+protected:
+    void SetUp() override
+    {
+        TBase::SetUp();
+        if (this->HasFatalFailure())
+            return;
         fFonts = std::make_unique<TQRInterfaceFontScope>();
-        fHost = Add<TListHost>(*fWindow.Get(), {0, 0, 320, 240});
+        fHost = this->NewHost();
     }
     void TearDown() override
     {
         fHost = nullptr;
-        TControlWindowTest::TearDown();
+        TBase::TearDown();
         fFonts.reset();
-        fData.reset();
     }
 
     // A list of the class in the host at the bounds, without 'FilP', with rows.
@@ -164,13 +247,15 @@ protected:
     {
         TQRRect cell;
         list.GetRowRect(row, cell);
-        return Screen(list, {x, (cell.top + cell.bottom) / 2});
+        return this->Screen(list, {x, (cell.top + cell.bottom) / 2});
     }
     uint32 Scheme(int32 index) { return RGBOf(QRGlobalColorScheme.GetColor(index)); }
 
-    std::unique_ptr<TQRResourceFile> fData;
     std::unique_ptr<TQRInterfaceFontScope> fFonts;
     TQRCountedPtr<TListHost> fHost;
 };
+
+using TListWindowTest = TListTest<TListWindowBase>;
+using TListLayerTest = TListTest<TListLayerBase>;
 
 } // namespace GWTest

@@ -1,15 +1,14 @@
 // What the tracker and drag tests share: a tracker that records its hooks and may fail in any
-// of them, a layer window made of the test window with windoids in it, a drag item, drop
-// targets, and a port that records outlines.
+// of them, windoids of the layer window that offer drop targets, a drag item, drop targets,
+// and a port that records outlines.
 #pragma once
 
+#include "GWDesktopWindow.h"
 #include "GWDragDrop.h"
-#include "GWFrameworkServices.h"
 #include "GWPartDragItem.h"
 #include "GWTestWindow.h"
 #include "GWTracker.h"
-#include "QRGraphicsPort.h"
-#include "QRShimPaint.h"
+#include "GWWindoidPart.h"
 #include "QRSystemServices.h"
 
 #include <functional>
@@ -127,13 +126,36 @@ private:
     TDropRecord& fRecord;
 };
 
-// A window of the fake layer: painted in its colour, active or not, and offering its drop
-// target anywhere inside (a new target object each time, equal to the last by its part).
-class TWindoid final : public TGWNodePart {
+// A floating windoid of the layer window without frame parts, so that its bounds are its
+// content: painted in its colour, counting the times it is shown with activation (which is
+// how the layer window brings it forward), and offering its drop target anywhere inside (a
+// new target object each time, equal to the last by its part).
+class TTargetWindoid final : public TGWWindoidPart {
 public:
-    void Draw(TQRPort& port, const TQRRect& area) override { port.FillRect(area, color); }
-    bool IsActive() override { return active; }
-    void SetActive(bool isActive) override { active = isActive; }
+    TTargetWindoid() : TGWWindoidPart(TQRWindowInfo{}, kGWLayerNone) {}
+
+    // Bounds in the layer window's coordinates; shown at the back of the floating layer.
+    void Enter(const TQRRect& bounds)
+    {
+        SetForceOnScreen(false);
+        SetHasTitleBar(false);
+        SetHasSideBar(false);
+        SetHasFrame(false);
+        SetHasShadow(false);
+        SetLayer(kGWLayerFloating);
+        SetBounds(bounds, false, false);
+        Show(true, false);
+    }
+    void Draw(TQRPort& port, const TQRRect& area) override
+    {
+        port.FillRect(area, color);
+        TGWWindoidPart::Draw(port, area);
+    }
+    void Show(bool show, bool activate) override
+    {
+        forwards += show && activate ? 1 : 0;
+        TGWWindoidPart::Show(show, activate);
+    }
     bool DragHover(const TQRPoint& point, const TQRArray<TQRFourCC>& flavors) override
     {
         hovers.push_back(point);
@@ -151,7 +173,7 @@ public:
     }
 
     TQRRGB48 color = {0x8000, 0x8000, 0x8000};
-    bool active = false;
+    int32 forwards = 0;
     // Without a log the windoid offers no target.
     std::vector<std::string>* log = nullptr;
     std::string name;
@@ -210,62 +232,6 @@ private:
     }
 
     std::vector<std::string>& fLog;
-};
-
-// The layer window is the test window; its windoids are the TWindoid children.
-class TLayer final : public TGWFrameworkServices {
-public:
-    explicit TLayer(TGWWindow& window) : fWindow(window) { GWSetFrameworkServices(this); }
-    ~TLayer() override { GWSetFrameworkServices(nullptr); }
-
-    bool HasLayerWindow() override { return present; }
-    void AddLayerTopChild(TGWLeafPart& part) override { fWindow.AddChild(&part); }
-    void LayerScreenToLocal(TQRPoint& point) override { fWindow.ScreenToLocalPoint(point); }
-    void LayerLocalToScreen(TQRPoint& point) override { fWindow.LocalToScreenPoint(point); }
-    bool GetLayerContentRect(TQRRect& out) override
-    {
-        out = {0, 0, 0, 0};
-        fWindow.GetBounds(out);
-        fWindow.LocalToScreenRect(out);
-        return true;
-    }
-    void FindLayerWindowAt(const TQRPoint& screenPoint, TQRCountedPtr<TGWLeafPart>& out) override
-    {
-        out = nullptr;
-        for (uint32 i = fWindow.GetChildCount(); i-- > 0;) {
-            auto* windoid = dynamic_cast<TWindoid*>(fWindow.GetChildAt(i));
-            TQRPoint point = screenPoint;
-            if (windoid && windoid->IsShownFlag()) {
-                windoid->ScreenToLocalPoint(point);
-                if (windoid->ContainsPoint(point)) {
-                    out = windoid;
-                    return;
-                }
-            }
-        }
-    }
-    void BringWindowForward(TGWLeafPart& window) override
-    {
-        forward.push_back(&window);
-        window.SetActive(true);
-    }
-    // A recording port when one is set, else a GDI port on the window's context.
-    void CopyScreenDrawingPort(TQRPortPtr& out) override
-    {
-        if (port) {
-            out = port;
-            return;
-        }
-        QRShim::HWND window = fWindow.GetNativeWindowHandle();
-        QRNewWindowGraphicsPort(out, QRShim::GetDC(window), window);
-    }
-
-    bool present = true;
-    std::vector<TGWLeafPart*> forward;
-    TQRPortPtr port;
-
-private:
-    TGWWindow& fWindow;
 };
 
 // Records the outlines and pens it is given, with the tick of each outline.

@@ -1,4 +1,5 @@
 #include "GWAlertRecorder.h"
+#include "GWLayerWindowFixture.h"
 #include "GWMouseSource.h"
 #include "GWTestSupport.h"
 #include "GWScrollTestSupport.h"
@@ -439,23 +440,28 @@ TEST_F(GWMouseSourceTest, TheCursorStaysInsideTheRectangleWhileTheMovementAddsUp
     EXPECT_EQ(QRGetCursorHideCount(), 0);
 }
 
-TEST_F(GWMouseSourceTest, TheLayerWindowGivesTheRectangleAndTheSourceEndsWhenReleased)
+// A screen left of and above the main one: the layer window covers (-200, -100, 640, 480).
+class GWMouseSourceLayerTest : public TLayerWindowTest {
+protected:
+    GWMouseSourceLayerTest() { fScreens = ScreensOf({{0, 0, 640, 480}, {-200, -100, 0, 300}}); }
+};
+
+TEST_F(GWMouseSourceLayerTest, TheLayerWindowGivesTheRectangleAndTheSourceEndsWhenReleased)
 {
-    TLayer layer(*fWindow.Get());
     {
         TQRCountedPtr<IGWMouseSource> source;
         TGWMouseSource::New(source);
-        // The window's content is (100, 80, 420, 320): held within (150, 130, 370, 270).
-        fBackEnd->MoveMouse({120, 100});
-        source->Begin({120, 100}, false);
-        EXPECT_EQ(QRGetCursorPos(), (TQRPoint{260, 200}));
-        fBackEnd->MoveMouse({369, 269});
+        // Held within (-150, -50, 590, 430): a start outside it puts the cursor at its centre.
+        fBackEnd->MoveMouse({-180, 0});
+        source->Begin({-180, 0}, false);
+        EXPECT_EQ(QRGetCursorPos(), (TQRPoint{220, 190}));
+        fBackEnd->MoveMouse({589, 429});
         TQRPoint total;
         source->GetMovement(total);
-        EXPECT_EQ(total, (TQRPoint{120 + 109, 100 + 69}));
-        EXPECT_EQ(QRGetCursorPos(), (TQRPoint{369, 269}));
+        EXPECT_EQ(total, (TQRPoint{-180 + 369, 0 + 239}));
+        EXPECT_EQ(QRGetCursorPos(), (TQRPoint{589, 429}));
     }
-    EXPECT_EQ(QRGetCursorPos(), (TQRPoint{120, 100}));
+    EXPECT_EQ(QRGetCursorPos(), (TQRPoint{-180, 0}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "GWCollapsiblePart.h"
 #include "GWDocument.h"
 #include "GWEditTextPart.h"
+#include "GWHierarchicalListPart.h"
 #include "GWCircularSliderPart.h"
 #include "GWLinearSliderPart.h"
 #include "GWMenuItemPart.h"
@@ -157,6 +158,10 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, kGWDisclosureNeutral, "the disclosure icon of a collapsible header without content"},
     {kQRTypeUIImage, kGWDisclosureCollapsed, "the disclosure icon of a collapsed header"},
     {kQRTypeUIImage, kGWDisclosureExpanded, "the disclosure icon of an expanded header"},
+    {kQRTypeUIImage, kGWHierarchicalCollapsedImage, "the hierarchical list's collapsed node"},
+    {kQRTypeUIImage, kGWHierarchicalCollapsedPressedImage, "the hierarchical list's pressed collapsed node"},
+    {kQRTypeUIImage, kGWHierarchicalExpandedImage, "the hierarchical list's expanded node"},
+    {kQRTypeUIImage, kGWHierarchicalExpandedPressedImage, "the hierarchical list's pressed expanded node"},
     {kQRTypeCursor, kGWCursorResizeVertical, "the cursor of split bars moving up and down"},
     {kQRTypeCursor, kGWCursorResizeHorizontal, "the cursor of split bars moving left and right"},
     {kGWTypeBody, kGWSkinSliderThumb, "the slider thumb"},
@@ -395,6 +400,27 @@ TEST_F(DataFile, SliderSkinsHaveTwoLooksOfOneSizeAndTheValueTextsAreThere)
     EXPECT_EQ(Item(kGWSliderStringsID, 1), " %");
     EXPECT_EQ(Item(kGWSliderStringsID, 2), "\xB0");
     EXPECT_FALSE(Item(kGWSliderStringsID, 3).empty());
+    QRFreeUIImageCache();
+}
+
+TEST_F(DataFile, TheTreeTrianglesShareOneSizeThatFitsARowAndTheIndent)
+{
+    // Centred in an 18-pixel row and drawn 3 pixels from the left, inside the first indent.
+    TQRRect first = kQRZeroRect;
+    for (int16 id : {kGWHierarchicalCollapsedImage, kGWHierarchicalCollapsedPressedImage, kGWHierarchicalExpandedImage,
+                     kGWHierarchicalExpandedPressedImage}) {
+        SCOPED_TRACE(id);
+        TQRCountedPtr<TQRUIImage> image;
+        QRGetUIImage(id, image);
+        ASSERT_TRUE(image);
+        const TQRRect& bounds = image->GetBounds();
+        if (id == kGWHierarchicalCollapsedImage)
+            first = bounds;
+        EXPECT_EQ(bounds, first);
+        EXPECT_LE(bounds.Height(), kGWHierarchicalRowHeight);
+        EXPECT_LE(bounds.Width(), 19);
+        EXPECT_FALSE(bounds.IsEmpty());
+    }
     QRFreeUIImageCache();
 }
 

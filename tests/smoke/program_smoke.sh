@@ -149,17 +149,22 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     wait $pid
     echo "exit $?" >"$SMOKE_WORK/$1.status"
   }
-  start term
   # The first paint may come a while after the window, and the splash covers the middle for
-  # its first 360 ticks: photographed again until the desktop shows there.
-  for _ in $(seq 60); do
-    import -window root "$SMOKE_WORK/desktop.png"
-    [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 640 400)" = "#4D4D5E" ] && break
-    sleep 0.25
-  done
+  # its first 360 ticks: photographed again until the desktop shows there. Then the program runs
+  # its event loop and takes keys; a key sent before that may be lost on a slow start.
+  wait_desktop() {
+    for _ in $(seq 60); do
+      import -window root "$SMOKE_WORK/$1.png"
+      [ "$(smoke_probe "$SMOKE_WORK/$1.png" 640 400)" = "#4D4D5E" ] && break
+      sleep 0.25
+    done
+  }
+  start term
+  wait_desktop desktop
   kill -TERM $pid
   finish term
   start key
+  wait_desktop key
   xdotool key ctrl+q
   finish key
 '
