@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -508,6 +509,125 @@ TEST_F(GWAlertTest, TheSkippableAlertShowsNothingWithTheFlagSet)
     script.Key("Return");
     EXPECT_EQ(Run(script, [&]() { return GWShowAlertSkippable(0, kGWDockingStrings, kGWDockingHint, skip); }), 0);
     EXPECT_TRUE(skip) << "the trackers' hint goes through the framework's alert";
+}
+
+} // namespace
+
+namespace {
+
+using namespace GWTest;
+
+// A command that runs its action when the application performs it.
+class TCallCommand final : public TQRMessage {
+public:
+    explicit TCallCommand(std::function<void()> action) : TQRMessage(0), fAction(std::move(action)) {}
+    void Process() override { fAction(); }
+
+private:
+    std::function<void()> fAction;
+};
+
+// Alerts run from a command in the application's event loop, answered by real presses and
+// releases on their buttons: the button's tracker runs in the loop, as the program's does.
+class GWAlertClickTest : public TLayerWindowTest {
+protected:
+    void SetUp() override
+    {
+        TLayerWindowTest::SetUp();
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
+    }
+    void TearDown() override
+    {
+        TLayerWindowTest::TearDown();
+        TGWPartRegistry::Reset();
+    }
+
+    // The screen centre of the modal windoid's part of the id, once it is shown.
+    bool ModalCentre(TQRFourCC id, TQRPoint& centre)
+    {
+        TGWLeafPart* modal = fLayer->GetModalPart();
+        IGWPart* found = modal ? modal->FindPartByID(id) : nullptr;
+        TGWLeafPart* part = found ? found->GetLeafPart() : nullptr;
+        if (!part || !part->IsShownFlag())
+            return false;
+        TQRRect rect;
+        part->GetBounds(rect);
+        part->LocalToScreenRect(rect);
+        centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        return true;
+    }
+    // Waits for the modal windoid's button, moves the mouse onto it and presses; releases a
+    // few ticks later.
+    TQRScript& Click(TQRScript& script, TQRFourCC id)
+    {
+        Holds(*fBackEnd, script, [this, id] {
+            TQRPoint centre;
+            if (!ModalCentre(id, centre))
+                return false;
+            Draw();
+            fBackEnd->MoveMouse(centre);
+            fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
+            return true;
+        });
+        script.Wait(4);
+        return Holds(*fBackEnd, script, [this] {
+            fBackEnd->Button(QRShim::TQRMouseButton::kLeft, false);
+            return true;
+        });
+    }
+    // Plays the script in the application's loop with the alert shown by the first command it
+    // performs; the answer of the alert, -1 when it never ended.
+    int32 Play(std::function<int32()> show, std::function<void(TQRScript&)> answer)
+    {
+        int32 result = -1;
+        TQRScript script;
+        Holds(*fBackEnd, script, [&] {
+            GetApplication()->PostCommand(std::make_unique<TCallCommand>([&] { result = show(); }));
+            return true;
+        });
+        answer(script);
+        Holds(*fBackEnd, script, [&] { return result != -1; });
+        RunScript(script);
+        EXPECT_EQ(fLayer->GetModalPart(), nullptr) << "the modal state is gone";
+        return result;
+    }
+};
+
+TEST_F(GWAlertClickTest, PressAndReleaseOnEachButtonAnswersIt)
+{
+    const TQRHeapString a("One"), b("Two"), c("Three"), d("Four");
+    const TQRString* const titles[] = {&a, &b, &c, &d};
+    struct TCase {
+        const char* name;
+        bool listed;
+        TQRFourCC button;
+        int32 answer;
+    };
+    for (const TCase& t : {TCase{"OK", false, kGWOKButtonID, 0}, TCase{"Cancel", false, kGWCancelButtonID, 1},
+                           TCase{"NoBt", false, kGWAlertNoButtonID, 2}, TCase{"fourth", true, GWAlertButtonID(3), 3},
+                           TCase{"second", true, GWAlertButtonID(1), 1}}) {
+        SCOPED_TRACE(t.name);
+        std::span<const TQRString* const> given;
+        if (t.listed)
+            given = titles;
+        EXPECT_EQ(Play([&] { return GWShowAlertButtons(2, 0, given, TQRHeapString("Save?"), {}); },
+                       [&](TQRScript& script) { Click(script, t.button); }),
+                  t.answer);
+    }
+}
+
+TEST_F(GWAlertClickTest, AClickOutsideTheAlertIsSwallowedAndReturnAndEscapeAnswerThroughTheLoop)
+{
+    for (const auto& [key, answer] : {std::pair{"Return", 0}, std::pair{"Escape", 1}}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Play([&] { return GWShowAlertButtons(0, 0, {}, TQRHeapString("Continue?"), {}); },
+                       [&](TQRScript& script) {
+                           Holds(*fBackEnd, script, [this] { return fLayer->GetModalPart() != nullptr; });
+                           script.Click(790, 590).Wait(4).Key(key);
+                       }),
+                  answer);
+    }
 }
 
 } // namespace
