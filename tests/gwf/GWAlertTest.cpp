@@ -23,13 +23,17 @@
 #include "QRResourceChain.h"
 #include "QRScript.h"
 
+#include "common/QRResourceTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -48,6 +52,7 @@ protected:
     void TearDown() override
     {
         fApplication.reset();
+        fHead.reset();
         TLayerWindowTest::TearDown();
         TGWPartRegistry::Reset();
     }
@@ -111,7 +116,23 @@ protected:
         return dialogoid;
     }
 
+    // A file heading the resource chain with one 'STR#' list of the entries; it is closed and
+    // removed with the test.
+    void HeadList(int16 id, const std::vector<std::string>& entries)
+    {
+        std::string list;
+        QRResourceTest::Append16(list, uint32(entries.size()));
+        for (const std::string& e : entries)
+            list += char(e.size()) + e;
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("alert-head-" + std::to_string(::getpid()) + ".rsr");
+        QRResourceTest::WriteBytes(path.string(), QRResourceTest::BuildRaw({{'STR#', id, 0, std::nullopt, list}}));
+        fHead = QRResourceTest::Open(path.string(), false);
+        std::filesystem::remove(path);
+    }
+
     std::unique_ptr<TApplication> fApplication;
+    std::unique_ptr<TQRResourceFile> fHead;
     int32 fSteps = 0;
 };
 
@@ -447,6 +468,37 @@ TEST_F(GWAlertTest, TheMessageIsFittedToItsTextAndNeverShorterThan40)
     listed.Key("Return");
     Run(listed, [&]() { return GWListAlert(kGWAlertStrings, kGWAlertReactivate, TQRHeapString("Report")); });
     EXPECT_EQ(shown, "\"Report\" is already open.");
+}
+
+TEST_F(GWAlertTest, AListEntryWithTheMarkerTwiceGetsTheTextForTheFirstOnly)
+{
+    HeadList(kGWAlertStrings, {"one", "two", "three", "four", "^0 is open; close ^0 first."});
+    TQRScript script;
+    std::string shown;
+    When(script, [&]() { shown = dynamic_cast<TGWStaticTextPart*>(ModalPart(kGWAlertMessageID))->GetText().Buffer(); });
+    script.Key("Return");
+    Run(script, [&]() { return GWListAlert(kGWAlertStrings, kGWAlertReactivate, TQRHeapString("Report")); });
+    EXPECT_EQ(shown, "Report is open; close ^0 first.");
+}
+
+TEST_F(GWAlertTest, AStandardButtonListWithoutItsSecondEntryGivesOKAlone)
+{
+    HeadList(kGWDefaultButtonStrings, {"Accept"});
+    TQRCountedPtr<TGWDialogoidPart> dialogoid = Dialogoid();
+    dialogoid->EnsureButtons();
+    ASSERT_TRUE(dialogoid->AreButtonsBuilt());
+    EXPECT_EQ(dialogoid->GetOKID(), int32(kGWOKButtonID));
+    EXPECT_EQ(dialogoid->GetCancelID(), 0);
+    ASSERT_EQ(dialogoid->GetButtonBar()->GetContainer()->GetChildCount(), 1u);
+    auto* ok = dynamic_cast<TGWTextButtonPart*>(dialogoid->GetButtonBar()->FindPartByID(kGWOKButtonID)->GetLeafPart());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_STREQ(ok->GetTitle().Buffer(), "Accept");
+    EXPECT_EQ(dialogoid->GetButtonBar()->FindPartByID(kGWCancelButtonID), nullptr);
+    // Escape has no button to go to; Return ends the run.
+    int32 result = 0;
+    EXPECT_TRUE(Run(TQRScript().Key("Escape").Key("Return"), [&]() { return dialogoid->RunModal(result); }));
+    EXPECT_EQ(result, int32(kGWOKButtonID));
+    dialogoid->CloseDialog();
 }
 
 TEST_F(GWAlertTest, ABadAlertTreeGivesTheInternalError)
