@@ -6,6 +6,7 @@
 #include "GWAlertService.h"
 #include "GWApplication.h"
 #include "GWDocument.h"
+#include "GWEditTextPart.h"
 #include "GWFrameworkServices.h"
 #include "GWImagePart.h"
 #include "GWLayerWindowFixture.h"
@@ -680,6 +681,71 @@ TEST_F(GWAlertClickTest, AClickOutsideTheAlertIsSwallowedAndReturnAndEscapeAnswe
                        }),
                   answer);
     }
+}
+
+// An entry out of range brings the real validation alert up in the loop; a click on either
+// button answers it, and the field holds the clamped value, all of it selected, and takes the
+// next entry.
+TEST_F(GWAlertClickTest, TheFieldsValidationAlertComesUpAndItsButtonsAreClicked)
+{
+    TQRWindowInfo info;
+    info.bounds = {40, 40, 340, 140};
+    TQRCountedPtr<TGWWindoidPart> windoid;
+    TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, windoid);
+    windoid->SetForceOnScreen(false);
+    windoid->SetLayer(kGWLayerFloating);
+    windoid->Show(true, true);
+    TQRCountedPtr<TGWEditTextPart> field;
+    field.Adopt(new TGWEditTextPart);
+    windoid->AddChild(field.Get());
+    field->SetBounds({20, 20, 260, 40}, true, false);
+    TGWTextInfo textInfo;
+    field->GetTextInfo(textInfo);
+    textInfo.kind = kGWTextKindInteger;
+    textInfo.rangeCheck = true;
+    textInfo.minimum = 1;
+    textInfo.maximum = 50;
+    field->SetTextInfo(textInfo);
+    SetCurrentTarget(field.Get());
+    field->SelectAll(false);
+    Draw();
+
+    const auto text = [&field] { return std::string(field->GetText().Buffer()); };
+    std::vector<std::string> messages;
+    TQRScript script;
+    // Above the range answered with Cancel, below it with OK: each button ends the alert.
+    for (const auto& [typed, clamped, button] : {std::tuple{"75", "50", kGWCancelButtonID},
+                                                 std::tuple{"0", "1", kGWOKButtonID}}) {
+        script.Type(typed).Key("return");
+        Holds(*fBackEnd, script, [&] {
+            TGWLeafPart* modal = fLayer->GetModalPart();
+            IGWPart* part = modal ? modal->FindPartByID(kGWAlertMessageID) : nullptr;
+            if (!part)
+                return false;
+            messages.push_back(dynamic_cast<TGWStaticTextPart*>(part->GetLeafPart())->GetText().Buffer());
+            if (messages.size() == 1) {
+                Redraw();
+                WriteShot("edit-text-validation-alert");
+            }
+            return true;
+        });
+        Click(script, button);
+        const std::string expected = clamped;
+        Holds(*fBackEnd, script, [&, expected] {
+            uint32 start = 0, caret = 0, end = 0;
+            field->GetSelection(start, caret, end);
+            return !fLayer->GetModalPart() && text() == expected && start == 0 && end == expected.size();
+        });
+    }
+    script.Type("42").Key("return");
+    Holds(*fBackEnd, script, [&] { return text() == "42" && field->GetCommittedValue() == 42.0f; });
+    RunScript(script);
+    const std::string range = "Please enter an integer between 1 and 50 .";
+    EXPECT_EQ(messages, (std::vector<std::string>{range, range}));
+    EXPECT_EQ(field->GetCommittedValue(), 42.0f);
+    EXPECT_EQ(fLayer->GetModalPart(), nullptr);
+    SetCurrentTarget(nullptr);
+    windoid->Close();
 }
 
 } // namespace
