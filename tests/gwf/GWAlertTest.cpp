@@ -6,6 +6,7 @@
 #include "GWAlertService.h"
 #include "GWApplication.h"
 #include "GWDocument.h"
+#include "GWEditTextPart.h"
 #include "GWFrameworkServices.h"
 #include "GWImagePart.h"
 #include "GWLayerWindowFixture.h"
@@ -23,12 +24,17 @@
 #include "QRResourceChain.h"
 #include "QRScript.h"
 
+#include "common/QRResourceTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +53,7 @@ protected:
     void TearDown() override
     {
         fApplication.reset();
+        fHead.reset();
         TLayerWindowTest::TearDown();
         TGWPartRegistry::Reset();
     }
@@ -110,7 +117,23 @@ protected:
         return dialogoid;
     }
 
+    // A file heading the resource chain with one 'STR#' list of the entries; it is closed and
+    // removed with the test.
+    void HeadList(int16 id, const std::vector<std::string>& entries)
+    {
+        std::string list;
+        QRResourceTest::Append16(list, uint32(entries.size()));
+        for (const std::string& e : entries)
+            list += char(e.size()) + e;
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("alert-head-" + std::to_string(::getpid()) + ".rsr");
+        QRResourceTest::WriteBytes(path.string(), QRResourceTest::BuildRaw({{'STR#', id, 0, std::nullopt, list}}));
+        fHead = QRResourceTest::Open(path.string(), false);
+        std::filesystem::remove(path);
+    }
+
     std::unique_ptr<TApplication> fApplication;
+    std::unique_ptr<TQRResourceFile> fHead;
     int32 fSteps = 0;
 };
 
@@ -448,6 +471,37 @@ TEST_F(GWAlertTest, TheMessageIsFittedToItsTextAndNeverShorterThan40)
     EXPECT_EQ(shown, "\"Report\" is already open.");
 }
 
+TEST_F(GWAlertTest, AListEntryWithTheMarkerTwiceGetsTheTextForTheFirstOnly)
+{
+    HeadList(kGWAlertStrings, {"one", "two", "three", "four", "^0 is open; close ^0 first."});
+    TQRScript script;
+    std::string shown;
+    When(script, [&]() { shown = dynamic_cast<TGWStaticTextPart*>(ModalPart(kGWAlertMessageID))->GetText().Buffer(); });
+    script.Key("Return");
+    Run(script, [&]() { return GWListAlert(kGWAlertStrings, kGWAlertReactivate, TQRHeapString("Report")); });
+    EXPECT_EQ(shown, "Report is open; close ^0 first.");
+}
+
+TEST_F(GWAlertTest, AStandardButtonListWithoutItsSecondEntryGivesOKAlone)
+{
+    HeadList(kGWDefaultButtonStrings, {"Accept"});
+    TQRCountedPtr<TGWDialogoidPart> dialogoid = Dialogoid();
+    dialogoid->EnsureButtons();
+    ASSERT_TRUE(dialogoid->AreButtonsBuilt());
+    EXPECT_EQ(dialogoid->GetOKID(), int32(kGWOKButtonID));
+    EXPECT_EQ(dialogoid->GetCancelID(), 0);
+    ASSERT_EQ(dialogoid->GetButtonBar()->GetContainer()->GetChildCount(), 1u);
+    auto* ok = dynamic_cast<TGWTextButtonPart*>(dialogoid->GetButtonBar()->FindPartByID(kGWOKButtonID)->GetLeafPart());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_STREQ(ok->GetTitle().Buffer(), "Accept");
+    EXPECT_EQ(dialogoid->GetButtonBar()->FindPartByID(kGWCancelButtonID), nullptr);
+    // Escape has no button to go to; Return ends the run.
+    int32 result = 0;
+    EXPECT_TRUE(Run(TQRScript().Key("Escape").Key("Return"), [&]() { return dialogoid->RunModal(result); }));
+    EXPECT_EQ(result, int32(kGWOKButtonID));
+    dialogoid->CloseDialog();
+}
+
 TEST_F(GWAlertTest, ABadAlertTreeGivesTheInternalError)
 {
     // A tree whose root is no alert: the reset question's is a plain dialogoid.
@@ -508,6 +562,190 @@ TEST_F(GWAlertTest, TheSkippableAlertShowsNothingWithTheFlagSet)
     script.Key("Return");
     EXPECT_EQ(Run(script, [&]() { return GWShowAlertSkippable(0, kGWDockingStrings, kGWDockingHint, skip); }), 0);
     EXPECT_TRUE(skip) << "the trackers' hint goes through the framework's alert";
+}
+
+} // namespace
+
+namespace {
+
+using namespace GWTest;
+
+// A command that runs its action when the application performs it.
+class TCallCommand final : public TQRMessage {
+public:
+    explicit TCallCommand(std::function<void()> action) : TQRMessage(0), fAction(std::move(action)) {}
+    void Process() override { fAction(); }
+
+private:
+    std::function<void()> fAction;
+};
+
+// Alerts run from a command in the application's event loop, answered by real presses and
+// releases on their buttons: the button's tracker runs in the loop, as the program's does.
+class GWAlertClickTest : public TLayerWindowTest {
+protected:
+    void SetUp() override
+    {
+        TLayerWindowTest::SetUp();
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
+    }
+    void TearDown() override
+    {
+        TLayerWindowTest::TearDown();
+        TGWPartRegistry::Reset();
+    }
+
+    // The screen centre of the modal windoid's part of the id, once it is shown.
+    bool ModalCentre(TQRFourCC id, TQRPoint& centre)
+    {
+        TGWLeafPart* modal = fLayer->GetModalPart();
+        IGWPart* found = modal ? modal->FindPartByID(id) : nullptr;
+        TGWLeafPart* part = found ? found->GetLeafPart() : nullptr;
+        if (!part || !part->IsShownFlag())
+            return false;
+        TQRRect rect;
+        part->GetBounds(rect);
+        part->LocalToScreenRect(rect);
+        centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        return true;
+    }
+    // Waits for the modal windoid's button, moves the mouse onto it and presses; releases a
+    // few ticks later.
+    TQRScript& Click(TQRScript& script, TQRFourCC id)
+    {
+        Holds(*fBackEnd, script, [this, id] {
+            TQRPoint centre;
+            if (!ModalCentre(id, centre))
+                return false;
+            Draw();
+            fBackEnd->MoveMouse(centre);
+            fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
+            return true;
+        });
+        script.Wait(4);
+        return Holds(*fBackEnd, script, [this] {
+            fBackEnd->Button(QRShim::TQRMouseButton::kLeft, false);
+            return true;
+        });
+    }
+    // Plays the script in the application's loop with the alert shown by the first command it
+    // performs; the answer of the alert, -1 when it never ended.
+    int32 Play(std::function<int32()> show, std::function<void(TQRScript&)> answer)
+    {
+        int32 result = -1;
+        TQRScript script;
+        Holds(*fBackEnd, script, [&] {
+            GetApplication()->PostCommand(std::make_unique<TCallCommand>([&] { result = show(); }));
+            return true;
+        });
+        answer(script);
+        Holds(*fBackEnd, script, [&] { return result != -1; });
+        RunScript(script);
+        EXPECT_EQ(fLayer->GetModalPart(), nullptr) << "the modal state is gone";
+        return result;
+    }
+};
+
+TEST_F(GWAlertClickTest, PressAndReleaseOnEachButtonAnswersIt)
+{
+    const TQRHeapString a("One"), b("Two"), c("Three"), d("Four");
+    const TQRString* const titles[] = {&a, &b, &c, &d};
+    struct TCase {
+        const char* name;
+        bool listed;
+        TQRFourCC button;
+        int32 answer;
+    };
+    for (const TCase& t : {TCase{"OK", false, kGWOKButtonID, 0}, TCase{"Cancel", false, kGWCancelButtonID, 1},
+                           TCase{"NoBt", false, kGWAlertNoButtonID, 2}, TCase{"fourth", true, GWAlertButtonID(3), 3},
+                           TCase{"second", true, GWAlertButtonID(1), 1}}) {
+        SCOPED_TRACE(t.name);
+        std::span<const TQRString* const> given;
+        if (t.listed)
+            given = titles;
+        EXPECT_EQ(Play([&] { return GWShowAlertButtons(2, 0, given, TQRHeapString("Save?"), {}); },
+                       [&](TQRScript& script) { Click(script, t.button); }),
+                  t.answer);
+    }
+}
+
+TEST_F(GWAlertClickTest, AClickOutsideTheAlertIsSwallowedAndReturnAndEscapeAnswerThroughTheLoop)
+{
+    for (const auto& [key, answer] : {std::pair{"Return", 0}, std::pair{"Escape", 1}}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Play([&] { return GWShowAlertButtons(0, 0, {}, TQRHeapString("Continue?"), {}); },
+                       [&](TQRScript& script) {
+                           Holds(*fBackEnd, script, [this] { return fLayer->GetModalPart() != nullptr; });
+                           script.Click(790, 590).Wait(4).Key(key);
+                       }),
+                  answer);
+    }
+}
+
+// An entry out of range brings the real validation alert up in the loop; a click on either
+// button answers it, and the field holds the clamped value, all of it selected, and takes the
+// next entry.
+TEST_F(GWAlertClickTest, TheFieldsValidationAlertComesUpAndItsButtonsAreClicked)
+{
+    TQRWindowInfo info;
+    info.bounds = {40, 40, 340, 140};
+    TQRCountedPtr<TGWWindoidPart> windoid;
+    TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, windoid);
+    windoid->SetForceOnScreen(false);
+    windoid->SetLayer(kGWLayerFloating);
+    windoid->Show(true, true);
+    TQRCountedPtr<TGWEditTextPart> field;
+    field.Adopt(new TGWEditTextPart);
+    windoid->AddChild(field.Get());
+    field->SetBounds({20, 20, 260, 40}, true, false);
+    TGWTextInfo textInfo;
+    field->GetTextInfo(textInfo);
+    textInfo.kind = kGWTextKindInteger;
+    textInfo.rangeCheck = true;
+    textInfo.minimum = 1;
+    textInfo.maximum = 50;
+    field->SetTextInfo(textInfo);
+    SetCurrentTarget(field.Get());
+    field->SelectAll(false);
+    Draw();
+
+    const auto text = [&field] { return std::string(field->GetText().Buffer()); };
+    std::vector<std::string> messages;
+    TQRScript script;
+    // Above the range answered with Cancel, below it with OK: each button ends the alert.
+    for (const auto& [typed, clamped, button] : {std::tuple{"75", "50", kGWCancelButtonID},
+                                                 std::tuple{"0", "1", kGWOKButtonID}}) {
+        script.Type(typed).Key("return");
+        Holds(*fBackEnd, script, [&] {
+            TGWLeafPart* modal = fLayer->GetModalPart();
+            IGWPart* part = modal ? modal->FindPartByID(kGWAlertMessageID) : nullptr;
+            if (!part)
+                return false;
+            messages.push_back(dynamic_cast<TGWStaticTextPart*>(part->GetLeafPart())->GetText().Buffer());
+            if (messages.size() == 1) {
+                Redraw();
+                WriteShot("edit-text-validation-alert");
+            }
+            return true;
+        });
+        Click(script, button);
+        const std::string expected = clamped;
+        Holds(*fBackEnd, script, [&, expected] {
+            uint32 start = 0, caret = 0, end = 0;
+            field->GetSelection(start, caret, end);
+            return !fLayer->GetModalPart() && text() == expected && start == 0 && end == expected.size();
+        });
+    }
+    script.Type("42").Key("return");
+    Holds(*fBackEnd, script, [&] { return text() == "42" && field->GetCommittedValue() == 42.0f; });
+    RunScript(script);
+    const std::string range = "Please enter an integer between 1 and 50 .";
+    EXPECT_EQ(messages, (std::vector<std::string>{range, range}));
+    EXPECT_EQ(field->GetCommittedValue(), 42.0f);
+    EXPECT_EQ(fLayer->GetModalPart(), nullptr);
+    SetCurrentTarget(nullptr);
+    windoid->Close();
 }
 
 } // namespace
