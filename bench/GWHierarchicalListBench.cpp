@@ -5,24 +5,12 @@
 // same pixels copied from a 32-bit offscreen into the layer's back buffer and presented.
 // Opening the node must cost about what a page costs: nothing may measure or draw the rows out
 // of view.
+#include "GWBenchLayer.h"
 #include "GWBlitBaseline.h"
-#include "GWDesktopWindow.h"
 #include "GWHierarchicalListPart.h"
-#include "GWScrollPart.h"
-#include "GWWindoidPart.h"
-#include "QRFile.h"
-#include "QRFontList.h"
-#include "QRFontSpec.h"
-#include "QRFrameWindow.h"
-#include "QRHeadlessBackEnd.h"
-#include "QRPlatformWindow.h"
-#include "QRScreenList.h"
-#include "QRShimBackEnd.h"
-#include "QRShimWindow.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -30,36 +18,12 @@ namespace {
 constexpr int32 kChildren = 10000;
 constexpr int32 kWidth = 400;
 constexpr int32 kHeight = 600;
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The headless shim, the interface font, the layer window and the windoid with the list, made
-// once.
-struct TTreeScene {
+// The layer window with the windoid and its tree, made once.
+struct TTreeScene : TGWBenchLayer {
     TTreeScene()
     {
-        QRShim::QRShimStart(&backEnd);
-        QRClassesRegistered = 0;
-        QRRegisterWindowClasses();
-        QREnumerateScreens();
-        fonts.SetGrowByPercent();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetPath(TQRHeapString(kFontPath), false);
-        QRAddFontFile(*file.Get(), fonts);
-        if (fonts.GetCount() > 0)
-            QRSetStandardFontFamily(0, *fonts[0].Get());
-        client.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
-        GWCreateLayerWindow(client.get(), 0, layer);
-
-        TQRWindowInfo info;
-        info.bounds = {40, 40, 40 + kWidth, 40 + kHeight};
-        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, windoid);
-        windoid->SetForceOnScreen(false);
-        windoid->SetLayer(kGWLayerFloating);
-        windoid->Show(true, true);
-        scroll.Adopt(new TGWScrollPart);
-        scroll->SetBounds({0, 0, kWidth, kHeight}, false, false);
-        windoid->AddChild(scroll.Get());
+        AddScrollingWindoid(kGWLayerFloating, {40, 40, 40 + kWidth, 40 + kHeight}, "");
         list.Adopt(new TGWHierarchicalListPart);
         scroll->AddChild(list.Get());
         list->SetBounds({0, 0, kWidth, kHeight}, false, false);
@@ -71,30 +35,8 @@ struct TTreeScene {
         layer->Invalidate();
         layer->DrawPending();
     }
-    ~TTreeScene()
-    {
-        list = nullptr;
-        scroll = nullptr;
-        windoid->Detach();
-        windoid = nullptr;
-        layer = nullptr;
-        GWDestroyLayerWindow();
-        client.reset();
-        if (QRFrameWindow)
-            QRShim::DestroyWindow(QRFrameWindow);
-        QRFrameWindow = nullptr;
-        QRFreeWindowList();
-        QRFreeScreenList();
-        QRShim::QRShimShutdown();
-        fonts.ReleaseAll();
-    }
+    ~TTreeScene() { list = nullptr; }
 
-    QRShim::TQRHeadlessBackEnd backEnd;
-    TQRPtrArray<TQRFont> fonts;
-    std::unique_ptr<TQRPlatformWindow> client;
-    TQRCountedPtr<TGWDesktopWindow> layer;
-    TQRCountedPtr<TGWWindoidPart> windoid;
-    TQRCountedPtr<TGWScrollPart> scroll;
     TQRCountedPtr<TGWHierarchicalListPart> list;
 };
 

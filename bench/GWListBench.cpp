@@ -4,24 +4,12 @@
 // drawing: the same pixels copied from a 32-bit offscreen into the same window and presented.
 // Drawing a page must cost the same whatever the row count, so nothing may walk the rows to
 // draw one.
+#include "GWBenchLayer.h"
 #include "GWBlitBaseline.h"
-#include "GWDesktopWindow.h"
 #include "GWNameListPart.h"
-#include "GWScrollPart.h"
-#include "GWWindoidPart.h"
-#include "QRFile.h"
-#include "QRFontList.h"
-#include "QRFontSpec.h"
-#include "QRFrameWindow.h"
-#include "QRHeadlessBackEnd.h"
-#include "QRPlatformWindow.h"
-#include "QRScreenList.h"
-#include "QRShimBackEnd.h"
-#include "QRShimWindow.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -29,38 +17,12 @@ namespace {
 constexpr int32 kRows = 100000;
 constexpr int32 kWidth = 400;
 constexpr int32 kHeight = 600;
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// The headless shim, the interface font, the layer window on the full-screen frame, and the
-// windoid with the list, made once.
-struct TListScene {
+// The layer window with the windoid and its list, made once.
+struct TListScene : TGWBenchLayer {
     TListScene()
     {
-        QRShim::QRShimStart(&backEnd);
-        QRClassesRegistered = 0;
-        QRRegisterWindowClasses();
-        QREnumerateScreens();
-        fonts.SetGrowByPercent();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetPath(TQRHeapString(kFontPath), false);
-        QRAddFontFile(*file.Get(), fonts);
-        if (fonts.GetCount() > 0)
-            QRSetStandardFontFamily(0, *fonts[0].Get());
-
-        frame.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
-        GWCreateLayerWindow(frame.get(), 0, window);
-        TQRWindowInfo info;
-        info.bounds = {40, 40, 40 + kWidth, 40 + kHeight};
-        info.title.AssignCString("List");
-        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, windoid);
-        windoid->SetForceOnScreen(false);
-        windoid->SetLayer(kGWLayerDocument);
-        windoid->SetFrameRect(info.bounds, false, false);
-        windoid->Show(true, true);
-        scroll.Adopt(new TGWScrollPart);
-        scroll->SetBounds({0, 0, kWidth, kHeight}, false, false);
-        windoid->AddChild(scroll.Get());
+        AddScrollingWindoid(kGWLayerDocument, {40, 40, 40 + kWidth, 40 + kHeight}, "List");
         list.Adopt(new TGWNameListPart);
         scroll->AddChild(list.Get());
         list->SetBounds({0, 0, kWidth, kHeight}, false, false);
@@ -72,32 +34,11 @@ struct TListScene {
             list->SetName(row, TQRHeapString(name.c_str()));
         }
         scroll->UpdateContentBounds(false);
-        window->Invalidate();
-        window->DrawPending();
+        layer->Invalidate();
+        layer->DrawPending();
     }
-    ~TListScene()
-    {
-        list = nullptr;
-        scroll = nullptr;
-        windoid = nullptr;
-        window = nullptr;
-        GWDestroyLayerWindow();
-        frame.reset();
-        if (QRFrameWindow)
-            QRShim::DestroyWindow(QRFrameWindow);
-        QRFrameWindow = nullptr;
-        QRFreeWindowList();
-        QRFreeScreenList();
-        QRShim::QRShimShutdown();
-        fonts.ReleaseAll();
-    }
+    ~TListScene() { list = nullptr; }
 
-    QRShim::TQRHeadlessBackEnd backEnd;
-    TQRPtrArray<TQRFont> fonts;
-    std::unique_ptr<TQRPlatformWindow> frame;
-    TQRCountedPtr<TGWDesktopWindow> window;
-    TQRCountedPtr<TGWWindoidPart> windoid;
-    TQRCountedPtr<TGWScrollPart> scroll;
     TQRCountedPtr<TGWNameListPart> list;
 };
 
@@ -118,7 +59,7 @@ void Tarvolin(benchmark::State& state)
         else if (y < kHeight)
             direction = 1;
         scene.scroll->ScrollBy({0, direction * kHeight}, false);
-        scene.window->DrawPending();
+        scene.layer->DrawPending();
     }
     state.counters["rows"] = double(scene.list->GetRowCount());
 }
@@ -126,7 +67,7 @@ void Tarvolin(benchmark::State& state)
 void BlitOnly(benchmark::State& state)
 {
     TQRPortPtr target;
-    Scene().window->GetPlatformWindow()->CopyPort(target);
+    Scene().layer->GetPlatformWindow()->CopyPort(target);
     GWBlitBaseline(state, *target.Get(), {0, 0, kWidth, kHeight}, [&] { target->Flush(false); });
 }
 
