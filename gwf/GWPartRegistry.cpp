@@ -10,6 +10,7 @@
 #include "GWClockPart.h"
 #include "GWCollapsiblePart.h"
 #include "GWDialPart.h"
+#include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
@@ -489,6 +490,7 @@ void RegisterFrameworkParts()
     GWRegisterToolTipParts();
     GWRegisterProgressParts();
     GWRegisterAlertParts();
+    GWRegisterDrawerParts();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);
