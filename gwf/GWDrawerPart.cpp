@@ -5,7 +5,10 @@
 #include "GWPartRegistry.h"
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
+#include "QRStream.h"
+#include "QRToken.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -40,6 +43,12 @@ bool Animates()
 {
     TGWApplication* application = GetApplication();
     return !application || application->GetPreferences().uiFlags.interfaceAnimation;
+}
+
+TQRPoint ClampedSize(const TQRPoint& size, const TQRRect& limits) noexcept
+{
+    return {std::clamp(size.x, limits.left, std::max(limits.left, limits.right)),
+            std::clamp(size.y, limits.top, std::max(limits.top, limits.bottom))};
 }
 
 int32 QuarterWay(int32 from, int32 to) noexcept
@@ -343,6 +352,62 @@ void TGWDrawerPart::GetDockedRect(TQRRect& out)
         return;
     }
     GetStateRect(fState, out);
+}
+
+void TGWDrawerPart::WriteState(TQRStream& stream)
+{
+    TGWWindoidPart::WriteState(stream);
+    const bool docked = GetDockSideValue() != 0;
+    TokenWriteBoolean(stream, kGWTagDrawerFill, fFill);
+    TokenWriteLong(stream, kGWTagDrawerDockSide, GetDockSideValue());
+    TokenWriteLong(stream, kGWTagDrawerState, docked && fState >= kGWDrawerClosed ? fState : fPendingState);
+    TokenWritePoint(stream, kGWTagDrawerDockedSize, fDockedSize);
+    TokenWritePoint(stream, kGWTagDrawerUndockedSize, fUndockedSize);
+    TokenWriteLong(stream, kGWTagDrawerLastSide, fLastSide);
+}
+
+void TGWDrawerPart::ReadState(TQRFourCC tag, TQRStream& stream)
+{
+    switch (tag) {
+    case kGWTagDrawerFill:
+        fFill = TokenReadBoolean(stream);
+        TokenCheckValue(stream);
+        break;
+    case kGWTagDrawerDockSide: {
+        const int32 side = TokenReadLong(stream);
+        TokenCheckValue(stream);
+        if (side < 0 || side > 4 || side == GetDockSideValue())
+            break;
+        if (GetDockSideValue() != 0)
+            Undock();
+        if (side != 0)
+            Dock(side);
+        break;
+    }
+    case kGWTagDrawerState: {
+        const int32 state = TokenReadLong(stream);
+        TokenCheckValue(stream);
+        if (state >= kGWDrawerClosed && state <= kGWDrawerFree)
+            SetState(state);
+        break;
+    }
+    case kGWTagDrawerDockedSize:
+        TokenReadPoint(stream, fDockedSize);
+        fDockedSize = ClampedSize(fDockedSize, fDockedLimits);
+        break;
+    case kGWTagDrawerUndockedSize:
+        TokenReadPoint(stream, fUndockedSize);
+        fUndockedSize = ClampedSize(fUndockedSize, fUndockedLimits);
+        break;
+    case kGWTagDrawerLastSide: {
+        const int32 side = TokenReadLong(stream);
+        TokenCheckValue(stream);
+        if (side >= 0 && side <= 4)
+            fLastSide = side;
+        break;
+    }
+    default: TGWWindoidPart::ReadState(tag, stream); break;
+    }
 }
 
 void GWRegisterDrawerParts()

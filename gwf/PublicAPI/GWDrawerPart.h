@@ -16,6 +16,14 @@ enum : int32 {
     kGWDrawerFree = 3,
 };
 
+// The drawer's fields of the saved window state.
+constexpr TQRFourCC kGWTagDrawerFill = 'Fill';
+constexpr TQRFourCC kGWTagDrawerDockSide = 'dock';
+constexpr TQRFourCC kGWTagDrawerState = 'drst';
+constexpr TQRFourCC kGWTagDrawerDockedSize = 'drs1';
+constexpr TQRFourCC kGWTagDrawerUndockedSize = 'drs2';
+constexpr TQRFourCC kGWTagDrawerLastSide = 'lstS';
+
 // Drawer types ('DrwT').
 enum : int32 {
     kGWDrawerTypeFree = 0,
@@ -109,6 +117,11 @@ public:
     void SetLimits(const TQRRect& limits, bool docked) override;
     void GetLimits(TQRRect& out, bool docked) override;
     int32 GetLastSide() const noexcept { return fLastSide; }
+    // 'DSiz' and 'USiz'.
+    const TQRPoint& GetDockedSize() const noexcept { return fDockedSize; }
+    const TQRPoint& GetUndockedSize() const noexcept { return fUndockedSize; }
+    void SetDockedSize(const TQRPoint& size) noexcept { fDockedSize = size; }
+    void SetUndockedSize(const TQRPoint& size) noexcept { fUndockedSize = size; }
     // The frame a free drawer had when it was last closed; empty before.
     const TQRRect& GetRememberedRect() const noexcept { return fRememberedRect; }
 
@@ -131,6 +144,13 @@ public:
     int32 GetDockSide(const TQRRect& rect) override;
     void GetDockedRect(TQRRect& out) override;
 
+    // ---- Saved window state --------------------------------------------------------------------
+    // After the windoid's: 'Fill', 'dock', 'drst', 'drs1', 'drs2', 'lstS'.
+    void WriteState(TQRStream& stream) override;
+    // A side or a state out of range is ignored (a stale or edited preferences file); a side
+    // another drawer docks at stays refused; the sizes are kept within their limits.
+    void ReadState(TQRFourCC tag, TQRStream& stream) override;
+
 private:
     // Top and bottom drawers clip against a filling left or right one.
     void RefitNeighbours();
@@ -147,6 +167,8 @@ private:
     int32 fLastSide = 0;
     TQRRect fDockedLimits = {0, 0, 32000, 32000};
     TQRRect fUndockedLimits = {0, 0, 32000, 32000};
+    TQRPoint fDockedSize = {0, 0};
+    TQRPoint fUndockedSize = {0, 0};
     TQRRect fRememberedRect = {0, 0, 0, 0};
 };
 

@@ -5,6 +5,9 @@
 #include "GWDrawerPart.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
+#include "QRStream.h"
+#include "QRToken.h"
+#include "support/QRTokenText.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +413,81 @@ TEST_F(GWDrawerPartTest, ReleaseGoesToItsState)
     drawer.ReleaseAt(10);
     EXPECT_EQ(drawer.GetState(), kGWDrawerClosed);
     EXPECT_EQ(Frame(drawer).Height(), 0);
+}
+
+std::string WrittenState(TGWDrawerPart& drawer)
+{
+    TQRMemoryStream stream;
+    TokenSetDefaultState(stream);
+    drawer.WriteStateBlock(stream);
+    return QRWrittenText(stream);
+}
+
+void ReadState(TGWDrawerPart& drawer, const std::string& text)
+{
+    TQRTextReader reader(text);
+    drawer.ReadStateBlock(reader.stream);
+}
+
+TEST_F(GWDrawerPartTest, SavedStateRoundTrips)
+{
+    TGWDrawerPart& saved = Drawer(kGWDrawerTypeExtended);
+    ASSERT_TRUE(saved.Dock(4));
+    saved.Undock();
+    ASSERT_TRUE(saved.Dock(2));
+    saved.SetFill(true);
+    saved.SetState(kGWDrawerExtended);
+    saved.SetDockedSize({120, 300});
+    saved.SetUndockedSize({200, 250});
+    const std::string text = WrittenState(saved);
+    saved.Undock();
+
+    TGWDrawerPart& read = Drawer(kGWDrawerTypeExtended);
+    ReadState(read, text);
+    EXPECT_EQ(read.GetDockSideValue(), 2);
+    EXPECT_EQ(read.GetState(), kGWDrawerExtended);
+    EXPECT_TRUE(read.GetFill());
+    EXPECT_EQ(read.GetDockedSize(), (TQRPoint{120, 300}));
+    EXPECT_EQ(read.GetUndockedSize(), (TQRPoint{200, 250}));
+    EXPECT_EQ(read.GetLastSide(), 4);
+    EXPECT_EQ(Frame(read).Width(), 150);
+    EXPECT_EQ(WrittenState(read), text);
+}
+
+TEST_F(GWDrawerPartTest, SavedStateOutOfRangeIsIgnored)
+{
+    TGWDrawerPart& occupant = Drawer(1);
+    ASSERT_TRUE(occupant.Dock(1));
+    struct TCase {
+        const char* fields;
+        int32 side;
+        int32 state;
+        int32 lastSide;
+        TQRPoint dockedSize;
+    } cases[] = {
+        {" dock 9\r\n drst 1\r\n", 0, kGWDrawerMoving, 0, {0, 0}},
+        {" dock -2\r\n lstS 12\r\n", 0, kGWDrawerMoving, 0, {0, 0}},
+        // The top is taken: the drawer stays where it was.
+        {" dock 1\r\n", 0, kGWDrawerMoving, 0, {0, 0}},
+        {" dock 3\r\n drst 7\r\n", 3, kGWDrawerFree, 0, {0, 0}},
+        {" dock 3\r\n drst -1\r\n lstS 2\r\n", 3, kGWDrawerFree, 2, {0, 0}},
+        // Sizes kept within the docked limits {10, 20, 400, 300}.
+        {" drs1 5000,-7\r\n", 0, kGWDrawerMoving, 0, {400, 20}},
+    };
+    for (const TCase& c : cases) {
+        TGWDrawerPart& drawer = Drawer(1);
+        drawer.SetLimits({10, 20, 400, 300}, true);
+        ReadState(drawer, std::string("{\r\n") + c.fields + " }\r\n");
+        EXPECT_EQ(drawer.GetDockSideValue(), c.side) << c.fields;
+        EXPECT_EQ(drawer.GetState(), c.state) << c.fields;
+        EXPECT_EQ(drawer.GetLastSide(), c.lastSide) << c.fields;
+        EXPECT_EQ(drawer.GetDockedSize(), c.dockedSize) << c.fields;
+        std::vector<TGWWindoidPart*> top;
+        fLayer->CopyDockList(1, top);
+        EXPECT_EQ(top.size(), 1u) << c.fields;
+        if (drawer.GetDockSideValue() != 0)
+            drawer.Undock();
+    }
 }
 
 } // namespace
