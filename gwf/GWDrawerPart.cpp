@@ -354,6 +354,29 @@ void TGWDrawerPart::GetDockedRect(TQRRect& out)
     GetStateRect(fState, out);
 }
 
+void TGWDrawerPart::Show(bool show, bool activate)
+{
+    if (GetDockSideValue() == 0 || !show) {
+        TGWWindoidPart::Show(show, activate);
+        return;
+    }
+    if (!IsShownFlag())
+        TGWWindoidPart::Show(true, false);
+    ToggleOpen();
+    if (activate)
+        BringToFront();
+}
+
+void TGWDrawerPart::SetShown(bool shown, bool)
+{
+    TGWWindoidPart::Show(shown, false);
+}
+
+void TGWDrawerPart::SyncVisibility()
+{
+    TGWWindoidPart::Show(IsShownFlag(), false);
+}
+
 void TGWDrawerPart::WriteState(TQRStream& stream)
 {
     TGWWindoidPart::WriteState(stream);

@@ -144,6 +144,13 @@ public:
     int32 GetDockSide(const TQRRect& rect) override;
     void GetDockedRect(TQRRect& out) override;
 
+    // A window-client show of a docked drawer shows it when hidden and toggles it; a hide
+    // only hides.
+    void Show(bool show, bool activate) override;
+    // Hiding and showing of the part itself (trackers, Destroy) never toggles.
+    void SetShown(bool shown, bool withChildren) override;
+    void SyncVisibility() override;
+
     // ---- Saved window state --------------------------------------------------------------------
     // After the windoid's: 'Fill', 'dock', 'drst', 'drs1', 'drs2', 'lstS'.
     void WriteState(TQRStream& stream) override;

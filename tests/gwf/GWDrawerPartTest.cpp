@@ -415,6 +415,57 @@ TEST_F(GWDrawerPartTest, ReleaseGoesToItsState)
     EXPECT_EQ(Frame(drawer).Height(), 0);
 }
 
+TEST_F(GWDrawerPartTest, HidingADockedDrawerNeverToggles)
+{
+    TGWDrawerPart& drawer = Drawer(kGWDrawerTypeOpenClosed);
+    drawer.Show(true, false);
+    ASSERT_TRUE(drawer.Dock(1));
+    drawer.SetState(kGWDrawerOpen);
+    const TQRRect open = Frame(drawer);
+    struct TStep {
+        const char* what;
+        void (*act)(TGWDrawerPart&);
+        bool shown;
+    } steps[] = {
+        {"hidden as a part", [](TGWDrawerPart& d) { d.SetShown(false, true); }, false},
+        {"visibility synced", [](TGWDrawerPart& d) { d.SyncVisibility(); }, false},
+        {"shown as a part", [](TGWDrawerPart& d) { d.SetShown(true, true); }, true},
+        {"visibility synced", [](TGWDrawerPart& d) { d.SyncVisibility(); }, true},
+        {"hidden as a window", [](TGWDrawerPart& d) { d.Show(false, false); }, false},
+    };
+    for (const TStep& step : steps) {
+        step.act(drawer);
+        EXPECT_EQ(drawer.IsShownFlag(), step.shown) << step.what;
+        EXPECT_EQ(drawer.GetState(), kGWDrawerOpen) << step.what;
+        EXPECT_EQ(Frame(drawer), open) << step.what;
+    }
+    // An explicit show of the window still shows and toggles it.
+    drawer.Show(true, true);
+    EXPECT_TRUE(drawer.IsShownFlag());
+    EXPECT_EQ(drawer.GetState(), kGWDrawerClosed);
+    drawer.ShowFrame(true, false);
+    EXPECT_EQ(drawer.GetState(), kGWDrawerOpen);
+}
+
+TEST_F(GWDrawerPartTest, DestroyingADockedDrawerDoesNotToggleIt)
+{
+    TQRCountedPtr<TGWDrawerPart> drawer;
+    drawer.Adopt(new TGWDrawerPart);
+    drawer->SetForceOnScreen(false);
+    fLayer->AddToLayer(kGWLayerFloating, drawer.Get());
+    drawer->AllowDockAt(3);
+    drawer->SetOpenDepth(80);
+    drawer->SetType(kGWDrawerTypeOpenClosed);
+    drawer->Show(true, false);
+    ASSERT_TRUE(drawer->Dock(3));
+    drawer->SetState(kGWDrawerOpen);
+    TAnimationRecorder& recorder = Recorder(*drawer.Get());
+    drawer->Destroy();
+    EXPECT_EQ(drawer->GetState(), kGWDrawerOpen);
+    EXPECT_TRUE(recorder.seen.empty());
+    EXPECT_EQ(drawer->GetDockSideValue(), 0);
+}
+
 std::string WrittenState(TGWDrawerPart& drawer)
 {
     TQRMemoryStream stream;
