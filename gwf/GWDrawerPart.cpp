@@ -377,6 +377,44 @@ void TGWDrawerPart::SyncVisibility()
     TGWWindoidPart::Show(IsShownFlag(), false);
 }
 
+void TGWDrawerPart::ReadTag(TQRFourCC tag, TQRStream& stream)
+{
+    switch (tag) {
+    case kGWTagDrawerFill: fFill = TokenReadBoolean(stream); break;
+    case kGWTagDrawerType: fType = TokenReadShort(stream); break;
+    case kGWTagDrawerStartState: SetState(TokenReadShort(stream)); break;
+    case kGWTagDrawerOpenDepth: fOpenDepth = TokenReadLong(stream); break;
+    case kGWTagDrawerExtraDepth: fExtraDepth = TokenReadLong(stream); break;
+    case kGWTagDrawerDockedSizeField: TokenReadPoint(stream, fDockedSize); return;
+    case kGWTagDrawerUndockedSizeField: TokenReadPoint(stream, fUndockedSize); return;
+    case kGWTagDrawerCentred: fCentred = TokenReadBoolean(stream); break;
+    default: TGWWindoidPart::ReadTag(tag, stream); return;
+    }
+    TokenCheckValue(stream);
+}
+
+void TGWDrawerPart::WriteBody(TQRStream& stream)
+{
+    TGWWindoidPart::WriteBody(stream);
+    TokenWriteBoolean(stream, kGWTagDrawerFill, fFill);
+    TokenWriteShort(stream, kGWTagDrawerType, int16(fType));
+    TokenWriteShort(stream, kGWTagDrawerStartState, int16(fState >= kGWDrawerClosed ? fState : fPendingState));
+    TokenWriteLong(stream, kGWTagDrawerOpenDepth, fOpenDepth);
+    TokenWriteLong(stream, kGWTagDrawerExtraDepth, fExtraDepth);
+    TokenWritePoint(stream, kGWTagDrawerDockedSizeField, fDockedSize);
+    TokenWritePoint(stream, kGWTagDrawerUndockedSizeField, fUndockedSize);
+    TokenWriteBoolean(stream, kGWTagDrawerCentred, fCentred);
+}
+
+void TGWDrawerPart::AfterRead(TQRStream& stream)
+{
+    fUndockedLimits = GetWindowInfo().sizeLimits;
+    if (fType == kGWDrawerTypeOpenClosed)
+        fDockedLimits = {0, 0, fUndockedLimits.right, fUndockedLimits.bottom};
+    SetHasFrame(true);
+    TGWWindoidPart::AfterRead(stream);
+}
+
 void TGWDrawerPart::WriteState(TQRStream& stream)
 {
     TGWWindoidPart::WriteState(stream);

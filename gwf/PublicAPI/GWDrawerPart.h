@@ -24,6 +24,15 @@ constexpr TQRFourCC kGWTagDrawerDockedSize = 'drs1';
 constexpr TQRFourCC kGWTagDrawerUndockedSize = 'drs2';
 constexpr TQRFourCC kGWTagDrawerLastSide = 'lstS';
 
+// The drawer's part-stream tags, written after the windoid's.
+constexpr TQRFourCC kGWTagDrawerType = 'DrwT';
+constexpr TQRFourCC kGWTagDrawerStartState = 'DrwS';
+constexpr TQRFourCC kGWTagDrawerOpenDepth = 'TDep';
+constexpr TQRFourCC kGWTagDrawerExtraDepth = 'MDep';
+constexpr TQRFourCC kGWTagDrawerDockedSizeField = 'DSiz';
+constexpr TQRFourCC kGWTagDrawerUndockedSizeField = 'USiz';
+constexpr TQRFourCC kGWTagDrawerCentred = 'Cent';
+
 // Drawer types ('DrwT').
 enum : int32 {
     kGWDrawerTypeFree = 0,
@@ -150,6 +159,13 @@ public:
     // Hiding and showing of the part itself (trackers, Destroy) never toggles.
     void SetShown(bool shown, bool withChildren) override;
     void SyncVisibility() override;
+
+    // ---- Part stream ----------------------------------------------------------------------------
+    void ReadTag(TQRFourCC tag, TQRStream& stream) override;
+    void WriteBody(TQRStream& stream) override;
+    // The undocked limits are the read size limits; a type-1 drawer's docked ones the same
+    // from a minimum of (0, 0). The drawer always has its frame.
+    void AfterRead(TQRStream& stream) override;
 
     // ---- Saved window state --------------------------------------------------------------------
     // After the windoid's: 'Fill', 'dock', 'drst', 'drs1', 'drs2', 'lstS'.

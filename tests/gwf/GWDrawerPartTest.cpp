@@ -5,6 +5,7 @@
 #include "GWDrawerPart.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
+#include "GWPartStreamSupport.h"
 #include "QRStream.h"
 #include "QRToken.h"
 #include "support/QRTokenText.h"
@@ -464,6 +465,51 @@ TEST_F(GWDrawerPartTest, DestroyingADockedDrawerDoesNotToggleIt)
     EXPECT_EQ(drawer->GetState(), kGWDrawerOpen);
     EXPECT_TRUE(recorder.seen.empty());
     EXPECT_EQ(drawer->GetDockSideValue(), 0);
+}
+
+TEST_F(GWDrawerPartTest, PartStreamRoundTrips)
+{
+    TGWDrawerPart& drawer = Drawer(kGWDrawerTypeOpenClosed);
+    drawer.SetFill(true);
+    drawer.SetCentred(true);
+    drawer.SetOpenDepth(140);
+    drawer.SetExtraDepth(60);
+    drawer.SetState(kGWDrawerOpen);
+    drawer.SetDockedSize({90, 300});
+    drawer.SetUndockedSize({250, 200});
+    TQRWindowInfo info = drawer.GetWindowInfo();
+    info.sizeLimits = {40, 30, 700, 500};
+    drawer.SetWindowInfo(info);
+    const std::string written = WrittenPart(drawer);
+    size_t at = 0;
+    for (const char* field : {"Fill 1", "DrwT 1", "DrwS 1", "TDep 140", "MDep 60", "DSiz 90,300", "USiz 250,200",
+                              "Cent 1"}) {
+        const size_t found = written.find(field, at);
+        ASSERT_NE(found, std::string::npos) << field << " after " << at << " in\n" << written;
+        at = found;
+    }
+
+    TTree tree = ReadPartText(written);
+    auto* read = dynamic_cast<TGWDrawerPart*>(tree.Get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetLayer(), kGWLayerFloating);
+    EXPECT_EQ(read->GetType(), kGWDrawerTypeOpenClosed);
+    EXPECT_EQ(read->GetPendingState(), kGWDrawerOpen);
+    EXPECT_TRUE(read->GetFill());
+    EXPECT_TRUE(read->GetCentred());
+    EXPECT_EQ(read->GetOpenDepth(), 140);
+    EXPECT_EQ(read->GetExtraDepth(), 60);
+    EXPECT_EQ(read->GetDockedSize(), (TQRPoint{90, 300}));
+    EXPECT_EQ(read->GetUndockedSize(), (TQRPoint{250, 200}));
+    EXPECT_TRUE(read->HasFrame());
+    TQRRect limits;
+    read->GetLimits(limits, false);
+    EXPECT_EQ(limits, (TQRRect{40, 30, 700, 500}));
+    read->GetLimits(limits, true);
+    EXPECT_EQ(limits, (TQRRect{0, 0, 700, 500})) << "a type-1 drawer docks down to nothing";
+    // The drawer's own fields come back as they were written.
+    const std::string again = WrittenPart(*read);
+    EXPECT_EQ(again.substr(again.find("Fill ")), written.substr(written.find("Fill ")));
 }
 
 std::string WrittenState(TGWDrawerPart& drawer)
