@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,7 +209,44 @@ void TGWDrawerPart::SetState(int32 state)
     TQRRect rect;
     GetStateRect(state, rect);
     fState = state;
-    SetFrameRect(rect, true, true);
+    PlaceFrame(rect);
+}
+
+void TGWDrawerPart::PlaceFrame(const TQRRect& rect)
+{
+    const bool wasPlacing = std::exchange(fPlacing, true);
+    try {
+        SetFrameRect(rect, true, true);
+    } catch (...) {
+        fPlacing = wasPlacing;
+        throw;
+    }
+    fPlacing = wasPlacing;
+}
+
+void TGWDrawerPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
+{
+    TQRRect current;
+    GetBoundsToParent(current);
+    if (bounds == current)
+        return;
+    TGWWindoidPart::SetBounds(bounds, invalidate, notify);
+    const int32 side = GetDockSideValue();
+    if (side == 0)
+        return;
+    if (!fPlacing) {
+        TQRRect frame;
+        GetFrameRect(frame);
+        const int32 extent = ExtentAcross(side, frame);
+        if (extent < 1)
+            fState = kGWDrawerClosed;
+        else if (extent == fOpenDepth && (fType == kGWDrawerTypeOpenClosed || fType == kGWDrawerTypeExtended))
+            fState = kGWDrawerOpen;
+        else
+            fState = kGWDrawerFree;
+    }
+    if (fFill && !Horizontal(side))
+        RefitNeighbours();
 }
 
 void TGWDrawerPart::SetOpenDepth(int32 depth)
@@ -231,7 +269,7 @@ void TGWDrawerPart::ReapplyState()
         return;
     TQRRect rect;
     GetStateRect(fState, rect);
-    SetFrameRect(rect, true, true);
+    PlaceFrame(rect);
 }
 
 void TGWDrawerPart::SetLimits(const TQRRect& limits, bool docked)
@@ -283,14 +321,14 @@ void TGWDrawerPart::SlideTo(int32 state)
         LayoutFrameParts();
         const TQRRect step = {QuarterWay(frame.left, target.left), QuarterWay(frame.top, target.top),
                               QuarterWay(frame.right, target.right), QuarterWay(frame.bottom, target.bottom)};
-        SetFrameRect(step, true, true);
+        PlaceFrame(step);
         if (TGWWindow* window = GetWindow())
             window->DrawPending();
         BroadcastToChildren(kGWMsgDrawerAnimated, nullptr, nullptr);
     }
     // The target was measured before the step: a free extent must not shrink with it.
     fState = state;
-    SetFrameRect(target, true, true);
+    PlaceFrame(target);
 }
 
 void TGWDrawerPart::ReleaseAt(int32 extent)

@@ -153,6 +153,11 @@ public:
     int32 GetDockSide(const TQRRect& rect) override;
     void GetDockedRect(TQRRect& out) override;
 
+    // A change from outside (a resize) classifies a docked drawer by its extent: closed below
+    // 1, open at the open depth (types 1 and 2), else free. A filling left or right drawer
+    // has the top and bottom drawers clip against it again.
+    void SetBounds(const TQRRect& bounds, bool invalidate, bool notify) override;
+
     // A window-client show of a docked drawer shows it when hidden and toggles it; a hide
     // only hides.
     void Show(bool show, bool activate) override;
@@ -177,6 +182,8 @@ public:
 private:
     // Top and bottom drawers clip against a filling left or right one.
     void RefitNeighbours();
+    // The frame at a state's rectangle, not classified again.
+    void PlaceFrame(const TQRRect& rect);
     // The windoid other than self that the layer window docks at the side; none without one.
     static TGWWindoidPart* DockedAt(int32 side, const TGWWindoidPart* self);
 
@@ -190,6 +197,7 @@ private:
     int32 fLastSide = 0;
     TQRRect fDockedLimits = {0, 0, 32000, 32000};
     TQRRect fUndockedLimits = {0, 0, 32000, 32000};
+    bool fPlacing = false;
     TQRPoint fDockedSize = {0, 0};
     TQRPoint fUndockedSize = {0, 0};
     TQRRect fRememberedRect = {0, 0, 0, 0};

@@ -512,6 +512,48 @@ TEST_F(GWDrawerPartTest, PartStreamRoundTrips)
     EXPECT_EQ(again.substr(again.find("Fill ")), written.substr(written.find("Fill ")));
 }
 
+TEST_F(GWDrawerPartTest, ResizeFromOutsideClassifiesTheState)
+{
+    struct TCase {
+        int32 type;
+        int32 extent;
+        int32 expected;
+    } cases[] = {
+        {kGWDrawerTypeExtended, 0, kGWDrawerClosed}, {kGWDrawerTypeExtended, 100, kGWDrawerOpen},
+        {kGWDrawerTypeOpenClosed, 100, kGWDrawerOpen}, {kGWDrawerTypeExtended, 160, kGWDrawerFree},
+        {kGWDrawerTypeFree, 100, kGWDrawerFree},      {kGWDrawerTypeOpenClosed, 1, kGWDrawerFree},
+    };
+    for (const TCase& c : cases) {
+        TGWDrawerPart& drawer = Drawer(c.type);
+        ASSERT_TRUE(drawer.Dock(1));
+        drawer.SetState(kGWDrawerExtended);
+        TQRRect frame = Frame(drawer);
+        frame.bottom = frame.top + c.extent;
+        drawer.SetFrameRect(frame, true, true);
+        EXPECT_EQ(drawer.GetState(), c.expected) << "type " << c.type << " extent " << c.extent;
+        drawer.Undock();
+    }
+}
+
+TEST_F(GWDrawerPartTest, FillingSideDrawerReclipsTopAndBottom)
+{
+    TGWDrawerPart& top = Drawer(kGWDrawerTypeOpenClosed);
+    top.SetFill(true);
+    ASSERT_TRUE(top.Dock(1));
+    top.SetState(kGWDrawerOpen);
+    EXPECT_EQ(Frame(top).left, fUsable.left);
+    TGWDrawerPart& left = Drawer(kGWDrawerTypeOpenClosed, {0, 100, 80, 300});
+    left.SetFill(true);
+    ASSERT_TRUE(left.Dock(2));
+    left.SetState(kGWDrawerOpen);
+    EXPECT_EQ(Frame(top).left, Frame(left).right + 4);
+    left.SetState(kGWDrawerClosed);
+    EXPECT_EQ(Frame(top).left, fUsable.left) << "a closed drawer is no limit";
+    left.SetState(kGWDrawerOpen);
+    left.Undock();
+    EXPECT_EQ(Frame(top).left, fUsable.left) << "nor is an undocked one";
+}
+
 std::string WrittenState(TGWDrawerPart& drawer)
 {
     TQRMemoryStream stream;
