@@ -35,6 +35,7 @@
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWSolidColorPart.h"
+#include "GWSplit3Part.h"
 #include "GWSplitBarPart.h"
 #include "GWStackingPart.h"
 #include "GWStaticTextPart.h"
@@ -491,6 +492,7 @@ void RegisterFrameworkParts()
     GWRegisterProgressParts();
     GWRegisterAlertParts();
     GWRegisterDrawerParts();
+    GWRegisterSplit3Part();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);
