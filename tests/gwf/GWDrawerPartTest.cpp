@@ -165,14 +165,16 @@ TEST(GWDrawerMoveTest, ReleaseOfHandleDrag)
 
 TEST(GWDrawerNoLayerTest, StateRectWithoutLayerWindowThrows)
 {
-    TGWDrawerPart drawer;
+    TQRCountedPtr<TGWDrawerPart> drawer;
+    drawer.Adopt(new TGWDrawerPart);
     TQRRect rect;
     try {
-        drawer.GetStateRect(1, rect);
-        FAIL() << "no exception";
+        drawer->GetStateRect(1, rect);
+        ADD_FAILURE() << "no exception";
     } catch (const TQRException& e) {
         EXPECT_EQ(e.GetCode(), kQRErrInternal);
     }
+    drawer->Detach();
 }
 
 // ---- Drawers on the layer window ---------------------------------------------------------------------
