@@ -10,6 +10,7 @@
 #include "GWClockPart.h"
 #include "GWCollapsiblePart.h"
 #include "GWDialPart.h"
+#include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
@@ -34,6 +35,7 @@
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWSolidColorPart.h"
+#include "GWSplit3Part.h"
 #include "GWSplitBarPart.h"
 #include "GWStackingPart.h"
 #include "GWStaticTextPart.h"
@@ -489,6 +491,8 @@ void RegisterFrameworkParts()
     GWRegisterToolTipParts();
     GWRegisterProgressParts();
     GWRegisterAlertParts();
+    GWRegisterDrawerParts();
+    GWRegisterSplit3Part();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);

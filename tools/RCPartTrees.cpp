@@ -28,7 +28,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
-    "TGWDrawerPart", "TGWGhostMenuItemPart", "TGWSplit3Part",
+    "TGWGhostMenuItemPart",
     "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
     // Controls and containers.
     "TGWColorGradientPart", "TGWColorPart",

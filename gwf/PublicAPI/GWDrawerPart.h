@@ -1,0 +1,207 @@
+// The drawer: a windoid that docks against one side of the layer window and slides between
+// closed, open, extended and free states. Only one drawer docks on each side. The part editor
+// window and the part palette derive from it, so its window operations stay overridable.
+#pragma once
+
+#include "GWWindoidPart.h"
+
+constexpr const char* kGWDrawerPartClassName = "TGWDrawerPart";
+
+// Drawer states; moving only during a slide step.
+enum : int32 {
+    kGWDrawerMoving = -1,
+    kGWDrawerClosed = 0,
+    kGWDrawerOpen = 1,
+    kGWDrawerExtended = 2,
+    kGWDrawerFree = 3,
+};
+
+// The drawer's fields of the saved window state.
+constexpr TQRFourCC kGWTagDrawerFill = 'Fill';
+constexpr TQRFourCC kGWTagDrawerDockSide = 'dock';
+constexpr TQRFourCC kGWTagDrawerState = 'drst';
+constexpr TQRFourCC kGWTagDrawerDockedSize = 'drs1';
+constexpr TQRFourCC kGWTagDrawerUndockedSize = 'drs2';
+constexpr TQRFourCC kGWTagDrawerLastSide = 'lstS';
+
+// The drawer's part-stream tags, written after the windoid's.
+constexpr TQRFourCC kGWTagDrawerType = 'DrwT';
+constexpr TQRFourCC kGWTagDrawerStartState = 'DrwS';
+constexpr TQRFourCC kGWTagDrawerOpenDepth = 'TDep';
+constexpr TQRFourCC kGWTagDrawerExtraDepth = 'MDep';
+constexpr TQRFourCC kGWTagDrawerDockedSizeField = 'DSiz';
+constexpr TQRFourCC kGWTagDrawerUndockedSizeField = 'USiz';
+constexpr TQRFourCC kGWTagDrawerCentred = 'Cent';
+
+// Drawer types ('DrwT').
+enum : int32 {
+    kGWDrawerTypeFree = 0,
+    kGWDrawerTypeOpenClosed = 1,
+    kGWDrawerTypeExtended = 2,
+};
+
+// Broadcast to the drawer's children around a slide step.
+constexpr int32 kGWMsgDrawerWillAnimate = 104;
+constexpr int32 kGWMsgDrawerAnimated = 105;
+
+// What a docked drawer's state rectangle depends on; screen coordinates.
+struct TGWDrawerPlacement {
+    int32 side = 0;
+    // The layer window's usable rectangle and the drawer's current frame.
+    TQRRect usable = {0, 0, 0, 0};
+    TQRRect frame = {0, 0, 0, 0};
+    int32 openDepth = 0;
+    int32 extraDepth = 0;
+    bool fill = false;
+    bool centred = false;
+    // Open drawers docked left and right, which a filling top or bottom drawer stops at.
+    const TQRRect* left = nullptr;
+    bool leftFills = false;
+    const TQRRect* right = nullptr;
+    bool rightFills = false;
+};
+// Never inverted. A moving state measures like the free one (the current extent).
+TQRRect GWDrawerStateRect(const TGWDrawerPlacement& placement, int32 state);
+
+// Where a toggle or the release of a handle drag goes, and whether it slides there.
+struct TGWDrawerMove {
+    int32 state = kGWDrawerClosed;
+    bool slide = false;
+    bool operator==(const TGWDrawerMove&) const = default;
+};
+TGWDrawerMove GWDrawerToggleMove(int32 state, int32 type) noexcept;
+// Extent: the content's extent across the docked side when the drag ends.
+TGWDrawerMove GWDrawerReleaseMove(int32 type, int32 extent, int32 openDepth, int32 extraDepth) noexcept;
+
+class IGWDrawer {
+public:
+    virtual int32 GetType() = 0;
+    virtual void SetType(int32 type) = 0;
+    virtual int32 GetState() = 0;
+    virtual void SetState(int32 state) = 0;
+    virtual int32 GetOpenDepth() = 0;
+    virtual void SetOpenDepth(int32 depth) = 0;
+    virtual int32 GetExtraDepth() = 0;
+    virtual void SetExtraDepth(int32 depth) = 0;
+    virtual bool GetFill() = 0;
+    virtual void SetFill(bool fill) = 0;
+    virtual void ReapplyState() = 0;
+    virtual IGWWindowClient* GetWindowClient() = 0;
+    // The docked or the undocked size limits.
+    virtual void SetLimits(const TQRRect& limits, bool docked) = 0;
+    virtual void GetLimits(TQRRect& out, bool docked) = 0;
+
+protected:
+    ~IGWDrawer() = default;
+};
+
+class TGWDrawerPart : public TGWWindoidPart, public IGWDrawer {
+public:
+    TGWDrawerPart();
+    explicit TGWDrawerPart(const TQRWindowInfo& info);
+    ~TGWDrawerPart() override;
+
+    // 0x80010002 without memory.
+    static void Create(TQRCountedPtr<TGWDrawerPart>& out);
+
+    const char* GetClassName() const override;
+
+    // ---- Drawer --------------------------------------------------------------------------------
+    int32 GetType() override { return fType; }
+    void SetType(int32 type) override { fType = type; }
+    int32 GetState() override { return fState; }
+    // Docked: a new state puts the frame at its rectangle at once. Undocked: kept for docking.
+    void SetState(int32 state) override;
+    int32 GetPendingState() const noexcept { return fPendingState; }
+    int32 GetOpenDepth() override { return fOpenDepth; }
+    void SetOpenDepth(int32 depth) override;
+    int32 GetExtraDepth() override { return fExtraDepth; }
+    void SetExtraDepth(int32 depth) override;
+    bool GetFill() override { return fFill; }
+    void SetFill(bool fill) override { fFill = fill; }
+    bool GetCentred() const noexcept { return fCentred; }
+    void SetCentred(bool centred) noexcept { fCentred = centred; }
+    void ReapplyState() override;
+    IGWWindowClient* GetWindowClient() override { return this; }
+    void SetLimits(const TQRRect& limits, bool docked) override;
+    void GetLimits(TQRRect& out, bool docked) override;
+    int32 GetLastSide() const noexcept { return fLastSide; }
+    // 'DSiz' and 'USiz'.
+    const TQRPoint& GetDockedSize() const noexcept { return fDockedSize; }
+    const TQRPoint& GetUndockedSize() const noexcept { return fUndockedSize; }
+    void SetDockedSize(const TQRPoint& size) noexcept { fDockedSize = size; }
+    void SetUndockedSize(const TQRPoint& size) noexcept { fUndockedSize = size; }
+    // The frame a free drawer had when it was last closed; empty before.
+    const TQRRect& GetRememberedRect() const noexcept { return fRememberedRect; }
+
+    // Docked: the state is not closed; undocked: shown.
+    virtual bool IsOpen();
+    // The rectangle of a state on the screen; 0x80010005 without a layer window.
+    virtual void GetStateRect(int32 state, TQRRect& out);
+    virtual void ToggleOpen();
+    // One quarter step drawn at once when the interface animates, then the state.
+    virtual void SlideTo(int32 state);
+    // The handle drag ended with the content this far across the side.
+    virtual void ReleaseAt(int32 extent);
+
+    // ---- Windoid -------------------------------------------------------------------------------
+    // Refuses a side another windoid docks at; then the docked limits and the pending state.
+    bool Dock(int32 side) override;
+    // Remembers the side; the undocked limits; left and right drawers re-fit their neighbours.
+    bool Undock() override;
+    // 0 for a side another windoid docks at.
+    int32 GetDockSide(const TQRRect& rect) override;
+    void GetDockedRect(TQRRect& out) override;
+
+    // A change from outside (a resize) classifies a docked drawer by its extent: closed below
+    // 1, open at the open depth (types 1 and 2), else free. A filling left or right drawer
+    // has the top and bottom drawers clip against it again.
+    void SetBounds(const TQRRect& bounds, bool invalidate, bool notify) override;
+
+    // A window-client show of a docked drawer shows it when hidden and toggles it; a hide
+    // only hides.
+    void Show(bool show, bool activate) override;
+    // Hiding and showing of the part itself (trackers, Destroy) never toggles.
+    void SetShown(bool shown, bool withChildren) override;
+    void SyncVisibility() override;
+
+    // ---- Part stream ----------------------------------------------------------------------------
+    void ReadTag(TQRFourCC tag, TQRStream& stream) override;
+    void WriteBody(TQRStream& stream) override;
+    // The undocked limits are the read size limits; a type-1 drawer's docked ones the same
+    // from a minimum of (0, 0). The drawer always has its frame.
+    void AfterRead(TQRStream& stream) override;
+
+    // ---- Saved window state --------------------------------------------------------------------
+    // After the windoid's: 'Fill', 'dock', 'drst', 'drs1', 'drs2', 'lstS'.
+    void WriteState(TQRStream& stream) override;
+    // A side or a state out of range is ignored (a stale or edited preferences file); a side
+    // another drawer docks at stays refused; the sizes are kept within their limits.
+    void ReadState(TQRFourCC tag, TQRStream& stream) override;
+
+private:
+    // Top and bottom drawers clip against a filling left or right one.
+    void RefitNeighbours();
+    // The frame at a state's rectangle, not classified again.
+    void PlaceFrame(const TQRRect& rect);
+    // The windoid other than self that the layer window docks at the side; none without one.
+    static TGWWindoidPart* DockedAt(int32 side, const TGWWindoidPart* self);
+
+    int32 fType = kGWDrawerTypeFree;
+    int32 fState = kGWDrawerMoving;
+    int32 fPendingState = kGWDrawerFree;
+    int32 fOpenDepth = 0;
+    int32 fExtraDepth = 0;
+    bool fFill = false;
+    bool fCentred = false;
+    int32 fLastSide = 0;
+    TQRRect fDockedLimits = {0, 0, 32000, 32000};
+    TQRRect fUndockedLimits = {0, 0, 32000, 32000};
+    bool fPlacing = false;
+    TQRPoint fDockedSize = {0, 0};
+    TQRPoint fUndockedSize = {0, 0};
+    TQRRect fRememberedRect = {0, 0, 0, 0};
+};
+
+// "TGWDrawerPart".
+void GWRegisterDrawerParts();
