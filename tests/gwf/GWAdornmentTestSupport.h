@@ -21,13 +21,6 @@
 
 namespace GWTest {
 
-inline TQRRect BoundsOf(TGWLeafPart& part)
-{
-    TQRRect bounds;
-    part.GetBoundsToParent(bounds);
-    return bounds;
-}
-
 inline TQRRect ContentOf(TGWWindoidPart& windoid)
 {
     TQRRect content;

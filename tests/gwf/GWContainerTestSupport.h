@@ -5,6 +5,7 @@
 #include "GWCollapsiblePart.h"
 #include "GWImageControlTestSupport.h"
 #include "GWNodePart.h"
+#include "GWPartRects.h"
 #include "GWScrollPart.h"
 #include "QRCursor.h"
 
@@ -71,12 +72,6 @@ protected:
     TQRCountedPtr<TContainerHolder> HolderNode(TGWNodePart& parent, const TQRRect& bounds, TQRFourCC id = 0)
     {
         return Add<TContainerHolder>(parent, bounds, id);
-    }
-    static TQRRect BoundsOf(TGWLeafPart& part)
-    {
-        TQRRect r;
-        part.GetBoundsToParent(r);
-        return r;
     }
     static TQRRect RootBoundsOf(TGWLeafPart& part)
     {

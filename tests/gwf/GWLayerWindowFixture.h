@@ -7,6 +7,8 @@
 #include "GWDesktopWindow.h"
 #include "GWHandler.h"
 #include "GWLeafPart.h"
+#include "GWPartRects.h"
+#include "GWWindoidPart.h"
 #include "QRException.h"
 #include "QRFrameWindow.h"
 #include "QRHeadlessBackEnd.h"
@@ -164,6 +166,15 @@ protected:
 };
 
 // Channels of two colours within a tolerance.
+// No title bar, side bar, frame or shadow: the windoid's bounds are its content.
+inline void RemoveFrameParts(TGWWindoidPart& windoid)
+{
+    windoid.SetHasTitleBar(false);
+    windoid.SetHasSideBar(false);
+    windoid.SetHasFrame(false);
+    windoid.SetHasShadow(false);
+}
+
 inline bool NearColor(uint32 a, uint32 b, int32 tolerance = 6)
 {
     for (int32 shift = 0; shift < 24; shift += 8) {

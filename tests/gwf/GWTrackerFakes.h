@@ -5,6 +5,7 @@
 
 #include "GWDesktopWindow.h"
 #include "GWDragDrop.h"
+#include "GWLayerWindowFixture.h"
 #include "GWPartDragItem.h"
 #include "GWTestWindow.h"
 #include "GWTracker.h"
@@ -138,10 +139,7 @@ public:
     void Enter(const TQRRect& bounds)
     {
         SetForceOnScreen(false);
-        SetHasTitleBar(false);
-        SetHasSideBar(false);
-        SetHasFrame(false);
-        SetHasShadow(false);
+        RemoveFrameParts(*this);
         SetLayer(kGWLayerFloating);
         SetBounds(bounds, false, false);
         Show(true, false);

@@ -3,6 +3,7 @@
 // frame rectangle, clicks and adornment requests, showing, rendering into an offscreen, and
 // shared windoids.
 #include "GWMessages.h"
+#include "GWPartRects.h"
 #include "GWPartStreamSupport.h"
 #include "GWTestWindow.h"
 #include "GWWindoidAdornments.h"
@@ -24,20 +25,6 @@ std::string WindoidText(const std::string& body, const char* className = kGWWind
 {
     const std::string name = className;
     return "PCls {\n ClsN \"" + name + "\"\n PExt ''''\n RClN \"" + name + "\"\n Wind {\n  CInN 1\n" + body + "  }\n }\n";
-}
-
-TQRRect BoundsOf(TGWLeafPart& part)
-{
-    TQRRect bounds;
-    part.GetBoundsToParent(bounds);
-    return bounds;
-}
-
-TQRRect FrameOf(TGWWindoidPart& windoid)
-{
-    TQRRect frame;
-    windoid.GetFrameRect(frame);
-    return frame;
 }
 
 std::vector<std::string> ChildClasses(TGWNodePart& node)

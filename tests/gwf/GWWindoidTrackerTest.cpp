@@ -80,10 +80,7 @@ protected:
         windoid.Adopt(new T(info, kGWLayerNone));
         windoid->SetForceOnScreen(false);
         windoid->SetLayer(layer);
-        windoid->SetHasTitleBar(false);
-        windoid->SetHasSideBar(false);
-        windoid->SetHasFrame(false);
-        windoid->SetHasShadow(false);
+        RemoveFrameParts(*windoid.Get());
         windoid->Show(true, true);
         windoid->SetBounds(bounds, true, true);
         // A content that shows: an opaque block bound to every edge.
@@ -97,18 +94,6 @@ protected:
         return *windoid.Get();
     }
 
-    static TQRRect Bounds(TGWLeafPart& part)
-    {
-        TQRRect bounds;
-        part.GetBoundsToParent(bounds);
-        return bounds;
-    }
-    static TQRRect Frame(TGWWindoidPart& windoid)
-    {
-        TQRRect frame;
-        windoid.GetFrameRect(frame);
-        return frame;
-    }
 
     // Runs the tracker through the script: press at the screen point, the moves, release.
     void Run(TGWTracker& tracker, const TQRScript& script)
@@ -197,7 +182,7 @@ TEST_F(GWWindoidTrackerTest, ThePlainMoveFollowsTheMouseUnlessTheWindoidIsBoundO
     TGWWindoidTracker held(&bound, {10, 10}, true);
     held.TrackPhase(kGWTrackBegin, {210, 160});
     EXPECT_TRUE(held.TrackPhase(kGWTrackMove, {250, 140}));
-    EXPECT_EQ(held.GetNewBounds(), Bounds(bound));
+    EXPECT_EQ(held.GetNewBounds(), BoundsOf(bound));
 
     EXPECT_THROW(TGWWindoidTracker(nullptr, {0, 0}, true), TQRException);
 }
@@ -242,16 +227,16 @@ TEST_F(GWWindoidResizeTest, TheResizeTrackerKeepsTheWindoidOnItsMonitor)
         windoid.SetKeepWholeOnScreen(true);
         windoid.SetSizeLimits({20, 20, 2000, 2000});
         // The content ends where the frame does, less the resizer's strip.
-        const TQRRect content = Frame(windoid);
+        const TQRRect content = FrameOf(windoid);
         const TQRPoint start = {c.bounds.left + 90, c.bounds.top + 90};
         const TQRPoint end = {start.x + 108, start.y + 108};
         ASSERT_EQ(content.right + 108, c.corner.x + (c.constrain ? 4 : 0)) << c.name;
         TGWWindoidResizeTracker tracker(&windoid, {90, 90}, kGWEdgeRight | kGWEdgeBottom, false);
         Run(tracker, DragThrough(start, {{start.x + 54, start.y + 54}, end}));
-        const TQRRect frame = Frame(windoid);
+        const TQRRect frame = FrameOf(windoid);
         EXPECT_EQ((TQRPoint{frame.right, frame.bottom}), c.corner) << c.name;
         EXPECT_EQ(frame.left, content.left) << c.name;
-        EXPECT_EQ(Bounds(windoid).right - frame.right, c.bounds.right - content.right) << "the inset stays";
+        EXPECT_EQ(BoundsOf(windoid).right - frame.right, c.bounds.right - content.right) << "the inset stays";
         EXPECT_EQ(windoid.broadcasts, (std::vector<std::string>{"will resize", "resized"})) << c.name;
     }
 }
@@ -263,8 +248,8 @@ TEST_F(GWWindoidResizeTest, TheContentKeepsItsInsetsAndTheLimitIsTheUsableRectan
     windoid.LayoutFrameParts();
     windoid.SetKeepWholeOnScreen(true);
     windoid.SetSizeLimits({20, 20, 2000, 2000});
-    const TQRRect frame = Frame(windoid);
-    const TQRRect outer = Bounds(windoid);
+    const TQRRect frame = FrameOf(windoid);
+    const TQRRect outer = BoundsOf(windoid);
     ASSERT_NE(frame, outer) << "the frame adornment puts the content inside";
     TGWWindoidResizeTracker tracker(&windoid, {5, 5}, kGWEdgeRight | kGWEdgeBottom, false);
     const TQRPoint start = {outer.left + 5, outer.top + 5};
@@ -288,7 +273,7 @@ TEST_F(GWWindoidResizeTest, AnOutlineResizeHidesTheWindoidUntilTheEnd)
     windoid.SetSizeLimits({20, 20, 2000, 2000});
     Redraw();
     const uint32 desktop = ScreenPixel({250, 250});
-    const TQRRect content = Frame(windoid);
+    const TQRRect content = FrameOf(windoid);
     TQRRect grown;
     {
         TGWWindoidResizeTracker tracker(&windoid, {150, 150}, kGWEdgeRight | kGWEdgeBottom, false);
@@ -307,7 +292,7 @@ TEST_F(GWWindoidResizeTest, AnOutlineResizeHidesTheWindoidUntilTheEnd)
         tracker.MarkFinal();
     }
     EXPECT_TRUE(windoid.IsShownFlag()) << "shown again";
-    EXPECT_EQ(Frame(windoid), grown);
+    EXPECT_EQ(FrameOf(windoid), grown);
     Draw();
     EXPECT_EQ(ScreenPixel({grown.right - 2, grown.bottom - 2}), ScreenPixel({content.left + 2, content.top + 2}))
         << "drawn at its new size";
@@ -333,21 +318,21 @@ protected:
 TEST_F(GWWindoidMoveTest, ALiveDragMovesTheWindoidAndIgnoresPointsOffTheMonitors)
 {
     auto& windoid = Windoid<TBroadcastWindoid>(kGWLayerFloating);
-    const TQRRect frame = Frame(windoid);
+    const TQRRect frame = FrameOf(windoid);
     const int32 hidden = QRGetCursorHideCount();
     TGWWindoidMoveTracker tracker(&windoid, {10, 10});
     // Into the corner no monitor covers: the windoid stays where the last good point put it.
     Run(tracker, DragThrough({210, 160}, {{260, 200}, {1000, 500}}));
     TQRRect moved = frame;
     moved.Offset(50, 40);
-    EXPECT_EQ(Frame(windoid), moved);
+    EXPECT_EQ(FrameOf(windoid), moved);
     EXPECT_EQ(QRGetCursorHideCount(), hidden) << "the cursor is back";
     EXPECT_EQ(windoid.broadcasts, (std::vector<std::string>{"will move", "moved"}));
 
     TGWWindoidMoveTracker past(&windoid, {10, 10});
     Run(past, DragThrough({260, 200}, {{10, 10}}));
-    EXPECT_EQ(Frame(windoid).left, 5) << "held inside the usable rectangle";
-    EXPECT_EQ(Frame(windoid).top, 5);
+    EXPECT_EQ(FrameOf(windoid).left, 5) << "held inside the usable rectangle";
+    EXPECT_EQ(FrameOf(windoid).top, 5);
 }
 
 // With the live-drag preference off the drag is an outline: every outline is drawn once and
@@ -360,7 +345,7 @@ TEST_F(GWWindoidMoveTest, AnOutlineDragLeavesTheScreenAsItWasWhereverTheOutlineW
     Redraw();
     const TQRPoint desktopProbe = {400, 450};
     const uint32 desktop = ScreenPixel(desktopProbe);
-    const TQRRect start = Frame(windoid);
+    const TQRRect start = FrameOf(windoid);
 
     TGWWindoidMoveTracker tracker(&windoid, {10, 10});
     TQRPoint anchor = {210, 160}, previous = anchor, current = anchor;
@@ -386,7 +371,7 @@ TEST_F(GWWindoidMoveTest, AnOutlineDragLeavesTheScreenAsItWasWhereverTheOutlineW
     EXPECT_TRUE(windoid.IsShownFlag());
     TQRRect moved = start;
     moved.Offset(140, 150);
-    EXPECT_EQ(Frame(windoid), moved);
+    EXPECT_EQ(FrameOf(windoid), moved);
     Draw();
     WriteShot("windoid-outline-dragged");
     EXPECT_EQ(ScreenPixel({last.left - 1, last.top - 1}), ScreenPixel({last.left - 20, last.top - 1}))
@@ -440,7 +425,7 @@ TEST_F(GWWindoidMoveTest, ThePictureFollowsTheMouseAndAFailedPictureFallsBackToT
         EXPECT_EQ(ScreenPixel({250, 200}), desktop) << "the windoid left its old place";
         tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, true);
     }
-    EXPECT_EQ(Frame(windoid).left, 400 + (Frame(windoid).left - Bounds(windoid).left));
+    EXPECT_EQ(FrameOf(windoid).left, 400 + (FrameOf(windoid).left - BoundsOf(windoid).left));
 
     TNoPictureMoveTracker failing(&windoid, {10, 10});
     TQRPoint anchor = {410, 310}, previous = anchor, current = {420, 320};
@@ -501,19 +486,19 @@ protected:
 TEST_F(GWWindoidDockDragTest, ControlDocksNearASideAndUndocksAwayFromEverySide)
 {
     TGWWindoidPart& windoid = Dockable();
-    const TQRRect frame = Frame(windoid);
+    const TQRRect frame = FrameOf(windoid);
     TGWWindoidMoveTracker docking(&windoid, {10, 10});
     // The content's top comes within 40 pixels of the top.
     ControlDrag(docking, {210, 160}, {{215, 40}});
     EXPECT_EQ(windoid.GetDockSideValue(), 1);
     EXPECT_EQ(windoid.GetZoomState(), kGWZoomDocked);
-    EXPECT_EQ(Frame(windoid).top, 0) << "against the top";
+    EXPECT_EQ(FrameOf(windoid).top, 0) << "against the top";
     std::vector<TGWWindoidPart*> list;
     fLayer->CopyDockList(1, list);
     EXPECT_EQ(list, std::vector<TGWWindoidPart*>{&windoid});
 
     TGWWindoidMoveTracker undocking(&windoid, {10, 10});
-    const TQRPoint grip = {Frame(windoid).left + 10, 10};
+    const TQRPoint grip = {FrameOf(windoid).left + 10, 10};
     ControlDrag(undocking, grip, {{grip.x + 100, 300}, {grip.x + 120, 320}});
     EXPECT_EQ(windoid.GetDockSideValue(), 0);
     EXPECT_EQ(windoid.GetZoomState(), kGWZoomNormal);
@@ -521,8 +506,8 @@ TEST_F(GWWindoidDockDragTest, ControlDocksNearASideAndUndocksAwayFromEverySide)
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(windoid.IsShownFlag());
     // Undocked where the mouse put the content at (grip + 100, 300), then moved on by (20, 20).
-    EXPECT_EQ(Frame(windoid), (TQRRect{frame.left + 120, 310, frame.right + 120, 310 + frame.Height()}));
-    EXPECT_EQ(Frame(windoid).Width(), frame.Width());
+    EXPECT_EQ(FrameOf(windoid), (TQRRect{frame.left + 120, 310, frame.right + 120, 310 + frame.Height()}));
+    EXPECT_EQ(FrameOf(windoid).Width(), frame.Width());
 }
 
 // Without Control a docked windoid slides along its side; past 20 pixels the hint tells how to
@@ -532,14 +517,14 @@ TEST_F(GWWindoidDockDragTest, ADockedWindoidSlidesAlongItsSideAndTheHintShowsOnc
 {
     TGWWindoidPart& windoid = Dockable();
     ASSERT_TRUE(windoid.Dock(1));
-    const TQRRect docked = Frame(windoid);
+    const TQRRect docked = FrameOf(windoid);
     const TQRPoint grip = {docked.left + 10, docked.top + 10};
 
     TGWWindoidMoveTracker small(&windoid, {10, 10});
     Run(small, DragThrough(grip, {{grip.x + 20, grip.y + 20}}));
     EXPECT_TRUE(fAlert.shown.empty()) << "20 pixels are not more than 20";
-    EXPECT_EQ(Frame(windoid).top, docked.top) << "the side holds it";
-    EXPECT_EQ(Frame(windoid).left, docked.left + 20);
+    EXPECT_EQ(FrameOf(windoid).top, docked.top) << "the side holds it";
+    EXPECT_EQ(FrameOf(windoid).left, docked.left + 20);
 
     TGWWindoidMoveTracker slide(&windoid, {10, 10});
     const TQRPoint from = {grip.x + 20, grip.y};
@@ -549,8 +534,8 @@ TEST_F(GWWindoidDockDragTest, ADockedWindoidSlidesAlongItsSideAndTheHintShowsOnc
     EXPECT_EQ(fAlert.shown[0].index, kGWDockingHint);
     EXPECT_EQ(fAlert.shown[0].kind, 0);
     EXPECT_EQ(fAlert.shown[0].cursorHideCount, 0) << "the cursor shows while the alert is up";
-    EXPECT_EQ(Frame(windoid).top, docked.top);
-    EXPECT_EQ(Frame(windoid).left, docked.left + 80);
+    EXPECT_EQ(FrameOf(windoid).top, docked.top);
+    EXPECT_EQ(FrameOf(windoid).left, docked.left + 80);
     EXPECT_EQ(windoid.GetDockSideValue(), 1);
     EXPECT_FALSE(Settings().dockingHintSkipped);
 

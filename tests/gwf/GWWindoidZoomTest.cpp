@@ -66,27 +66,12 @@ protected:
         windoid.Adopt(new T(info, kGWLayerNone));
         windoid->SetForceOnScreen(false);
         windoid->SetLayer(layer);
-        windoid->SetHasTitleBar(false);
-        windoid->SetHasSideBar(false);
-        windoid->SetHasFrame(false);
-        windoid->SetHasShadow(false);
+        RemoveFrameParts(*windoid.Get());
         windoid->SetBounds(bounds, false, true);
         fWindoids.push_back(windoid);
         return *windoid.Get();
     }
 
-    static TQRRect Bounds(TGWLeafPart& part)
-    {
-        TQRRect bounds;
-        part.GetBoundsToParent(bounds);
-        return bounds;
-    }
-    static TQRRect Frame(TGWWindoidPart& windoid)
-    {
-        TQRRect frame;
-        windoid.GetFrameRect(frame);
-        return frame;
-    }
 
     std::vector<TQRCountedPtr<TGWWindoidPart>> fWindoids;
 };
@@ -151,7 +136,7 @@ TEST_F(GWWindoidZoomTest, DockAndUndockMoveTheWindoidAgainstItsSideAndBack)
     windoid.Show(true, true);
     windoid.AllowDockAt(2);
     windoid.AllowDockAt(4);
-    const TQRRect frame = Frame(windoid);
+    const TQRRect frame = FrameOf(windoid);
     EXPECT_FALSE(windoid.Dock(1)) << "not allowed at the top";
     EXPECT_EQ(windoid.GetZoomState(), kGWZoomNormal);
 
@@ -159,11 +144,11 @@ TEST_F(GWWindoidZoomTest, DockAndUndockMoveTheWindoidAgainstItsSideAndBack)
     EXPECT_EQ(windoid.GetZoomState(), kGWZoomDocked);
     EXPECT_EQ(windoid.GetDockSideValue(), 4);
     EXPECT_NE(windoid.GetWindowInfo().docked, 0);
-    EXPECT_EQ(Frame(windoid).right, 800) << "against the right side";
-    EXPECT_EQ(Frame(windoid).top, frame.top);
+    EXPECT_EQ(FrameOf(windoid).right, 800) << "against the right side";
+    EXPECT_EQ(FrameOf(windoid).top, frame.top);
     TQRRect docked;
     windoid.GetDockedRect(docked);
-    EXPECT_EQ(docked, Frame(windoid));
+    EXPECT_EQ(docked, FrameOf(windoid));
 
     EXPECT_FALSE(windoid.Dock(2)) << "docked already";
     EXPECT_EQ(windoid.GetDockSideValue(), 4);
@@ -174,11 +159,11 @@ TEST_F(GWWindoidZoomTest, DockAndUndockMoveTheWindoidAgainstItsSideAndBack)
     EXPECT_EQ(windoid.GetDockSideValue(), 0);
     EXPECT_EQ(windoid.GetWindowInfo().docked, 0);
     EXPECT_FALSE(windoid.GetEdgeBinding().IsAnyBound());
-    EXPECT_EQ(Frame(windoid), frame);
+    EXPECT_EQ(FrameOf(windoid), frame);
     EXPECT_TRUE(windoid.IsShownFlag());
     EXPECT_FALSE(windoid.Undock()) << "not docked";
     windoid.GetDockedRect(docked);
-    EXPECT_EQ(docked, Bounds(windoid)) << "undocked: the normal bounds";
+    EXPECT_EQ(docked, BoundsOf(windoid)) << "undocked: the normal bounds";
 }
 
 TEST_F(GWWindoidZoomTest, DockingWithoutALayerWindowFails)
@@ -267,20 +252,20 @@ TEST_F(GWWindoidZoomTest, MinimizeAndMaximizeComeBackToTheNormalStateAsItWas)
             TGWWindoidPart& windoid = Windoid(kGWLayerFloating);
             windoid.SetSizeLimits({50, 40, 600, 500});
             windoid.Show(shown, false);
-            const TQRRect normal = Bounds(windoid);
+            const TQRRect normal = BoundsOf(windoid);
             windoid.SetZoomState(zoom);
             EXPECT_EQ(windoid.GetZoomState(), zoom);
             if (zoom == kGWZoomMinimized) {
-                EXPECT_EQ(Bounds(windoid), (TQRRect{normal.left, normal.top, normal.left + 64, normal.top + 64}));
+                EXPECT_EQ(BoundsOf(windoid), (TQRRect{normal.left, normal.top, normal.left + 64, normal.top + 64}));
                 EXPECT_EQ(windoid.GetWindowInfo().sizeLimits, (TQRRect{0, 0, 2147483647, 2147483647}));
             } else {
                 TQRRect area;
                 GWGetWorkAreaOnScreen(area);
-                EXPECT_EQ(Frame(windoid), area);
+                EXPECT_EQ(FrameOf(windoid), area);
             }
             EXPECT_EQ(windoid.IsShownFlag(), shown) << "zooming leaves the shown state";
             windoid.SetZoomState(kGWZoomNormal);
-            EXPECT_EQ(Bounds(windoid), normal) << zoom;
+            EXPECT_EQ(BoundsOf(windoid), normal) << zoom;
             EXPECT_EQ(windoid.GetWindowInfo().sizeLimits, (TQRRect{50, 40, 600, 500})) << zoom;
             EXPECT_EQ(windoid.IsShownFlag(), shown) << "restored " << zoom << " shown " << shown;
         }
@@ -309,11 +294,11 @@ TEST_F(GWWindoidZoomTest, TheCurrentZoomStateChangesNothing)
     auto& windoid = Windoid<TLayoutCountingWindoid>(kGWLayerFloating);
     windoid.SetZoomState(kGWZoomMaximized);
     const int32 layouts = windoid.layouts;
-    const TQRRect bounds = Bounds(windoid);
+    const TQRRect bounds = BoundsOf(windoid);
     TGWBody* skin = windoid.GetCurrentSkin();
     windoid.SetZoomState(kGWZoomMaximized);
     EXPECT_EQ(windoid.layouts, layouts);
-    EXPECT_EQ(Bounds(windoid), bounds);
+    EXPECT_EQ(BoundsOf(windoid), bounds);
     EXPECT_EQ(windoid.GetCurrentSkin(), skin);
     windoid.SetZoomState(kGWZoomNormal);
     EXPECT_EQ(windoid.layouts, layouts + 1);
@@ -344,11 +329,11 @@ TEST_F(GWWindoidZoomOffsetTest, AMaximizedWindoidCoversTheWorkAreaOnTheScreen)
     TQRRect work;
     GWGetWorkArea(work);
     fLayer->LocalToScreenRect(work);
-    EXPECT_EQ(Frame(windoid), work);
+    EXPECT_EQ(FrameOf(windoid), work);
     TQRRect inLayer;
     GWGetWorkArea(inLayer);
-    EXPECT_EQ(Bounds(windoid), inLayer) << "in the layer's own coordinates";
-    EXPECT_GE(Frame(windoid).left, 0) << "on the main screen";
+    EXPECT_EQ(BoundsOf(windoid), inLayer) << "in the layer's own coordinates";
+    EXPECT_GE(FrameOf(windoid).left, 0) << "on the main screen";
     Redraw();
     WriteShot("windoid-maximized-offset");
 }
@@ -369,13 +354,13 @@ TEST_F(GWWindoidZoomTest, TheMaximizedDocumentsKeepOneDocumentVisible)
     palette.Show(true, false);
     TGWWindoidPart& front = Windoid(kGWLayerDocument);
     front.Show(true, true);
-    const TQRRect frontBounds = Bounds(front);
+    const TQRRect frontBounds = BoundsOf(front);
 
     GWSetDocumentWindoidsMaximized(true, nullptr);
     EXPECT_TRUE(GWAreDocumentWindoidsMaximized());
     EXPECT_EQ(GWGetMaximizedDocumentWindoid(0), &front);
     EXPECT_TRUE(front.IsShownFlag());
-    EXPECT_EQ(Bounds(front), frontBounds) << "kept at its own bounds";
+    EXPECT_EQ(BoundsOf(front), frontBounds) << "kept at its own bounds";
     EXPECT_FALSE(back.IsShownFlag());
     EXPECT_TRUE(back.IsHiddenByMaximize(0));
     EXPECT_FALSE(hidden.IsShownFlag());
