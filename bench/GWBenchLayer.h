@@ -3,11 +3,10 @@
 // down in the reverse; and a windoid holding a scroll part that fills it.
 #pragma once
 
+#include "BenchFonts.h"
 #include "GWDesktopWindow.h"
 #include "GWScrollPart.h"
 #include "GWWindoidPart.h"
-#include "QRFile.h"
-#include "QRFontList.h"
 #include "QRFontSpec.h"
 #include "QRFrameWindow.h"
 #include "QRHeadlessBackEnd.h"
@@ -25,11 +24,7 @@ struct TGWBenchLayer {
         QRClassesRegistered = 0;
         QRRegisterWindowClasses();
         QREnumerateScreens();
-        fonts.SetGrowByPercent();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetPath(TQRHeapString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), false);
-        QRAddFontFile(*file.Get(), fonts);
+        BenchAddFontFile(fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         if (fonts.GetCount() > 0)
             QRSetStandardFontFamily(0, *fonts[0].Get());
         frame.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));

@@ -3,11 +3,11 @@
 // typed at the end and in the middle, through the key handler, with its undo command, the
 // lines rebuilt, the fit and the redraw; beside it the baseline that any fit pays, every line
 // of the same text measured through the same port and font.
-#include "GWCommandHandler.h"
+#include "BenchFonts.h"
+#include "GWPerformAtOnce.h"
 #include "GWEditTextPart.h"
 #include "GWScrollPart.h"
 #include "GWWindow.h"
-#include "QRFile.h"
 #include "QRFontList.h"
 #include "QRFontSpec.h"
 #include "QRFrameWindow.h"
@@ -25,16 +25,6 @@ namespace {
 
 constexpr int32 kTextBytes = 1 << 20;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// Performs what is posted at once, as the application's queue would when it next runs.
-class TPerformAtOnce final : public TGWCommandHandler {
-public:
-    void PostCommand(std::unique_ptr<TQRMessage> message) override
-    {
-        message->Process();
-        GWDisposeMessage(std::move(message));
-    }
-};
 
 // Lines of 40 to 100 characters of words, from a fixed sequence.
 std::string LongText()
@@ -66,11 +56,7 @@ std::string LongText()
 struct TScene {
     TScene()
     {
-        fonts.SetGrowByPercent();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetPath(TQRHeapString(kFontPath), false);
-        QRAddFontFile(*file.Get(), fonts);
+        BenchAddFontFile(fonts, kFontPath);
         if (fonts.GetCount() > 0) {
             QRSetStandardFontFamily(0, *fonts[0].Get());
             QRSetStandardFontFamily(1, *fonts[0].Get());

@@ -3,6 +3,7 @@
 // invalidates the whole windoid and draws it into the back buffer, which is presented. Beside
 // it the floor: the same pixels copied from a 32-bit offscreen into the same back buffer and
 // presented. The goal is within four times the floor.
+#include "BenchFonts.h"
 #include "GWBlitBaseline.h"
 #include "GWDesktopWindow.h"
 #include "GWImagePart.h"
@@ -50,11 +51,7 @@ struct TWindoidScene {
         QRNewFile(dataFile);
         dataFile->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
         data = std::make_unique<TQRResourceFile>(dataFile.Get(), false, false);
-        fonts.SetGrowByPercent();
-        TQRCountedPtr<TQRFileBase> fontFile;
-        QRNewFile(fontFile);
-        fontFile->SetPath(TQRHeapString(kFontPath), false);
-        QRAddFontFile(*fontFile.Get(), fonts);
+        BenchAddFontFile(fonts, kFontPath);
         if (fonts.GetCount() > 0)
             QRSetStandardFontFamily(0, *fonts[0].Get());
         TGWPartRegistry::Reset();

@@ -1,7 +1,7 @@
 // A page of 2,000 characters of DejaVu Sans at 10, 12 (the interface's size) and 16 pixels,
 // drawn through our glyph cache and software port beside Cairo showing the same glyphs of the
 // same face on an image surface; both caches warm.
-#include "QRFile.h"
+#include "BenchFonts.h"
 #include "QRFontList.h"
 #include "QROffscreen.h"
 #include "QRPort.h"
@@ -42,13 +42,8 @@ std::vector<std::string> Page()
 void Tarvolin(benchmark::State& state, int16 size)
 {
     static TQRPtrArray<TQRFont> fonts;
-    if (fonts.GetCount() == 0) {
-        fonts.SetGrowByPercent();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetPath(TQRHeapString(kFontPath), false);
-        QRAddFontFile(*file.Get(), fonts);
-    }
+    if (fonts.GetCount() == 0)
+        BenchAddFontFile(fonts, kFontPath);
     // Each size starts from an empty bitmap pool, so that no case pays for the bitmaps of the
     // sizes measured before it.
     QRFreeGraphicsCaches();

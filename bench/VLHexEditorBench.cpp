@@ -5,10 +5,10 @@
 //   port and font, nothing else.
 // - open: the bytes copied into the window's one buffer, both parts given it and the first
 //   paint; beside it one copy of the bytes.
-#include "GWCommandHandler.h"
+#include "BenchFonts.h"
+#include "GWPerformAtOnce.h"
 #include "GWScrollPart.h"
 #include "GWWindow.h"
-#include "QRFile.h"
 #include "QRFontList.h"
 #include "QRFrameWindow.h"
 #include "QRHeadlessBackEnd.h"
@@ -29,16 +29,6 @@ namespace {
 constexpr uint32 kBytes = 16000000;
 constexpr const char* kMonoPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-// Performs what is posted at once, as the application's queue would when it next runs.
-class TPerformAtOnce final : public TGWCommandHandler {
-public:
-    void PostCommand(std::unique_ptr<TQRMessage> message) override
-    {
-        message->Process();
-        GWDisposeMessage(std::move(message));
-    }
-};
-
 struct TScene {
     TScene() : source(kBytes)
     {
@@ -47,11 +37,7 @@ struct TScene {
             seed = seed * 1103515245u + 12345u;
             b = uint8(seed >> 16);
         }
-        fonts.SetGrowByPercent();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetPath(TQRHeapString(kMonoPath), false);
-        QRAddFontFile(*file.Get(), fonts);
+        BenchAddFontFile(fonts, kMonoPath);
         backEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>();
         QRShim::QRShimStart(backEnd.get());
         QRClassesRegistered = 0;
