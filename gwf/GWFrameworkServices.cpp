@@ -49,6 +49,17 @@ TGWLeafPart* TopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
     return part.ContainsPoint(point) ? &part : nullptr;
 }
 
+// While a windoid runs modally only it and the menus take input, the wheel as clicks.
+bool TakesInputWhileModal(TGWWindow& window, TGWLeafPart& part)
+{
+    auto* layerWindow = dynamic_cast<TGWDesktopWindow*>(&window);
+    TGWLeafPart* modal = layerWindow ? layerWindow->GetModalPart() : nullptr;
+    if (!modal || &part == modal || part.IsDescendantOf(modal))
+        return true;
+    TGWLeafPart* menus = layerWindow->GetLayer(kGWLayerMenu);
+    return menus && part.IsDescendantOf(menus);
+}
+
 } // namespace
 
 TGWFrameworkServices::~TGWFrameworkServices() = default;
@@ -290,7 +301,7 @@ void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoin
     TQRPoint local = screenPoint;
     framework->ScreenToLocalPoint(local);
     TQRCountedPtr<TGWLeafPart> part{TopmostPartAt(*framework.Get(), local)};
-    if (!part)
+    if (!part || !TakesInputWhileModal(*framework.Get(), *part.Get()))
         return;
     local = screenPoint;
     part->ScreenToLocalPoint(local);
