@@ -5,7 +5,8 @@
 # (the title's text is longer by as much as the path), its first type row selected, "3" types.
 # A damaged file before a good one: the alert comes up once in the middle, Return answers it,
 # and the program goes on to open the good file. Ctrl+Q ends every run with status 0. The
-# pictures stay in the work folder.
+# pictures stay in the work folder; the files lie in a folder of a fixed short name, so that
+# their whole paths fit in the title bar.
 set -uo pipefail
 program=$1
 compiler=$2
@@ -13,6 +14,8 @@ work=$3
 rm -rf "$work"
 mkdir -p "$work/sources" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
+files=$(mktemp -d /tmp/tvl.XXXXXX) || exit 1
+trap 'rm -rf "$files"' EXIT
 fail() {
   echo "program documents: $*" >&2
   for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
@@ -30,11 +33,13 @@ resource 'ICON' 5 protected
 resource 'ICON' 7
 00 01 02
 SOURCE
-"$compiler" build "$work/sources" "$work/Sample.rsr" >"$work/compiler.log" 2>&1 || fail "no sample file"
-long="$work/Sample-of-a-much-longer-name.rsr"
-cp "$work/Sample.rsr" "$long"
-printf 'not a resource file' >"$work/Damaged.rsr"
-cp "$work/Damaged.rsr" "$work/damaged.copy"
+sample="$files/Sample.rsr"
+"$compiler" build "$work/sources" "$sample" >"$work/compiler.log" 2>&1 || fail "no sample file"
+long="$files/Sample-of-a-much-longer-name.rsr"
+cp "$sample" "$long"
+damaged="$files/Damaged.rsr"
+printf 'not a resource file' >"$damaged"
+cp "$damaged" "$work/damaged.copy"
 
 # Runs the program on the script with the files; its own folders lie in the work folder.
 run() {  # name script file...
@@ -64,7 +69,7 @@ expect-exit 100
 SCRIPT
 sed 's/SHOT/window/' "$work/window.script" >"$work/short.script"
 sed 's/SHOT/window-long/' "$work/window.script" >"$work/long.script"
-run window "$work/short.script" "$work/Sample.rsr"
+run window "$work/short.script" "$sample"
 run window-long "$work/long.script" "$long"
 
 # The title's white text above the content: where it starts and how wide it is.
@@ -80,9 +85,8 @@ read -r long_width long_left < <(title_box "$work/window-long.png")
 within() {  # pixels characters
   [ "$1" -ge $((4 * $2)) ] && [ "$1" -le $((10 * $2)) ]
 }
-short_path="$work/Sample.rsr"
-within "$short_width" ${#short_path} || fail "a title of $short_width pixels for ${#short_path} characters"
-within $((long_width - short_width)) $((${#long} - ${#short_path})) ||
+within "$short_width" ${#sample} || fail "a title of $short_width pixels for ${#sample} characters"
+within $((long_width - short_width)) $((${#long} - ${#sample})) ||
   fail "the longer path's title is $((long_width - short_width)) pixels wider"
 
 # The alert in the middle, answered; then the good file's window at the first stagger point.
@@ -102,6 +106,6 @@ probe 88 120 #00FFFF
 key ctrl+q
 expect-exit 100
 SCRIPT
-run damaged "$work/damaged.script" "$work/Damaged.rsr" "$work/Sample.rsr"
-cmp -s "$work/Damaged.rsr" "$work/damaged.copy" || fail "the damaged file was changed"
+run damaged "$work/damaged.script" "$damaged" "$sample"
+cmp -s "$damaged" "$work/damaged.copy" || fail "the damaged file was changed"
 echo "program documents: passed"
