@@ -3,7 +3,9 @@
 // window and the part palette derive from it, so its window operations stay overridable.
 #pragma once
 
+#include "GWImagePart.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidTrackers.h"
 
 constexpr const char* kGWDrawerPartClassName = "TGWDrawerPart";
 
@@ -73,6 +75,24 @@ TGWDrawerMove GWDrawerToggleMove(int32 state, int32 type) noexcept;
 // Extent: the content's extent across the docked side when the drag ends.
 TGWDrawerMove GWDrawerReleaseMove(int32 type, int32 extent, int32 openDepth, int32 extraDepth) noexcept;
 
+// The handle's images and skins by side (top, left, bottom, right): the grip, the tab shown
+// while closed, and the two edge skins shown while open.
+constexpr int16 kGWDrawerGripImages[4] = {11003, 11001, 11002, 11000};
+constexpr int16 kGWDrawerTabImages[4] = {11014, 11012, 11015, 11013};
+constexpr int16 kGWDrawerEdgeSkins[4][2] = {{11006, 11007}, {11009, 11008}, {11004, 11005}, {11010, 11011}};
+// The edge skins reach this far into the content.
+constexpr int32 kGWDrawerSkinInset = 5;
+
+// The optional buttons of a drawer's content; each answers a 'bool' value.
+constexpr TQRFourCC kGWDrawerMaximizeID = 'MaxD';
+constexpr TQRFourCC kGWDrawerUndockID = 'UnDk';
+
+// The edge a handle drag moves: the free edge of the side.
+int32 GWDrawerFreeEdge(int32 side) noexcept;
+// The resize request's edges as the drawer's resize tracker takes them: top, bottom and left
+// carry the flags 0, 0x40000 and 0x80000 beside their bits; right stays as it is.
+int32 GWDrawerResizeEdges(int32 edges) noexcept;
+
 class IGWDrawer {
 public:
     virtual int32 GetType() = 0;
@@ -93,6 +113,83 @@ public:
 
 protected:
     ~IGWDrawer() = default;
+};
+
+class TGWDrawerPart;
+
+// The frame part along the free edge of a docked drawer's content: the grip centred on it,
+// the tab while closed, the two edge skins while open. A double click on the grip (or on the
+// tab while closed) toggles the drawer, any other click there drags the free edge.
+class TGWDrawerHandlePart final : public TGWImagePart {
+public:
+    explicit TGWDrawerHandlePart(TGWDrawerPart& drawer);
+    ~TGWDrawerHandlePart() override;
+
+    // Along the free edge of the content rectangle (the drawer's coordinates) of a drawer
+    // docked at the side; bound to every edge of the drawer but the docked one.
+    void Layout(int32 side, bool open, const TQRRect& content);
+    // The drawer is gone: clicks answer nothing.
+    void DropDrawer() noexcept { fDrawer = nullptr; }
+
+    void Draw(TQRPort& port, const TQRRect& area) override;
+    bool ContainsPoint(const TQRPoint& point) override;
+    // Taken (3) on the grip, the tab or the skins; 0 elsewhere.
+    int32 TakeClick(const TQRPoint& point, uint32 modifiers) override;
+    bool HasCursorAt(const TQRPoint& point, uint32 modifiers) override;
+    void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
+
+    int32 GetSide() const noexcept { return fSide; }
+    // Local rectangles of the last layout; empty when not shown.
+    const TQRRect& GetGripRect() const noexcept { return fGripRect; }
+    const TQRRect& GetTabRect() const noexcept { return fTabRect; }
+    const TQRRect& GetSkinRect(int32 index) const noexcept { return fSkinRects[index]; }
+    // 10022 for the top and bottom sides, 10023 for the left and right ones.
+    static int32 CursorForSide(int32 side) noexcept;
+
+private:
+    enum class TArea { none, grip, tab, skin };
+    TArea AreaAt(const TQRPoint& point) const noexcept;
+
+    TGWDrawerPart* fDrawer;
+    int32 fSide = 0;
+    bool fOpen = false;
+    TQRImageRef fGrip;
+    TQRImageRef fTab;
+    TQRCountedPtr<TGWBody> fSkins[2];
+    TQRRect fGripRect = {0, 0, 0, 0};
+    TQRRect fTabRect = {0, 0, 0, 0};
+    TQRRect fSkinRects[2] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+};
+
+// The resize tracker of a docked drawer: the pointer stays on the drawer's side of a limit
+// fixed at the press, and the release settles the drawer's state.
+class TGWDrawerResizeTracker : public TGWWindoidResizeTracker {
+public:
+    // 0x80010005 without a drawer.
+    TGWDrawerResizeTracker(TGWDrawerPart* drawer, const TQRPoint& point, int32 edges);
+
+    bool ConstrainPoint(int32 phase, const TQRPoint& anchor, const TQRPoint& previous, TQRPoint& point,
+                        bool changed) override;
+    // The release settles the state; the shadow shows exactly while the drawer is not closed.
+    void MarkFinal() override;
+
+private:
+    TGWDrawerPart& Drawer() const;
+    int32 fSide;
+    TQRPoint fLimit;
+};
+
+// The move tracker of a drawer: a filling docked drawer moves only across its side.
+class TGWDrawerMoveTracker : public TGWWindoidMoveTracker {
+public:
+    // 0x80010005 without a drawer.
+    TGWDrawerMoveTracker(TGWDrawerPart* drawer, const TQRPoint& point);
+
+    bool ConstrainPoint(int32 phase, const TQRPoint& anchor, const TQRPoint& previous, TQRPoint& point,
+                        bool changed) override;
+
+private:
+    TGWDrawerPart& fDrawer;
 };
 
 class TGWDrawerPart : public TGWWindoidPart, public IGWDrawer {
@@ -118,7 +215,8 @@ public:
     int32 GetExtraDepth() override { return fExtraDepth; }
     void SetExtraDepth(int32 depth) override;
     bool GetFill() override { return fFill; }
-    void SetFill(bool fill) override { fFill = fill; }
+    // Also shown by the maximize button.
+    void SetFill(bool fill) override;
     bool GetCentred() const noexcept { return fCentred; }
     void SetCentred(bool centred) noexcept { fCentred = centred; }
     void ReapplyState() override;
@@ -143,6 +241,11 @@ public:
     virtual void SlideTo(int32 state);
     // The handle drag ended with the content this far across the side.
     virtual void ReleaseAt(int32 extent);
+    TGWDrawerHandlePart* GetHandle() const noexcept { return fHandle.Get(); }
+    // Looks up the parts 'MaxD' and 'UnDk' of the content and shows the state on them.
+    void FindButtons();
+    TGWLeafPart* GetMaximizeButton() const noexcept { return fMaximizeButton.Get(); }
+    TGWLeafPart* GetUndockButton() const noexcept { return fUndockButton.Get(); }
 
     // ---- Windoid -------------------------------------------------------------------------------
     // Refuses a side another windoid docks at; then the docked limits and the pending state.
@@ -152,6 +255,18 @@ public:
     // 0 for a side another windoid docks at.
     int32 GetDockSide(const TQRRect& rect) override;
     void GetDockedRect(TQRRect& out) override;
+    // Docked, the rectangle stays against its side, within the limit along it.
+    void ConstrainMove(TQRRect& rect, const TQRRect& limit, bool usable) override;
+    std::unique_ptr<TGWTracker> NewMoveTracker(const TQRPoint& point) override;
+    // The windoid's, then the handle as the top frame part while docked.
+    void LayoutFrameParts() override;
+    // Kept as the docked or the undocked limits, by the current placement.
+    void SetSizeLimits(const TQRRect& limits) override;
+    // Message 10 while docked: resizes (0) and moves (5) through the drawer's trackers. Message
+    // 5 from the buttons: undock or dock again, fill or not.
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
+    // The buttons are let go.
+    void Detach() override;
 
     // A change from outside (a resize) classifies a docked drawer by its extent: closed below
     // 1, open at the open depth (types 1 and 2), else free. A filling left or right drawer
@@ -159,7 +274,7 @@ public:
     void SetBounds(const TQRRect& bounds, bool invalidate, bool notify) override;
 
     // A window-client show of a docked drawer shows it when hidden and toggles it; a hide
-    // only hides.
+    // only hides. Undocked, the menus are marked dirty.
     void Show(bool show, bool activate) override;
     // Hiding and showing of the part itself (trackers, Destroy) never toggles.
     void SetShown(bool shown, bool withChildren) override;
@@ -180,6 +295,12 @@ public:
     void ReadState(TQRFourCC tag, TQRStream& stream) override;
 
 private:
+    // The handle along the free edge for the current state.
+    void PlaceHandle();
+    // The buttons show fill and docking; the maximize button is enabled only while docked.
+    void UpdateButtons();
+    void UndockButtonChanged();
+    void MaximizeButtonChanged();
     // Top and bottom drawers clip against a filling left or right one.
     void RefitNeighbours();
     // The frame at a state's rectangle, not classified again.
@@ -201,6 +322,9 @@ private:
     TQRPoint fDockedSize = {0, 0};
     TQRPoint fUndockedSize = {0, 0};
     TQRRect fRememberedRect = {0, 0, 0, 0};
+    TQRCountedPtr<TGWDrawerHandlePart> fHandle;
+    TQRCountedPtr<TGWLeafPart> fMaximizeButton;
+    TQRCountedPtr<TGWLeafPart> fUndockButton;
 };
 
 // "TGWDrawerPart".

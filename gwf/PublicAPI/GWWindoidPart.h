@@ -216,7 +216,8 @@ public:
     // rectangle (for subclasses).
     virtual void ConstrainMove(TQRRect& rect, const TQRRect& limit, bool usable);
     const TQRRect& GetSavedSizeLimits() const noexcept { return fSavedSizeLimits; }
-    void SetSizeLimits(const TQRRect& limits);
+    // Drawers keep docked and undocked limits apart.
+    virtual void SetSizeLimits(const TQRRect& limits);
     const TQRRect& GetNormalBounds() const noexcept { return fNormalBounds; }
     // The skin ids of the zoom states in use (0 none), which SetSkinState loads; the stored
     // ones are those read from and written to the part stream. Setting one sets both.

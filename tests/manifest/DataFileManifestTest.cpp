@@ -7,6 +7,7 @@
 #include "GWButtonPart.h"
 #include "GWCollapsiblePart.h"
 #include "GWDocument.h"
+#include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
 #include "GWHierarchicalListPart.h"
 #include "GWImagePart.h"
@@ -233,6 +234,28 @@ TEST_F(DataFile, HoldsEveryResourceTheCodeNames)
         ASSERT_EQ(QRGetResource(entry.type, entry.id, &handle, true), kQRNoError) << entry.use;
         EXPECT_GT(handle->size, 0) << entry.use;
         handle->Release();
+    }
+}
+
+// The drawer handle of each side: grip, tab, and two edge skins whose images load.
+TEST_F(DataFile, DrawerHandlesOfEverySide)
+{
+    for (int32 side = 0; side < 4; ++side) {
+        for (int16 id : {kGWDrawerGripImages[side], kGWDrawerTabImages[side]}) {
+            TQRResource* handle = nullptr;
+            ASSERT_EQ(QRGetResource(kQRTypeUIImage, id, &handle, true), kQRNoError) << "'UImg' " << id;
+            handle->Release();
+        }
+        for (int16 id : kGWDrawerEdgeSkins[side]) {
+            TQRCountedPtr<TGWBody> skin;
+            TGWBody::Create(skin);
+            skin->Load(id);
+            EXPECT_EQ(skin->GetLoadedID(), id);
+            EXPECT_GT(skin->GetSliceCount(), 0u) << "'Body' " << id;
+            TQRRect bounds;
+            skin->GetImage(0).GetBounds(bounds);
+            EXPECT_FALSE(bounds.IsEmpty()) << "the image of 'Body' " << id;
+        }
     }
 }
 
