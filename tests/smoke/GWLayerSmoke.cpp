@@ -7,8 +7,13 @@
 // bar moves the windoid, after which its content's new place is written ("MOVED l t r b"), and
 // typing q ends the program with status 0.
 //
+// A drawer docked open at the left side shows its content in another colour ("DRAWER l t r b")
+// with its grip at "DRAWERGRIP x y"; whenever its state changes the program writes
+// "DRAWERSTATE state l t r b". A double click on the grip closes it.
+//
 // Arguments: the data file, the path of the file to make when ready.
 #include "GWDesktopWindow.h"
+#include "GWDrawerPart.h"
 #include "GWFrameworkServices.h"
 #include "GWPartRegistry.h"
 #include "GWSolidColorPart.h"
@@ -31,6 +36,9 @@
 namespace {
 
 constexpr TQRRGB48 kWindoidColour = {0x2020, 0x6060, 0xC0C0};
+constexpr TQRRGB48 kDrawerColour = {0xC0C0, 0x6060, 0x2020};
+// Layer-window coordinates of the drawer before it docks at the left.
+constexpr TQRRect kDrawerBounds = {40, 200, 160, 560};
 // Layer-window coordinates of the windoid, inside the desktop.
 constexpr TQRRect kWindoidBounds = {200, 150, 600, 450};
 
@@ -38,6 +46,8 @@ bool gDone = false;
 // Where the application's queue would stand: the trackers the windoid posts wait here.
 TQRCountedPtr<GWTest::TTestQueue> gQueue;
 TGWWindoidPart* gWindoid = nullptr;
+TGWDrawerPart* gDrawer = nullptr;
+int32 gDrawerState = kGWDrawerMoving;
 
 // The windoid's content on the screen, after the word.
 void PrintContent(const char* word, TGWWindoidPart& windoid)
@@ -47,6 +57,15 @@ void PrintContent(const char* word, TGWWindoidPart& windoid)
     std::printf("%s %d %d %d %d\n", word, int(content.left), int(content.top), int(content.right),
                 int(content.bottom));
     std::fflush(stdout);
+}
+
+void PrintDrawerIfChanged()
+{
+    if (!gDrawer || gDrawer->GetState() == gDrawerState)
+        return;
+    gDrawerState = gDrawer->GetState();
+    std::printf("DRAWERSTATE %d ", int(gDrawerState));
+    PrintContent("", *gDrawer);
 }
 
 void OnEvent(TQRMessage* message, void*)
@@ -63,6 +82,7 @@ void OnEvent(TQRMessage* message, void*)
         // A press on the title bar posted the move tracker: it runs the drag to the release.
         if (gQueue->RunQueue() > 0 && gWindoid)
             PrintContent("MOVED", *gWindoid);
+        PrintDrawerIfChanged();
         GWFrameworkServices().UpdateAllWindows();
     } catch (const TQRException& e) {
         std::fprintf(stderr, "event %d: %x\n", int(event.number), unsigned(e.GetCode()));
@@ -87,6 +107,37 @@ void AddWindoid(TGWDesktopWindow& layer, TQRCountedPtr<TGWWindoidPart>& out)
     out->Show(true, true);
     // Where its first showing placed it.
     PrintContent("WINDOID", *out.Get());
+}
+
+// A one-colour drawer of type open/extended/closed, docked open at the left.
+void AddDrawer(TGWDesktopWindow& layer, TQRCountedPtr<TGWDrawerPart>& out)
+{
+    TQRWindowInfo info;
+    info.bounds = kDrawerBounds;
+    out.Adopt(new TGWDrawerPart(info));
+    layer.AddToLayer(kGWLayerFloating, out.Get());
+    out->SetHasTitleBar(false);
+    out->SetHasShadow(false);
+    out->SetBounds(kDrawerBounds, true, false);
+    TQRCountedPtr<TGWSolidColorPart> fill;
+    TGWSolidColorPart::Create(fill);
+    fill->SetColor({kDrawerColour, 0});
+    fill->SetBounds({0, 0, kDrawerBounds.Width(), kDrawerBounds.Height()}, false, false);
+    fill->SetEdgeBinding(TGWEdgeBinding(true, true, true, true));
+    out->AddChild(fill.Get());
+    out->AllowDockAt(2);
+    out->SetType(kGWDrawerTypeExtended);
+    out->SetOpenDepth(120);
+    out->SetExtraDepth(60);
+    out->Show(true, false);
+    out->Dock(2);
+    out->SetState(kGWDrawerOpen);
+    gDrawerState = out->GetState();
+    PrintContent("DRAWER", *out.Get());
+    TQRRect grip = out->GetHandle()->GetGripRect();
+    out->GetHandle()->LocalToScreenRect(grip);
+    std::printf("DRAWERGRIP %d %d\n", int((grip.left + grip.right) / 2), int((grip.top + grip.bottom) / 2));
+    std::fflush(stdout);
 }
 
 // The middle of the title bar's drag area.
@@ -132,12 +183,19 @@ int Run(const char* dataPath, const char* readyPath)
         TQRCountedPtr<TGWWindoidPart> windoid;
         AddWindoid(*layer.Get(), windoid);
         gWindoid = windoid.Get();
+        TQRCountedPtr<TGWDrawerPart> drawer;
+        AddDrawer(*layer.Get(), drawer);
+        gDrawer = drawer.Get();
         layer->DrawPending();
         PrintGrip(*windoid.Get());
         if (FILE* ready = std::fopen(readyPath, "w"))
             std::fclose(ready);
         QRRunEventLoop(OnEvent, nullptr, &gDone, nullptr);
         gWindoid = nullptr;
+        gDrawer = nullptr;
+        drawer->Undock();
+        drawer->RemoveFromParent();
+        drawer->Detach();
         windoid->RemoveFromParent();
         windoid->Detach();
         layer->SetNextHandler(nullptr);

@@ -2,7 +2,8 @@
 # The layer window on the desktop back end under Xvfb: starts the layer smoke program on SDL,
 # photographs the screen with ImageMagick and checks the windoid at its place and the desktop
 # around it; then drags the windoid by its title bar with xdotool, photographs it again at its
-# new place, and ends the program with q. Skipped (77) when a tool is missing, unless CI=true.
+# new place; double-clicks the grip of the drawer docked at the left, photographs it closed, and
+# ends the program with q. Skipped (77) when a tool is missing, unless CI=true.
 #   layer_smoke.sh PROGRAM DATA-FILE WORK-FOLDER
 set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
@@ -38,6 +39,14 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   sleep 0.5
   import -window root "$SMOKE_WORK/moved.png"
+  read -r _ dx dy < <(grep "^DRAWERGRIP " "$SMOKE_WORK/log") || { echo "no drawer grip" >&2; kill $pid; exit 1; }
+  xdotool mousemove "$dx" "$dy" sleep 0.2 click --repeat 2 --delay 60 1
+  for _ in $(seq 100); do
+    grep -q "^DRAWERSTATE 0 " "$SMOKE_WORK/log" && break
+    sleep 0.05
+  done
+  sleep 0.5
+  import -window root "$SMOKE_WORK/drawer-closed.png"
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?
@@ -78,4 +87,19 @@ for point in "$((mleft + 2)) $((mtop + 2))" "$(((mleft + mright) / 2)) $(((mtop 
   [ "$(probe "$x" "$y")" = "$windoid" ] || fail "moved windoid at $x,$y: $(probe "$x" "$y")"
 done
 [ "$(probe $((left + 2)) $((top + 2)))" != "$windoid" ] || fail "the windoid is still at its old place"
+# The drawer docked open at the left shows its colour and its grip in the first picture; after
+# the double click on the grip it is closed: the desktop where its content was, the tab at the
+# left edge.
+read -r _ dleft dtop dright dbottom < <(grep '^DRAWER ' "$log") || fail "no drawer place"
+read -r _ gx gy < <(grep '^DRAWERGRIP ' "$log") || fail "no drawer grip"
+drawer='#C06020'
+shot=$work/shot.png
+[ "$dleft" -eq 0 ] && [ "$((dright - dleft))" -eq 120 ] || fail "drawer at $dleft..$dright instead of open at the left"
+middle=$(((dtop + dbottom) / 2))
+[ "$(probe $((dleft + 30)) $((dtop + 40)))" = "$drawer" ] || fail "open drawer: $(probe $((dleft + 30)) $((dtop + 40)))"
+[ "$(probe "$((gx - 2))" "$((gy - 15))")" = '#B0B0B0' ] || fail "the grip: $(probe "$((gx - 2))" "$((gy - 15))")"
+grep -q '^DRAWERSTATE 0 ' "$log" || fail "the double click on the grip did not close the drawer"
+shot=$work/drawer-closed.png
+[ "$(probe $((dleft + 30)) $((dtop + 40)))" != "$drawer" ] || fail "the closed drawer still shows its content"
+[ "$(probe 3 "$((middle - 25))")" = '#8A8A8A' ] || fail "the tab of the closed drawer: $(probe 3 "$((middle - 25))")"
 echo "layer smoke: passed"
