@@ -135,7 +135,8 @@ TGWWindoidTracker::~TGWWindoidTracker()
         return;
     try {
         fWindoid->Invalidate();
-        fWindoid->Show(true, false);
+        // As it was hidden: the part itself, not a window-client show (a drawer would toggle).
+        fWindoid->SetShown(true, true);
         RedrawWindoid(*fWindoid.Get());
     } catch (...) {
         // A destructor cannot report; the next update draws the windoid.
@@ -806,5 +807,5 @@ void TGWWindoidMoveTracker::EndFeedback(bool moved)
         RedrawWindoid(windoid);
     }
     if (!LiveDrag())
-        windoid.Show(true, false);
+        windoid.SetShown(true, true);
 }

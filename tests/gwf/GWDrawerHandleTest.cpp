@@ -305,6 +305,32 @@ TEST_F(GWDrawerHandleTest, ResizeEndSettlesTheStateAndTheShadow)
     }
 }
 
+TEST_F(GWDrawerHandleTest, OutlineDragsShowTheDrawerAgainWithoutToggling)
+{
+    fApplication->GetPreferences().uiFlags.liveDrag = false;
+    TGWDrawerPart& drawer = Docked(1, kGWDrawerOpen);
+    drawer.Show(true, false);
+    ASSERT_EQ(drawer.GetState(), kGWDrawerClosed) << "shown by the window client: toggled";
+    drawer.SetState(kGWDrawerOpen);
+    for (bool resize : {true, false}) {
+        {
+            std::unique_ptr<TGWWindoidTracker> tracker;
+            if (resize)
+                tracker = std::make_unique<TGWDrawerResizeTracker>(&drawer, TQRPoint{10, 10}, kGWEdgeBottom);
+            else
+                tracker = std::make_unique<TGWDrawerMoveTracker>(&drawer, TQRPoint{10, 10});
+            TQRPoint point = tracker->GetStartPoint();
+            TQRPoint anchor = point;
+            TQRPoint previous = point;
+            tracker->TrackMouse(kGWTrackBegin, anchor, previous, point, true);
+            EXPECT_EQ(drawer.IsShownFlag(), !resize) << "the resize outline stands for it";
+            tracker->TrackMouse(kGWTrackEnd, anchor, previous, point, true);
+        }
+        EXPECT_TRUE(drawer.IsShownFlag()) << (resize ? "resize" : "move");
+        EXPECT_EQ(drawer.GetState(), kGWDrawerOpen) << (resize ? "resize" : "move");
+    }
+}
+
 TEST_F(GWDrawerHandleTest, MoveTrackerKeepsAFillingDrawerAgainstItsSide)
 {
     EXPECT_THROW(TGWDrawerMoveTracker(nullptr, {0, 0}), TQRException);
