@@ -138,7 +138,6 @@ public:
     bool HasCursorAt(const TQRPoint& point, uint32 modifiers) override;
     void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
 
-    int32 GetSide() const noexcept { return fSide; }
     // Local rectangles of the last layout; empty when not shown.
     const TQRRect& GetGripRect() const noexcept { return fGripRect; }
     const TQRRect& GetTabRect() const noexcept { return fTabRect; }

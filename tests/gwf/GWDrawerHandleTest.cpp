@@ -396,6 +396,7 @@ TEST_F(GWDrawerHandleTest, UndockButtonUndocksAwayFromTheSideAndDocksAgain)
         TGWDrawerPart& drawer = Drawer(kGWDrawerTypeExtended, {200, 150, 350, 400});
         TBoolPart& undock = Button(drawer, kGWDrawerUndockID);
         drawer.FindButtons();
+        EXPECT_EQ(drawer.GetUndockButton(), &undock);
         EXPECT_FALSE(undock.value);
         ASSERT_TRUE(drawer.Dock(2));
         drawer.SetFill(fill);
