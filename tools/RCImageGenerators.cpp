@@ -87,6 +87,36 @@ void Dial(TRCCanvas& c)
     }
 }
 
+// A fully saturated colour of the hue circle: 0 red, 256 yellow, 512 green ... 1535 just
+// below red again.
+uint32 Hue(int32 hue)
+{
+    const int32 f = hue % 256;
+    const int32 rgb[6][3] = {{255, f, 0},   {255 - f, 255, 0}, {0, 255, f},
+                             {0, 255 - f, 255}, {f, 0, 255},   {255, 0, 255 - f}};
+    const int32* c = rgb[(hue / 256) % 6];
+    return 0xFF000000u | uint32(c[0]) << 16 | uint32(c[1]) << 8 | uint32(c[2]);
+}
+
+// The colour palette of colour wells, in colour, never tinted: the hue circle left to right,
+// from white at the top through the pure hues in the middle to black at the bottom, then a
+// column of greys; a dark line around it.
+void ColourPalette(TRCCanvas& c)
+{
+    const int32 w = c.Width() - 2, h = c.Height() - 2;
+    const int32 greys = std::max(w / 12, 1);
+    const int32 hues = std::max(w - greys, 1);
+    const int32 middle = (h - 1) / 2;
+    for (int32 y = 0; y < h; ++y) {
+        for (int32 x = 0; x < hues; ++x) {
+            const uint32 pure = Hue(x * 1536 / hues);
+            c.At(x + 1, y + 1) = y <= middle ? Mix(Grey(255), pure, y, middle) : Mix(pure, Grey(0), y - middle, h - 1 - middle);
+        }
+        c.Fill(hues + 1, y + 1, w + 1, y + 2, Mix(Grey(255), Grey(0), y, h - 1));
+    }
+    c.Bevel(0, 0, c.Width(), c.Height(), 1, Grey(64), Grey(64));
+}
+
 struct TGenerator {
     const char* name;
     void (*draw)(TRCCanvas& canvas);
@@ -97,6 +127,7 @@ constexpr TGenerator kGenerators[] = {
     {"side-picture-left", [](TRCCanvas& c) { SidePicture(c, false); }},
     {"side-picture-right", [](TRCCanvas& c) { SidePicture(c, true); }},
     {"dial", Dial},
+    {"colour-palette", ColourPalette},
 };
 
 } // namespace
