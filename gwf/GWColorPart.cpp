@@ -152,6 +152,7 @@ void TGWColorPart::SetWellPressed(bool pressed)
         return;
     fPressed = pressed;
     Invalidate();
+    DrawWindowNow();
 }
 
 void TGWColorPart::TakeCandidate(const TQRRGB48& candidate)
@@ -161,7 +162,7 @@ void TGWColorPart::TakeCandidate(const TQRRGB48& candidate)
         Invalidate();
         NotifyValueChanged(GWColorRecord(fColor));
     }
-    DrawNow(true, nullptr);
+    DrawWindowNow();
 }
 
 bool TGWColorPart::PickFromPalette()
@@ -185,14 +186,12 @@ bool TGWColorPart::PickFromPalette()
     GetBounds(r);
     LocalToScreenRect(r);
 
-    // Beside the part, at its right; moved left and under it when that leaves the monitor,
-    // and above it when it then leaves the monitor at the bottom.
-    TQRPoint position = {r.right, r.top};
-    if (TGWNodePart* parent = palette->GetParent())
-        parent->ScreenToLocalPoint(position);
-    palette->SetPosition(position, false, false);
+    // Beside the part, at its right (the palette itself, not the windoid's shadow margin);
+    // moved left and under it when that leaves the monitor, and above it when it then leaves
+    // the monitor at the bottom.
     TQRRect frame;
     palette->GetFrameRect(frame);
+    frame.Offset(r.right - frame.left, r.top - frame.top);
     TQRRect monitor;
     layer->GetMonitorRect(monitor, {frame.left, frame.top});
     if (monitor.IsEmpty()) {
@@ -204,10 +203,13 @@ bool TGWColorPart::PickFromPalette()
             frame.Offset(monitor.right - frame.right, r.bottom - frame.top);
         if (frame.bottom > monitor.bottom)
             frame.Offset(0, r.top - frame.bottom);
-        palette->SetFrameRect(frame, false, false);
     }
+    palette->SetFrameRect(frame, false, false);
+    // Nothing draws while the button is held but what is drawn here: the palette is drawn
+    // at once, into the screen's buffer that the pointer picks from.
     palette->ShowFrame(true, true);
-    DrawNow(true, nullptr);
+    Invalidate();
+    DrawWindowNow();
 
     const TQRRGB48 start = fColor;
     NotifyChangeBegin(GWColorRecord(fColor));
@@ -230,7 +232,8 @@ bool TGWColorPart::PickFromPalette()
     NotifyChangeEnd(GWColorRecord(fColor));
     palette->ShowFrame(false, false);
     palette->Close();
-    DrawNow(true, nullptr);
+    Invalidate();
+    DrawWindowNow();
     return true;
 }
 

@@ -92,6 +92,8 @@ void TGWEditButtonPart::SetPressed(bool pressed)
     fPressed = pressed;
     Invalidate();
     InvalidateBoundsUpward();
+    // Shown while the button is held: nothing else draws during the press.
+    DrawWindowNow();
 }
 
 int32 TGWEditButtonPart::TakeClick(const TQRPoint&, uint32)

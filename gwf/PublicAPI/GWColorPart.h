@@ -77,7 +77,7 @@ public:
     TQRFourCC GetTag() const override { return kGWTagColorPart; }
 
 private:
-    // The well's look; invalidates when it changes.
+    // The well's look; invalidated and drawn at once when it changes.
     void SetWellPressed(bool pressed);
     // The colour, told as message 3 when it changed; then drawn at once.
     void TakeCandidate(const TQRRGB48& candidate);

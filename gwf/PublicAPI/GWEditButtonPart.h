@@ -36,7 +36,7 @@ public:
     // The leaf's, then the offscreen and its port let go.
     void Detach() override;
 
-    // Invalidates the part and its bounds upward when the flag changes.
+    // Invalidates the part and its bounds upward when the flag changes, and draws it at once.
     void SetPressed(bool pressed);
     bool IsPressed() const noexcept { return fPressed; }
 
