@@ -98,21 +98,27 @@ uint32 Hue(int32 hue)
     return 0xFF000000u | uint32(c[0]) << 16 | uint32(c[1]) << 8 | uint32(c[2]);
 }
 
-// The colour palette of colour wells, in colour, never tinted: the hue circle left to right,
-// from white at the top through the pure hues in the middle to black at the bottom, then a
-// column of greys; a dark line around it.
+// The colour palette of colour wells, in colour, never tinted: a grid of swatches, the hue
+// circle left to right, from pale at the top through the pure hues to dark at the bottom, the
+// last two columns greys from white to black; a dark line around. Few enough colours that the
+// picture unpacks as pixel art.
 void ColourPalette(TRCCanvas& c)
 {
-    const int32 w = c.Width() - 2, h = c.Height() - 2;
-    const int32 greys = std::max(w / 12, 1);
-    const int32 hues = std::max(w - greys, 1);
-    const int32 middle = (h - 1) / 2;
-    for (int32 y = 0; y < h; ++y) {
-        for (int32 x = 0; x < hues; ++x) {
-            const uint32 pure = Hue(x * 1536 / hues);
-            c.At(x + 1, y + 1) = y <= middle ? Mix(Grey(255), pure, y, middle) : Mix(pure, Grey(0), y - middle, h - 1 - middle);
+    constexpr int32 kColumns = 24, kRows = 10, kGreyColumns = 2, kPure = 4;
+    const int32 cellW = std::max((c.Width() - 2) / kColumns, 1), cellH = std::max((c.Height() - 2) / kRows, 1);
+    for (int32 column = 0; column < kColumns; ++column) {
+        for (int32 row = 0; row < kRows; ++row) {
+            uint32 color;
+            if (column >= kColumns - kGreyColumns) {
+                const int32 step = row * kGreyColumns + column - (kColumns - kGreyColumns);
+                color = Mix(Grey(255), Grey(0), step, kRows * kGreyColumns - 1);
+            } else {
+                const uint32 pure = Hue(column * 1536 / (kColumns - kGreyColumns));
+                color = row <= kPure ? Mix(Grey(255), pure, row + 1, kPure + 1)
+                                     : Mix(pure, Grey(0), row - kPure, kRows - kPure);
+            }
+            c.Fill(1 + column * cellW, 1 + row * cellH, 1 + (column + 1) * cellW, 1 + (row + 1) * cellH, color);
         }
-        c.Fill(hues + 1, y + 1, w + 1, y + 2, Mix(Grey(255), Grey(0), y, h - 1));
     }
     c.Bevel(0, 0, c.Width(), c.Height(), 1, Grey(64), Grey(64));
 }

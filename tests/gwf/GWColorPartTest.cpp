@@ -7,6 +7,7 @@
 #include "QRSoftPort.h"
 
 #include "manifest/DataFileFixture.h"
+#include "support/QRFuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,7 @@ TEST_F(GWColorPartTest, TheRecordWritesTheColourAlwaysAndTheFlagsOnlyWhenOff)
         ASSERT_NE(dynamic_cast<TGWColorPart*>(read.Get()), nullptr);
         const std::string written = WrittenPart(*read.Get());
         EXPECT_EQ(ColorTail(written), Lines(c.tail));
+        EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", "TGWColorPart-" + std::to_string(&c - cases), written));
         TTree again = ReadPartText(written);
         EXPECT_EQ(WrittenPart(*again.Get()), written);
     }
@@ -126,6 +128,27 @@ TEST_F(GWColorPartTest, TheRecordWritesTheColourAlwaysAndTheFlagsOnlyWhenOff)
     EXPECT_TRUE(made->Toggles());
     EXPECT_TRUE(made->HasChooser());
     EXPECT_TRUE(made->HasPaletteSwatch());
+}
+
+// The edit button and the colour gradient have no fields of their own: they read and write
+// the leaf's record under their own class names.
+TEST_F(GWColorPartTest, EditButtonsAndGradientsKeepOnlyTheLeafsRecord)
+{
+    for (const char* name : {kGWEditButtonPartClassName, kGWColorGradientPartClassName}) {
+        SCOPED_TRACE(name);
+        const std::string text = std::string("PCls {\n ClsN \"") + name + "\"\n PExt ''''\n RClN \"" + name +
+                                 "\"\n Part { PPsT 3,4 PSzT 60,20 }\n}\n";
+        TTree read = ReadPartText(text);
+        ASSERT_TRUE(read);
+        EXPECT_STREQ(read->GetClassName(), name);
+        TQRPoint size;
+        read->GetSize(size);
+        EXPECT_EQ(size, (TQRPoint{60, 20}));
+        const std::string written = WrittenPart(*read.Get());
+        TTree again = ReadPartText(written);
+        EXPECT_EQ(WrittenPart(*again.Get()), written);
+        EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", name, written));
+    }
 }
 
 // Without the data file's palette windoid, or with it but no layer window to show it on, the
