@@ -132,7 +132,7 @@ TEST_F(GWColorPartWindoidTest, ColourPartsAndGradientsInOnePicture)
     probe(Screen(*red.Get(), {48 + 2, 2}), kSwatchRed);
     probe(Screen(*red.Get(), {48 + 9, 9}), kSwatchYellow);
     probe(Screen(*green.Get(), {24, 10}), 0x30C040);
-    probe(Screen(*disabled.Get(), {24, 10}), Scheme(6));
+    probe(Screen(*disabled.Get(), {24, 10}), Scheme(TQRColorScheme::kLight));
     // Without a swatch the well runs to the end.
     probe(Screen(*plain.Get(), {54, 10}), 0xA05020);
     // Columns at 0.25, 0.5 and 0.75 of the width: halfway mixes, and the pure middle stop.
@@ -141,7 +141,7 @@ TEST_F(GWColorPartWindoidTest, ColourPartsAndGradientsInOnePicture)
     probe(Screen(*three.Get(), {150, 15}), 0x007F7F, 1);
     probe(Screen(*none.Get(), {100, 15}), 0x000000);
     // The raised bevel: light left edge.
-    probe(Screen(*button.Get(), {0, 15}), Scheme(6));
+    probe(Screen(*button.Get(), {0, 15}), Scheme(TQRColorScheme::kLight));
     RunScript(script);
     EXPECT_TRUE(Heard().empty());
 }
@@ -160,10 +160,10 @@ TEST_F(GWColorPartWindoidTest, AnEditButtonPressedAndReleasedOutsideStillOpensIt
     const TQRPoint away = Screen(*button.Get(), {120, 80});
     TQRScript script = Script().Move(on.x, on.y).Down().Wait(3);
     Holds(*fBackEnd, script, [&] { return button->IsPressed(); });
-    script.Move(away.x, away.y).Wait(3).Shot("edit-button-held").Probe(edge.x, edge.y, Scheme(10));
+    script.Move(away.x, away.y).Wait(3).Shot("edit-button-held").Probe(edge.x, edge.y, Scheme(TQRColorScheme::kDark));
     script.Up().Wait(3);
     Holds(*fBackEnd, script, [&] { return !button->IsPressed(); });
-    script.Probe(edge.x, edge.y, Scheme(6));
+    script.Probe(edge.x, edge.y, Scheme(TQRColorScheme::kLight));
     RunScript(script);
     ASSERT_EQ(Heard(), (std::vector<int32>{kGWMsgValueChanged, THeard::kEdited}));
     EXPECT_EQ(fLog->heard[0].valueType, kGWTypeBoolean);
@@ -214,6 +214,26 @@ TEST_F(GWColorPartWindoidTest, TheWellAsksTheChooserWhichTheScriptAnswers)
 
     part->SetChooser(false);
     EXPECT_EQ(part->TakeClick({30, 10}, 0), kGWClickNotTaken);
+}
+
+// Held on the well it is pressed exactly while the pointer is over the well (dark outer top
+// and left, else medium); let go away from it, no chooser opens and nothing is sent.
+TEST_F(GWColorPartWindoidTest, TheWellIsPressedWhileThePointerIsOverIt)
+{
+    auto part = Color({20, 20, 80, 40}, 0x102030);
+    Redraw();
+    const TQRPoint well = Screen(*part.Get(), {30, 10});
+    const TQRPoint edge = Screen(*part.Get(), {0, 10});
+    const TQRPoint away = Screen(*part.Get(), {30, 60});
+    const TQRPoint overSwatch = Screen(*part.Get(), {54, 10});
+    TQRScript script = Script().Move(well.x, well.y).Down().Wait(3).Probe(edge.x, edge.y, Scheme(TQRColorScheme::kDark));
+    script.Move(away.x, away.y).Wait(3).Probe(edge.x, edge.y, Scheme(TQRColorScheme::kMedium));
+    script.Move(overSwatch.x, overSwatch.y).Wait(3).Probe(edge.x, edge.y, Scheme(TQRColorScheme::kMedium));
+    script.Move(well.x, well.y).Wait(3).Probe(edge.x, edge.y, Scheme(TQRColorScheme::kDark));
+    script.Move(away.x, away.y).Wait(3).Up().Settle();
+    RunScript(script);
+    EXPECT_FALSE(part->IsWellPressed());
+    EXPECT_TRUE(Heard().empty());
 }
 
 // With the swatch 12 pixels wide on a part 60 wide, x 30 is the well, x 50 the swatch: a
