@@ -46,13 +46,14 @@ protected:
         fWindoid->GetSize(size);
         auto face = Add<TGWSolidColorPart>({0, 0, size.x, size.y});
         face->SetColor({{0xE0E0, 0xE8E8, 0xF0F0}, 0});
-        fLog.Adopt(new TMessageLog);
+        fLog.Adopt(new TColorMessageLog);
     }
     void TearDown() override
     {
         for (const TQRCountedPtr<TGWLeafPart>& part : fListened)
             part->RemoveListener(fLog.Get());
         fListened.clear();
+        fLog = nullptr;
         SetCurrentTarget(nullptr);
         fWindoid = nullptr;
         TLayerWindowTest::TearDown();
@@ -96,7 +97,7 @@ protected:
     std::vector<int32> Heard() const { return fLog->Types(); }
 
     TQRCountedPtr<TGWWindoidPart> fWindoid;
-    TQRCountedPtr<TMessageLog> fLog;
+    TQRCountedPtr<TColorMessageLog> fLog;
     std::vector<TQRCountedPtr<TGWLeafPart>> fListened;
 };
 

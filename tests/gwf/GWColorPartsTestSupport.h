@@ -36,7 +36,7 @@ struct THeard {
     }
 };
 
-class TMessageLog final : public TGWCommandHandler {
+class TColorMessageLog final : public TGWCommandHandler {
 public:
     bool HandleMessage(int32 type, IGWHandler*, void* data) override
     {
@@ -73,7 +73,7 @@ public:
             log->heard.push_back({THeard::kEdited, 0, {0, 0, 0}, 0});
     }
     using TGWEditButtonPart::GetOffscreen;
-    TMessageLog* log = nullptr;
+    TColorMessageLog* log = nullptr;
 };
 
 // A part that logs the messages reaching it, as an update member hears them.
@@ -85,7 +85,7 @@ public:
             log->HandleMessage(type, sender, data);
         return TGWLeafPart::HandleMessage(type, sender, data);
     }
-    TMessageLog* log = nullptr;
+    TColorMessageLog* log = nullptr;
 };
 
 } // namespace GWTest
