@@ -1098,6 +1098,12 @@ void TGWLeafPart::DrawNow(bool backBuffer, const TQRRect* area)
         screen->Flush(false);
 }
 
+void TGWLeafPart::DrawWindowNow()
+{
+    if (TGWWindow* window = GetWindow())
+        window->DrawPending();
+}
+
 void TGWLeafPart::DetachThunk()
 {
     Detach();

@@ -6,11 +6,14 @@
 #include "GWBallonPart.h"
 #include "GWButtonPart.h"
 #include "GWCheckboxPart.h"
+#include "GWColorGradientPart.h"
+#include "GWColorPart.h"
 #include "GWCircularSliderPart.h"
 #include "GWClockPart.h"
 #include "GWCollapsiblePart.h"
 #include "GWDialPart.h"
 #include "GWDrawerPart.h"
+#include "GWEditButtonPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
 #include "GWGradientPart.h"
@@ -520,4 +523,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderPartClassName);
     GWRegisterPart<TGWCircularSliderPart>(kGWCircularSliderAlias);
     GWRegisterPart<TGWDialPart>(kGWDialPartClassName);
+    GWRegisterPart<TGWEditButtonPart>(kGWEditButtonPartClassName);
+    GWRegisterPart<TGWColorPart>(kGWColorPartClassName);
+    GWRegisterPart<TGWColorGradientPart>(kGWColorGradientPartClassName);
 }

@@ -87,6 +87,42 @@ void Dial(TRCCanvas& c)
     }
 }
 
+// A fully saturated colour of the hue circle: 0 red, 256 yellow, 512 green ... 1535 just
+// below red again.
+uint32 Hue(int32 hue)
+{
+    const int32 f = hue % 256;
+    const int32 rgb[6][3] = {{255, f, 0},   {255 - f, 255, 0}, {0, 255, f},
+                             {0, 255 - f, 255}, {f, 0, 255},   {255, 0, 255 - f}};
+    const int32* c = rgb[(hue / 256) % 6];
+    return 0xFF000000u | uint32(c[0]) << 16 | uint32(c[1]) << 8 | uint32(c[2]);
+}
+
+// The colour palette of colour wells, in colour, never tinted: a grid of swatches, the hue
+// circle left to right, from pale at the top through the pure hues to dark at the bottom, the
+// last two columns greys from white to black; a dark line around. Few enough colours that the
+// picture unpacks as pixel art.
+void ColourPalette(TRCCanvas& c)
+{
+    constexpr int32 kColumns = 24, kRows = 10, kGreyColumns = 2, kPure = 4;
+    const int32 cellW = std::max((c.Width() - 2) / kColumns, 1), cellH = std::max((c.Height() - 2) / kRows, 1);
+    for (int32 column = 0; column < kColumns; ++column) {
+        for (int32 row = 0; row < kRows; ++row) {
+            uint32 color;
+            if (column >= kColumns - kGreyColumns) {
+                const int32 step = row * kGreyColumns + column - (kColumns - kGreyColumns);
+                color = Mix(Grey(255), Grey(0), step, kRows * kGreyColumns - 1);
+            } else {
+                const uint32 pure = Hue(column * 1536 / (kColumns - kGreyColumns));
+                color = row <= kPure ? Mix(Grey(255), pure, row + 1, kPure + 1)
+                                     : Mix(pure, Grey(0), row - kPure, kRows - kPure);
+            }
+            c.Fill(1 + column * cellW, 1 + row * cellH, 1 + (column + 1) * cellW, 1 + (row + 1) * cellH, color);
+        }
+    }
+    c.Bevel(0, 0, c.Width(), c.Height(), 1, Grey(64), Grey(64));
+}
+
 struct TGenerator {
     const char* name;
     void (*draw)(TRCCanvas& canvas);
@@ -97,6 +133,7 @@ constexpr TGenerator kGenerators[] = {
     {"side-picture-left", [](TRCCanvas& c) { SidePicture(c, false); }},
     {"side-picture-right", [](TRCCanvas& c) { SidePicture(c, true); }},
     {"dial", Dial},
+    {"colour-palette", ColourPalette},
 };
 
 } // namespace

@@ -32,9 +32,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWGhostMenuItemPart",
     "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
     // Controls and containers.
-    "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",
-    "TGWEditButtonPart",
     "TGWIconPopupPart",
     "TGWTextPopupPart",
     // The program's documents and dialogs.

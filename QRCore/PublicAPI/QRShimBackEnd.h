@@ -129,6 +129,8 @@ public:
     // The desktop's forms, as the plain system services give them; the headless back end
     // answers from its script and records instead.
     virtual void Beep(uint32 milliseconds);
+    // zenity, waited for as the file choosers wait (windows keep drawing, timers run); a
+    // missing zenity is told in the message box.
     virtual bool ChooseColor(void* owner, uint8 rgb[3]);
     virtual int32 OpenDocument(const char* target);
     virtual void GetMemoryStatus(uint64& total, uint64& available);

@@ -125,6 +125,12 @@ void QRGetCursorRect(TQRRect& rect, TQRPoint& point) noexcept;
 // The chooser starts from each channel's high byte; an accepted colour comes back as the
 // chosen bytes shifted left by 8. False when cancelled, the colour then unchanged.
 bool QRChooseColor(TQRRGB48& colour, void* owner = nullptr) noexcept;
+// Runs `zenity --color-selection` preset to the colour, waiting as QRRunProgram does. True with
+// the colour chosen; false, the colour untouched, when cancelled, failed or answered with no
+// colour, with the errno value of a failed start in startError.
+bool QRRunColorChooser(uint8 rgb[3], int& startError, const std::function<void()>& waiting = {});
+// What the user is told when the colour chooser is missing.
+constexpr const char* kQRColorChooserMissing = "Colours cannot be chosen: the program zenity is not installed.";
 // "rgb(r,g,b)", "rgba(r,g,b,a)", "#rrggbb" or "#rrrrggggbbbb", as colour choosers answer.
 bool QRParseColorText(const char* text, uint8 rgb[3]) noexcept;
 

@@ -10,6 +10,11 @@
 
 namespace QRShim {
 
+// Runs work that waits on another program as the choosers do: the work calls waiting while it
+// waits, which lets drawing, timers and sent work go on, drops input, and holds a quit back
+// until the work ends.
+void QRRunModally(const std::function<void(const std::function<void()>& waiting)>& work);
+
 class TQRZenityDialogs final : public TQRDialogProvider {
 public:
     // The native id of the window a chooser is to stay above (X11), 0 for none.

@@ -240,6 +240,9 @@ public:
     void ClipPortToVisible(TQRPort* port) override;
     std::unique_ptr<TQRArray<TQRRect>> GetRegionRects(bool exposed) override;
     void DrawNow(bool backBuffer, const TQRRect* area) override;
+    // What is invalid in the part's window drawn and shown at once, as a loop that holds the
+    // mouse needs: nothing else draws until it ends.
+    void DrawWindowNow();
     void DetachThunk() override;
 
     void LocalToParentRect(TQRRect& rect) override;

@@ -6,6 +6,8 @@
 #include "GWBody.h"
 #include "GWButtonPart.h"
 #include "GWCollapsiblePart.h"
+#include "GWColorPart.h"
+#include "GWImagePart.h"
 #include "GWDocument.h"
 #include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
@@ -62,6 +64,8 @@ constexpr int16 kNoticeFilesID = 10009;
 constexpr int16 kCornerWindowID = 10040;
 // The window of resource documents, its class and the parts the class binds.
 constexpr int16 kResourceWindowID = 131;
+// The picture the palette windoid shows.
+constexpr int16 kPalettePictureID = 10055;
 
 struct TManifestEntry {
     TQRFourCC type;
@@ -89,6 +93,8 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, 10002, "the radio button"},
     {kQRTypeUIImage, 10003, "the radio button that is on"},
     {kQRTypeUIImage, 10054, "the palette swatch of colour wells"},
+    {kGWTypeWindow, kGWPaletteWindowID, "the palette windoid of colour wells"},
+    {kQRTypeUIImage, kPalettePictureID, "the picture of the palette windoid"},
     {kQRTypeUIImage, 10100, "the close box"},
     {kQRTypeUIImage, 10101, "the pressed close box"},
     {kQRTypeUIImage, 11016, "the handle of drawers on the left and right"},
@@ -618,6 +624,40 @@ TEST_F(DataFile, TheTooltipAndProgressWindowsAreMenuWindoidsWithTheirParts)
     EXPECT_EQ(Item(kGWSliderStringsID, 1), " %") << "the percent suffix";
     window->Close();
     TGWPartRegistry::Reset();
+}
+
+// The palette lies above dialogoids, and is nothing but its picture, which covers the whole
+// content: every pixel read back under the pointer is one of the palette's.
+TEST_F(DataFile, ThePaletteWindoidIsAMenuWindoidShowingOnlyItsPicture)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    TQRCountedPtr<TGWLeafPart> tree;
+    TGWPartRegistry::LoadPart(kGWTypeWindow, kGWPaletteWindowID, &tree, false);
+    auto* windoid = dynamic_cast<TGWWindoidPart*>(tree.Get());
+    ASSERT_NE(windoid, nullptr);
+    EXPECT_EQ(windoid->GetLayer(), kGWLayerMenu);
+    EXPECT_FALSE(windoid->HasTitleBar());
+    EXPECT_FALSE(windoid->HasFrame());
+    EXPECT_FALSE(windoid->IsShownFlag()) << "the colour part shows it";
+    TGWNodePart* content = windoid->GetContentPart();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->GetChildCount(), 1u);
+    auto* picture = dynamic_cast<TGWImagePart*>(content->GetChildAt(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetImageID(), kPalettePictureID);
+    TQRCountedPtr<TQRUIImage> image;
+    QRGetUIImage(kPalettePictureID, image);
+    ASSERT_TRUE(image);
+    TQRRect imageBounds, partBounds, contentBounds;
+    imageBounds = image->GetBounds();
+    picture->GetBoundsToParent(partBounds);
+    content->GetBounds(contentBounds);
+    EXPECT_EQ(partBounds, imageBounds);
+    EXPECT_EQ(partBounds, contentBounds);
+    tree->Detach();
+    TGWPartRegistry::Reset();
+    QRFreeUIImageCache();
 }
 
 TEST_F(DataFile, TheAlertsAreAlertsWithTheirPartsAndTheStandardButtonsHaveTheirTitles)

@@ -280,21 +280,13 @@ char TQRSystemServices::GetDecimalSeparator()
 
 bool TQRSystemServices::ChooseColor(void*, uint8 rgb[3])
 {
-    char initial[32];
-    std::snprintf(initial, sizeof initial, "--color=#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
-    const char* arguments[] = {"zenity", "--color-selection", initial, nullptr};
-    std::string answer;
     int startError = 0;
-    int status = QRRunProgram(arguments, answer, startError);
+    const bool chosen = QRRunColorChooser(rgb, startError);
     if (startError == ENOENT && !gToldChooserMissing) {
         gToldChooserMissing = true;
-        ShowMessage("Colours cannot be chosen: the program zenity is not installed.");
+        ShowMessage(kQRColorChooserMissing);
     }
-    uint8 chosen[3];
-    if (status != 0 || !QRParseColorText(answer.c_str(), chosen))
-        return false;
-    std::copy(chosen, chosen + 3, rgb);
-    return true;
+    return chosen;
 }
 
 int32 TQRSystemServices::OpenDocument(const char* target)
@@ -442,6 +434,21 @@ bool QRChooseColor(TQRRGB48& colour, void* owner) noexcept
     if (!gServices->ChooseColor(owner, rgb))
         return false;
     colour = {uint16(rgb[0] << 8), uint16(rgb[1] << 8), uint16(rgb[2] << 8)};
+    return true;
+}
+
+bool QRRunColorChooser(uint8 rgb[3], int& startError, const std::function<void()>& waiting)
+{
+    char initial[32];
+    std::snprintf(initial, sizeof initial, "--color=#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    const char* arguments[] = {"zenity", "--color-selection", initial, nullptr};
+    std::string answer;
+    startError = 0;
+    const int status = QRRunProgram(arguments, answer, startError, waiting);
+    uint8 chosen[3];
+    if (status != 0 || !QRParseColorText(answer.c_str(), chosen))
+        return false;
+    std::copy(chosen, chosen + 3, rgb);
     return true;
 }
 

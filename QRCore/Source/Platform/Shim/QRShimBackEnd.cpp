@@ -9,7 +9,10 @@
 #include "QRShimState.h"
 #include "QRShimWindow.h"
 #include "QRString.h"
+#include "QRSystemServices.h"
+#include "QRZenityDialogs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,10 +100,14 @@ void TQRShimBackEnd::Beep(uint32 milliseconds)
     plain.Beep(milliseconds);
 }
 
-bool TQRShimBackEnd::ChooseColor(void* owner, uint8 rgb[3])
+bool TQRShimBackEnd::ChooseColor(void*, uint8 rgb[3])
 {
-    TQRSystemServices plain;
-    return plain.ChooseColor(owner, rgb);
+    int startError = 0;
+    bool chosen = false;
+    QRRunModally([&](const std::function<void()>& waiting) { chosen = QRRunColorChooser(rgb, startError, waiting); });
+    if (startError == ENOENT)
+        ShowMessageBox(kQRColorChooserMissing);
+    return chosen;
 }
 
 int32 TQRShimBackEnd::OpenDocument(const char* target)

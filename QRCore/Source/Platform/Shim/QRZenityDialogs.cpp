@@ -98,6 +98,18 @@ struct TModalPump {
     }
 };
 
+} // namespace
+
+void QRRunModally(const std::function<void(const std::function<void()>& waiting)>& work)
+{
+    TModalPump pump;
+    work([&pump]() { pump(); });
+    if (pump.quit)
+        PostQuitMessage(pump.quitCode);
+}
+
+namespace {
+
 // Runs zenity to its end; answers its exit status, -1 when it could not run.
 int32 RunZenity(const std::vector<std::string>& args, std::string& out)
 {
@@ -105,11 +117,9 @@ int32 RunZenity(const std::vector<std::string>& args, std::string& out)
     for (const std::string& a : args)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    TModalPump pump;
     int startError = 0;
-    int32 status = QRRunProgram(argv.data(), out, startError, [&pump]() { pump(); });
-    if (pump.quit)
-        PostQuitMessage(pump.quitCode);
+    int32 status = -1;
+    QRRunModally([&](const std::function<void()>& waiting) { status = QRRunProgram(argv.data(), out, startError, waiting); });
     if (startError == ENOENT) {
         QRSystemServices().ShowMessage("Files cannot be chosen: the program zenity is not installed.");
         return -1;
