@@ -54,6 +54,8 @@ case "$cmd" in
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     cmake --build build-fuzz -j "$jobs"
     seconds=${FUZZ_SECONDS:-60}
+    # Programs that read parts load their skins from the data file of the plain build.
+    export QR_FUZZ_DATA_FILE=$PWD/build/bin/Tarvolin.dta
     pids=() names=()
     for src in tests/fuzz/*.cpp; do
       [ -e "$src" ] || continue

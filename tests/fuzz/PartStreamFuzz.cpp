@@ -1,20 +1,26 @@
 // Arbitrary bytes read as a part stream through the registry with the framework's classes. Only
 // the format's error codes may leave a read; a part that comes out is written, and what was
 // written must read again as a part. (The texts may differ: a node that sizes itself to
-// children bound to its edges lays them out again as it is read.)
+// children bound to its edges lays them out again as it is read.) Parts load their skins and
+// images from the data file as they are read, so the program's data file named by
+// QR_FUZZ_DATA_FILE heads the chain, as it does in the program.
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
 #include "QRException.h"
 #include "QRFrameWindow.h"
+#include "QRFile.h"
 #include "QRHeadlessBackEnd.h"
+#include "QRResourceFile.h"
 #include "QRShimBackEnd.h"
 #include "QRStream.h"
+#include "QRString.h"
 #include "QRToken.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -85,6 +91,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QRShim::QRShimStart(&backEnd);
     QRRegisterWindowClasses();
     RegisterFrameworkParts();
+    const char* dataPath = std::getenv("QR_FUZZ_DATA_FILE");
+    if (!dataPath) {
+        std::fprintf(stderr, "PartStreamFuzz: QR_FUZZ_DATA_FILE must name the built Tarvolin.dta\n");
+        std::exit(2);
+    }
+    TQRCountedPtr<TQRFileBase> file;
+    QRNewFile(file);
+    static std::unique_ptr<TQRResourceFile> dataFile;
+    if (file->SetFullPath(TQRHeapString(dataPath), false) == kQRNoError)
+        dataFile = std::make_unique<TQRResourceFile>(file.Get(), false, false);
+    if (!dataFile || !dataFile->IsOnChain()) {
+        std::fprintf(stderr, "PartStreamFuzz: cannot open %s\n", dataPath);
+        std::exit(2);
+    }
     return 0;
 }
 
