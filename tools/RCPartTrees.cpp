@@ -33,7 +33,6 @@ constexpr const char* kClassesToCome[] = {
     "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
     // Controls and containers.
     "TGWColorGradientPart", "TGWColorPart",
-    "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",
     "TGWEditButtonPart",
     "TGWIconPopupPart",
     "TGWTextPopupPart",
