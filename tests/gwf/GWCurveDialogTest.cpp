@@ -147,6 +147,11 @@ protected:
     TQRScript& Open(TQRScript& script)
     {
         Press(script, Screen(*fCurvePart.Get(), {60, 30}));
+        return WaitForDialog(script);
+    }
+    // A step that waits until the dialog runs where Places put it.
+    TQRScript& WaitForDialog(TQRScript& script)
+    {
         return Holds(*fBackEnd, script, [this] {
             TGWLeafPart* modal = fLayer->GetModalPart();
             IGWPart* display = modal ? modal->FindPartByID(kGWCurveDisplayID) : nullptr;
@@ -167,13 +172,6 @@ protected:
             checks();
             return true;
         });
-    }
-    // The running dialog's part of the id.
-    TGWLeafPart* DialogPart(TQRFourCC id)
-    {
-        TGWLeafPart* modal = fLayer->GetModalPart();
-        IGWPart* part = modal ? modal->FindPartByID(id) : nullptr;
-        return part ? part->GetLeafPart() : nullptr;
     }
     int32 Activations() const
     {
@@ -350,6 +348,79 @@ TEST_F(GWCurveDialogTest, PictureOfTheThumbnails)
         }
     }
     RunScript(probes);
+}
+
+// Without a curve, without the dialog or with a dialog that has no editor, a press does
+// nothing; a run that fails, or a curve taken away while the dialog runs, still gives the
+// desktop its dimming back and closes the dialog.
+TEST_F(GWCurveDialogTest, ARunThatCannotStartChangesNothingAndOneThatFailsIsUndone)
+{
+    fApplication = std::make_unique<TApplication>();
+    const auto editNothing = [&](const char* what) {
+        SCOPED_TRACE(what);
+        fListener->messages.clear();
+        fCurvePart->EditValue();
+        EXPECT_TRUE(fListener->messages.empty());
+        ExpectRunOver();
+    };
+    fCurvePart->SetCurve(nullptr);
+    editNothing("no curve");
+    fCurvePart->SetCurve(&fCurve);
+
+    TQRCountedPtr<TGWLeafPart> tree;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, kGWCurveDialogID, &tree, false);
+    ASSERT_TRUE(tree);
+    tree->FindPartByID(kGWCurveEditorID)->SetID('none');
+    HeadDialog(*tree.Get());
+    dynamic_cast<IGWModalDialog*>(tree.Get())->CloseDialog();
+    editNothing("no editor");
+    fHead.reset();
+    fData.reset();
+    QRResetResourceChain();
+    editNothing("no dialog");
+    fData = QROpenDataFile();
+
+    TQRCurve before;
+    before.Assign(fCurve);
+    fBackEnd->SetPredicate("fail", []() -> bool { throw TQRException(kQRErrFailed); });
+    fBackEnd->SetScript(TQRScript().Until("fail"));
+    EXPECT_EQ(ThrownCode([&] { fCurvePart->EditValue(); }), kQRErrFailed);
+    ExpectRunOver();
+    ExpectSameCurve(fCurve, before);
+
+    fBackEnd->SetPredicate("forget", [this] {
+        fCurvePart->SetCurve(nullptr);
+        return true;
+    });
+    fBackEnd->SetScript(TQRScript().Until("forget").Key("Escape"));
+    EXPECT_EQ(ThrownCode([&] { fCurvePart->EditValue(); }), kQRErrInternal) << "nothing to put the copy back into";
+    ExpectRunOver();
+}
+
+// A dialog of a user's file whose display is no larger than its margins draws and takes
+// clicks without dividing by zero.
+TEST_F(GWCurveDialogTest, ATinyDisplayInADialogOfAUsersFileStillWorks)
+{
+    fApplication = std::make_unique<TApplication>();
+    TQRCountedPtr<TGWLeafPart> tree;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, kGWCurveDialogID, &tree, false);
+    ASSERT_TRUE(tree);
+    tree->FindPartByID(kGWCurveDisplayID)->SetSize({30, 30}, false, false);
+    HeadDialog(*tree.Get());
+    dynamic_cast<IGWModalDialog*>(tree.Get())->CloseDialog();
+    fPlaces = Places();
+    TQRScript script;
+    WaitForDialog(script);
+    Press(script, fPlaces.tools[1]);
+    Press(script, {fPlaces.display.left + 15, fPlaces.display.top + 15});
+    script.Settle().Key("Escape");
+    fBackEnd->SetScript(script);
+    fCurvePart->EditValue();
+    EXPECT_TRUE(fBackEnd->Finish());
+    for (const std::string& failure : fBackEnd->GetFailures())
+        ADD_FAILURE() << failure;
+    ExpectRunOver();
+    EXPECT_EQ(fCurve.keys.GetCount(), 3u) << "cancelled";
 }
 
 } // namespace
