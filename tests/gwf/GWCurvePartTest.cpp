@@ -330,6 +330,7 @@ TEST_F(GWCurvePartTest, TheEditorGivesTheDialogsPartsTheCurvePartsCurve)
 
     // A 'Tool' that is no tool chooser.
     chooser->RemoveFromParent();
+    chooser->Detach();
     TQRCountedPtr<TGWLeafPart> notATool;
     TGWLeafPart::Create(notATool);
     child(notATool, kGWCurveToolID, {250, 0, 370, 100});
