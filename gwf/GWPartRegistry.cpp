@@ -11,6 +11,7 @@
 #include "GWCircularSliderPart.h"
 #include "GWClockPart.h"
 #include "GWCollapsiblePart.h"
+#include "GWCurvePart.h"
 #include "GWDialPart.h"
 #include "GWDrawerPart.h"
 #include "GWEditButtonPart.h"
@@ -486,6 +487,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWCheckboxPart>(kGWCheckboxPartClassName);
     GWRegisterPart<TGWRadioPart>(kGWRadioPartClassName);
     GWRegisterPart<TGWRadioCluster>(kGWRadioClusterClassName);
+    GWRegisterCurveParts();
     GWRegisterPart<TGWScrollPart>(kGWScrollPartClassName);
     GWRegisterPart<TGWScrollbarPart>(kGWScrollbarPartClassName);
     GWRegisterWindowParts();

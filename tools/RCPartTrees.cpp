@@ -32,7 +32,6 @@ constexpr const char* kClassesToCome[] = {
     "TGWGhostMenuItemPart",
     "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
     // Controls and containers.
-    "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",
     "TGWIconPopupPart",
     "TGWTextPopupPart",
     // The program's documents and dialogs.

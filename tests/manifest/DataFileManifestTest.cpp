@@ -5,9 +5,11 @@
 #include "GWApplication.h"
 #include "GWBody.h"
 #include "GWButtonPart.h"
+#include "GWCheckboxPart.h"
 #include "GWCollapsiblePart.h"
 #include "GWColorPart.h"
-#include "GWImagePart.h"
+#include "GWCurvePart.h"
+#include "GWCurveToolChooser.h"
 #include "GWDocument.h"
 #include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
@@ -194,6 +196,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeDialog, kGWAlertDialogIDs[3], "the alert of kind 3"},
     {kGWTypeDialog, 10052, "the question before the preferences are reset"},
     {kGWTypeDialog, 10501, "the about box"},
+    {kGWTypeDialog, kGWCurveDialogID, "the curve editor"},
     {kGWTypeNode, kGWSkipRowID, "the don't-show-again row of dialogoids"},
     {kQRTypeStringList, kGWDefaultButtonStrings, "the titles of the standard OK and Cancel buttons"},
     {kQRTypeUIImage, kGWSeverityImages[0], "the alerts' information image"},
@@ -699,6 +702,43 @@ TEST_F(DataFile, TheAlertsAreAlertsWithTheirPartsAndTheStandardButtonsHaveTheirT
     ASSERT_TRUE(row);
     EXPECT_NE(row->FindPartByID(kGWSkipBoxID), nullptr);
     row->Detach();
+    QRFreeUIImageCache();
+    TGWPartRegistry::Reset();
+}
+
+// The curve editor: the editor and, inside it, the parts it looks for, with a plot of 200 x 200
+// and the four tool radios; OK and Cancel are the standard pair.
+TEST_F(DataFile, TheCurveDialogIsADialogoidWhoseEditorHoldsItsParts)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    TQRCountedPtr<TGWLeafPart> tree;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, kGWCurveDialogID, &tree, false);
+    auto* dialog = dynamic_cast<TGWDialogoidPart*>(tree.Get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetLayer(), kGWLayerDialog);
+    EXPECT_TRUE(dialog->UsesDefault());
+    auto* editor = dynamic_cast<TGWCurveEditorPart*>(dialog->FindPartByID(kGWCurveEditorID)->GetLeafPart());
+    ASSERT_NE(editor, nullptr);
+    auto part = [&](TQRFourCC id) {
+        IGWPart* found = editor->FindPartByID(id);
+        EXPECT_TRUE(found && found->IsDescendantOf(editor)) << id;
+        return found ? found->GetLeafPart() : nullptr;
+    };
+    auto* display = dynamic_cast<TGWCurveDisplayPart*>(part(kGWCurveDisplayID));
+    ASSERT_NE(display, nullptr);
+    display->UpdateMetrics();
+    EXPECT_EQ(display->GetPlotWidth(), 200);
+    EXPECT_EQ(display->GetPlotHeight(), 200);
+    auto* chooser = dynamic_cast<TGWCurveToolChooser*>(part(kGWCurveToolID));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->GetTool(), kGWCurveToolMove) << "the first radio is on";
+    for (TQRFourCC id : {kGWCurveMoveRadioID, kGWCurveAddRadioID, kGWCurveDeleteRadioID, kGWCurveToggleRadioID}) {
+        IGWPart* radio = chooser->FindPartByID(id);
+        EXPECT_TRUE(radio && dynamic_cast<TGWRadioPart*>(radio->GetLeafPart())) << id;
+    }
+    EXPECT_NE(dynamic_cast<TGWCheckboxPart*>(part(kGWCurveSmoothID)), nullptr);
+    dialog->CloseDialog();
     QRFreeUIImageCache();
     TGWPartRegistry::Reset();
 }
