@@ -28,10 +28,12 @@ TGWFrameworkServices* gServices = &gNone;
 // pointer that could outlive the layer window.
 constexpr TQRFourCC kCornerWindowPartID = 'Crnr';
 
+} // namespace
+
 // The part the user sees under the point: searched as clicks are, from the top child down, the
 // deepest shown part whose bounds hold it. The part search of the part model starts at the bottom
 // child instead, where a windoid keeps its shadow or its skin frame over the whole of it.
-TGWLeafPart* TopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
+TGWLeafPart* GWTopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
 {
     if (auto* node = dynamic_cast<TGWNodePart*>(&part)) {
         for (uint32 i = node->GetChildCount(); i > 0; --i) {
@@ -42,14 +44,12 @@ TGWLeafPart* TopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
                 continue;
             TQRPoint local = point;
             child.ParentToLocalPoint(local);
-            if (TGWLeafPart* found = TopmostPartAt(child, local))
+            if (TGWLeafPart* found = GWTopmostPartAt(child, local))
                 return found;
         }
     }
     return part.ContainsPoint(point) ? &part : nullptr;
 }
-
-} // namespace
 
 TGWFrameworkServices::~TGWFrameworkServices() = default;
 
@@ -289,7 +289,7 @@ void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoin
         return;
     TQRPoint local = screenPoint;
     framework->ScreenToLocalPoint(local);
-    TQRCountedPtr<TGWLeafPart> part{TopmostPartAt(*framework.Get(), local)};
+    TQRCountedPtr<TGWLeafPart> part{GWTopmostPartAt(*framework.Get(), local)};
     if (!part)
         return;
     local = screenPoint;

@@ -159,3 +159,7 @@ TGWFrameworkServices& GWFrameworkServices() noexcept;
 
 // A rectangle between screen coordinates and the layer window's, through its corners.
 void GWLayerScreenToLocalRect(TQRRect& rect);
+
+// The part the user sees under a local point of the part: searched as clicks are, from the top
+// child down, the deepest shown part whose bounds hold it; null when the part itself misses.
+TGWLeafPart* GWTopmostPartAt(TGWLeafPart& part, const TQRPoint& point);
