@@ -1,5 +1,9 @@
 #include "GWGhostMenu.h"
 
+#include "GWDesktopWindow.h"
+#include "GWGhostMenuPart.h"
+#include "GWScrollPart.h"
+
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
 #include "QRResource.h"
@@ -19,6 +23,9 @@ constexpr TQRFourCC kTagImage = 'ires';
 constexpr TQRFourCC kTagTool = 'tool';
 constexpr TQRFourCC kTagCommand = 'Actn';
 constexpr TQRFourCC kTagTitle = 'Titl';
+constexpr int32 kColumnGap = 4;
+constexpr int32 kRowGap = 6;
+constexpr int32 kGridCells = kGWGhostGridLimit + 1;
 
 TGWToolSelectionHook gToolSelection = nullptr;
 
@@ -90,13 +97,23 @@ TGWGhostMenu::TGWGhostMenu() : TGWMenu(false) {}
 
 TGWGhostMenu::~TGWGhostMenu() = default;
 
-void TGWGhostMenu::New(int16 id, TQRCountedPtr<TGWGhostMenu>& out)
+void TGWGhostMenu::New(int16 id, TGWMenuPtr& out)
 {
     // Handed out only whole: a caller that falls back never sees a half-read menu.
     TQRCountedPtr<TGWGhostMenu> menu;
     QRNewCounted<TGWGhostMenu>(menu);
     menu->ReadResource(id);
-    out = menu;
+    out = menu.Get();
+}
+
+void TGWGhostMenu::CreatePopupWindoid(bool, TGWHandler* anchor, bool notify, bool post,
+                                      TQRCountedPtr<IGWMenuWindoid>& out)
+{
+    out = nullptr;
+    if (fEntries)
+        TGWGhostMenuWindoid::New(*fEntries, *this, anchor, notify, post, out);
+    if (!out)
+        QRThrow(kQRErrInternal, kSource, __LINE__);
 }
 
 void TGWGhostMenu::ReadResource(int16 id)
@@ -165,20 +182,93 @@ int32 TGWGhostMenuItem::ChooseItem(bool post)
     return GetCommand();
 }
 
-// ---- The context-menu form ------------------------------------------------------------------
+// ---- The grid windoid -----------------------------------------------------------------------
 
-void GWBuildGhostOrPlainMenu(int16 id, TQRCountedPtr<TQRMenuBase>& out)
+TGWGhostMenuWindoid::TGWGhostMenuWindoid(const TGWGhostMenuEntries& entries, TGWMenu& menu, TGWHandler* anchor,
+                                         bool notify, bool post)
+    : TGWPopupMenuWindoid(false, menu, anchor, notify, post), fEntries(entries)
+{
+    menu.SetDecorated(false);
+}
+
+void TGWGhostMenuWindoid::New(const TGWGhostMenuEntries& entries, TGWMenu& menu, TGWHandler* anchor, bool notify,
+                              bool post, TQRCountedPtr<IGWMenuWindoid>& out)
 {
     out = nullptr;
-    try {
-        TQRCountedPtr<TGWGhostMenu> ghost;
-        TGWGhostMenu::New(id, ghost);
-        out = ghost.Get();
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
         return;
-    } catch (const TQRException&) {
+    TQRCountedPtr<TGWGhostMenuWindoid> windoid;
+    QRNewCounted<TGWGhostMenuWindoid>(windoid, entries, menu, anchor, notify, post);
+    layer->AddToLayer(kGWLayerMenu, windoid.Get());
+    layer->GetMenuHost()->AddOpenMenu(windoid.Get());
+    out = windoid.Get();
+}
+
+void TGWGhostMenuWindoid::AddItem(TGWMenu& item)
+{
+    if (!item.GetPartClassName().IsEmpty()) {
+        TGWPopupMenuWindoid::AddItem(item);
+        return;
     }
-    TGWMenuPtr plain;
-    TGWMenu::CreateFromResource(id, plain);
-    if (plain->CountItems() > 0)
-        out = plain.Get();
+    TQRCountedPtr<TGWGhostMenuItemPart> part;
+    TGWGhostMenuItemPart::Create(part);
+    part->SetMenuItem(TGWMenuPtr(&item));
+    AddItemPart(part.Get());
+}
+
+uint32 TGWGhostMenuWindoid::LayoutItems()
+{
+    const auto& tiles = GetRows();
+    if (fEntries.empty())
+        return 0;
+    // Rows and columns are clamped when read, so the cells are fixed in number.
+    int32 widths[kGridCells] = {};
+    int32 heights[kGridCells] = {};
+    int32 lastColumn = 0;
+    int32 lastRow = 0;
+    for (const TGWGhostMenuEntry& entry : fEntries) {
+        if (entry.itemIndex < 0 || entry.itemIndex >= int32(tiles.size()))
+            continue;
+        TQRPoint size;
+        tiles[size_t(entry.itemIndex)]->Measure(size.x, size.y);
+        widths[entry.column] = std::max(widths[entry.column], size.x);
+        heights[entry.row] = std::max(heights[entry.row], size.y);
+        lastColumn = std::max(lastColumn, entry.column);
+        lastRow = std::max(lastRow, entry.row);
+    }
+    int32 x[kGridCells + 1] = {};
+    int32 y[kGridCells + 1] = {};
+    for (int32 c = 0; c <= lastColumn; ++c)
+        x[c + 1] = x[c] + widths[c] + kColumnGap;
+    for (int32 r = 0; r <= lastRow; ++r)
+        y[r + 1] = y[r] + heights[r] + kRowGap;
+    uint32 placed = 0;
+    for (const TGWGhostMenuEntry& entry : fEntries) {
+        if (entry.itemIndex < 0 || entry.itemIndex >= int32(tiles.size()))
+            continue;
+        TQRRect cell = {x[entry.column], y[entry.row], x[entry.column + 1], y[entry.row + 1]};
+        cell.Inset(kColumnGap / 2, kRowGap / 2);
+        tiles[size_t(entry.itemIndex)]->SetBounds(cell, false, false);
+        ++placed;
+    }
+    const TQRRect grid = {0, 0, x[lastColumn + 1], y[lastRow + 1]};
+    TQRRect frame;
+    GetFrameRect(frame);
+    frame.right = frame.left + grid.right;
+    frame.bottom = frame.top + grid.bottom;
+    SetFrameRect(frame, true, false);
+    if (TGWScrollPart* content = GetScroller()) {
+        content->SetBounds(grid, true, false);
+        content->UpdateContentBounds(false);
+    }
+    return placed;
+}
+
+void TGWGhostMenuWindoid::Position(const TQRPoint& screenPoint, int32 mode)
+{
+    LayoutItems();
+    TQRRect frame;
+    GetFrameRect(frame);
+    TGWPopupMenuWindoid::Position({screenPoint.x - frame.Width() / 2, screenPoint.y - frame.Height() / 2}, mode);
 }

@@ -2,6 +2,7 @@
 
 #include "GWGhostMenu.h"
 #include "GWPartRegistry.h"
+#include "QRCountedPtrHelper.h"
 #include "QRFontSpec.h"
 #include "QRPort.h"
 
@@ -63,6 +64,11 @@ TGWGhostMenuItemPart::TGWGhostMenuItemPart()
 }
 
 TGWGhostMenuItemPart::~TGWGhostMenuItemPart() = default;
+
+void TGWGhostMenuItemPart::Create(TQRCountedPtr<TGWGhostMenuItemPart>& out)
+{
+    QRNewCounted<TGWGhostMenuItemPart>(out);
+}
 
 const char* TGWGhostMenuItemPart::GetClassName() const
 {

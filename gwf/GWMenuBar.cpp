@@ -5,6 +5,7 @@
 #include "GWMenu.h"
 #include "GWMenuItemPart.h"
 #include "GWNodePart.h"
+#include "GWPopupMenuWindoid.h"
 #include "QRCountedPtrHelper.h"
 #include "QRMenu.h"
 #include "QRPlatformEvent.h"
@@ -90,8 +91,12 @@ void TGWMenu::ShowMenuBar(TQRMenuBase* menu)
     if (!bar || !bar->fMenuBar)
         return;
     bar->PreparePopup(nullptr, 0, true, true);
-    if (bar->fPopup)
-        bar->fPopup->ShowMenuBar(bar->fBarOffset);
+    if (!bar->fPopup)
+        return;
+    bar->fPopup->ShowMenuBar(bar->fBarOffset);
+    // The desktop's usable area starts below it.
+    if (TGWDesktopWindow* layer = GWGetLayerWindow())
+        layer->SetMenuBarWindoid(dynamic_cast<TGWLeafPart*>(bar->fPopup.Get()));
 }
 
 bool TGWMenu::MatchKeyInTree(char c, bool shift, bool alt)
@@ -148,7 +153,8 @@ bool GWMenusAreOpen() noexcept
     if (TGWMenu* bar = GWCurrentFrameworkMenuBar(); bar && bar->HasOpenTitle())
         return true;
     for (uint32 i = 0; i < host->CountOpenMenus(); ++i)
-        if (IGWMenuWindoid* menu = host->GetOpenMenu(i); menu && !menu->IsMenuBar() && menu->IsShown())
+        if (auto* menu = dynamic_cast<IGWMenuWindoid*>(host->GetOpenMenuAt(i));
+            menu && !menu->IsMenuBar() && menu->IsShown())
             return true;
     return false;
 }
@@ -220,8 +226,8 @@ void GWAddToMenuBar(TGWLeafPart* part, bool keep)
     part->SetBounds(bounds, true, true);
     TQRRect now = ExtrasOf(*bar.Get());
     if (!titles.IsEmpty() && now.left < titles.right)
-        if (IGWMenuWindoid* popup = BarPopup())
-            popup->LayOutAgain();
+        if (auto* popup = dynamic_cast<TGWPopupMenuWindoid*>(BarPopup()))
+            popup->LayoutItems();
 }
 
 void GWRemoveFromMenuBar(TGWLeafPart* part)
@@ -235,41 +241,4 @@ void GWGetMenuBarExtrasRect(TQRRect& out)
 {
     TGWNodePart* bar = GWMenuBarWindoid();
     out = bar ? ExtrasOf(*bar) : kQRZeroRect;
-}
-
-// ---- Layout -------------------------------------------------------------------------------------
-
-void GWLayoutMenuBarTitles(TGWNodePart& bar, const std::vector<TGWMenuItemPart*>& titles, int32 minimumRowHeight)
-{
-    TQRRect barBounds = BoundsInParent(bar);
-    const TQRRect extras = ExtrasOf(bar);
-    int32 space = INT32_MAX;
-    if (!extras.IsEmpty() && extras.Width() < barBounds.Width())
-        space = barBounds.Width() - extras.Width();
-
-    std::vector<TQRPoint> sizes;
-    sizes.reserve(titles.size());
-    int32 rowHeight = minimumRowHeight;
-    for (TGWMenuItemPart* title : titles) {
-        TQRPoint size;
-        title->Measure(size.x, size.y);
-        sizes.push_back(size);
-        rowHeight = std::max(rowHeight, size.y);
-    }
-    int32 x = kGWMenuBarTitleStart;
-    int32 y = 0;
-    int32 bottom = 0;
-    for (size_t i = 0; i < titles.size(); ++i) {
-        const int32 width = sizes[i].x + kGWMenuBarTitlePadding;
-        // A title that does not fit starts a new row, unless it is the row's first.
-        if (x > kGWMenuBarTitleStart && x + width > space) {
-            x = kGWMenuBarTitleStart;
-            y += rowHeight;
-        }
-        titles[i]->SetBounds({x, y, x + width, y + sizes[i].y}, true, true);
-        bottom = y + sizes[i].y;
-        x += width;
-    }
-    barBounds.bottom = barBounds.top + bottom;
-    bar.SetBounds(barBounds, true, true);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GWMenu.h"
+#include "GWPopupMenuWindoid.h"
 #include "QRArray.h"
 #include "QRToken.h"
 
@@ -48,7 +49,7 @@ public:
 
     // A menu read from 'ghmn' id of the chain head; whatever fails is thrown, and nothing is
     // handed out then.
-    static void New(int16 id, TQRCountedPtr<TGWGhostMenu>& out);
+    static void New(int16 id, TGWMenuPtr& out);
     // Replaces the entries and appends their items. A missing resource throws its lookup error
     // (0x80010005 when there is none to report), damaged text the reader's code.
     void ReadResource(int16 id);
@@ -74,6 +75,23 @@ private:
     int32 fToolID;
 };
 
-// A ghost menu's context-menu form: the ghost menu of the id, or, when none can be read, the
-// ordinary menu of the id ('CMNU', else 'MENU'); empty when that has no items either.
-void GWBuildGhostOrPlainMenu(int16 id, TQRCountedPtr<TQRMenuBase>& out);
+// The popup of a ghost menu: the tiles in their grid, centred on the point, without frame skin
+// or shadow.
+class TGWGhostMenuWindoid : public TGWPopupMenuWindoid {
+public:
+    // Keeps a copy of the entries: the menu may read others while the windoid lives on.
+    TGWGhostMenuWindoid(const TGWGhostMenuEntries& entries, TGWMenu& menu, TGWHandler* anchor, bool notify, bool post);
+    // Registered with the layer window's menu host; 0x80010002 without memory.
+    static void New(const TGWGhostMenuEntries& entries, TGWMenu& menu, TGWHandler* anchor, bool notify, bool post,
+                    TQRCountedPtr<IGWMenuWindoid>& out);
+
+    // A tile for an item that names no part class.
+    void AddItem(TGWMenu& item) override;
+    // Columns as wide as their widest tile and rows as high as their highest, 4 and 6 apart;
+    // the windoid as large as the grid.
+    uint32 LayoutItems() override;
+    void Position(const TQRPoint& screenPoint, int32 mode) override;
+
+private:
+    TGWGhostMenuEntries fEntries;
+};

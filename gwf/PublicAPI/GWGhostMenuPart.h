@@ -12,6 +12,7 @@ public:
     // Both skins are loaded; 0x80010002 when one cannot be made.
     TGWGhostMenuItemPart();
     ~TGWGhostMenuItemPart() override;
+    static void Create(TQRCountedPtr<TGWGhostMenuItemPart>& out);
 
     const char* GetClassName() const override;
     void Measure(int32& width, int32& height) override;

@@ -1,25 +1,19 @@
 // The framework-drawn menu bar: a menu with the menu-bar flag whose items are the titles, shown
 // in a popup windoid in menu-bar mode on the layer window. These functions act on the core's
-// current menu bar: creating and showing it, the extra parts at its right end, the row layout
-// of its titles, and the routing of key-downs to key equivalents, mnemonics and open menus.
+// current menu bar: creating and showing it, the extra parts at its right end, and the routing of key-downs to key equivalents, mnemonics and open menus.
 #pragma once
 
 #include "QRCountedPtr.h"
 #include "QRRect.h"
 
-#include <vector>
-
 class TGWLeafPart;
 class TGWMenu;
-class TGWMenuItemPart;
 class TGWNodePart;
 class TQREvent;
 class TQRMenuBase;
 
-// Titles start this far from the bar's left and are this much wider than measured.
-constexpr int32 kGWMenuBarTitleStart = 15;
-constexpr int32 kGWMenuBarTitlePadding = 10;
-constexpr int32 kGWMenuBarMinimumHeight = 30;
+// The minimize button's image, states 0-2.
+constexpr int16 kGWMinimizeButtonImage = 10840;
 // An extra part sits this much wider than itself from the bar's right end.
 constexpr int32 kGWMenuBarExtraSpacing = 10;
 
@@ -29,7 +23,8 @@ void GWCreateMenuBar(bool menuBar, TQRCountedPtr<TQRMenuBase>& out);
 
 // The current bar as a framework menu; null for none and for a platform bar.
 TGWMenu* GWCurrentFrameworkMenuBar() noexcept;
-// The windoid that shows the current bar; null when there is none.
+// The node of the current bar's windoid that holds its titles and extra parts; null when
+// there is no windoid.
 TGWNodePart* GWMenuBarWindoid() noexcept;
 
 // Key equivalents with Control, mnemonics with Alt, and otherwise the open popups (also those
@@ -45,7 +40,3 @@ void GWAddToMenuBar(TGWLeafPart* part, bool keep);
 void GWRemoveFromMenuBar(TGWLeafPart* part);
 // The union of the extra parts' bounds in the bar windoid's coordinates; empty without any.
 void GWGetMenuBarExtrasRect(TQRRect& out);
-
-// Places the titles in rows from the left, wrapping where the extras leave no room, and sets
-// the bar's height to the bottom of the last one. The bar keeps its width.
-void GWLayoutMenuBarTitles(TGWNodePart& bar, const std::vector<TGWMenuItemPart*>& titles, int32 minimumRowHeight);
