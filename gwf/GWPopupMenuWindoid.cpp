@@ -159,6 +159,9 @@ TGWPopupMenuWindoid::TGWPopupMenuWindoid(bool menuBar, TGWMenu& menu, TGWHandler
     }
     SetSizeLimits({0, 0, INT_MAX, INT_MAX});
     SetZoomState(menuBar ? kGWZoomMaximized : kGWZoomNormal);
+    // The bar sits where it is shown, at the desktop's top edge.
+    if (menuBar)
+        SetForceOnScreen(false);
     if (!menuBar)
         SetRegionMode(1);
 }
@@ -612,6 +615,9 @@ bool TGWPopupMenuWindoid::ScrollRows(bool up)
 
 bool TGWPopupMenuWindoid::HandleKeyDown(TQREvent& event)
 {
+    // A bar without an open title leaves the keys to the popups opened elsewhere.
+    if (fMenuBar && !fHilited)
+        return false;
     if (fHilited && fHilited->HandleKeyDown(event))
         return true;
     const int16 key = event.charCode;
