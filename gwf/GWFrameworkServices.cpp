@@ -1,12 +1,16 @@
 #include "GWFrameworkServices.h"
 
+#include "GWApplication.h"
 #include "GWApplicationInterface.h"
 #include "GWBaseWindow.h"
 #include "GWBehavior.h"
 #include "GWDesktopWindow.h"
 #include "GWDialogoidPart.h"
 #include "GWFileServices.h"
+#include "GWImageControlPart.h"
 #include "GWLeafPart.h"
+#include "GWMenu.h"
+#include "GWMenuBar.h"
 #include "GWMenuItemPart.h"
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
@@ -189,14 +193,14 @@ void TGWFrameworkServices::SyncWindowVisibility(TGWBaseWindow& window)
         window.ShowFrame(window.IsShownFlag(), false);
 }
 
-void TGWFrameworkServices::CreateMenuBar(int16, TQRCountedPtr<TQRMenuBase>& out)
+void TGWFrameworkServices::CreateMenuBar(bool menuBar, TQRCountedPtr<TQRMenuBase>& out)
 {
-    out = nullptr;
+    GWCreateMenuBar(menuBar, out);
 }
 
-bool TGWFrameworkServices::MenuBarKeyDown(TQREvent&)
+bool TGWFrameworkServices::MenuBarKeyDown(TQREvent& event)
 {
-    return false;
+    return GWMenuBarKeyDown(event);
 }
 
 void TGWFrameworkServices::BeginMenuUpdate() {}
@@ -207,14 +211,46 @@ void TGWFrameworkServices::BeginToolbarUpdate() {}
 
 void TGWFrameworkServices::EndToolbarUpdate() {}
 
-void TGWFrameworkServices::CloseMenuPopups(TQRMenuBase*) {}
+void TGWFrameworkServices::CloseMenuPopups(TQRMenuBase* menuBar)
+{
+    TGWMenu* bar = TGWMenu::FromInterface(menuBar);
+    if (!bar)
+        return;
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (layer && bar->GetPopup())
+        layer->SetMenuBarWindoid(nullptr);
+    bar->ClosePopups(true);
+}
 
 bool TGWFrameworkServices::AddMinimizeButton()
 {
-    return false;
+    if (!GWMenuBarWindoid())
+        return false;
+    if (!fMinimizeButton) {
+        TQRCountedPtr<TGWImageControlPart> button;
+        TGWImageControlPart::New(button);
+        button->SetStateImageID(0, kGWMinimizeButtonImage);
+        // Faint until the mouse is on it or it is pressed.
+        button->SetStateTransparency(0, 0.5f);
+        button->SetStateTransparency(1, 0.3f);
+        button->SetStateTransparency(2, 0.3f);
+        TQRRect image;
+        button->GetStateImage(0).GetBounds(image);
+        button->SetBounds({0, 0, image.Width(), image.Height()}, false, false);
+        button->SetID(kGWMinimizeButtonID);
+        fMinimizeButton = button.Get();
+    }
+    GWAddToMenuBar(fMinimizeButton.Get(), false);
+    return true;
 }
 
-void TGWFrameworkServices::RemoveMinimizeButton(bool) {}
+void TGWFrameworkServices::RemoveMinimizeButton(bool release)
+{
+    if (fMinimizeButton)
+        GWRemoveFromMenuBar(fMinimizeButton.Get());
+    if (release)
+        fMinimizeButton = nullptr;
+}
 
 void TGWFrameworkServices::FreeMenuItemGlobals()
 {

@@ -13,6 +13,7 @@
 #include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
+#include "GWGhostMenuPart.h"
 #include "GWGradientPart.h"
 #include "GWHtmlPart.h"
 #include "GWIconButtonPart.h"
@@ -492,6 +493,7 @@ void RegisterFrameworkParts()
     GWRegisterProgressParts();
     GWRegisterAlertParts();
     GWRegisterDrawerParts();
+    GWRegisterGhostMenuParts();
     GWRegisterSplit3Part();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);

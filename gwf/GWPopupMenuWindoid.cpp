@@ -4,6 +4,8 @@
 #include "GWCommandHandler.h"
 #include "GWDesktopWindow.h"
 #include "GWFrameworkServices.h"
+#include "GWGhostMenu.h"
+#include "GWMenuBar.h"
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
 #include "GWScrollPart.h"
@@ -40,8 +42,6 @@ constexpr uint32 kHoverScrollTicks = 4;
 
 TGWPopupMenuHost gHost;
 TGWPopupContextMenus gContextMenus;
-TGWGhostMenuFactory gGhostFactory = nullptr;
-TGWMenuBarExtrasQuery gExtrasQuery = nullptr;
 
 TQRRect BoundsInParentOf(TGWLeafPart& part)
 {
@@ -258,7 +258,8 @@ void TGWPopupMenuWindoid::LayoutBar()
     TQRRect bar = BoundsInParentOf(*GetContentPart());
     int32 space = INT_MAX;
     TQRRect extras;
-    if (gExtrasQuery && gExtrasQuery(extras) && !extras.IsEmpty() && extras.Width() < bar.Width())
+    GWGetMenuBarExtrasRect(extras);
+    if (!extras.IsEmpty() && extras.Width() < bar.Width())
         space = bar.Width() - extras.Width();
     int32 rowHeight = fMinimumBarHeight;
     std::vector<TQRPoint> sizes;
@@ -682,7 +683,8 @@ void TGWPopupMenuWindoid::Draw(TQRPort& port, const TQRRect& area)
 
 void TGWPopupMenuWindoid::DrawClipped(TQRPort& port, const TQRRect& area)
 {
-    if (fMenuBar && TGWLayerDrawingState::IsHeld())
+    // While a windoid renders itself into an offscreen the bar draws as a window does.
+    if (fMenuBar && !TGWLayerDrawingState::IsHeld())
         TGWNodePart::DrawClipped(port, area);
     else
         TGWWindoidPart::DrawClipped(port, area);
@@ -825,11 +827,6 @@ void TGWPopupMenuHost::MarkClickTaken()
     GWSetMenuTookClick(true);
 }
 
-void GWSetMenuBarExtrasQuery(TGWMenuBarExtrasQuery query) noexcept
-{
-    gExtrasQuery = query;
-}
-
 void GWInstallPopupMenuHost(bool install) noexcept
 {
     if (install) {
@@ -845,18 +842,13 @@ void GWInstallPopupMenuHost(bool install) noexcept
 
 // ---- Context menus ------------------------------------------------------------------------------
 
-void GWSetGhostMenuFactory(TGWGhostMenuFactory factory) noexcept
-{
-    gGhostFactory = factory;
-}
-
 void TGWPopupContextMenus::BuildMenu(int16 menuID, bool ghost, TQRCountedPtr<TQRMenuBase>& out)
 {
     out = nullptr;
     TGWMenuPtr menu;
-    if (ghost && gGhostFactory) {
+    if (ghost) {
         try {
-            gGhostFactory(menuID, menu);
+            TGWGhostMenu::New(menuID, menu);
         } catch (const TQRException&) {
             menu = nullptr;
         }

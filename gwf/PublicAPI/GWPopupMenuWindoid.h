@@ -209,24 +209,13 @@ public:
     void MarkClickTaken() override;
 };
 
-// The rectangle of the menu bar's extra parts, in the bar's coordinates; false or empty for
-// none. The menu bar sets it; titles wrap in the room the extras leave.
-using TGWMenuBarExtrasQuery = bool (*)(TQRRect& out);
-void GWSetMenuBarExtrasQuery(TGWMenuBarExtrasQuery query) noexcept;
-
 // Installed while a layer window exists (GWCreateLayerWindow, GWDestroyLayerWindow).
 void GWInstallPopupMenuHost(bool install) noexcept;
 
 // ---- Context menus ------------------------------------------------------------------------------
 
-// Builds the ghost form of a menu; throws when the menu has none, so that the plain menu
-// stands in.
-using TGWGhostMenuFactory = void (*)(int16 menuID, TGWMenuPtr& out);
-// None: context menus are always plain.
-void GWSetGhostMenuFactory(TGWGhostMenuFactory factory) noexcept;
-
-// The framework's context menus: 'CMNU' (or 'MENU') menus, or their ghost form, popped up with
-// the target as anchor.
+// The framework's context menus: 'CMNU' (or 'MENU') menus, or their ghost form ('ghmn' of the
+// chain head; the plain menu stands in when none reads), popped up with the target as anchor.
 class TGWPopupContextMenus final : public TGWContextMenuService {
 public:
     void BuildMenu(int16 menuID, bool ghost, TQRCountedPtr<TQRMenuBase>& out) override;
