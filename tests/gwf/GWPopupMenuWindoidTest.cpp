@@ -499,11 +499,6 @@ TEST_F(GWPopupMenuTest, ARowWithItemsOpensItsSubmenuBesideIt)
 
 // ---- Context menus ------------------------------------------------------------------------------
 
-void ThrowingGhostMenu(int16, TGWMenuPtr&)
-{
-    QR_THROW(kQRErrResourceNotFound);
-}
-
 TEST_F(GWPopupMenuTest, ARightClickOnAPartWithAContextMenuPopsItUp)
 {
     TQRCountedPtr<TGWWindoidPart> windoid;
@@ -519,7 +514,6 @@ TEST_F(GWPopupMenuTest, ARightClickOnAPartWithAContextMenuPopsItUp)
     part->GetPartInfo().contextMenu = 1;
     windoid->SetNextHandler(fApplication.get());
 
-    GWSetGhostMenuFactory(&ThrowingGhostMenu);
     for (bool ghost : {false, true}) {
         part->SetGhostContextMenu(ghost);
         fBackEnd->MoveMouse({150, 150});
@@ -532,14 +526,13 @@ TEST_F(GWPopupMenuTest, ARightClickOnAPartWithAContextMenuPopsItUp)
             if (popup && popup->IsShown())
                 shown = popup;
         }
-        ASSERT_NE(shown, nullptr) << "the 'CMNU' menu stands in for a ghost menu that cannot be made";
+        ASSERT_NE(shown, nullptr) << "the 'CMNU' menu stands in for a missing ghost menu";
         EXPECT_EQ(FrameOf(*shown).left, 150);
         EXPECT_EQ(FrameOf(*shown).top, 150);
         EXPECT_FALSE(shown->GetPost()) << "the part performs the choice";
         shown->CloseCascade();
         fApplication->RunQueue();
     }
-    GWSetGhostMenuFactory(nullptr);
     windoid->Close();
 }
 
