@@ -10,7 +10,9 @@
 #include "GWTestSupport.h"
 #include "QRFontSpec.h"
 #include "QRMenu.h"
+#include "GWPartRegistry.h"
 #include "common/QRResourceTestSupport.h"
+#include "graphics/FontTestSupport.h"
 #include "support/QRMenuBytes.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +66,10 @@ class GWGhostMenuTest : public TLayerWindowTest {
 protected:
     void SetUp() override
     {
+        fFonts = std::make_unique<TQRInterfaceFontScope>();
         TLayerWindowTest::SetUp();
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
         std::string pattern = (std::filesystem::temp_directory_path() / "ghost-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fFolder = pattern;
@@ -80,6 +85,8 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(fFolder, ignored);
         TLayerWindowTest::TearDown();
+        TGWPartRegistry::Reset();
+        fFonts.reset();
     }
 
     // A file at the head of the chain, above the data file, holding the resources.
@@ -113,6 +120,7 @@ protected:
         return bounds;
     }
 
+    std::unique_ptr<TQRInterfaceFontScope> fFonts;
     std::string fFolder;
     std::vector<std::unique_ptr<TQRResourceFile>> fFiles;
     TGWMenuPtr fMenu;
@@ -325,8 +333,9 @@ TEST_F(GWGhostMenuTest, TheGridHasColumnsAndRowsOfTheirLargestTilesCentredOnTheP
 
 TEST_F(GWGhostMenuTest, PictureOfAGridWithOneTileHilited)
 {
-    OpenGhost(Entry(0, 0, "New", 500) + Entry(0, 1, "Open", 501) + Entry(1, 0, "Save as", 502) +
-              Entry(1, 1, "Close", 503, -1, kCheckMark));
+    // The severity images of alerts stand in for tool icons.
+    OpenGhost(Entry(0, 0, "Inform", 500, -1, 10830) + Entry(0, 1, "Caution", 501, -1, 10831) +
+              Entry(1, 0, "Stop", 502, -1, 10832) + Entry(1, 1, "Other", 503));
     TGWGhostMenu* ghost = ReadGhost();
     ASSERT_NE(ghost, nullptr);
     TGWPopupMenuWindoid* popup = PopUp({400, 300});
