@@ -70,16 +70,13 @@ void SendToAnchor(TGWHandler* anchor, int32 message, IGWHandler* sender, TGWMenu
 TGWMenuScrollArrowPart::TGWMenuScrollArrowPart(bool up, TGWPopupMenuWindoid& windoid) : fUp(up), fWindoid(&windoid)
 {
     SetTargetable(false);
+    SetImageID(up ? kGWMenuArrowUpImage : kGWMenuArrowDownImage);
 }
 
 TGWMenuScrollArrowPart::~TGWMenuScrollArrowPart() = default;
 
 void TGWMenuScrollArrowPart::GetImageBounds(TQRRect& out)
 {
-    if (!fImageLoaded) {
-        fImageLoaded = true;
-        SetImageID(fUp ? kGWMenuArrowUpImage : kGWMenuArrowDownImage);
-    }
     TQRRect image = {0, 0, 0, 0};
     const_cast<TQRImageRef&>(GetImageRef()).GetBounds(image);
     TQRRect bounds;
@@ -158,6 +155,8 @@ TGWPopupMenuWindoid::TGWPopupMenuWindoid(bool menuBar, TGWMenu& menu, TGWHandler
         SetNextHandler(application->GetApplicationHandler());
     }
     SetSizeLimits({0, 0, INT_MAX, INT_MAX});
+    // Popups place themselves; the first show must not move them.
+    SetPlaced(true);
     SetZoomState(menuBar ? kGWZoomMaximized : kGWZoomNormal);
     // The bar sits where it is shown, at the desktop's top edge.
     if (menuBar)
@@ -250,7 +249,7 @@ void TGWPopupMenuWindoid::LayoutPopup()
     GetFrameRect(frame);
     frame.right = frame.left + fStyle.left + width + fStyle.right + kExtraWidth;
     frame.bottom = frame.top + fStyle.top + height + fStyle.bottom + kExtraHeight;
-    SetFrameRect(frame, true, false);
+    SetFrameRect(frame, true, true);
     const int32 left = fStyle.left + kContentLeft;
     const int32 top = fStyle.top + kContentTop;
     fScroller->SetBounds({left, top, left + width, top + height}, true, false);
@@ -289,7 +288,7 @@ void TGWPopupMenuWindoid::LayoutBar()
     TQRRect frame;
     GetFrameRect(frame);
     frame.bottom = frame.top + bottom;
-    SetFrameRect(frame, true, false);
+    SetFrameRect(frame, true, true);
 }
 
 // ---- Placing ------------------------------------------------------------------------------------
@@ -303,7 +302,7 @@ void TGWPopupMenuWindoid::Position(const TQRPoint& point, int32 mode)
     TQRRect frame;
     GetFrameRect(frame);
     frame.Offset(point.x - frame.left, point.y - frame.top);
-    SetFrameRect(frame, false, false);
+    SetFrameRect(frame, false, true);
     if (fMenuBar)
         return;
     TGWDesktopWindow* layer = GWGetLayerWindow();
@@ -356,7 +355,7 @@ void TGWPopupMenuWindoid::Position(const TQRPoint& point, int32 mode)
             frame.bottom = frame.top + fitted + 2;
         }
     }
-    SetFrameRect(frame, true, false);
+    SetFrameRect(frame, true, true);
     if (fScrolling)
         ShowScrollArrows(false, true);
     BringToFront();
@@ -382,7 +381,7 @@ void TGWPopupMenuWindoid::ShowMenuBar(int32 offset)
         layer->LocalToScreenRect(desktop);
         frame = {desktop.left, desktop.top + offset, desktop.right, desktop.top + offset + frame.Height()};
     }
-    SetFrameRect(frame, true, false);
+    SetFrameRect(frame, true, true);
     LayoutItems();
     Show(true, false);
     Invalidate();
@@ -531,7 +530,7 @@ void TGWPopupMenuWindoid::Maximize()
     GetFrameRect(frame);
     frame.left = desktop.left;
     frame.right = desktop.right;
-    SetFrameRect(frame, true, false);
+    SetFrameRect(frame, true, true);
 }
 
 // ---- Scrolling ----------------------------------------------------------------------------------
@@ -615,8 +614,9 @@ bool TGWPopupMenuWindoid::ScrollRows(bool up)
 
 bool TGWPopupMenuWindoid::HandleKeyDown(TQREvent& event)
 {
-    // A bar without an open title leaves the keys to the popups opened elsewhere.
-    if (fMenuBar && !fHilited)
+    // Built popups stay registered with the host while they are closed; a bar without an open
+    // title leaves the keys to the popups opened elsewhere.
+    if (!IsShownFlag() || (fMenuBar && !fHilited))
         return false;
     if (fHilited && fHilited->HandleKeyDown(event))
         return true;

@@ -37,7 +37,7 @@ public:
     ~TGWMenuScrollArrowPart() override;
 
     bool IsUp() const noexcept { return fUp; }
-    // The arrow image (loaded on first need), centred in the part.
+    // The arrow image, centred in the part.
     void GetImageBounds(TQRRect& out) override;
     // Scrolls while the mouse stays on the arrow.
     void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
@@ -52,7 +52,6 @@ private:
 
     bool fUp;
     TGWPopupMenuWindoid* fWindoid;
-    bool fImageLoaded = false;
 };
 
 class TGWPopupMenuWindoid : public TGWWindoidPart, public IGWMenuWindoid {

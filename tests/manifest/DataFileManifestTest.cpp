@@ -12,6 +12,7 @@
 #include "GWCircularSliderPart.h"
 #include "GWLinearSliderPart.h"
 #include "GWMenuItemPart.h"
+#include "GWPopupMenuWindoid.h"
 #include "GWPartRegistry.h"
 #include "GWProgressWindow.h"
 #include "GWSplitBarPart.h"
@@ -117,6 +118,10 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, kGWCheckMarkImage, "the check mark of framework menu rows"},
     {kGWTypeBody, kGWTitleHiliteBody, "the skin behind an open menu-bar title"},
     {kQRTypeUIImage, 13083, "the image of the menu-bar title skin"},
+    {kGWTypeBody, kGWPopupFrameBody, "the frame skin of popup menus"},
+    {kQRTypeUIImage, kGWMenuArrowUpImage, "the up arrow of a scrolling popup menu"},
+    {kQRTypeUIImage, kGWMenuArrowDownImage, "the down arrow of a scrolling popup menu"},
+    {kQRTypeUIImage, 10840, "the menu bar's minimize button"},
     {kQRTypeCursor, 10016, "the pointing cursor"},
     {kQRTypeCursor, 10017, "the move cursor; hand scrolling and the scroll-bar thumb"},
     {kQRTypeCursor, 10021, "the diagonal resize cursor, top left to bottom right"},
