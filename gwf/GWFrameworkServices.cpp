@@ -55,6 +55,21 @@ TGWLeafPart* GWTopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
     return part.ContainsPoint(point) ? &part : nullptr;
 }
 
+namespace {
+
+// While a windoid runs modally only it and the menus take input, the wheel as clicks.
+bool TakesInputWhileModal(TGWWindow& window, TGWLeafPart& part)
+{
+    auto* layerWindow = dynamic_cast<TGWDesktopWindow*>(&window);
+    TGWLeafPart* modal = layerWindow ? layerWindow->GetModalPart() : nullptr;
+    if (!modal || &part == modal || part.IsDescendantOf(modal))
+        return true;
+    TGWLeafPart* menus = layerWindow->GetLayer(kGWLayerMenu);
+    return menus && part.IsDescendantOf(menus);
+}
+
+} // namespace
+
 TGWFrameworkServices::~TGWFrameworkServices() = default;
 
 void TGWFrameworkServices::CreateLayerWindow(TQRPlatformWindow* client, int32 backgroundFlags)
@@ -326,7 +341,7 @@ void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoin
     TQRPoint local = screenPoint;
     framework->ScreenToLocalPoint(local);
     TQRCountedPtr<TGWLeafPart> part{GWTopmostPartAt(*framework.Get(), local)};
-    if (!part)
+    if (!part || !TakesInputWhileModal(*framework.Get(), *part.Get()))
         return;
     local = screenPoint;
     part->ScreenToLocalPoint(local);
