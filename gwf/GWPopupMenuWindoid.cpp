@@ -675,7 +675,8 @@ const TGWMenuColorStyle& TGWPopupMenuWindoid::GetColorStyle(int32 style)
 void TGWPopupMenuWindoid::Draw(TQRPort& port, const TQRRect& area)
 {
     TGWWindoidPart::Draw(port, area);
-    if (!fDecorated || fMenuBar || !fFrameSkin)
+    // The shadow's picture needs the outline only, which the content block gives.
+    if (!fDecorated || fMenuBar || !fFrameSkin || IsRenderingOffscreen())
         return;
     fFrameSkin->Layout(BoundsInParentOf(*GetContentPart()));
     fFrameSkin->Draw(port, area);
