@@ -490,7 +490,6 @@ void TGWPopupMenuWindoid::Discard()
     Close();
     if (TGWMenuLayer* host = MenuLayer())
         host->RemoveOpenMenu(this);
-    Detach();
 }
 
 void TGWPopupMenuWindoid::Detach()
