@@ -32,6 +32,17 @@ TGWFrameworkServices* gServices = &gNone;
 // pointer that could outlive the layer window.
 constexpr TQRFourCC kCornerWindowPartID = 'Crnr';
 
+// While a windoid runs modally only it and the menus take input, the wheel as clicks.
+bool TakesInputWhileModal(TGWWindow& window, TGWLeafPart& part)
+{
+    auto* layerWindow = dynamic_cast<TGWDesktopWindow*>(&window);
+    TGWLeafPart* modal = layerWindow ? layerWindow->GetModalPart() : nullptr;
+    if (!modal || &part == modal || part.IsDescendantOf(modal))
+        return true;
+    TGWLeafPart* menus = layerWindow->GetLayer(kGWLayerMenu);
+    return menus && part.IsDescendantOf(menus);
+}
+
 } // namespace
 
 // The part the user sees under the point: searched as clicks are, from the top child down, the
@@ -326,7 +337,7 @@ void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoin
     TQRPoint local = screenPoint;
     framework->ScreenToLocalPoint(local);
     TQRCountedPtr<TGWLeafPart> part{GWTopmostPartAt(*framework.Get(), local)};
-    if (!part)
+    if (!part || !TakesInputWhileModal(*framework.Get(), *part.Get()))
         return;
     local = screenPoint;
     part->ScreenToLocalPoint(local);

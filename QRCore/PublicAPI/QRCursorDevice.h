@@ -43,5 +43,6 @@ public:
 
 // The installed device, the plain one until the platform layer installs its own.
 TQRCursorDevice& QRCursorDevice() noexcept;
-// The caller keeps ownership; null puts the plain device back.
+// The caller keeps ownership; null puts the plain device back. A change of device empties the
+// cursor cache, while the old device is still there to destroy its handles.
 void QRSetCursorDevice(TQRCursorDevice* device) noexcept;

@@ -129,6 +129,26 @@ TEST_F(QRCursorTest, CursorsAreMadeOnceAndMissingOnesAreCachedWithoutHandle)
     EXPECT_EQ(fDevice.cursors.size(), 2u);
 }
 
+TEST_F(QRCursorTest, ADeviceChangeDestroysTheCachedCursorsOnTheOldDevice)
+{
+    std::vector<std::string> rows(16, std::string(16, 'B'));
+    OpenCursors({{kQRTypeCursor, 10016, 0, std::nullopt, CursorBytes(rows, 1, 2)}});
+    TQRCursor* first = QRGetCursor(10016);
+    ASSERT_TRUE(first->IsValid());
+    {
+        TQRRecordingCursorDevice next;
+        EXPECT_EQ(fDevice.destroyed, (std::vector<TQRCursorHandle>{fDevice.cursors[0].get()}));
+        // The new device makes its own handle for the same id.
+        EXPECT_TRUE(QRGetCursor(10016)->IsValid());
+        EXPECT_EQ(next.cursors.size(), 1u);
+        // Leaving, it takes its cursors with it: the cache never holds a handle of a gone device.
+    }
+    EXPECT_EQ(fDevice.cursors.size(), 1u);
+    QRSetCursorDevice(&fDevice);
+    EXPECT_TRUE(QRGetCursor(10016)->IsValid());
+    EXPECT_EQ(fDevice.cursors.size(), 2u);
+}
+
 TEST_F(QRCursorTest, StandardKindsAndNoChange)
 {
     OpenCursors({});

@@ -8,6 +8,7 @@
 #include "GWFrameworkCommands.h"
 #include "GWHomeFolder.h"
 #include "GWMessages.h"
+#include "GWTestSupport.h"
 #include "QRColorScheme.h"
 #include "QRDialogProvider.h"
 #include "QRFileTypeList.h"
@@ -119,6 +120,7 @@ protected:
         return file ? std::string(file->GetPathText().Buffer()) : "none";
     }
 
+    GWTest::TThemeColorsSnapshot fTheme;
     TGWFakeServices fServices;
     TChooser fChooser;
     TQRCountedPtr<TFilesApplication> fApp;

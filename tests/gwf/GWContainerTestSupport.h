@@ -7,7 +7,6 @@
 #include "GWNodePart.h"
 #include "GWPartRects.h"
 #include "GWScrollPart.h"
-#include "QRCursor.h"
 
 #include "graphics/FontTestSupport.h"
 #include "manifest/DataFileFixture.h"
@@ -62,8 +61,6 @@ protected:
     }
     void TearDown() override
     {
-        // Cursors made here belong to this back end: a later test's would never see them.
-        QRFreeCursorCache();
         TControlWindowTest::TearDown();
         fData.reset();
         fFonts.reset();

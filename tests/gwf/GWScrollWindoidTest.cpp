@@ -127,4 +127,22 @@ TEST_F(GWScrollWindoidTest, TheWheelScrollsThePartUnderTheMouseInTheFrontmostWin
     EXPECT_EQ(back.bar->GetCurrentValue(), 40);
 }
 
+TEST_F(GWScrollWindoidTest, WhileAWindoidRunsModallyOnlyItTakesTheWheel)
+{
+    TScrolled back = Windoid({100, 100, 300, 260});
+    TScrolled front = Windoid({400, 120, 600, 280});
+    ASSERT_TRUE(back.scroll && front.scroll);
+    Redraw();
+    fLayer->SetModalPart(fWindoids.back().Get());
+    const TQRPoint inBack = Screen(*back.scroll.Get(), {20, 40});
+    const TQRPoint inFront = Screen(*front.scroll.Get(), {20, 40});
+    RunScript(Script().Move(inBack.x, inBack.y).Wheel(-2).Settle());
+    EXPECT_EQ(back.scroll->GetScrollPosition().y, 0) << "the part behind the modal windoid stays";
+    RunScript(Script().Move(inFront.x, inFront.y).Wheel(-2).Settle());
+    EXPECT_EQ(front.scroll->GetScrollPosition().y, 80);
+    fLayer->ClearModalPart();
+    RunScript(Script().Move(inBack.x, inBack.y).Wheel(-1).Settle());
+    EXPECT_EQ(back.scroll->GetScrollPosition().y, 40);
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "GWCommandHandler.h"
 #include "GWFrameworkServices.h"
 #include "GWOwner.h"
+#include "QRCachedResource.h"
+#include "QRColorScheme.h"
 #include "QRException.h"
 #include "QRFile.h"
 #include "QRHeadlessBackEnd.h"
@@ -18,6 +20,7 @@
 #include "QRPlatformWindow.h"
 #include "QRRunLoop.h"
 #include "QRShimBackEnd.h"
+#include "QRThemeColors.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +300,26 @@ public:
 };
 
 // Each test runs on its own headless shim, its clock in ticks, with no targets left over.
+// An application's start tints the interface with the scheme's theme colours, for the rest of
+// the process: tests that start one put the untinted state back for the tests after them.
+class TThemeColorsSnapshot {
+public:
+    TThemeColorsSnapshot() : fScheme(QRGlobalColorScheme) { fColors.Assign(QRThemeColors()); }
+    ~TThemeColorsSnapshot()
+    {
+        QRGlobalColorScheme = fScheme;
+        QRThemeColors().Assign(fColors);
+        // Cached images keep the tint they were made with.
+        QRFreeUIImageCache();
+    }
+    TThemeColorsSnapshot(const TThemeColorsSnapshot&) = delete;
+    TThemeColorsSnapshot& operator=(const TThemeColorsSnapshot&) = delete;
+
+private:
+    TQRColorScheme fScheme;
+    TQRArray<TQRThemeColor> fColors;
+};
+
 class TFrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -318,6 +341,7 @@ protected:
 
     void SetTick(uint64 tick) { fBackEnd->SetNow(tick * 16); }
 
+    TThemeColorsSnapshot fTheme;
     std::unique_ptr<QRShim::TQRHeadlessBackEnd> fBackEnd;
 };
 

@@ -1,5 +1,6 @@
 #include "QRCursorDevice.h"
 
+#include "QRCursor.h"
 #include "QRSystemServices.h"
 
 namespace {
@@ -40,5 +41,10 @@ TQRCursorDevice& QRCursorDevice() noexcept
 
 void QRSetCursorDevice(TQRCursorDevice* device) noexcept
 {
-    gDevice = device ? device : &gPlainDevice;
+    TQRCursorDevice* next = device ? device : &gPlainDevice;
+    // Cached cursors hold handles of the device that made them (or none, made while no device
+    // could): they go with it, while it is still alive, and the next device makes its own.
+    if (next != gDevice)
+        QRFreeCursorCache();
+    gDevice = next;
 }
