@@ -32,17 +32,6 @@ TGWFrameworkServices* gServices = &gNone;
 // pointer that could outlive the layer window.
 constexpr TQRFourCC kCornerWindowPartID = 'Crnr';
 
-// While a windoid runs modally only it and the menus take input, the wheel as clicks.
-bool TakesInputWhileModal(TGWWindow& window, TGWLeafPart& part)
-{
-    auto* layerWindow = dynamic_cast<TGWDesktopWindow*>(&window);
-    TGWLeafPart* modal = layerWindow ? layerWindow->GetModalPart() : nullptr;
-    if (!modal || &part == modal || part.IsDescendantOf(modal))
-        return true;
-    TGWLeafPart* menus = layerWindow->GetLayer(kGWLayerMenu);
-    return menus && part.IsDescendantOf(menus);
-}
-
 } // namespace
 
 // The part the user sees under the point: searched as clicks are, from the top child down, the
@@ -65,6 +54,21 @@ TGWLeafPart* GWTopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
     }
     return part.ContainsPoint(point) ? &part : nullptr;
 }
+
+namespace {
+
+// While a windoid runs modally only it and the menus take input, the wheel as clicks.
+bool TakesInputWhileModal(TGWWindow& window, TGWLeafPart& part)
+{
+    auto* layerWindow = dynamic_cast<TGWDesktopWindow*>(&window);
+    TGWLeafPart* modal = layerWindow ? layerWindow->GetModalPart() : nullptr;
+    if (!modal || &part == modal || part.IsDescendantOf(modal))
+        return true;
+    TGWLeafPart* menus = layerWindow->GetLayer(kGWLayerMenu);
+    return menus && part.IsDescendantOf(menus);
+}
+
+} // namespace
 
 TGWFrameworkServices::~TGWFrameworkServices() = default;
 

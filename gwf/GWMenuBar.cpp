@@ -94,9 +94,10 @@ void TGWMenu::ShowMenuBar(TQRMenuBase* menu)
     if (!bar->fPopup)
         return;
     bar->fPopup->ShowMenuBar(bar->fBarOffset);
-    // The desktop's usable area starts below it.
+    // The desktop's usable area starts below the titles' node: the windoid's shadow may
+    // overlap what lies below.
     if (TGWDesktopWindow* layer = GWGetLayerWindow())
-        layer->SetMenuBarWindoid(dynamic_cast<TGWLeafPart*>(bar->fPopup.Get()));
+        layer->SetMenuBarWindoid(bar->fPopup->GetTitleParent());
 }
 
 bool TGWMenu::MatchKeyInTree(char c, bool shift, bool alt)

@@ -158,6 +158,9 @@ TGWPopupMenuWindoid::TGWPopupMenuWindoid(bool menuBar, TGWMenu& menu, TGWHandler
     // Popups place themselves; the first show must not move them.
     SetPlaced(true);
     SetZoomState(menuBar ? kGWZoomMaximized : kGWZoomNormal);
+    // The bar sits where it is shown, at the desktop's top edge.
+    if (menuBar)
+        SetForceOnScreen(false);
     if (!menuBar)
         SetRegionMode(1);
 }
@@ -610,8 +613,9 @@ bool TGWPopupMenuWindoid::ScrollRows(bool up)
 
 bool TGWPopupMenuWindoid::HandleKeyDown(TQREvent& event)
 {
-    // Built popups stay registered with the host while they are closed.
-    if (!IsShownFlag())
+    // Built popups stay registered with the host while they are closed; a bar without an open
+    // title leaves the keys to the popups opened elsewhere.
+    if (!IsShownFlag() || (fMenuBar && !fHilited))
         return false;
     if (fHilited && fHilited->HandleKeyDown(event))
         return true;
