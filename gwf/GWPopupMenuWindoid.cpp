@@ -493,7 +493,6 @@ void TGWPopupMenuWindoid::Discard()
     Close();
     if (TGWMenuLayer* host = MenuLayer())
         host->RemoveOpenMenu(this);
-    Detach();
 }
 
 void TGWPopupMenuWindoid::Detach()
@@ -679,7 +678,8 @@ const TGWMenuColorStyle& TGWPopupMenuWindoid::GetColorStyle(int32 style)
 void TGWPopupMenuWindoid::Draw(TQRPort& port, const TQRRect& area)
 {
     TGWWindoidPart::Draw(port, area);
-    if (!fDecorated || fMenuBar || !fFrameSkin)
+    // The shadow's picture needs the outline only, which the content block gives.
+    if (!fDecorated || fMenuBar || !fFrameSkin || IsRenderingOffscreen())
         return;
     fFrameSkin->Layout(BoundsInParentOf(*GetContentPart()));
     fFrameSkin->Draw(port, area);
