@@ -140,7 +140,6 @@ void TGWGhostMenu::ReadResource(int16 id)
     TEntryList list(*entries);
     list.ReadAll(stream);
 
-    fEntries.reset();
     fEntries = std::move(entries);
     for (TGWGhostMenuEntry& entry : *fEntries) {
         TGWMenuItemDescriptor descriptor;

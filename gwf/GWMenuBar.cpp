@@ -51,11 +51,13 @@ IGWMenuWindoid* BarPopup() noexcept
     return bar ? bar->GetPopup() : nullptr;
 }
 
-TGWMenuItemPart* TitlePartOf(TGWNodePart& bar, const TGWMenu* item)
+// Also while it is open, and so drawn in the menu host.
+TGWMenuItemPart* TitlePartOf(IGWMenuWindoid& bar, const TGWMenu* item)
 {
-    for (uint32 i = 0; i < bar.GetChildCount(); ++i)
-        if (auto* part = dynamic_cast<TGWMenuItemPart*>(bar.GetChildAt(i)); part && part->GetMenuItem() == item)
-            return part;
+    if (auto* windoid = dynamic_cast<TGWPopupMenuWindoid*>(&bar))
+        for (const TQRCountedPtr<TGWMenuItemPart>& part : windoid->GetRows())
+            if (part->GetMenuItem() == item)
+                return part.Get();
     return nullptr;
 }
 
@@ -131,8 +133,7 @@ void TGWMenu::HiliteTitle(TGWMenu* item)
 {
     if (!fPopup)
         return;
-    TGWNodePart* bar = fPopup->GetTitleParent();
-    TGWMenuItemPart* part = item && bar ? TitlePartOf(*bar, item) : nullptr;
+    TGWMenuItemPart* part = item ? TitlePartOf(*fPopup.Get(), item) : nullptr;
     if (item && !part)
         return;
     fPopup->Hilite(part, true);
