@@ -145,6 +145,12 @@ bool TGWMenu::HasOpenTitle() const
 
 // ---- Keys ---------------------------------------------------------------------------------------
 
+void GWUpdateApplicationMenus()
+{
+    if (auto* application = dynamic_cast<TGWApplication*>(GWGetCurrentApplication()))
+        application->UpdateMenusIfNeeded();
+}
+
 bool GWMenusAreOpen() noexcept
 {
     TGWDesktopWindow* layer = GWGetLayerWindow();
@@ -174,8 +180,7 @@ bool GWMenuBarKeyDown(TQREvent& event)
     // Alt alone closes an open menu, as Escape does; without one these keys are nobody's.
     if (c == kNoCharacter || c == kControlAlone || c == kAltAlone)
         return open && host->DispatchKeyDown(event);
-    if (auto* application = dynamic_cast<TGWApplication*>(GWGetCurrentApplication()))
-        application->UpdateMenusIfNeeded();
+    GWUpdateApplicationMenus();
     TQRCountedPtr<TGWMenu> bar(GWCurrentFrameworkMenuBar());
     const bool shift = event.modifiers[kQRModifierShift] != 0;
     const bool alt = event.modifiers[kQRModifierOption] != 0;

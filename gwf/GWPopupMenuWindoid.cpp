@@ -696,6 +696,9 @@ void TGWPopupMenuWindoid::DrawClipped(TQRPort& port, const TQRRect& area)
 
 void TGWPopupMenuWindoid::HitTest(int32& result, const TQRPoint& point, uint32 modifiers)
 {
+    // A title clicked shows the states of now.
+    if (fMenuBar)
+        GWUpdateApplicationMenus();
     TGWNodePart::HitTest(result, point, modifiers);
 }
 

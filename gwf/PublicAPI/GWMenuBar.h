@@ -31,6 +31,8 @@ TGWNodePart* GWMenuBarWindoid() noexcept;
 // that no title opened: context menus, text popups, tool popups) take the key-down. False
 // when nothing took it, for other kinds and without a layer window.
 bool GWMenuBarKeyDown(TQREvent& event);
+// The application's menus brought up to date, so that titles and keys see current states.
+void GWUpdateApplicationMenus();
 // Shown popups, or a bar with an open title.
 bool GWMenusAreOpen() noexcept;
 

@@ -4,6 +4,7 @@
 // bar with an open title and its popup.
 #include "GWMenuBar.h"
 
+#include "GWApplication.h"
 #include "GWFrameworkServices.h"
 #include "GWLayerWindowFixture.h"
 #include "GWMenu.h"
@@ -235,6 +236,27 @@ TEST_F(GWMenuBarTest, ExtraPartsSitAtTheRightEndAndOpenTitlesAreNoExtras)
     GWRemoveFromMenuBar(second.Get());
     GWGetMenuBarExtrasRect(extras);
     EXPECT_EQ(extras, (TQRRect{right - 120, 0, right - 50, 20}));
+}
+
+TEST_F(GWMenuBarTest, TheMinimizeButtonIsMadeOnceAndSitsAtTheRightEnd)
+{
+    TGWFrameworkServices& services = GWFrameworkServices();
+    EXPECT_FALSE(services.AddMinimizeButton()) << "no bar windoid";
+    ShowBar();
+    ASSERT_TRUE(services.AddMinimizeButton());
+    TGWNodePart* bar = GWMenuBarWindoid();
+    TQRCountedPtr<TGWLeafPart> button(dynamic_cast<TGWLeafPart*>(bar->FindPartByID(kGWMinimizeButtonID)));
+    ASSERT_TRUE(button);
+    const TQRRect bounds = Bounds(*button.Get());
+    EXPECT_FALSE(bounds.IsEmpty()) << "as large as its image";
+    EXPECT_EQ(bounds.right, BarWidth() - 10);
+
+    services.RemoveMinimizeButton(false);
+    EXPECT_EQ(button->GetParent(), nullptr);
+    ASSERT_TRUE(services.AddMinimizeButton());
+    EXPECT_EQ(dynamic_cast<TGWLeafPart*>(bar->FindPartByID(kGWMinimizeButtonID)), button.Get()) << "the same button";
+    services.RemoveMinimizeButton(true);
+    EXPECT_EQ(bar->FindPartByID(kGWMinimizeButtonID), nullptr);
 }
 
 TEST_F(GWMenuBarTest, ControlKeysChooseTheFirstEnabledMatchInTheTree)
