@@ -386,6 +386,16 @@ TGWCommand* GWRunTracking(TGWTracker& tracker, const TQRPoint& start, const TQRP
         QRGetMousePosition(last);
         while (TGWTracker* current = run.Current()) {
             if (current->MouseReleased() || !ApplicationActive()) {
+                // A move that came in with the release still counts: the drag ends where the
+                // button went up, not one reading before.
+                TQRPoint now;
+                QRGetMousePosition(now);
+                if (now != last) {
+                    run.Take(current->Continue(), false);
+                    current = run.Current();
+                    if (!current)
+                        break;
+                }
                 run.Take(current->Finish(), true);
                 break;
             }

@@ -1,10 +1,12 @@
 // Scripts played through an application's event loop, as the program runs them: clicks, keys
 // and the wheel reach the parts through the application's dispatch and the framework's window
-// lookup, and what the parts post is performed in the loop, trackers among it.
+// lookup, and what the parts post is performed in the loop, trackers among it. Also scripts
+// played while one part tracks a press.
 #pragma once
 
 #include "GWApplication.h"
 #include "GWHandler.h"
+#include "GWLeafPart.h"
 #include "QRHeadlessBackEnd.h"
 #include "QRPlatformEvent.h"
 #include "QRRunLoop.h"
@@ -87,6 +89,23 @@ inline TScriptRun RunApplicationScript(QRShim::TQRHeadlessBackEnd& backEnd, QRSh
     for (const std::string& failure : backEnd.GetFailures())
         ADD_FAILURE() << failure;
     return application->run;
+}
+
+// Plays the script while the part tracks a press at the local point, as a window's click
+// dispatch would start it: the button is down when the tracking starts. Answers the click's result.
+inline int32 TrackClickWithScript(QRShim::TQRHeadlessBackEnd& backEnd, TGWLeafPart& part, const TQRPoint& local,
+                                  const TQRScript& script, uint32 modifiers = 0)
+{
+    TQRPoint screen = local;
+    part.LocalToScreenPoint(screen);
+    backEnd.MoveMouse(screen);
+    backEnd.Button(QRShim::TQRMouseButton::kLeft, true);
+    backEnd.SetScript(script);
+    const int32 result = part.TakeClick(local, modifiers);
+    EXPECT_TRUE(backEnd.Finish());
+    for (const std::string& failure : backEnd.GetFailures())
+        ADD_FAILURE() << failure;
+    return result;
 }
 
 } // namespace GWTest

@@ -1,14 +1,17 @@
 // The hierarchical list driven by scripts through the application's event loop, in a windoid
-// of the test layer: icon clicks with their pressed look, text clicks with Shift and Control, a
-// double click, and drags that drop into a node, after one, onto the dragged node's own child
+// on the layer window: icon clicks with their pressed look, text clicks with Shift and Control,
+// a double click, and drags that drop into a node, after one, onto the dragged node's own child
 // and with Control held, with and without 'SlfD'; the drag's start; and pictures of the tree,
 // its columns and the drop feedback over a text, an indent and an icon, then erased.
 #include "GWHierarchicalListTestSupport.h"
-#include "GWHierarchicalListFakeLayer.h"
+#include "GWLayerWindowFixture.h"
+#include "GWTestQueue.h"
+#include "GWWindoidPart.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,32 +23,59 @@ constexpr int32 kRowHeight = kGWHierarchicalRowHeight;
 constexpr uint32 kTriangle = 0x8C8C8C;
 constexpr uint32 kPressedTriangle = 0x2E2E2E;
 
-class GWHierarchicalListScriptTest : public TTreeWindowTest {
+// What the screen showed at one moment.
+struct TScreenPicture {
+    std::vector<uint32> pixels;
+    int32 width = 0;
+};
+
+class GWHierarchicalListScriptTest : public TLayerWindowTest, protected TTreeParts {
 protected:
     void SetUp() override
     {
-        TTreeWindowTest::SetUp();
-        fCommandsToApplication = true;
-        fLayer = std::make_unique<TLayer>(*fWindow.Get());
-        fWindoid = Add<TWindoid>(*fWindow.Get(), {0, 0, 320, 240});
-        fWindoid->active = true;
-        fHost->RemoveFromParent();
+        TLayerWindowTest::SetUp();
+        fFonts = std::make_unique<TQRInterfaceFontScope>();
+        TQRWindowInfo info;
+        info.bounds = {100, 80, 420, 320};
+        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, fWindoid);
+        fWindoid->SetForceOnScreen(false);
+        fWindoid->SetLayer(kGWLayerFloating);
+        fWindoid->Show(true, true);
+        fHost.Adopt(new TTreeRecorder);
+        fHost->SetBounds({0, 0, 320, 240}, false, false);
         fWindoid->AddChild(fHost.Get());
+        fListener.Adopt(new TTreeRecorder);
+        // What the list posts outside a script's run waits here.
+        fQueue.Adopt(new TTestQueue);
+        fLayer->SetNextHandler(fQueue.Get());
     }
     void TearDown() override
     {
+        fQueue->queued.clear();
+        fLayer->SetNextHandler(nullptr);
+        fQueue = nullptr;
+        DropTreeParts();
+        fWindoid->Detach();
         fWindoid = nullptr;
-        fLayer.reset();
-        TTreeWindowTest::TearDown();
+        TLayerWindowTest::TearDown();
+        fFonts.reset();
     }
 
+    // A new tree in the host, drawn once so that its texts are measured.
     TGWHierarchicalListPart& Tree()
     {
         if (fList)
             fList->RemoveFromParent();
-        return DrawnTree({10, 10, 310, 230});
+        TGWHierarchicalListPart& list = MakeTree(*fHost.Get(), {10, 10, 310, 230});
+        Redraw();
+        return list;
     }
-    TQRPoint OnScreen(TGWHierarchicalListPart& list, TQRPoint local) { return Screen(list, local); }
+    static TQRPoint OnScreen(TGWLeafPart& part, TQRPoint local)
+    {
+        part.LocalToScreenPoint(local);
+        return local;
+    }
+    uint32 PixelOf(TGWLeafPart& part, const TQRPoint& local) { return ScreenPixel(OnScreen(part, local)); }
     static TQRScript& ClickWith(TQRScript& script, const char* key, const TQRPoint& at, int32 count = 1)
     {
         if (key)
@@ -65,25 +95,31 @@ protected:
     }
     TQRScript& Until(TQRScript& script, std::function<bool()> condition)
     {
-        const std::string name = "condition-" + std::to_string(fConditions++);
-        fBackEnd->SetPredicate(name, std::move(condition));
-        return script.Until(name.c_str(), 60);
+        return Holds(*fBackEnd, script, std::move(condition), 60);
     }
-    std::vector<uint32> Surface()
+    TScreenPicture Screen()
     {
-        const QRShim::TQRHeadlessSurface* surface = fBackEnd->FindSurface(fWindow->GetNativeWindowHandle());
-        return surface ? surface->pixels : std::vector<uint32>{};
+        TScreenPicture picture;
+        int32 height = 0;
+        EXPECT_TRUE(fBackEnd->ComposeScreen(0, picture.pixels, picture.width, height));
+        return picture;
     }
-    // The surface pixel at a point of the list.
-    static uint32 At(const std::vector<uint32>& surface, TGWHierarchicalListPart& list, TQRPoint local)
+    // The screen pixel at a point of the list.
+    static uint32 At(const TScreenPicture& picture, TGWHierarchicalListPart& list, const TQRPoint& local)
     {
-        list.LocalToRootPoint(local);
-        return surface[size_t(local.y) * 320 + size_t(local.x)] & 0xFFFFFF;
+        const TQRPoint screen = OnScreen(list, local);
+        return picture.pixels[size_t(screen.y) * size_t(picture.width) + size_t(screen.x)] & 0xFFFFFF;
+    }
+    // The drag item floating on top of the layer, if one is.
+    TGWHierarchicalListDragItem* FloatingItem()
+    {
+        const uint32 count = fLayer->GetChildCount();
+        return count ? dynamic_cast<TGWHierarchicalListDragItem*>(fLayer->GetChildAt(count - 1)) : nullptr;
     }
 
-    std::unique_ptr<TLayer> fLayer;
-    TQRCountedPtr<TWindoid> fWindoid;
-    int32 fConditions = 0;
+    std::unique_ptr<TQRInterfaceFontScope> fFonts;
+    TQRCountedPtr<TGWWindoidPart> fWindoid;
+    TQRCountedPtr<TTestQueue> fQueue;
 };
 
 } // namespace
@@ -156,20 +192,19 @@ TEST_F(GWHierarchicalListScriptTest, TextClicksSelectWithShiftAndControlAndADoub
 
 TEST_F(GWHierarchicalListScriptTest, APressThatMovesPostsADragOfTheSelectionFromTheClickedRow)
 {
-    fCommandsToApplication = false;
     TGWHierarchicalListPart& list = Tree();
     Select(list, {2, 8});
     const TQRPoint at = TextPoint(list, 8);
     // Three pixels are not yet a move.
     TQRScript still;
-    still.Move(Screen(list, at).x + 3, Screen(list, at).y - 3).Wait(2).Up();
-    EXPECT_EQ(TrackWithScript(list, at, still), kGWClickTaken);
+    still.Move(OnScreen(list, at).x + 3, OnScreen(list, at).y - 3).Wait(2).Up();
+    EXPECT_EQ(TrackClickWithScript(*fBackEnd, list, at, still), kGWClickTaken);
     EXPECT_TRUE(fQueue->queued.empty());
     EXPECT_EQ(Selection(list), (std::vector<int32>{2, 8}));
 
     TQRScript moved;
-    moved.Wait(40).Move(Screen(list, at).x + 4, Screen(list, at).y);
-    EXPECT_EQ(TrackWithScript(list, at, moved), kGWClickTaken);
+    moved.Wait(40).Move(OnScreen(list, at).x + 4, OnScreen(list, at).y);
+    EXPECT_EQ(TrackClickWithScript(*fBackEnd, list, at, moved), kGWClickTaken);
     fBackEnd->Button(QRShim::TQRMouseButton::kLeft, false);
     ASSERT_EQ(fQueue->queued.size(), 1u);
     auto* tracker = dynamic_cast<TGWDragTracker*>(fQueue->queued[0].get());
@@ -244,7 +279,7 @@ TEST_F(GWHierarchicalListScriptTest, DragsDropIntoAfterAndNeverOntoTheirOwnChild
             ASSERT_EQ(Selection(list).size(), 1u);
             EXPECT_EQ(std::string(list.GetNode(Selection(list)[0])->texts[0].Buffer()), asBuilt[size_t(c.dragged)]);
         }
-        EXPECT_EQ(fWindow->GetChildAt(fWindow->GetChildCount() - 1), fWindoid.Get());
+        EXPECT_EQ(FloatingItem(), nullptr);
     }
 }
 
@@ -252,7 +287,7 @@ TEST_F(GWHierarchicalListScriptTest, TheTreeItsSelectionAndItsColumnsAsAPersonSe
 {
     TGWHierarchicalListPart& list = Tree();
     Select(list, {2, 8});
-    DrawWindow();
+    Redraw();
     WriteShot("tree");
     // Icons where nodes have children or are expandable, none for the leaves.
     for (int32 id : {0, 1, 3, 5, 9})
@@ -284,7 +319,7 @@ TEST_F(GWHierarchicalListScriptTest, TheTreeItsSelectionAndItsColumnsAsAPersonSe
         starts.Append(start);
     list.SetColumns(starts);
     list.SetDrawLines(true);
-    DrawWindow();
+    Redraw();
     WriteShot("tree-columns");
     for (int32 y : {4 * kRowHeight + 9, 7 * kRowHeight + 3}) {
         for (int32 x : {148, 298})
@@ -294,7 +329,7 @@ TEST_F(GWHierarchicalListScriptTest, TheTreeItsSelectionAndItsColumnsAsAPersonSe
     }
     // Without lines the places are plain again.
     list.SetDrawLines(false);
-    DrawWindow();
+    Redraw();
     EXPECT_EQ(PixelOf(list, {148, 4 * kRowHeight + 9}), back);
 }
 
@@ -312,8 +347,8 @@ TEST_F(GWHierarchicalListScriptTest, TheDropFeedbackShowsWhileADragHoversAndLeav
     // Dragging Delta: into Gamma, made expandable, over the end of its text (the item floats to
     // the right, clear of the highlight's left edge); one level up from Deep; Beta's icon.
     list.SetExpandable(8, true);
-    DrawWindow();
-    const std::vector<uint32> before = Surface();
+    Redraw();
+    const TScreenPicture before = Screen();
     TQRRect gamma;
     list.GetColumnRect(*list.GetNode(8), 0, 6, gamma);
     const THover hovers[] = {
@@ -323,17 +358,17 @@ TEST_F(GWHierarchicalListScriptTest, TheDropFeedbackShowsWhileADragHoversAndLeav
         {"tree-drop-icon", IconPoint(list, 5), 0, 5 * kRowHeight + 21},
     };
     // What the screen shows at each hover, and where the item floats then (root coordinates).
-    std::vector<std::vector<uint32>> seen;
+    std::vector<TScreenPicture> seen;
     std::vector<TQRRect> items;
     const auto look = [&] {
-        seen.push_back(Surface());
+        seen.push_back(Screen());
         TQRRect item = kQRZeroRect;
-        if (auto* floating = dynamic_cast<TGWHierarchicalListDragItem*>(fWindow->GetChildAt(fWindow->GetChildCount() - 1)))
+        if (TGWHierarchicalListDragItem* floating = FloatingItem())
             floating->GetBoundsInRoot(item);
         items.push_back(item);
         return true;
     };
-    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(before.pixels.empty());
     const TQRPoint from = OnScreen(list, TextPoint(list, 9));
     TQRScript script;
     script.Move(from.x, from.y).Down().Wait(2).Move(from.x + 6, from.y).Wait(2);
@@ -349,6 +384,8 @@ TEST_F(GWHierarchicalListScriptTest, TheDropFeedbackShowsWhileADragHoversAndLeav
     script.Shot("tree-drop-erased").Up().Wait(2);
     RunScript(script.Settle());
     ASSERT_EQ(seen.size(), 4u);
+    for (const TQRRect& item : items)
+        EXPECT_FALSE(item.IsEmpty()) << "the item floats on top of the layer";
     // The pixels of a band of the list that changed, leaving out where the item floats, whose
     // redraws may cover the feedback under it.
     const auto changedIn = [&](size_t i, const TQRRect& band) {

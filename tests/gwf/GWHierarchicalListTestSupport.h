@@ -99,28 +99,10 @@ inline std::vector<int32> Selection(const TGWHierarchicalListPart& list)
     return ids;
 }
 
-// The window with the framework's classes, the fonts and the data file; a host filling it
-// that takes the list's messages up the chain, and a listener of the list.
-class TTreeWindowTest : public TControlWindowTest {
+// The host, which takes the list's messages up the chain, the listener of the list and the
+// list itself; a tree of nodes at several depths, and points of its rows.
+class TTreeParts {
 protected:
-    void SetUp() override
-    {
-        TControlWindowTest::SetUp();
-        fData = QROpenDataFile();
-        fFonts = std::make_unique<TQRInterfaceFontScope>();
-        fHost = Add<TTreeRecorder>(*fWindow.Get(), {0, 0, 320, 240});
-        fListener.Adopt(new TTreeRecorder);
-    }
-    void TearDown() override
-    {
-        fList = nullptr;
-        fListener = nullptr;
-        fHost = nullptr;
-        TControlWindowTest::TearDown();
-        fFonts.reset();
-        fData.reset();
-    }
-
     // The tree, in pre-order (ids), each line its depth and whether it is expanded:
     //   0 Root +            rows: 0 Root, 1 Alpha, 2 Alpha one, 3 Alpha two, 4 Deep,
     //     1 Alpha +               5 Beta, 8 Gamma, 9 Delta
@@ -157,13 +139,6 @@ protected:
                                                             "Beta one", "Beta two", "Gamma", "Delta"}));
         return list;
     }
-    // The tree in the host, drawn once so that its texts are measured.
-    TGWHierarchicalListPart& DrawnTree(const TQRRect& bounds = {10, 10, 310, 200})
-    {
-        TGWHierarchicalListPart& list = MakeTree(*fHost.Get(), bounds);
-        DrawWindow();
-        return list;
-    }
     // The middle of the node's first text, local.
     TQRPoint TextPoint(TGWHierarchicalListPart& list, int32 id, int32 column = 0)
     {
@@ -191,12 +166,48 @@ protected:
         fHost->messages.clear();
         fListener->messages.clear();
     }
+    // The parts gone, before the window they stand in.
+    void DropTreeParts()
+    {
+        fList = nullptr;
+        fListener = nullptr;
+        fHost = nullptr;
+    }
 
-    std::unique_ptr<TQRResourceFile> fData;
-    std::unique_ptr<TQRInterfaceFontScope> fFonts;
     TQRCountedPtr<TTreeRecorder> fHost;
     TQRCountedPtr<TTreeRecorder> fListener;
     TQRCountedPtr<TGWHierarchicalListPart> fList;
+};
+
+// The window with the framework's classes, the fonts and the data file, the host filling it.
+class TTreeWindowTest : public TControlWindowTest, protected TTreeParts {
+protected:
+    void SetUp() override
+    {
+        TControlWindowTest::SetUp();
+        fData = QROpenDataFile();
+        fFonts = std::make_unique<TQRInterfaceFontScope>();
+        fHost = Add<TTreeRecorder>(*fWindow.Get(), {0, 0, 320, 240});
+        fListener.Adopt(new TTreeRecorder);
+    }
+    void TearDown() override
+    {
+        DropTreeParts();
+        TControlWindowTest::TearDown();
+        fFonts.reset();
+        fData.reset();
+    }
+
+    // The tree in the host, drawn once so that its texts are measured.
+    TGWHierarchicalListPart& DrawnTree(const TQRRect& bounds = {10, 10, 310, 200})
+    {
+        TGWHierarchicalListPart& list = MakeTree(*fHost.Get(), bounds);
+        DrawWindow();
+        return list;
+    }
+
+    std::unique_ptr<TQRResourceFile> fData;
+    std::unique_ptr<TQRInterfaceFontScope> fFonts;
 };
 
 } // namespace GWTest

@@ -121,14 +121,7 @@ protected:
     int32 TrackWithScript(TGWLeafPart& part, const TQRPoint& local, const TQRScript& script, uint32 modifiers = 0)
     {
         ShotFolder();
-        fBackEnd->MoveMouse(Screen(part, local));
-        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
-        fBackEnd->SetScript(script);
-        int32 result = part.TakeClick(local, modifiers);
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
-        return result;
+        return TrackClickWithScript(*fBackEnd, part, local, script, modifiers);
     }
 };
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace GWTest;
@@ -393,6 +395,34 @@ TEST_F(GWTrackerTest, TheLoopStopsWhenTheApplicationIsNoLongerActive)
     EXPECT_EQ(GWRunTracking(tracker, {10, 10}, {1, 1}), &tracker);
     EXPECT_EQ(tracker.log, (std::vector<std::string>{"track0", "show", "hide", "track2"}));
     fBackEnd->Button(TQRMouseButton::kLeft, false);
+}
+
+TEST_F(GWTrackerTest, AMoveThatComesWithTheReleaseEndsTheDragWhereTheButtonWentUp)
+{
+    // While the loop asks for the button a second time, the mouse moves and the button goes up
+    // in one go, as when both reach the program in one batch of events.
+    struct TBatchedRelease : TRecordingTracker {
+        using TRecordingTracker::TRecordingTracker;
+        bool MouseReleased() override
+        {
+            if (++asked == 2)
+                batch();
+            return TRecordingTracker::MouseReleased();
+        }
+        std::function<void()> batch;
+        int32 asked = 0;
+    };
+    TBatchedRelease tracker(fView.Get(), nullptr, {10, 10}, false);
+    tracker.batch = [this] {
+        MouseAt(*fView.Get(), {70, 50});
+        fBackEnd->Button(TQRMouseButton::kLeft, false);
+    };
+    MouseAt(*fView.Get(), {10, 10});
+    Press();
+    GWRunTracking(tracker, {10, 10}, {1, 1});
+    ASSERT_EQ(tracker.asked, 2);
+    EXPECT_EQ(tracker.GetPhase(), kGWTrackEnd);
+    EXPECT_EQ(tracker.points.back(), (TQRPoint{70, 50}));
 }
 
 TEST_F(GWTrackerTest, ARunningLoopIsKnownAndForgottenAfterwards)

@@ -1,11 +1,14 @@
 // The windoid trackers on the headless layer window: the size limits, the resize limit on the
 // monitors, the plain move, scripted drags that move, slide along a dock side, dock and undock
-// with Control, the undock hint, points off every monitor, and the outline and picture modes.
+// with Control, the undock hint (also the framework's own alert, answered mid-drag), points off
+// every monitor, and the outline and picture modes.
 #include "GWApplication.h"
+#include "GWDialogoidPart.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
 #include "GWSolidColorPart.h"
 #include "GWSkippableAlertFake.h"
+#include "GWTypedValue.h"
 #include "GWWindoidPart.h"
 #include "GWWindoidTrackers.h"
 #include "QRCursor.h"
@@ -93,7 +96,17 @@ protected:
         fWindoids.push_back(windoid);
         return *windoid.Get();
     }
-
+    // A floating windoid that may dock at the top and the left.
+    TGWWindoidPart& Dockable()
+    {
+        TGWWindoidPart& windoid = Windoid(kGWLayerFloating);
+        TQRWindowInfo info = windoid.GetWindowInfo();
+        info.dockable = 1;
+        windoid.SetWindowInfo(info);
+        windoid.AllowDockAt(1);
+        windoid.AllowDockAt(2);
+        return windoid;
+    }
 
     // Runs the tracker through the script: press at the screen point, the moves, release.
     void Run(TGWTracker& tracker, const TQRScript& script)
@@ -460,16 +473,6 @@ TEST_F(GWWindoidMoveTest, AClickWithoutAMoveLeavesTheWindoidOnTheScreen)
 
 class GWWindoidDockDragTest : public GWWindoidTrackerTest {
 protected:
-    TGWWindoidPart& Dockable()
-    {
-        TGWWindoidPart& windoid = Windoid(kGWLayerFloating);
-        TQRWindowInfo info = windoid.GetWindowInfo();
-        info.dockable = 1;
-        windoid.SetWindowInfo(info);
-        windoid.AllowDockAt(1);
-        windoid.AllowDockAt(2);
-        return windoid;
-    }
     // Runs the drag with Control held from before the press to after the release.
     void ControlDrag(TGWTracker& tracker, const TQRPoint& from, const std::vector<TQRPoint>& moves)
     {
@@ -550,6 +553,80 @@ TEST_F(GWWindoidDockDragTest, ADockedWindoidSlidesAlongItsSideAndTheHintShowsOnc
     const TQRPoint last = {docked.left + 130, grip.y};
     Run(skipped, DragThrough(last, {{last.x - 40, last.y}}));
     EXPECT_EQ(fAlert.shown.size(), 2u) << "skipped";
+}
+
+// The framework's own hint alert: it comes once in a drag while the mouse button stays down,
+// Return answers it, and the drag goes on along the side to where the mouse ends. A ticked box
+// is stored, and then no hint comes.
+class GWWindoidHintAlertTest : public GWWindoidTrackerTest {
+protected:
+    // Counts each hint as it comes up, ticks its box as told and answers it with Return, as
+    // the user would with the button still held. True once no hint is up.
+    bool Watch(bool tick)
+    {
+        TGWLeafPart* hint = fLayer->GetModalPart();
+        if (hint == fUp)
+            return !hint;
+        fUp = hint;
+        if (!hint)
+            return true;
+        ++fHints;
+        fCursorHideCount = QRGetCursorHideCount();
+        IGWPart* box = hint->FindPartByID(kGWSkipBoxID);
+        EXPECT_NE(box, nullptr) << "the hint has the don't-show-again row";
+        if (box && tick) {
+            const uint8 on = 1;
+            box->SetValue(&on, kGWTypeBoolean, true, false);
+        }
+        fBackEnd->Key(QRShim::VK_RETURN, true, "\r");
+        fBackEnd->Key(QRShim::VK_RETURN, false);
+        return false;
+    }
+    // A drag of the docked windoid from the point, 30, 45 and 60 pixels along its side and away
+    // from it; after each move the windoid has followed before the mouse goes on, and the button
+    // stays down until the last.
+    void DragAlong(TGWWindoidPart& windoid, const TQRPoint& from, bool tick = false)
+    {
+        const int32 left = FrameOf(windoid).left;
+        TGWWindoidMoveTracker tracker(&windoid, {10, 10});
+        TQRScript script;
+        script.Move(from.x, from.y).Down();
+        for (const TQRPoint& by : {TQRPoint{30, 90}, TQRPoint{45, 100}, TQRPoint{60, 120}}) {
+            script.Wait(1).Move(from.x + by.x, from.y + by.y);
+            Holds(*fBackEnd, script,
+                  [this, tick, &windoid, to = left + by.x] { return Watch(tick) && FrameOf(windoid).left == to; });
+        }
+        script.Up();
+        Run(tracker, script);
+        EXPECT_EQ(FrameOf(windoid).left, left + 60) << "the drag ends where the mouse went";
+        EXPECT_EQ(FrameOf(windoid).top, 0) << "still on its side";
+        EXPECT_EQ(fLayer->GetModalPart(), nullptr);
+    }
+
+    // The hint up at the last look, and how many came up.
+    TGWLeafPart* fUp = nullptr;
+    int32 fHints = 0;
+    int32 fCursorHideCount = -1;
+};
+
+TEST_F(GWWindoidHintAlertTest, TheHintIsAnsweredWhileTheButtonIsHeldAndTheDragGoesOn)
+{
+    TGWWindoidPart& windoid = Dockable();
+    ASSERT_TRUE(windoid.Dock(1));
+    const TQRPoint grip = {FrameOf(windoid).left + 10, 10};
+
+    DragAlong(windoid, grip);
+    EXPECT_EQ(fHints, 1) << "once in a drag";
+    EXPECT_EQ(fCursorHideCount, 0) << "the cursor shows while the alert is up";
+    EXPECT_EQ(windoid.GetDockSideValue(), 1);
+    EXPECT_FALSE(Settings().dockingHintSkipped);
+
+    DragAlong(windoid, {grip.x + 60, grip.y}, true);
+    EXPECT_EQ(fHints, 2);
+    EXPECT_TRUE(Settings().dockingHintSkipped) << "the ticked box is stored";
+
+    DragAlong(windoid, {grip.x + 120, grip.y});
+    EXPECT_EQ(fHints, 2) << "skipped";
 }
 
 // The resize cursors of edge sets.
