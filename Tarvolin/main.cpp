@@ -1,6 +1,7 @@
 #include "GWPartRegistry.h"
 #include "QRStartup.h"
 #include "VLApplication.h"
+#include "VLDocument.h"
 #include "VLEditorParts.h"
 
 namespace {
@@ -8,7 +9,10 @@ namespace {
 int Run()
 {
     RegisterFrameworkParts();
+    VLRegisterCoreParts();
     VLRegisterEditorParts();
+    // The resource document for files of every type but 'Text', and for new documents.
+    VLSetDocumentFactories({nullptr, VLNewResourceDocument});
     return GWApplicationMainRun(TVLApplication::Create);
 }
 

@@ -5,6 +5,7 @@
 
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
+#include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "QRException.h"
 #include "QRStream.h"
@@ -36,7 +37,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWIconPopupPart",
     "TGWTextPopupPart",
     // The program's documents and dialogs.
-    "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow", "TVLWindow",
+    "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow",
     // The resource editors.
     "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBodyPartImageDisplay",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
@@ -380,6 +381,7 @@ void RegisterOnce()
 {
     static const bool registered = [] {
         RegisterFrameworkParts();
+        VLRegisterCoreParts();
         VLRegisterEditorParts();
         return true;
     }();

@@ -10,6 +10,7 @@ constexpr int16 kApplicationStrings = 128;
 constexpr int16 kOpenFileTypes = 11000;
 
 TVLDocumentFactories gFactories;
+TQRResourceFile* gOpeningChainHead = nullptr;
 
 } // namespace
 
@@ -55,6 +56,24 @@ void TVLApplication::GetOpenFileTypes(int32, TQRFileTypeList* list)
     if (!list)
         throw TQRException(kQRErrInternal);
     QRLoadFileTypes(kOpenFileTypes, *list);
+}
+
+void TVLApplication::OpenFile(TQRCountedPtr<TGWDocument>& out, int32, TQRFileBase* file, TQRFourCC type)
+{
+    TQRResourceFile* outer = gOpeningChainHead;
+    gOpeningChainHead = QRGetResourceChainHead();
+    try {
+        VLMakeDocument(file, type, out);
+    } catch (...) {
+        gOpeningChainHead = outer;
+        throw;
+    }
+    gOpeningChainHead = outer;
+}
+
+TQRResourceFile* VLGetOpeningChainHead() noexcept
+{
+    return gOpeningChainHead;
 }
 
 void VLSetDocumentFactories(const TVLDocumentFactories& factories) noexcept

@@ -4,6 +4,8 @@
 #include "GWApplication.h"
 #include "GWDocument.h"
 
+class TQRResourceFile;
+
 class TVLApplication final : public TGWApplication {
 public:
     static void Create(TQRCountedPtr<TGWApplication>& out);
@@ -14,6 +16,8 @@ public:
 
     // 'FTYP' 11000 for every command.
     void GetOpenFileTypes(int32 command, TQRFileTypeList* list) override;
+    // The document through the factories, with the chain head of this moment recorded for it.
+    void OpenFile(TQRCountedPtr<TGWDocument>& out, int32 command, TQRFileBase* file, TQRFourCC type) override;
 
 protected:
     // "Tarvolin.dta" beside the executable.
@@ -36,5 +40,8 @@ struct TVLDocumentFactories {
 };
 
 void VLSetDocumentFactories(const TVLDocumentFactories& factories) noexcept;
+// While the application opens a file: the head of the resource chain when it began (the data
+// file's chain, which documents load their windows with). Null at any other time.
+TQRResourceFile* VLGetOpeningChainHead() noexcept;
 // The document through the factory for the type; out stays empty while that factory is missing.
 void VLMakeDocument(TQRFileBase* file, TQRFourCC type, TQRCountedPtr<TGWDocument>& out);

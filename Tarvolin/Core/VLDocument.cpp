@@ -1,10 +1,17 @@
 #include "VLDocument.h"
 
 #include "GWAlertService.h"
+#include "GWDesktopWindow.h"
+#include "GWImagePart.h"
+#include "GWListPart.h"
+#include "GWPartRegistry.h"
+#include "GWProgressWindow.h"
+#include "GWStaticTextPart.h"
 #include "QRException.h"
 #include "QRFileDialog.h"
 #include "QRFileTypeList.h"
 #include "QRMenuBase.h"
+#include "VLApplication.h"
 
 #include <algorithm>
 
@@ -18,6 +25,29 @@ std::vector<TQRResourceFile*>& DocumentFiles()
 
 TVLFallbackProvider gProvider;
 bool gProviderInstalled = false;
+
+// Where resource-file windows open: the next window's place, the step to the one after it, and
+// the left edge of the next column.
+constexpr TQRPoint kStaggerStart = {20, 80};
+constexpr TQRPoint kStaggerStep = {15, 30};
+constexpr int32 kStaggerBaseStart = 50;
+constexpr int32 kStaggerColumnStep = 30;
+// A new column starts this far before the layer's right edge, and the columns start again
+// from the left this far before it.
+constexpr int32 kStaggerColumnMargin = 350;
+constexpr int32 kStaggerBaseMargin = 380;
+TQRPoint gStagger = kStaggerStart;
+int32 gStaggerBase = kStaggerBaseStart;
+
+void StartNewColumn()
+{
+    gStagger = {gStaggerBase, kStaggerStart.y};
+    gStaggerBase += kStaggerColumnStep;
+}
+
+// Save as's text and total for its progress window.
+constexpr const char* kSaveAsProgressText = "Test";
+constexpr uint32 kSaveAsProgressTotal = 100000;
 
 // Read from the program's data file the first time a save chooser needs it.
 TQRFileTypeList* SaveFileTypes()
@@ -83,6 +113,13 @@ int32 VLCompareTypeNodes(TVLDBNode* a, TVLDBNode* b)
 TVLRootNode::~TVLRootNode()
 {
     CloseFile();
+}
+
+void TVLRootNode::SetName(const TQRString* name)
+{
+    TVLDBNode::SetName(name);
+    if (name)
+        fWindow.SetTitle(*name);
 }
 
 void TVLRootNode::Open(TQRFileBase* file, const TQRString& title)
@@ -211,8 +248,10 @@ int32 TVLRootNode::SaveDB(TQRResourceFile*)
     try {
         RemoveDeletedResources();
         error = TVLDBNode::SaveDB(fResourceFile.get());
-        if (error == kQRNoError)
-            error = fResourceFile->Update(nullptr);
+        if (error == kQRNoError) {
+            TGWProgressTask progress(false);
+            error = fResourceFile->Update(&progress);
+        }
     } catch (const TQRException& e) {
         error = e.GetCode();
     }
@@ -268,7 +307,10 @@ int32 TVLRootNode::SaveAs()
 int32 TVLRootNode::SaveAsInto(TQRFileBase& target)
 {
     if (fResourceFile) {
-        Check(fResourceFile->Update(nullptr));
+        TGWProgressTask progress(false);
+        Check(progress.Begin(kSaveAsProgressText, kSaveAsProgressTotal));
+        Check(progress.Advance(1));
+        Check(fResourceFile->Update(&progress));
         Check(fFile->CopyTo(target));
     } else {
         Check(QRCreateResourceFile(&target, kVLCreator, kQRTypeResourceFile));
@@ -313,6 +355,180 @@ void TVLRootNode::AddDeleted(TQRFourCC type, int32 id)
     fDeleted.emplace_back(type, id);
 }
 
+// ---- The window ----------------------------------------------------------------------------
+
+namespace {
+
+// The part of the id in the window's tree, of the class the window needs; 0x80010005 with the
+// line of the look-up otherwise.
+template <class T>
+TQRCountedPtr<T> RequiredPart(TGWLeafPart& window, TQRFourCC id, int32 line)
+{
+    IGWPart* part = window.FindPartByID(id);
+    T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
+    if (!found)
+        throw TQRException(kQRErrInternal, 0, "VLDocument", line);
+    return TQRCountedPtr<T>(found);
+}
+
+template <size_t N>
+void LoadImages(const std::array<int16, N>& ids, std::array<TQRCountedPtr<TQRUIImage>, N>& out, int32 line)
+{
+    for (size_t i = 0; i < N; ++i) {
+        QRGetUIImage(ids[i], out[i]);
+        if (!out[i])
+            throw TQRException(kQRErrInternal, 0, "VLDocument", line);
+    }
+}
+
+} // namespace
+
+TVLWindow::TVLWindow() : fRoot(*this) {}
+
+TVLWindow::~TVLWindow() = default;
+
+void TVLWindow::Create(TQRCountedPtr<TVLWindow>& out)
+{
+    out.Adopt(new TVLWindow);
+}
+
+const char* TVLWindow::GetClassName() const
+{
+    return kVLWindowClassName;
+}
+
+void TVLWindow::AfterRead(TQRStream& stream)
+{
+    TGWWindoidPart::AfterRead(stream);
+    fSaveButton = RequiredPart<TGWLeafPart>(*this, kVLPartSave, __LINE__);
+    fRevertButton = RequiredPart<TGWLeafPart>(*this, kVLPartRevert, __LINE__);
+    fTypeList = RequiredPart<TGWListPart>(*this, kVLPartTypeList, __LINE__);
+    fTypeBox = RequiredPart<TGWLeafPart>(*this, kVLPartTypeBox, __LINE__);
+    fResourceList = RequiredPart<TGWListPart>(*this, kVLPartResourceList, __LINE__);
+    fTypeCount = RequiredPart<TGWStaticTextPart>(*this, kVLPartTypeCount, __LINE__);
+    fLockImage = RequiredPart<TGWImagePart>(*this, kVLPartLock, __LINE__);
+    LoadImages(kVLStateImages, fStateImages, __LINE__);
+    LoadImages(kVLAttributeImages, fAttributeImages, __LINE__);
+    // Read while the data file's chain is in force; a list that cannot be had fails the
+    // save as that needs it.
+    SaveFileTypes();
+}
+
+void TVLWindow::Open(TQRFileBase* file, const TQRString& title)
+{
+    fRoot.Open(file, title);
+    if (fRoot.IsReadOnly())
+        fLockImage->SetImageID(kVLLockImage);
+    ShowTypes();
+    SetTargetHandler(fTypeList.Get());
+    GrowToTypes();
+    PlaceWindow();
+}
+
+void TVLWindow::Revert()
+{
+    fRoot.Revert();
+    ShowTypes();
+}
+
+void TVLWindow::ShowTypes()
+{
+    const int32 types = int32(fRoot.CountChildren());
+    fTypeList->RemoveRows(0, -1, false);
+    Check(fTypeList->InsertRows(0, types, false));
+    if (types > 0)
+        fTypeList->SetRowSelected(0, true, false);
+    fTypeList->Invalidate();
+    TQRHeapString count;
+    count.AssignNumber(types);
+    fTypeCount->SetText(count);
+    // The rows are new: whatever row is selected now is shown afresh.
+    fSelectedType = -1;
+    fResourceList->RemoveRows(0, -1, true);
+    SelectType();
+}
+
+void TVLWindow::SelectType()
+{
+    int32 row = 0;
+    if (fTypeList->FindNextSelected(row)) {
+        if (row == fSelectedType)
+            return;
+        fSelectedType = row;
+        fResourceList->RemoveRows(0, -1, false);
+        Check(fResourceList->InsertRows(0, int32(fRoot.ChildAt(uint32(row))->CountChildren()), false));
+        fResourceList->Invalidate();
+    } else if (fSelectedType != -1) {
+        fSelectedType = -1;
+        fResourceList->RemoveRows(0, -1, true);
+    }
+}
+
+void TVLWindow::GrowToTypes()
+{
+    TQRPoint box;
+    fTypeBox->GetSize(box);
+    const int32 needed = fTypeList->GetPitch() * int32(fRoot.CountChildren());
+    if (needed <= box.y)
+        return;
+    TQRRect frame;
+    GetFrameRect(frame);
+    frame.bottom += needed - box.y;
+    SetFrameRect(frame, false, true);
+}
+
+void TVLWindow::PlaceWindow()
+{
+    SetFramePosition(gStagger);
+    if (TGWDesktopWindow* layer = GWGetLayerWindow()) {
+        TQRRect frame;
+        GetFrameRect(frame);
+        TQRRect monitor;
+        layer->GetMonitorRect(monitor, {frame.right - 1, frame.bottom - 1});
+        if (monitor.IsEmpty()) {
+            StartNewColumn();
+            SetFramePosition(gStagger);
+            Show(true, true);
+        } else {
+            Show(true, true);
+            gStagger = GetFramePosition();
+            TQRRect bounds;
+            layer->GetBounds(bounds);
+            layer->LocalToScreenRect(bounds);
+            if (gStagger.x > bounds.right - kStaggerColumnMargin)
+                StartNewColumn();
+            if (gStaggerBase > bounds.right - kStaggerBaseMargin)
+                gStaggerBase = kStaggerBaseStart;
+        }
+    }
+    gStagger.x += kStaggerStep.x;
+    gStagger.y += kStaggerStep.y;
+}
+
+void TVLWindow::Destroy()
+{
+    TGWWindoidPart::Destroy();
+    fRoot.CloseFile();
+}
+
+void TVLWindow::Detach()
+{
+    fSaveButton = nullptr;
+    fRevertButton = nullptr;
+    fTypeList = nullptr;
+    fTypeBox = nullptr;
+    fResourceList = nullptr;
+    fTypeCount = nullptr;
+    fLockImage = nullptr;
+    TGWWindoidPart::Detach();
+}
+
+void VLRegisterCoreParts()
+{
+    GWRegisterPart<TVLWindow>(kVLWindowClassName, false);
+    GWRegisterSubstitute<TGWWindoidPart>(kVLWindowClassName, true);
+}
+
 // ---- The document --------------------------------------------------------------------------
 
 void TVLDocument::New(TQRFileBase* file, TQRCountedPtr<TVLDocument>& out)
@@ -327,30 +543,58 @@ void TVLDocument::New(TQRFileBase* file, TQRCountedPtr<TVLDocument>& out)
         document->MakeUntitledName(name);
     document->SetName(name);
     try {
-        document->fRoot.Open(file, name);
+        document->LoadWindow();
+        document->fWindow->Open(file, name);
     } catch (const TQRException&) {
-        document->fRoot.CloseFile();
+        // Nothing half made stays, and the document posts no close command for itself.
+        document->SetNextHandler(nullptr);
+        document->Close();
         throw;
     }
     VLInstallFallbackProvider();
     out = document;
 }
 
+void TVLDocument::LoadWindow()
+{
+    TQRResourceFile* head = VLGetOpeningChainHead();
+    RestoreResourceChainTop chain(head ? head : QRGetResourceChainHead());
+    TQRCountedPtr<TGWLeafPart> loaded;
+    {
+        TGWRegistryGuard own(kVLWindowClassName, true);
+        TGWPartRegistry::LoadPart(kGWTypeWindow, kVLWindowID, &loaded, false);
+    }
+    fWindow = dynamic_cast<TVLWindow*>(loaded.Get());
+    if (!fWindow) {
+        if (loaded)
+            loaded->Detach();
+        throw TQRException(kQRErrInternal, 0, "VLDocument", __LINE__);
+    }
+    AddWindow(fWindow.Get());
+}
+
+void TVLDocument::ReleaseWindow()
+{
+    fWindow->GetRoot().CloseEditors();
+    fWindow = nullptr;
+}
+
 void TVLDocument::DoFileCommand(int32 command)
 {
-    int32 result;
-    if (command == kGWCmdSaveCopy)
+    if (command == kGWCmdSaveCopy || !fWindow)
         return;
-    if (command != kGWCmdSaveAs && fRoot.GetResourceFile()) {
+    TVLRootNode& root = fWindow->GetRoot();
+    int32 result;
+    if (command != kGWCmdSaveAs && root.GetResourceFile()) {
         if (command != kGWCmdSave && command != kVLCmdCloseSave && command != kVLCmdQuitSave)
             return;
-        result = fRoot.SaveDB(nullptr);
+        result = root.SaveDB(nullptr);
     } else {
-        result = fRoot.SaveAs();
+        result = root.SaveAs();
     }
     // A save as that failed after the new file was opened still made it the document's.
-    if (fRoot.GetFile())
-        SetName(fRoot.GetFile()->GetPathText());
+    if (root.GetFile())
+        SetName(root.GetFile()->GetPathText());
     if (result == kQRNoError) {
         SetChangeCount(0);
     } else if (result != kQRErrUserCancelled) {
@@ -360,20 +604,36 @@ void TVLDocument::DoFileCommand(int32 command)
 
 void TVLDocument::Revert()
 {
-    fRoot.Revert();
+    if (!fWindow)
+        return;
+    fWindow->Revert();
     SetChangeCount(0);
 }
 
 void TVLDocument::MarkUnmodified()
 {
     TGWDocument::MarkUnmodified();
-    fRoot.ClearModified();
+    if (fWindow)
+        fWindow->GetRoot().ClearModified();
+}
+
+void TVLDocument::MakeWindows()
+{
+    if (fWindow)
+        fWindow->Show(true, true);
+}
+
+void TVLDocument::WindowClosed(TGWBaseWindow* window)
+{
+    if (fWindow && window == fWindow.Get())
+        ReleaseWindow();
+    TGWDocument::WindowClosed(window);
 }
 
 void TVLDocument::CloseAllWindows()
 {
-    fRoot.CloseEditors();
-    fRoot.CloseFile();
+    if (fWindow)
+        ReleaseWindow();
     TGWDocument::CloseAllWindows();
 }
 
@@ -386,10 +646,19 @@ void TVLDocument::SetupMenus()
 {
     TGWDocument::SetupMenus();
     QREnableMenuCommand(kGWCmdSaveCopy, false);
-    if (fRoot.IsReadOnly())
+    if (!fWindow)
+        return;
+    if (fWindow->GetRoot().IsReadOnly())
         QREnableMenuCommand(kGWCmdSave, false);
-    if (!fRoot.GetFile())
+    if (!fWindow->GetRoot().GetFile())
         QREnableMenuCommand(kGWCmdRevert, false);
+}
+
+void VLNewResourceDocument(TQRFileBase* file, TQRCountedPtr<TGWDocument>& out)
+{
+    TQRCountedPtr<TVLDocument> document;
+    TVLDocument::New(file, document);
+    out = document.Get();
 }
 
 // ---- Open document files and the fallback provider ----------------------------------------
@@ -451,6 +720,8 @@ void VLInstallFallbackProvider() noexcept
 void VLResetDocumentFiles() noexcept
 {
     DocumentFiles().clear();
+    gStagger = kStaggerStart;
+    gStaggerBase = kStaggerBaseStart;
     if (QRFallbackResourceProvider == &gProvider)
         QRFallbackResourceProvider = nullptr;
     gProviderInstalled = false;

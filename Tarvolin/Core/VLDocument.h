@@ -5,15 +5,23 @@
 #pragma once
 
 #include "GWDocument.h"
+#include "GWWindoidPart.h"
 #include "QRFile.h"
 #include "QRResourceChain.h"
+#include "QRUIImage.h"
 #include "VLDatabase.h"
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class TGWImagePart;
+class TGWLeafPart;
+class TGWListPart;
+class TGWStaticTextPart;
 class TQRFileTypeList;
+class TVLWindow;
 
 constexpr TQRFourCC kVLCreator = 'TRVL';
 // The save chooser's file types.
@@ -27,9 +35,12 @@ int32 VLCompareTypeNodes(TVLDBNode* a, TVLDBNode* b);
 
 class TVLRootNode final : public TVLDBNode {
 public:
-    TVLRootNode() : TVLDBNode(kVLKindRoot) {}
+    // The window takes the root's name as its title.
+    explicit TVLRootNode(TVLWindow& window) : TVLDBNode(kVLKindRoot), fWindow(window) {}
     // Closes the file without writing.
     ~TVLRootNode() override;
+
+    void SetName(const TQRString* name) override;
 
     // Opens the file (none: an empty, untitled tree) and builds the sorted tree. A locked file
     // is offered for unlocking; one that opens only read-only makes the root read-only. A file
@@ -72,19 +83,106 @@ private:
     bool ChooseSaveFile(TQRFileBase& target);
     int32 SaveAsInto(TQRFileBase& target);
 
+    TVLWindow& fWindow;
     TQRCountedPtr<TQRFileBase> fFile;
     std::unique_ptr<TQRResourceFile> fResourceFile;
     bool fReadOnly = false;
     std::vector<std::pair<TQRFourCC, int32>> fDeleted;
 };
 
+constexpr const char* kVLWindowClassName = "TVLWindow";
+constexpr int16 kVLWindowID = 131;
+// The window's parts: the save and revert buttons, the type list and the container whose
+// height it fills, the resource list, the number of types, and the lock image.
+constexpr TQRFourCC kVLPartSave = 1;
+constexpr TQRFourCC kVLPartRevert = 2;
+constexpr TQRFourCC kVLPartTypeList = 3;
+constexpr TQRFourCC kVLPartTypeBox = 4;
+constexpr TQRFourCC kVLPartResourceList = 6;
+constexpr TQRFourCC kVLPartTypeCount = 9;
+constexpr TQRFourCC kVLPartLock = 'LckI';
+constexpr int16 kVLLockImage = 300;
+// A resource row's state: modified without an editor, editor open, editor open and modified.
+constexpr std::array<int16, 3> kVLStateImages = {14040, 14041, 14042};
+// The attribute column, for the bits 0x40, 0x04, 0x20, 0x10 and 0x08 in that order.
+constexpr std::array<int16, 5> kVLAttributeImages = {15001, 15002, 15003, 15004, 15005};
+
+// The one window of a resource document: the file's types on one side, the resources of the
+// selected type on the other. It holds the tree and the open file for as long as it lives.
+class TVLWindow final : public TGWWindoidPart {
+public:
+    TVLWindow();
+    ~TVLWindow() override;
+
+    // 0x80010002 without memory.
+    static void Create(TQRCountedPtr<TVLWindow>& out);
+
+    const char* GetClassName() const override;
+    // The windoid's set-up, then the parts by id (a missing one throws 0x80010005), the row
+    // images and, for the first window, the save chooser's file types.
+    void AfterRead(TQRStream& stream) override;
+
+    using TGWWindoidPart::Open;
+    // The file (none: an empty window for a new document) read into the tree and the lists,
+    // the type list the target, the window grown to its types, placed and shown. A file that
+    // cannot be opened shows its alert and throws 0x80010080.
+    void Open(TQRFileBase* file, const TQRString& title);
+    // The file as it is on disk, in the tree and the lists.
+    void Revert();
+    // The resource list follows the type row selected in the type list.
+    void SelectType();
+    // The window goes, then its file leaves the list of open document files and closes
+    // without writing.
+    void Destroy() override;
+    // The parts are let go with the handler.
+    void Detach() override;
+
+    TVLRootNode& GetRoot() noexcept { return fRoot; }
+    // The index of the type whose resources the resource list shows, or -1.
+    int32 GetSelectedType() const noexcept { return fSelectedType; }
+    TGWListPart* GetTypeList() const noexcept { return fTypeList.Get(); }
+    TGWListPart* GetResourceList() const noexcept { return fResourceList.Get(); }
+    TGWStaticTextPart* GetTypeCount() const noexcept { return fTypeCount.Get(); }
+    TGWImagePart* GetLockImage() const noexcept { return fLockImage.Get(); }
+    TQRUIImage* GetStateImage(uint32 index) const noexcept { return fStateImages[index].Get(); }
+    TQRUIImage* GetAttributeImage(uint32 index) const noexcept { return fAttributeImages[index].Get(); }
+
+private:
+    // One type row per type, the first selected and its resources shown; the number of types.
+    void ShowTypes();
+    // At the stagger point, shown; the next window one step further, or in a new column near
+    // the layer's right edge.
+    void PlaceWindow();
+    // Taller by what the type list needs beyond its container.
+    void GrowToTypes();
+
+    TVLRootNode fRoot;
+    TQRCountedPtr<TGWLeafPart> fSaveButton;
+    TQRCountedPtr<TGWLeafPart> fRevertButton;
+    TQRCountedPtr<TGWListPart> fTypeList;
+    TQRCountedPtr<TGWLeafPart> fTypeBox;
+    TQRCountedPtr<TGWListPart> fResourceList;
+    TQRCountedPtr<TGWStaticTextPart> fTypeCount;
+    TQRCountedPtr<TGWImagePart> fLockImage;
+    std::array<TQRCountedPtr<TQRUIImage>, kVLStateImages.size()> fStateImages;
+    std::array<TQRCountedPtr<TQRUIImage>, kVLAttributeImages.size()> fAttributeImages;
+    int32 fSelectedType = -1;
+};
+
+// Both registrations of the window's class: its own (creatable only while the document loads
+// its window) and the plain windoid that any other load of 'Wind' 131 makes.
+void VLRegisterCoreParts();
+
 class TVLDocument final : public TGWDocument {
 public:
     // The document of the file (or a new, untitled one) with the current owner as its parent
-    // and next handler; the fallback provider is installed with the first.
+    // and next handler, its window loaded from 'Wind' 131 with the chain the application began
+    // opening with; the fallback provider is installed with the first.
     static void New(TQRFileBase* file, TQRCountedPtr<TVLDocument>& out);
 
-    TVLRootNode& GetRoot() noexcept { return fRoot; }
+    // While the window lives.
+    TVLWindow* GetWindow() const noexcept { return fWindow.Get(); }
+    TVLRootNode& GetRoot() noexcept { return fWindow->GetRoot(); }
 
     // 1030, 1031 and 1036 save; 1032, and every save of a document without a file, saves as;
     // 1033 changes nothing. Failures show "Save failed with errror# " and the code.
@@ -92,6 +190,11 @@ public:
     // The file as on disk again, count 0.
     void Revert() override;
     void MarkUnmodified() override;
+    // Shows the window.
+    void MakeWindows() override;
+    // The editors close first (those with counted changes hand their bytes to their entries),
+    // and the window is let go.
+    void WindowClosed(TGWBaseWindow* window) override;
     void CloseAllWindows() override;
     // The file joins the recent files.
     bool GetRecentFileType(int32 kind, TQRFourCC& type) override;
@@ -100,9 +203,15 @@ public:
 
 private:
     TVLDocument() = default;
+    void LoadWindow();
+    // The window's editors closed and the window let go.
+    void ReleaseWindow();
 
-    TVLRootNode fRoot;
+    TQRCountedPtr<TVLWindow> fWindow;
 };
+
+// The resource document as the application's factory makes it.
+void VLNewResourceDocument(TQRFileBase* file, TQRCountedPtr<TGWDocument>& out);
 
 // The list of open document files, in opening order.
 void VLAddDocumentFile(TQRResourceFile* file);
@@ -121,5 +230,5 @@ public:
 };
 // Installed as the core's fallback provider (once; later calls change nothing).
 void VLInstallFallbackProvider() noexcept;
-// Tests: the provider out and the list empty.
+// Tests: the provider out, the list empty and the windows' stagger at its start.
 void VLResetDocumentFiles() noexcept;

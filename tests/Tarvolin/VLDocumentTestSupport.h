@@ -1,12 +1,13 @@
 // What the registry, tree and document tests share: an editor kind of the tests' own whose
 // window is a byte string, its descriptor, a save chooser that answers from a script, and a
-// fixture with the application fake, the alert recorder, the data file and a scratch folder
-// of resource files made with the core.
+// fixture with the application fake, the alert recorder, the data file, the part classes and
+// a scratch folder of resource files made with the core.
 #pragma once
 
 #include "common/QRResourceTestSupport.h"
 #include "gwf/GWDocumentTestSupport.h"
 
+#include "GWPartRegistry.h"
 #include "QRDialogProvider.h"
 #include "QRFileTypeList.h"
 #include "QRMemMgr.h"
@@ -189,6 +190,9 @@ protected:
     void SetUp() override
     {
         GWTest::TDocumentTest::SetUp();
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
+        VLRegisterCoreParts();
         OpenData();
         ASSERT_EQ(QRLoadFileTypes(11000, *QRGetFileTypes()), kQRNoError);
         std::string pattern = (std::filesystem::temp_directory_path() / "vldoc-XXXXXX").string();
@@ -208,6 +212,7 @@ protected:
         VLResetDocumentFiles();
         VLDestroyEditorDescriptors();
         QRFreeFileTypes();
+        TGWPartRegistry::Reset();
         std::error_code ignored;
         std::filesystem::permissions(fRoot, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(fRoot, ignored);

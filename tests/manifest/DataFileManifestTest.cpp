@@ -4,13 +4,16 @@
 #include "GWAlertService.h"
 #include "GWApplication.h"
 #include "GWBody.h"
+#include "GWButtonPart.h"
 #include "GWCollapsiblePart.h"
 #include "GWDocument.h"
 #include "GWEditTextPart.h"
 #include "GWGhostMenuPart.h"
 #include "GWHierarchicalListPart.h"
+#include "GWImagePart.h"
 #include "GWCircularSliderPart.h"
 #include "GWLinearSliderPart.h"
+#include "GWListPart.h"
 #include "GWMenuItemPart.h"
 #include "GWPopupMenuWindoid.h"
 #include "GWPartRegistry.h"
@@ -58,6 +61,8 @@ constexpr int16 kFrameworkStringsID = 10014;
 constexpr int16 kNoticeFilesID = 10009;
 // The application's corner windoid.
 constexpr int16 kCornerWindowID = 10040;
+// The window of resource documents, its class and the parts the class binds.
+constexpr int16 kResourceWindowID = 131;
 
 struct TManifestEntry {
     TQRFourCC type;
@@ -112,6 +117,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, 15004, "the attribute locked"},
     {kQRTypeUIImage, 15005, "the attribute protected"},
     {kQRTypeUIImage, 300, "the lock of read-only documents"},
+    {kGWTypeWindow, kResourceWindowID, "the window of resource documents"},
     {kQRTypeColorIcon, 11030, "the check mark of menu items"},
     {kQRTypeColorIcon, 11031, "the diamond mark of menu items"},
     {kQRTypeColorIcon, 11032, "the submenu mark"},
@@ -533,6 +539,43 @@ TEST_F(DataFile, TheSplashAndTheCornerWindoidAreWindoidsWithTheirOwnBackground)
     ASSERT_TRUE(splash);
     EXPECT_NE(splash->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
     splash->Detach();
+    TGWPartRegistry::Reset();
+}
+
+TEST_F(DataFile, TheResourceWindowIsADocumentWindoidTitledByItsDocumentWithThePartsItsClassBinds)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    // Read plainly, as any load but the document's own reads it.
+    GWRegisterSubstitute<TGWWindoidPart>("TVLWindow", true);
+    TQRCountedPtr<TGWLeafPart> tree;
+    TGWPartRegistry::LoadPart(kGWTypeWindow, kResourceWindowID, &tree, false);
+    auto* windoid = dynamic_cast<TGWWindoidPart*>(tree.Get());
+    ASSERT_NE(windoid, nullptr);
+    EXPECT_EQ(windoid->GetLayer(), kGWLayerDocument);
+    EXPECT_TRUE(windoid->HasTitleBar());
+    EXPECT_TRUE(windoid->IsDocumentWindow());
+    EXPECT_FALSE(windoid->IsShownFlag()) << "the document shows it once it is placed";
+    TQRString255 title;
+    windoid->CopyBaseTitle(title);
+    int32 start = 0, end = 0;
+    EXPECT_TRUE(GWFindTitlePlaceholder(title, start, end)) << "the document's name goes into the title";
+    auto kindOf = [&](TQRFourCC id) -> TGWLeafPart* {
+        IGWPart* part = windoid->FindPartByID(id);
+        return part ? part->GetLeafPart() : nullptr;
+    };
+    for (TQRFourCC button : {1, 2})
+        EXPECT_NE(dynamic_cast<TGWButtonPart*>(kindOf(button)), nullptr) << button;
+    for (TQRFourCC list : {3, 6})
+        EXPECT_NE(dynamic_cast<TGWListPart*>(kindOf(list)), nullptr) << list;
+    EXPECT_NE(dynamic_cast<TGWStaticTextPart*>(kindOf(9)), nullptr);
+    EXPECT_NE(dynamic_cast<TGWImagePart*>(kindOf('LckI')), nullptr);
+    // The type list fills its container, whose height the window grows by.
+    TGWLeafPart* box = kindOf(4);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(static_cast<TGWLeafPart*>(kindOf(3)->GetParent()), box);
+    EXPECT_EQ(box->GetEdgeBinding(), TGWEdgeBinding(true, true, false, true));
+    windoid->Close();
     TGWPartRegistry::Reset();
 }
 

@@ -11,7 +11,7 @@
 #     Under Xvfb on SDL: the window appears and is photographed with the same desktop; SIGTERM
 #     and Ctrl+Q each end it with 0. Skipped (77) when a tool is missing, unless CI=true.
 #   program_smoke.sh alert PROGRAM WORK-FOLDER
-#     Under Xvfb on SDL, started with a file no document kind opens: the error alert comes up in
+#     Under Xvfb on SDL, started with a damaged resource file: the error alert comes up in
 #     the middle of the screen (its background #EDEDED), Return through xdotool answers it, the
 #     desktop shows there again and Ctrl+Q ends the program with 0.
 set -uo pipefail

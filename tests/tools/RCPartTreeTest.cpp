@@ -74,7 +74,7 @@ TEST_F(RCPartTree, ATreeOfClassesStillToComeIsStoredAsWrittenWithoutComments)
 {
     const std::string source = "resource 'Wind' 131\n"
                                "PCls {\n"
-                               " ClsN \"TVLWindow\"\n"
+                               " ClsN \"TVLTextEditorWindow\"\n"
                                " PExt ''''\n"
                                " RClN \"TGWWindoidPart\"\n"
                                " Wind {\n"
@@ -86,9 +86,9 @@ TEST_F(RCPartTree, ATreeOfClassesStillToComeIsStoredAsWrittenWithoutComments)
                                " }\n"
                                "}\n";
     EXPECT_EQ(Built(source, 'Wind', 131),
-              Lines("PCls {\n ClsN \"TVLWindow\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n Wind {\n"
+              Lines("PCls {\n ClsN \"TVLTextEditorWindow\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n Wind {\n"
                     "  WinL 1685021557\n  PIDT 1332429428\n  Titl \"a 'docu'\"\n  PVrs 1\n }\n}\n"));
-    EXPECT_TRUE(RCIsClassToCome("tvlwindow"));
+    EXPECT_TRUE(RCIsClassToCome("tvltexteditorwindow"));
     EXPECT_FALSE(RCIsClassToCome("TGWNodePart"));
 }
 
