@@ -183,11 +183,16 @@ void TGWApplication::SetUndoRedoText(int32 undoNumber, int32 redoNumber, TGWComm
 
 void TGWApplication::LoadMenuBar(TQRCountedPtr<TQRMenuBase>& out)
 {
+    NewMenu(true, out);
+}
+
+void TGWApplication::NewMenu(bool menuBar, TQRCountedPtr<TQRMenuBase>& out)
+{
     out = nullptr;
     if (!fNativeMenus)
-        GWFrameworkServices().CreateMenuBar(fMenuBarID, out);
+        GWFrameworkServices().CreateMenuBar(menuBar, out);
     if (!out)
-        QRNewMenu(out, true);
+        QRNewMenu(out, menuBar);
 }
 
 void TGWApplication::InstallMenuBar()
@@ -198,7 +203,8 @@ void TGWApplication::InstallMenuBar()
         QRSetMenuBar(bar.Get());
     }
     FillMenuBar(*bar.Get());
-    LoadMenuBar(fPlatformMenu);
+    // Never shown: it holds the platform's own menu bar resource.
+    NewMenu(false, fPlatformMenu);
     QRRegisterMenu(fPlatformMenu.Get(), true);
     fPlatformMenu->DisableAll();
     fPlatformMenu->LoadMenuBar(kGWPlatformMenuBarID, 0);

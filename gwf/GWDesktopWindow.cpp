@@ -6,6 +6,7 @@
 #include "GWImagePart.h"
 #include "GWMenuWindoid.h"
 #include "GWMessages.h"
+#include "GWPopupMenuWindoid.h"
 #include "GWSolidColorPart.h"
 #include "GWWindoidPart.h"
 #include "QRException.h"
@@ -828,6 +829,7 @@ void GWCreateLayerWindow(TQRPlatformWindow* host, int32 flags, TQRCountedPtr<TGW
     if (!window)
         QRThrow(kQRErrInternal, kWindoidSource, __LINE__);
     LayerWindow() = window;
+    GWInstallPopupMenuHost(true);
     if (IGWApplication* application = GWGetCurrentApplication())
         window->SetNextHandler(application->GetApplicationHandler());
     window->InvalidateDesktop();
@@ -843,6 +845,9 @@ void GWDestroyLayerWindow()
     TQRCountedPtr<TGWDesktopWindow> window = LayerWindow();
     if (!window)
         return;
+    if (TGWMenuLayer* menus = window->GetMenuHost())
+        menus->CloseOpenMenusExcept(nullptr);
+    GWInstallPopupMenuHost(false);
     window->Close();
     LayerWindow() = nullptr;
     TQRRect none;

@@ -1,12 +1,16 @@
 #include "GWFrameworkServices.h"
 
+#include "GWApplication.h"
 #include "GWApplicationInterface.h"
 #include "GWBaseWindow.h"
 #include "GWBehavior.h"
 #include "GWDesktopWindow.h"
 #include "GWDialogoidPart.h"
 #include "GWFileServices.h"
+#include "GWImageControlPart.h"
 #include "GWLeafPart.h"
+#include "GWMenu.h"
+#include "GWMenuBar.h"
 #include "GWMenuItemPart.h"
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
@@ -28,10 +32,12 @@ TGWFrameworkServices* gServices = &gNone;
 // pointer that could outlive the layer window.
 constexpr TQRFourCC kCornerWindowPartID = 'Crnr';
 
+} // namespace
+
 // The part the user sees under the point: searched as clicks are, from the top child down, the
 // deepest shown part whose bounds hold it. The part search of the part model starts at the bottom
 // child instead, where a windoid keeps its shadow or its skin frame over the whole of it.
-TGWLeafPart* TopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
+TGWLeafPart* GWTopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
 {
     if (auto* node = dynamic_cast<TGWNodePart*>(&part)) {
         for (uint32 i = node->GetChildCount(); i > 0; --i) {
@@ -42,12 +48,14 @@ TGWLeafPart* TopmostPartAt(TGWLeafPart& part, const TQRPoint& point)
                 continue;
             TQRPoint local = point;
             child.ParentToLocalPoint(local);
-            if (TGWLeafPart* found = TopmostPartAt(child, local))
+            if (TGWLeafPart* found = GWTopmostPartAt(child, local))
                 return found;
         }
     }
     return part.ContainsPoint(point) ? &part : nullptr;
 }
+
+namespace {
 
 // While a windoid runs modally only it and the menus take input, the wheel as clicks.
 bool TakesInputWhileModal(TGWWindow& window, TGWLeafPart& part)
@@ -200,14 +208,14 @@ void TGWFrameworkServices::SyncWindowVisibility(TGWBaseWindow& window)
         window.ShowFrame(window.IsShownFlag(), false);
 }
 
-void TGWFrameworkServices::CreateMenuBar(int16, TQRCountedPtr<TQRMenuBase>& out)
+void TGWFrameworkServices::CreateMenuBar(bool menuBar, TQRCountedPtr<TQRMenuBase>& out)
 {
-    out = nullptr;
+    GWCreateMenuBar(menuBar, out);
 }
 
-bool TGWFrameworkServices::MenuBarKeyDown(TQREvent&)
+bool TGWFrameworkServices::MenuBarKeyDown(TQREvent& event)
 {
-    return false;
+    return GWMenuBarKeyDown(event);
 }
 
 void TGWFrameworkServices::BeginMenuUpdate() {}
@@ -218,14 +226,46 @@ void TGWFrameworkServices::BeginToolbarUpdate() {}
 
 void TGWFrameworkServices::EndToolbarUpdate() {}
 
-void TGWFrameworkServices::CloseMenuPopups(TQRMenuBase*) {}
+void TGWFrameworkServices::CloseMenuPopups(TQRMenuBase* menuBar)
+{
+    TGWMenu* bar = TGWMenu::FromInterface(menuBar);
+    if (!bar)
+        return;
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (layer && bar->GetPopup())
+        layer->SetMenuBarWindoid(nullptr);
+    bar->ClosePopups(true);
+}
 
 bool TGWFrameworkServices::AddMinimizeButton()
 {
-    return false;
+    if (!GWMenuBarWindoid())
+        return false;
+    if (!fMinimizeButton) {
+        TQRCountedPtr<TGWImageControlPart> button;
+        TGWImageControlPart::New(button);
+        button->SetStateImageID(0, kGWMinimizeButtonImage);
+        // Faint until the mouse is on it or it is pressed.
+        button->SetStateTransparency(0, 0.5f);
+        button->SetStateTransparency(1, 0.3f);
+        button->SetStateTransparency(2, 0.3f);
+        TQRRect image;
+        button->GetStateImage(0).GetBounds(image);
+        button->SetBounds({0, 0, image.Width(), image.Height()}, false, false);
+        button->SetID(kGWMinimizeButtonID);
+        fMinimizeButton = button.Get();
+    }
+    GWAddToMenuBar(fMinimizeButton.Get(), false);
+    return true;
 }
 
-void TGWFrameworkServices::RemoveMinimizeButton(bool) {}
+void TGWFrameworkServices::RemoveMinimizeButton(bool release)
+{
+    if (fMinimizeButton)
+        GWRemoveFromMenuBar(fMinimizeButton.Get());
+    if (release)
+        fMinimizeButton = nullptr;
+}
 
 void TGWFrameworkServices::FreeMenuItemGlobals()
 {
@@ -300,7 +340,7 @@ void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoin
         return;
     TQRPoint local = screenPoint;
     framework->ScreenToLocalPoint(local);
-    TQRCountedPtr<TGWLeafPart> part{TopmostPartAt(*framework.Get(), local)};
+    TQRCountedPtr<TGWLeafPart> part{GWTopmostPartAt(*framework.Get(), local)};
     if (!part || !TakesInputWhileModal(*framework.Get(), *part.Get()))
         return;
     local = screenPoint;

@@ -415,6 +415,11 @@ void TGWMenu::SetKey(char key, bool shift, bool alt)
     fShortcutLabel.Assign(label);
 }
 
+bool TGWMenu::IsMnemonic(char c) const noexcept
+{
+    return fMnemonic != 0 && fMnemonic < 256 && FoldKey(char(fMnemonic)) == FoldKey(c);
+}
+
 bool TGWMenu::MatchesKey(char c, bool shift, bool alt) const noexcept
 {
     if (fSeparator || fKey == 0)
@@ -664,11 +669,7 @@ void TGWMenu::Reset()
 
 void TGWMenu::InstallMenuBar()
 {
-    if (!fMenuBar)
-        return;
-    PreparePopup(nullptr, kGWMenuDefaultMinimumWidth, false, true);
-    if (fPopup)
-        fPopup->ShowMenuBar(fBarOffset);
+    ShowMenuBar(this);
 }
 
 void TGWMenu::DisableAll()

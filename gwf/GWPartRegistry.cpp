@@ -17,6 +17,7 @@
 #include "GWEditButtonPart.h"
 #include "GWEditTextPart.h"
 #include "GWFramePart.h"
+#include "GWGhostMenuPart.h"
 #include "GWGradientPart.h"
 #include "GWHtmlPart.h"
 #include "GWIconButtonPart.h"
@@ -497,6 +498,7 @@ void RegisterFrameworkParts()
     GWRegisterProgressParts();
     GWRegisterAlertParts();
     GWRegisterDrawerParts();
+    GWRegisterGhostMenuParts();
     GWRegisterSplit3Part();
     GWRegisterPart<TGWButtonPart>(kGWButtonPartClassName);
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);

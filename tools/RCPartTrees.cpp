@@ -29,7 +29,6 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
-    "TGWGhostMenuItemPart",
     "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
     // Controls and containers.
     "TGWIconPopupPart",

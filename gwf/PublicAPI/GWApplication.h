@@ -243,6 +243,8 @@ public:
     bool AreMenusDirty() const noexcept { return fMenusDirty; }
     virtual void InstallMenuBar();
     virtual void LoadMenuBar(TQRCountedPtr<TQRMenuBase>& out);
+    // A framework menu unless the menus are native, a platform menu otherwise.
+    void NewMenu(bool menuBar, TQRCountedPtr<TQRMenuBase>& out);
     virtual void LoadMenus(TQRMenuBase& menuBar);
     virtual void RemoveMenuBar();
     virtual void BuildWindowsMenu();

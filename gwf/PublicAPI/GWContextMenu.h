@@ -14,10 +14,12 @@ class TGWLeafPart;
 
 constexpr int32 kGWContextMenuCommand = 3211;
 
-// The data of kGWMsgMenuItemChosen.
+// The data of kGWMsgMenuItemChosen, and of kGWMsgMenuClosed with -1 and -1.
 struct TGWMenuChoice {
-    int16 item;
+    // The row in its popup.
+    int32 item;
     int32 command; // -1 when the item has none
+    TQRCountedPtr<TQRMenuBase> menu;
 };
 
 class TGWContextMenuService {

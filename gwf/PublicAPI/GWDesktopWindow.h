@@ -103,6 +103,11 @@ public:
     void RemoveOpenMenu(TGWLeafPart* popup);
     bool IsOpenMenu(const TGWLeafPart* popup) const noexcept;
     uint32 CountOpenMenus() const noexcept { return uint32(fOpenMenus.size()); }
+    // Not counted; null outside the list.
+    TGWLeafPart* GetOpenMenuAt(uint32 index) const noexcept
+    {
+        return index < fOpenMenus.size() ? fOpenMenus[index].Get() : nullptr;
+    }
     // Every other open popup (none: every one) is asked to close.
     void CloseOpenMenusExcept(TGWLeafPart* popup);
     // A mouse release offered to the open popups, last registered first: the first shown one

@@ -84,10 +84,10 @@ public:
     virtual void GetWindowMenuWindows(std::vector<TGWWindowMenuEntry>& out);
     virtual void SyncWindowVisibility(TGWBaseWindow& window);
 
-    // A framework menu bar when the layer window exists; none here, and the application
-    // makes a platform menu bar instead.
-    virtual void CreateMenuBar(int16 menuBarID, TQRCountedPtr<TQRMenuBase>& out);
-    // The menu bar's key equivalents; true when the key gave a menu command.
+    // A framework menu when the layer window exists, else a platform menu; with the flag it
+    // is a menu bar.
+    virtual void CreateMenuBar(bool menuBar, TQRCountedPtr<TQRMenuBase>& out);
+    // The menu bar's key equivalents, mnemonics and open menus; true when one took the key.
     virtual bool MenuBarKeyDown(TQREvent& event);
     // Brackets of a menu update of the framework's menus and of their toolbars.
     virtual void BeginMenuUpdate();
@@ -97,7 +97,7 @@ public:
     // Closes the open popups of the bar and of all its sub-menus.
     virtual void CloseMenuPopups(TQRMenuBase* menuBar);
     // The minimize button 'MnzW' of the menu bar: made on first use, then added to the bar.
-    // False when it could not be made.
+    // False when it could not be made or there is no bar windoid.
     virtual bool AddMinimizeButton();
     // Takes it off the bar; with release it is also let go.
     virtual void RemoveMinimizeButton(bool release);
@@ -144,6 +144,9 @@ public:
     virtual void SetRestoreWindowPositions(bool restore);
     // The layer window's background flags (TGWAppUIFlags::GetBackgroundFlags).
     virtual void SetLayerBackgroundFlags(int32 flags);
+
+private:
+    TQRCountedPtr<TGWLeafPart> fMinimizeButton;
 };
 
 // The application's own dialogs and windoids.
@@ -159,3 +162,7 @@ TGWFrameworkServices& GWFrameworkServices() noexcept;
 
 // A rectangle between screen coordinates and the layer window's, through its corners.
 void GWLayerScreenToLocalRect(TQRRect& rect);
+
+// The part the user sees under a local point of the part: searched as clicks are, from the top
+// child down, the deepest shown part whose bounds hold it; null when the part itself misses.
+TGWLeafPart* GWTopmostPartAt(TGWLeafPart& part, const TQRPoint& point);

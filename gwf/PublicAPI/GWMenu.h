@@ -121,7 +121,8 @@ public:
     const TQRString& GetPartClassName() const noexcept { return fPartClassName; }
     int32 GetExtraValue() const noexcept { return fExtraValue; }
     int32 GetMnemonicIndex() const noexcept { return fMnemonicIndex; }
-    bool IsMnemonic(char c) const noexcept { return fMnemonic != 0 && int16(uint8(c)) == fMnemonic; }
+    // Letters match in either case: Alt with a letter carries the capital.
+    bool IsMnemonic(char c) const noexcept;
     int16 GetMnemonic() const noexcept { return fMnemonic; }
     // Lower-case letters are stored as capitals; the label is built from 'STR#' 10000.
     void SetKey(char key, bool shift, bool alt);
@@ -158,6 +159,19 @@ public:
     IGWMenuWindoid* GetPopup() const noexcept { return fPopup.Get(); }
     virtual void CreatePopupWindoid(bool menuBar, TGWHandler* anchor, bool notify, bool post,
                                     TQRCountedPtr<IGWMenuWindoid>& out);
+
+    // ---- The menu bar (GWMenuBar.cpp) ---------------------------------------------------------
+    // Bars only: the windoid built (no anchor, notify and post on, every title enabled), moved
+    // down by the bar offset and shown. A bar without titles gets none.
+    static void ShowMenuBar(TQRMenuBase* menu);
+    // Depth first, each item before its items: the first enabled item with the key is chosen
+    // and its command posted.
+    bool MatchKeyInTree(char c, bool shift, bool alt);
+    // 0 closes an open title (handled); else the first enabled title with the mnemonic opens.
+    bool OpenByMnemonic(char c);
+    // The title is hilited in the bar windoid with its menu open; null closes the open one.
+    void HiliteTitle(TGWMenu* item);
+    bool HasOpenTitle() const;
 
     // ---- Reading ------------------------------------------------------------------------------
     // From 'CMNU' id, else 'MENU' id; neither: unchanged. A truncated resource throws

@@ -250,8 +250,8 @@ TEST_F(GWBodyTest, LoadingAndTheRecord)
     TQRMemoryStream first;
     frame->Write(first);
     std::string written(reinterpret_cast<const char*>(first.GetData()), size_t(first.GetPosition()));
-    fSources.sources[2010] = written;
-    auto again = Loaded(2010);
+    fSources.sources[2013] = written;
+    auto again = Loaded(2013);
     TQRMemoryStream second;
     again->Write(second);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.GetData()), size_t(second.GetPosition())), written);
@@ -259,8 +259,8 @@ TEST_F(GWBodyTest, LoadingAndTheRecord)
     EXPECT_EQ(again->GetSlice(8).fConstraint, TGWEdgeBinding(false, false, true, true));
 
     // A damaged record passes the reader's failure on.
-    fSources.sources[2011] = "Body {\r\n Slce { Rect 1,2 }\r\n}\r\n";
-    EXPECT_THROW(Loaded(2011), TQRException);
+    fSources.sources[2014] = "Body {\r\n Slce { Rect 1,2 }\r\n}\r\n";
+    EXPECT_THROW(Loaded(2014), TQRException);
 }
 
 TEST_F(GWBodyTest, SkinsAtSeveralSizes)

@@ -474,7 +474,7 @@ protected:
     {
         ASSERT_TRUE(fMenus.target);
         if (command != -1) {
-            TGWMenuChoice choice = {1, command};
+            TGWMenuChoice choice = {1, command, {}};
             fMenus.target->HandleMessage(kGWMsgMenuItemChosen, nullptr, &choice);
         }
         fMenus.target->HandleMessage(kGWMsgMenuClosed, nullptr, nullptr);

@@ -1,5 +1,8 @@
 #include "GWMenuItemPart.h"
 
+#include "GWLayerWindowFixture.h"
+#include "GWPopupMenuWindoid.h"
+
 #include "GWNodePart.h"
 #include "GWTestSupport.h"
 #include "QRBlitter.h"
@@ -8,7 +11,6 @@
 #include "QRResourceChain.h"
 #include "QRSoftPort.h"
 #include "graphics/FontTestSupport.h"
-#include "manifest/DataFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,171 +31,70 @@ TGWMenuPtr Item(const char* text, int32 command = -1)
     return item;
 }
 
-// The popup windoid as the item parts see it: a node holding the parts, with the popup
-// windoid's styles; it records what the menu does with it.
-class TFakeWindoid final : public TGWNodePart, public IGWMenuWindoid {
-public:
-    TFakeWindoid(TGWMenu& menu, TGWHandler* anchor, bool menuBar) : fMenu(&menu), fAnchor(anchor), fMenuBar(menuBar)
-    {
-        styles[0] = {{0x8888, 0x8888, 0x8888}, {0x8888, 0x8888, 0x8888}, 0.7f};
-        styles[1] = {kQRWhite, {0x2222, 0x4444, 0xAAAA}, 0.0f};
-        styles[2] = {kQRBlack, {0x8888, 0x8888, 0x8888}, 0.3f};
-    }
-    int32 AddRef() override { return TGWNodePart::AddRef(); }
-    int32 Release() override { return TGWNodePart::Release(); }
-
-    void AddItem(TGWMenu& item) override
-    {
-        TQRCountedPtr<TGWMenuItemPart> part;
-        part.Adopt(new TGWMenuItemPart);
-        part->SetMenuItem(TGWMenuPtr(&item));
-        part->SetWindoid(this);
-        part->SetTitle(fMenuBar);
-        part->SetBounds({0, 20 * int32(rows.size()), 100, 20 * int32(rows.size()) + 20}, false, false);
-        AddChild(part.Get());
-        rows.push_back(part);
-    }
-    void FinishBuilding(int32 minimumWidth) override { this->minimumWidth = minimumWidth; }
-    TGWHandler* GetAnchor() override { return fAnchor.Get(); }
-    void SetAnchor(TGWHandler* anchor) override { fAnchor = anchor; }
-    void SetDecorated(bool decorated) override { this->decorated = decorated; }
-    void PopUpAt(const TQRPoint& point) override
-    {
-        shown = true;
-        at.push_back(point);
-    }
-    void ShowMenuBar(int32 offset) override { barOffsets.push_back(offset); }
-    void CloseMenu() override
-    {
-        ++closes;
-        shown = false;
-        Hilite(nullptr, true);
-    }
-    void Discard() override
-    {
-        discarded = true;
-        fMenu = nullptr;
-        CloseMenu();
-        for (auto& row : rows)
-            RemoveChild(row.Get());
-        rows.clear();
-        fAnchor = nullptr;
-    }
-    void Invalidate() override { ++invalidations; }
-    bool IsMenuBar() override { return fMenuBar; }
-    bool IsShown() override { return shown; }
-    const TGWMenuColorStyle& GetColorStyle(int32 style) override { return styles[style - 1]; }
-    bool GetNotify() override { return true; }
-    bool GetPost() override { return post; }
-    TGWMenu* GetMenu() override { return fMenu; }
-    bool Hilite(TGWMenuItemPart* part, bool open) override
-    {
-        if (part == hilited.Get())
-            return false;
-        if (hilited)
-            hilited->SetHilite(false, true);
-        hilited = part;
-        if (part)
-            part->SetHilite(true, open);
-        return true;
-    }
-    TGWMenu* GetHilitedItem() override { return hilited ? hilited->GetMenuItem() : nullptr; }
-    void ShowWithFirstRow() override
-    {
-        shown = true;
-        ++reshows;
-        if (!rows.empty())
-            Hilite(rows[0].Get(), false);
-    }
-    bool HandleKeyDown(TQREvent& event) override
-    {
-        keys.push_back(event.charCode);
-        return false;
-    }
-    TGWNodePart* GetTitleParent() override { return this; }
-
-    TGWMenuColorStyle styles[3];
-    std::vector<TQRCountedPtr<TGWMenuItemPart>> rows;
-    TQRCountedPtr<TGWMenuItemPart> hilited;
-    std::vector<TQRPoint> at;
-    std::vector<int32> barOffsets;
-    std::vector<int16> keys;
-    int32 minimumWidth = -1;
-    int32 closes = 0;
-    int32 reshows = 0;
-    int32 invalidations = 0;
-    bool shown = false;
-    bool decorated = false;
-    bool discarded = false;
-    bool post = true;
-
-private:
-    TGWMenu* fMenu;
-    TQRCountedPtr<TGWHandler> fAnchor;
-    bool fMenuBar;
-};
-
-class TFakeHost final : public TGWMenuHost {
-public:
-    TFakeHost() { host.Adopt(new TGWNodePart); }
-    void CreatePopup(bool menuBar, TGWMenu& menu, TGWHandler* anchor, bool, bool,
-                     TQRCountedPtr<IGWMenuWindoid>& out) override
-    {
-        TQRCountedPtr<TFakeWindoid> windoid;
-        windoid.Adopt(new TFakeWindoid(menu, anchor, menuBar));
-        made.push_back(windoid);
-        out = windoid.Get();
-    }
-    void PostTracker(const TQRPoint& screenPoint) override { trackers.push_back(screenPoint); }
-    TGWNodePart* GetHostPart() override { return host.Get(); }
-    void CloseAllBut(IGWMenuWindoid&) override { ++closedOthers; }
-    void MarkClickTaken() override { ++clicksTaken; }
-
-    TQRCountedPtr<TGWNodePart> host;
-    std::vector<TQRCountedPtr<TFakeWindoid>> made;
-    std::vector<TQRPoint> trackers;
-    int32 closedOthers = 0;
-    int32 clicksTaken = 0;
-};
-
 struct TKey : TQREvent {
     explicit TKey(int16 c) { charCode = c; }
 };
 
-class GWMenuItemPartTest : public TQRInterfaceFontFixture {
+// The parts in real popups on the layer window.
+class GWMenuItemPartTest : public GWTest::TLayerWindowTest {
 protected:
     void SetUp() override
     {
-        TQRInterfaceFontFixture::SetUp();
-        fData = QROpenDataFile();
-        GWSetMenuHost(&fHost);
+        GWTest::TLayerWindowTest::SetUp();
+        fFonts = std::make_unique<TQRInterfaceFontScope>();
+        GWSetMenuTookClick(false);
     }
     void TearDown() override
     {
-        GWSetMenuHost(nullptr);
         SetCurrentTarget(nullptr);
-        for (auto& windoid : fHost.made)
-            windoid->Detach();
-        fHost.made.clear();
-        fHost.host->Detach();
         GWFreeMenuItemGlobals();
         QRFreeMenus();
-        fData.reset();
-        QRResetResourceChain();
-        TQRInterfaceFontFixture::TearDown();
+        GWTest::TLayerWindowTest::TearDown();
+        fFonts.reset();
     }
 
-    // A menu with its popup built on a fake windoid.
-    TFakeWindoid& Popped(TGWMenu& menu, TGWHandler* anchor = nullptr)
+    // A menu with its popup built and shown.
+    TGWPopupMenuWindoid& Popped(TGWMenu& menu, TGWHandler* anchor = nullptr)
     {
         menu.PopUp(anchor, {10, 10}, -1, nullptr, kGWMenuKeepStates, true, true);
-        EXPECT_TRUE(menu.GetPopup());
-        return *static_cast<TFakeWindoid*>(menu.GetPopup());
+        auto* popup = dynamic_cast<TGWPopupMenuWindoid*>(menu.GetPopup());
+        EXPECT_NE(popup, nullptr);
+        return *popup;
     }
 
-    TFakeHost fHost;
-    std::unique_ptr<TQRResourceFile> fData;
+    std::unique_ptr<TQRInterfaceFontScope> fFonts;
 };
+
+TQRRect ScreenRectOf(TGWLeafPart& part)
+{
+    TQRRect rect;
+    part.GetBounds(rect);
+    part.LocalToScreenRect(rect);
+    return rect;
+}
+
+TQRPoint CentreOf(TGWLeafPart& part)
+{
+    const TQRRect rect = ScreenRectOf(part);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+TQRPoint TopLeftOf(TGWPopupMenuWindoid& popup)
+{
+    TQRRect frame;
+    popup.GetFrameRect(frame);
+    return {frame.left, frame.top};
+}
+
+// The trackers the application was handed: their start points.
+std::vector<TQRPoint> Trackers(GWTest::TApplication& application)
+{
+    std::vector<TQRPoint> points;
+    for (TQRMessage* message : application.queue)
+        if (auto* tracker = dynamic_cast<TGWMenuTracker*>(message))
+            points.push_back(tracker->GetStartPoint());
+    return points;
+}
 
 TEST_F(GWMenuItemPartTest, MeasuresRowsSeparatorsAndTitles)
 {
@@ -265,13 +166,14 @@ TEST_F(GWMenuItemPartTest, ReleasingChoosesOnlyEnabledRowsUnderThePoint)
     menu->AppendItem(live);
     menu->SetAllEnabled(true);
     disabled->SetEnabled(false);
-    TFakeWindoid& popup = Popped(*menu.Get());
-    ASSERT_EQ(popup.rows.size(), 3u);
-    EXPECT_FALSE(popup.rows[0]->TrackRelease({50, 10}));
-    EXPECT_TRUE(popup.rows[1]->TrackRelease({50, 30}));
+    TGWPopupMenuWindoid& popup = Popped(*menu.Get());
+    const auto& rows = popup.GetRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(rows[0]->TrackRelease(CentreOf(*rows[0].Get())));
+    EXPECT_TRUE(rows[1]->TrackRelease(CentreOf(*rows[1].Get())));
     EXPECT_TRUE(application.queue.empty()) << "an item without a command posts nothing";
-    EXPECT_FALSE(popup.rows[2]->TrackRelease({50, 30})) << "outside the row";
-    EXPECT_TRUE(popup.rows[2]->TrackRelease({50, 50}));
+    EXPECT_FALSE(rows[2]->TrackRelease(CentreOf(*rows[1].Get()))) << "outside the row";
+    EXPECT_TRUE(rows[2]->TrackRelease(CentreOf(*rows[2].Get())));
     ASSERT_EQ(application.queue.size(), 1u);
     EXPECT_EQ(application.queue.front()->number, 6);
 }
@@ -289,8 +191,9 @@ TEST_F(GWMenuItemPartTest, ArrowsOpenAndCloseSubmenusAndReturnClosesTheCascade)
     menu->AppendItem(off);
     menu->SetAllEnabled(true);
     off->SetEnabled(false);
-    TFakeWindoid& popup = Popped(*menu.Get());
-    TGWMenuItemPart& moreRow = *popup.rows[0].Get();
+    TGWPopupMenuWindoid& popup = Popped(*menu.Get());
+    const auto& rows = popup.GetRows();
+    TGWMenuItemPart& moreRow = *rows[0].Get();
     TKey right(29), left(28), enter(13);
 
     EXPECT_FALSE(moreRow.HandleKeyDown(right)) << "not hilited";
@@ -298,26 +201,30 @@ TEST_F(GWMenuItemPartTest, ArrowsOpenAndCloseSubmenusAndReturnClosesTheCascade)
     EXPECT_EQ(more->GetPopup(), nullptr);
     EXPECT_TRUE(moreRow.HandleKeyDown(right));
     ASSERT_NE(more->GetPopup(), nullptr);
-    auto& sub = *static_cast<TFakeWindoid*>(more->GetPopup());
-    ASSERT_EQ(sub.at.size(), 1u);
-    EXPECT_EQ(sub.at[0].x, 100) << "at the row's top-right corner";
-    EXPECT_EQ(sub.at[0].y, 0);
+    auto& sub = *dynamic_cast<TGWPopupMenuWindoid*>(more->GetPopup());
+    const TQRRect rowRect = ScreenRectOf(moreRow);
+    EXPECT_EQ(TopLeftOf(sub).x, rowRect.right) << "at the row's top-right corner";
+    EXPECT_EQ(TopLeftOf(sub).y, rowRect.top);
     EXPECT_TRUE(moreRow.HandleKeyDown(right)) << "already shown";
-    EXPECT_EQ(sub.at.size(), 1u);
-    EXPECT_EQ(sub.keys, (std::vector<int16>{29})) << "the open submenu hears the key first";
+    EXPECT_EQ(TopLeftOf(sub).x, rowRect.right);
+    TKey down(31);
+    EXPECT_TRUE(moreRow.HandleKeyDown(down));
+    EXPECT_EQ(sub.GetHilitedPart(), sub.GetRows()[0].Get()) << "the open submenu hears the key first";
     EXPECT_TRUE(moreRow.HandleKeyDown(left));
     EXPECT_FALSE(sub.IsShown());
     EXPECT_FALSE(moreRow.HandleKeyDown(left));
     EXPECT_TRUE(moreRow.HandleKeyDown(right));
-    EXPECT_EQ(sub.reshows, 1) << "the built popup is shown again";
+    EXPECT_EQ(more->GetPopup(), &sub) << "the built popup is shown again";
+    EXPECT_TRUE(sub.IsShown());
+    EXPECT_EQ(sub.GetHilitedPart(), sub.GetRows()[0].Get());
 
-    popup.Hilite(popup.rows[2].Get(), true);
-    EXPECT_TRUE(popup.rows[2]->HandleKeyDown(enter)) << "a disabled row takes Return too";
+    popup.Hilite(rows[2].Get(), true);
+    EXPECT_TRUE(rows[2]->HandleKeyDown(enter)) << "a disabled row takes Return too";
     EXPECT_TRUE(application.queue.empty());
     EXPECT_TRUE(popup.IsShown());
-    popup.Hilite(popup.rows[1].Get(), true);
-    EXPECT_FALSE(popup.rows[1]->HandleKeyDown(right)) << "no submenu";
-    EXPECT_TRUE(popup.rows[1]->HandleKeyDown(enter));
+    popup.Hilite(rows[1].Get(), true);
+    EXPECT_FALSE(rows[1]->HandleKeyDown(right)) << "no submenu";
+    EXPECT_TRUE(rows[1]->HandleKeyDown(enter));
     ASSERT_EQ(application.queue.size(), 1u);
     EXPECT_EQ(application.queue.front()->number, 7);
     EXPECT_FALSE(popup.IsShown());
@@ -325,6 +232,7 @@ TEST_F(GWMenuItemPartTest, ArrowsOpenAndCloseSubmenusAndReturnClosesTheCascade)
 
 TEST_F(GWMenuItemPartTest, AnOpenTitleMovesIntoTheHostAndBackInPlace)
 {
+    GWTest::TApplication application;
     TGWMenu bar(true);
     bar.AddRef();
     TGWMenuPtr file = Item("File");
@@ -332,11 +240,11 @@ TEST_F(GWMenuItemPartTest, AnOpenTitleMovesIntoTheHostAndBackInPlace)
     bar.AppendItem(Item("Apple"));
     bar.AppendItem(file);
     bar.InstallMenuBar();
-    auto& windoid = *static_cast<TFakeWindoid*>(bar.GetPopup());
-    EXPECT_EQ(windoid.barOffsets, std::vector<int32>{0});
+    auto& windoid = *dynamic_cast<TGWPopupMenuWindoid*>(bar.GetPopup());
+    EXPECT_TRUE(windoid.IsShown());
     EXPECT_TRUE(file->IsEnabled()) << "titles are enabled when the bar is built";
-    windoid.SetBounds({100, 50, 400, 120}, false, false);
-    TGWMenuItemPart& title = *windoid.rows[1].Get();
+    windoid.SetFrameRect({100, 50, 400, 120}, false, true);
+    TGWMenuItemPart& title = *windoid.GetRows()[1].Get();
     EXPECT_TRUE(title.IsTitle());
 
     // With no menu open the mouse only brightens a title.
@@ -348,22 +256,27 @@ TEST_F(GWMenuItemPartTest, AnOpenTitleMovesIntoTheHostAndBackInPlace)
 
     TQRPoint before = {0, 0};
     title.LocalToScreenPoint(before);
+    const TQRRect titleRect = ScreenRectOf(title);
+    TGWNodePart* titleParent = title.GetParent();
+    EXPECT_EQ(titleParent, windoid.GetTitleParent());
     EXPECT_EQ(title.TakeClick({2, 2}, 0), 3);
-    EXPECT_EQ(fHost.clicksTaken, 1);
-    ASSERT_EQ(fHost.trackers.size(), 1u);
-    EXPECT_EQ(fHost.trackers[0].x, before.x + 2);
-    EXPECT_EQ(title.GetParent(), fHost.host.Get());
+    EXPECT_TRUE(GWMenuTookClick());
+    const std::vector<TQRPoint> trackers = Trackers(application);
+    ASSERT_EQ(trackers.size(), 1u);
+    EXPECT_EQ(trackers[0].x, before.x + 2);
+    EXPECT_EQ(title.GetParent(), fLayer->GetMenuHost());
     TQRPoint inHost = {0, 0};
     title.LocalToScreenPoint(inHost);
     EXPECT_EQ(inHost.x, before.x);
     EXPECT_EQ(inHost.y, before.y);
-    auto& menu = *static_cast<TFakeWindoid*>(file->GetPopup());
-    ASSERT_EQ(menu.at.size(), 1u);
-    EXPECT_EQ(menu.at[0].y, before.y + 20 - 2) << "below the title, 2 pixels up";
+    auto& menu = *dynamic_cast<TGWPopupMenuWindoid*>(file->GetPopup());
+    EXPECT_TRUE(menu.IsShown());
+    EXPECT_EQ(TopLeftOf(menu).y, titleRect.bottom - 2) << "below the title, 2 pixels up";
+    EXPECT_EQ(TopLeftOf(menu).x, titleRect.left);
 
     EXPECT_EQ(title.TakeClick({2, 2}, 0), 3) << "a click on the open title closes it";
     EXPECT_EQ(windoid.GetHilitedItem(), nullptr);
-    EXPECT_EQ(title.GetParent(), &windoid);
+    EXPECT_EQ(title.GetParent(), titleParent);
     TQRPoint after = {0, 0};
     title.LocalToScreenPoint(after);
     EXPECT_EQ(after.x, before.x);
@@ -380,7 +293,7 @@ TEST_F(GWMenuItemPartTest, PoppingUpBuildsUpdatesAndDiscardsPopups)
     TQRPoint from = {4, 5};
     empty->PopUp(anchor.Get(), {1, 1}, -1, &from, kGWMenuUpdate, true, true);
     EXPECT_EQ(empty->GetPopup(), nullptr);
-    ASSERT_EQ(fHost.trackers.size(), 1u) << "the tracker runs also without a popup";
+    ASSERT_EQ(Trackers(application).size(), 1u) << "the tracker runs also without a popup";
 
     TGWMenuPtr menu = Item("Menu");
     TGWMenuPtr a = Item("A", 1), sub = Item("Sub");
@@ -390,21 +303,23 @@ TEST_F(GWMenuItemPartTest, PoppingUpBuildsUpdatesAndDiscardsPopups)
     menu->AppendItem(sub);
     menu->SetDecorated(false);
     menu->PopUp(anchor.Get(), {30, 40}, -1, nullptr, kGWMenuEnableAll, true, true);
-    auto& popup = *static_cast<TFakeWindoid*>(menu->GetPopup());
-    EXPECT_EQ(popup.minimumWidth, kGWMenuDefaultMinimumWidth);
-    EXPECT_FALSE(popup.decorated);
-    EXPECT_EQ(popup.rows.size(), 3u);
+    auto& popup = *dynamic_cast<TGWPopupMenuWindoid*>(menu->GetPopup());
+    EXPECT_EQ(popup.GetMinimumWidth(), kGWMenuDefaultMinimumWidth);
+    EXPECT_FALSE(popup.IsDecorated());
+    EXPECT_EQ(popup.GetRows().size(), 3u);
     EXPECT_TRUE(sub->GetItem(0)->IsEnabled());
     EXPECT_FALSE(menu->GetItem(1)->IsEnabled());
 
     anchor->menuSetups.clear();
     menu->PopUp(anchor.Get(), {30, 40}, -1, nullptr, kGWMenuUpdate, true, true);
-    EXPECT_EQ(fHost.made.size(), 1u) << "the built popup is used again";
+    EXPECT_EQ(menu->GetPopup(), &popup) << "the built popup is used again";
     EXPECT_FALSE(a->IsEnabled()) << "the update disabled what nobody enabled";
     EXPECT_EQ(anchor->menuSetups.size(), 1u);
 
+    TQRCountedPtr<TGWPopupMenuWindoid> discarded(&popup);
     menu->AppendItem(Item("New"));
-    EXPECT_TRUE(popup.discarded) << "new items need a new popup";
+    EXPECT_EQ(discarded->GetMenu(), nullptr) << "new items need a new popup";
+    EXPECT_FALSE(discarded->IsShown());
     EXPECT_EQ(menu->GetPopup(), nullptr);
 }
 
@@ -422,8 +337,8 @@ TEST_F(GWMenuItemPartTest, DrawsRowsIntoAnOffscreen)
         menu->AppendItem(item);
     menu->SetAllEnabled(true);
     off->SetEnabled(false);
-    TFakeWindoid& popup = Popped(*menu.Get());
-    popup.Hilite(popup.rows[7].Get(), false);
+    TGWPopupMenuWindoid& popup = Popped(*menu.Get());
+    popup.Hilite(popup.GetRows()[7].Get(), false);
 
     TQRCountedPtr<TQROffscreen> canvas;
     canvas.Adopt(QRNewOffscreen(kWidth, kRow * 8, 32, 0, 0, true, true));
@@ -432,7 +347,7 @@ TEST_F(GWMenuItemPartTest, DrawsRowsIntoAnOffscreen)
     TQRPortPtr port;
     QRNewSoftPort(*canvas.Get(), port);
     for (int32 i = 0; i < 8; ++i) {
-        TGWMenuItemPart& row = *popup.rows[size_t(i)].Get();
+        TGWMenuItemPart& row = *popup.GetRows()[size_t(i)].Get();
         row.SetBounds({0, i * kRow, kWidth, (i + 1) * kRow}, false, false);
         TQRRect local = {0, 0, kWidth, kRow};
         port->SetOrigin({0, i * kRow});
@@ -453,10 +368,15 @@ TEST_F(GWMenuItemPartTest, DrawsRowsIntoAnOffscreen)
             markFound = markFound || dark(pixel(x, y));
     EXPECT_TRUE(markFound);
     EXPECT_FALSE(dark(pixel(1, kRow + kRow / 2))) << "nothing left of the mark";
-    // The hilite bar fills the last row in style 2's second colour.
+    // The hilite bar fills the last row in style 2's second colour, at its transparency over
+    // the grey.
+    const TGWMenuColorStyle& style = popup.GetColorStyle(kGWMenuStyleHilited);
+    auto over = [&](uint16 channel) {
+        return int32((channel >> 8) * (1 - style.transparency) + 0xDD * style.transparency);
+    };
     uint32 bar = pixel(kWidth - 2, 7 * kRow + 2);
-    EXPECT_NEAR(int32((bar >> 16) & 0xFF), 0x22, 3);
-    EXPECT_NEAR(int32(bar & 0xFF), 0xAA, 4);
+    EXPECT_NEAR(int32((bar >> 16) & 0xFF), over(style.colorB.red), 4);
+    EXPECT_NEAR(int32(bar & 0xFF), over(style.colorB.blue), 4);
     // The label, which ends in a blank, ends at the arrow room and 3 more pixels from the right
     // edge.
     TQRFontSpec row;

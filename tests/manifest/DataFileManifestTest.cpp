@@ -13,12 +13,14 @@
 #include "GWDocument.h"
 #include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
+#include "GWGhostMenuPart.h"
 #include "GWHierarchicalListPart.h"
 #include "GWImagePart.h"
 #include "GWCircularSliderPart.h"
 #include "GWLinearSliderPart.h"
 #include "GWListPart.h"
 #include "GWMenuItemPart.h"
+#include "GWPopupMenuWindoid.h"
 #include "GWPartRegistry.h"
 #include "GWProgressWindow.h"
 #include "GWSplitBarPart.h"
@@ -131,6 +133,10 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, kGWCheckMarkImage, "the check mark of framework menu rows"},
     {kGWTypeBody, kGWTitleHiliteBody, "the skin behind an open menu-bar title"},
     {kQRTypeUIImage, 13083, "the image of the menu-bar title skin"},
+    {kGWTypeBody, kGWPopupFrameBody, "the frame skin of popup menus"},
+    {kQRTypeUIImage, kGWMenuArrowUpImage, "the up arrow of a scrolling popup menu"},
+    {kQRTypeUIImage, kGWMenuArrowDownImage, "the down arrow of a scrolling popup menu"},
+    {kQRTypeUIImage, 10840, "the menu bar's minimize button"},
     {kQRTypeCursor, 10016, "the pointing cursor"},
     {kQRTypeCursor, 10017, "the move cursor; hand scrolling and the scroll-bar thumb"},
     {kQRTypeCursor, 10021, "the diagonal resize cursor, top left to bottom right"},
@@ -190,6 +196,8 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeBody, kGWProgressTrackBody, "the progress bar's track"},
     {kGWTypeBody, kGWProgressFillBody, "the progress bar's fill"},
     {kGWTypeBody, kGWProgressBackgroundBody, "the background of progress windows and popup panels"},
+    {kGWTypeBody, kGWGhostTileBody, "the tile of ghost menus"},
+    {kGWTypeBody, kGWGhostTileShadowBody, "the shadow under ghost tiles"},
     {kGWTypeDialog, kGWAlertDialogIDs[0], "the alert of kind 0"},
     {kGWTypeDialog, kGWAlertDialogIDs[1], "the alert of kind 1"},
     {kGWTypeDialog, kGWAlertDialogIDs[2], "the alert of kind 2, with its third button"},
@@ -438,6 +446,31 @@ TEST_F(DataFile, SliderSkinsHaveTwoLooksOfOneSizeAndTheValueTextsAreThere)
     EXPECT_EQ(Item(kGWSliderStringsID, 1), " %");
     EXPECT_EQ(Item(kGWSliderStringsID, 2), "\xB0");
     EXPECT_FALSE(Item(kGWSliderStringsID, 3).empty());
+    QRFreeUIImageCache();
+}
+
+// The tile lays out from its current image, which changes with the hilite: both images of the
+// tile have one size. No ghost menu ships: context menus keep their ordinary form.
+TEST_F(DataFile, GhostTilesHaveTwoLooksOfOneSizeAndAShadow)
+{
+    TQRCountedPtr<TGWBody> tile;
+    TGWBody::Create(tile);
+    tile->Load(kGWGhostTileBody);
+    EXPECT_GT(tile->GetSliceCount(), 0u);
+    ASSERT_NE(tile->GetImage(0).GetImage(), nullptr);
+    ASSERT_NE(tile->GetImage(1).GetImage(), nullptr);
+    TQRRect normal;
+    TQRRect hilited;
+    tile->GetImage(0).GetBounds(normal);
+    tile->GetImage(1).GetBounds(hilited);
+    EXPECT_FALSE(normal.IsEmpty());
+    EXPECT_EQ(normal, hilited);
+
+    TQRCountedPtr<TGWBody> shadow;
+    TGWBody::Create(shadow);
+    shadow->Load(kGWGhostTileShadowBody);
+    EXPECT_GT(shadow->GetSliceCount(), 0u);
+    EXPECT_NE(shadow->GetImage(0).GetImage(), nullptr);
     QRFreeUIImageCache();
 }
 

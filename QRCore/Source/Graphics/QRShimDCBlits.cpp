@@ -75,6 +75,15 @@ bool CopyNearest(TShimDC& dc, const TQRRect& destination, const TSource& source,
             continue;
         ForEachClippedSpan(dc, y, area.left, area.right, [&](int32 row, int32 a, int32 b) {
             uint32* out = surface->Row32(row);
+            // A plain copy of 32-bit pixels, the back buffer's every present.
+            if (sameSize && source.map.depth == 32) {
+                const int64 shift = sourceRect.left - int64(destination.left);
+                const int64 from = std::max<int64>(a, sourceBounds.left - shift);
+                const int64 to = std::min<int64>(b, sourceBounds.right - shift);
+                if (from < to)
+                    std::memcpy(out + from, source.map.Row(int32(sy)) + 4 * (from + shift), size_t(to - from) * 4);
+                return;
+            }
             for (int32 x = a; x < b; ++x) {
                 const int64 sx = sameSize ? sourceRect.left + (x - int64(destination.left))
                                           : sourceRect.left + ((2 * (x - int64(destination.left)) + 1) * sw) / (2 * dw);

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The menu bar on the desktop back end under Xvfb: starts the menu bar smoke program on SDL,
+# clicks its second title with xdotool, photographs the screen with ImageMagick and checks the
+# title's popup at its place; then presses Escape, photographs again and checks that the popup
+# is gone, and ends the program with q. Skipped (77) when a tool is missing, unless CI=true.
+#   menu_bar_smoke.sh PROGRAM DATA-FILE WORK-FOLDER
+set -uo pipefail
+source "$(dirname "$0")/smoke_support.sh"
+program=$1
+data=$2
+work=$3
+
+smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+
+rm -rf "$work"
+mkdir -p "$work"
+export SMOKE_PROGRAM=$program SMOKE_DATA=$data SMOKE_WORK=$work
+export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  set -u
+  source "$SMOKE_SUPPORT"
+  TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_DATA" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
+  pid=$!
+  smoke_wait_ready $pid "$SMOKE_WORK/ready"
+  timeout 10 xdotool search --sync --onlyvisible --name "Menu bar smoke" >/dev/null
+  sleep 0.5
+  import -window root "$SMOKE_WORK/before.png"
+  read -r _ left top right bottom < <(grep "^TITLE " "$SMOKE_WORK/log") || { echo "no title" >&2; kill $pid; exit 1; }
+  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) sleep 0.2 click 1
+  for _ in $(seq 100); do
+    grep -q "^POPUP " "$SMOKE_WORK/log" && break
+    sleep 0.05
+  done
+  sleep 0.5
+  import -window root "$SMOKE_WORK/open.png"
+  xdotool key Escape
+  for _ in $(seq 100); do
+    grep -q "^CLOSED" "$SMOKE_WORK/log" && break
+    sleep 0.05
+  done
+  sleep 0.5
+  import -window root "$SMOKE_WORK/closed.png"
+  smoke_quit_with_q $pid "$SMOKE_WORK/log"
+'
+status=$?
+log=$work/log
+fail() { smoke_fail_showing "menu bar smoke: $*" "$log" "$work/errors"; }
+smoke_check_run $status "$log" fail
+read -r _ tleft ttop tright tbottom < <(grep '^TITLE ' "$log") || fail "no title place"
+read -r _ left top right bottom < <(grep '^POPUP ' "$log") || fail "the click opened no popup"
+grep -q '^CLOSED' "$log" || fail "Escape did not close the popup"
+[ "$top" -ge $((tbottom - 4)) ] && [ "$left" -ge $((tleft - 10)) ] || fail "the popup at $left,$top is not below its title"
+
+luminance() {
+  local c=${1#\#}
+  echo $(( (16#${c:0:2} + 16#${c:2:2} + 16#${c:4:2}) / 3 ))
+}
+# The popup's light panel beside its rows, where the desktop was dark before and is again.
+x=$((left + 2))
+y=$(((top + bottom) / 2))
+before=$(luminance "$(smoke_probe "$work/before.png" $x $y)")
+open=$(luminance "$(smoke_probe "$work/open.png" $x $y)")
+closed=$(luminance "$(smoke_probe "$work/closed.png" $x $y)")
+[ "$open" -gt 200 ] || fail "no popup panel at $x,$y: luminance $open"
+[ "$before" -lt 150 ] && [ "$closed" -lt 150 ] || fail "the desktop at $x,$y: before $before, after Escape $closed"
+echo "menu bar smoke: passed"
