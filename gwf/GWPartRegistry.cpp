@@ -43,6 +43,7 @@
 #include "GWTabPart.h"
 #include "GWTextButtonPart.h"
 #include "GWToolTipWindow.h"
+#include "GWToolbarPart.h"
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
 #include "GWWindoidAdornments.h"
@@ -489,6 +490,7 @@ void RegisterFrameworkParts()
     GWRegisterWindoidParts();
     GWRegisterWindoidAdornments();
     GWRegisterToolTipParts();
+    GWRegisterToolbarParts();
     GWRegisterProgressParts();
     GWRegisterAlertParts();
     GWRegisterDrawerParts();

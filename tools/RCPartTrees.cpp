@@ -30,7 +30,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
     "TGWGhostMenuItemPart",
-    "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
+    "TGWToolbarMenuItemPart",
     // Controls and containers.
     "TGWColorGradientPart", "TGWColorPart",
     "TGWCurveDisplayPart", "TGWCurveEditorPart", "TGWCurvePart",
