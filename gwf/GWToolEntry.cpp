@@ -689,6 +689,8 @@ void TGWToolEntry::Detach()
 
 void TGWToolEntry::ReleasePopup()
 {
+    // Only the popup's choice uses the toolbar.
+    fToolbar = nullptr;
     TGWMenuPtr popup = std::move(fPopup);
     if (popup)
         popup->ClosePopups(true);

@@ -68,7 +68,9 @@ void FindPartHandler(TGWToolbarPart& toolbar, TQRFourCC id, TQRCountedPtr<TGWHan
 {
     out = nullptr;
     TQRPtrArray<IGWPart> found;
+    found.SetGrowByPercent();
     TQRArray<TQRFourCC> ids;
+    ids.SetGrowByPercent();
     ids.Append(id);
     TGWPartCollection collection = {&found, &ids, 0};
     toolbar.HandleOrPass(kGWMsgCollectPartsByID, &toolbar, &collection);
