@@ -494,6 +494,21 @@ TEST_F(GWGlobalToolsTest, KeyUpsReachTheBehaviourThroughTheApplication)
     application.Detach();
 }
 
+TEST_F(GWGlobalToolsTest, ScriptedKeysSelectAToolAndItsReleaseBringsThePreviousBack)
+{
+    GWSelectToolEverywhere(11, true);
+    SetCurrentTarget(nullptr);
+    TQRScript script;
+    script.KeyDown("p").Wait(2);
+    Holds(*fBackEnd, script, [&] { return GWGetCurrentTool() == 10; });
+    script.KeyUp("p").Wait(2);
+    Holds(*fBackEnd, script, [&] { return GWGetCurrentTool() == 11; });
+    RunScript(script, [](TGWApplication& application) {
+        application.AddBehavior(std::make_unique<TGWToolbarBehavior>());
+    });
+    EXPECT_EQ(GWGetCurrentTool(), 11);
+}
+
 TEST_F(GWGlobalToolsTest, KeysTypedIntoAnEditTextDoNotSwitchTools)
 {
     TGWApplication application;
