@@ -247,6 +247,49 @@ TEST_F(GWToolbarPartTest, TheWindoidIsTheToolbarsSizeAndFlipsOnTheDiagonal)
     windoid->Detach();
 }
 
+TEST_F(GWToolbarPartTest, TheWindoidSharesTheOrientationKeepsReachableAndTakesOnlyModifiedClicks)
+{
+    Open({ToolbarResource(kBar, ToolbarBytes({Plain(10, 1), Plain(11, 2)}))});
+    TQRCountedPtr<TGWToolbarWindoidPart> windoid;
+    TGWToolbarWindoidPart::New(windoid);
+    TGWToolbarPart& toolbar = *windoid->GetToolbar();
+    toolbar.LoadToolbar(kBar);
+    TGWSharedWindoidState state;
+    windoid->GetSharedState(state);
+    EXPECT_TRUE(state.subclassFlag);
+    state.subclassFlag = false;
+    windoid->SetSharedState(state);
+    EXPECT_EQ(toolbar.IsVertical(), 1);
+    TQRMemoryStream stream;
+    TokenSetDefaultState(stream);
+    windoid->WriteState(stream);
+    EXPECT_NE(QRWrittenText(stream).find("HorL 0"), std::string::npos);
+
+    const TQRRect limit = {0, 0, 800, 600};
+    struct TCase {
+        TQRRect rect;
+        TQRPoint topLeftAtMost;
+    };
+    for (const TCase& c : {TCase{{790, 100, 830, 140}, {770, 100}}, TCase{{100, 595, 140, 635}, {100, 570}},
+                           TCase{{300, 300, 340, 340}, {300, 300}}}) {
+        TQRRect rect = c.rect;
+        windoid->ConstrainMove(rect, limit, false);
+        EXPECT_LE(rect.left, c.topLeftAtMost.x);
+        EXPECT_LE(rect.top, c.topLeftAtMost.y);
+        EXPECT_EQ(rect.Width(), c.rect.Width());
+        EXPECT_EQ(rect.Height(), c.rect.Height());
+    }
+
+    fWindow->AddChild(windoid.Get());
+    EXPECT_EQ(windoid->TakeClick({2, 2}, 0), kGWClickNotTaken);
+    EXPECT_EQ(windoid->TakeClick({2, 2}, 1u << kQRModifierControl), kGWClickTaken);
+    ASSERT_EQ(fQueue->queued.size(), 1u);
+    EXPECT_NE(dynamic_cast<TGWToolbarFlipTracker*>(fQueue->queued[0].get()), nullptr);
+    fQueue->queued.clear();
+    windoid->RemoveFromParent();
+    windoid->Detach();
+}
+
 // ---- Clicks and the tracker ----------------------------------------------------------------------
 
 class GWToolTrackerTest : public GWToolbarPartTest {
