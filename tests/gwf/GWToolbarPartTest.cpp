@@ -420,10 +420,18 @@ TEST_F(GWToolTrackerTest, ACommandToolDispatchesToTheReceiverOrTheTargetAndOffTh
     Press(command, 0);
     EXPECT_EQ(receiver->commands, std::vector<int32>{700});
 
-    Press(command, 0, [] { return TQRPoint{-50, -50}; });
-    EXPECT_EQ(receiver->commands.size(), 1u);
-    EXPECT_EQ(fTarget.commands.size(), 1u);
-    EXPECT_EQ(fToolbar->GetCurrentTool(), 10);
+    // Off the toolbar, with no drag handler and with one that offers nothing to drag.
+    for (bool handler : {false, true}) {
+        fToolbar->SetDragHandler(handler ? receiver.Get() : nullptr);
+        Press(command, 0, [] { return TQRPoint{-50, -50}; });
+        Press(EntryAt(*fToolbar, 0, 2), 0, [] { return TQRPoint{-50, -50}; });
+        EXPECT_EQ(fReplacement, nullptr);
+        EXPECT_EQ(receiver->commands.size(), 1u);
+        EXPECT_EQ(fTarget.commands.size(), 1u);
+        EXPECT_EQ(fToolbar->GetCurrentTool(), 10);
+        // Only the current tool's entry keeps its pressed look.
+        EXPECT_EQ(fToolbar->GetPressedEntry(), fToolbar->GetCurrentToolEntry());
+    }
 }
 
 TEST_F(GWToolTrackerTest, ARefusedRequestKeepsTheToolAndTheLooks)
