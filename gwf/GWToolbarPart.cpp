@@ -824,9 +824,9 @@ void TGWToolbarPart::WriteBody(TQRStream& stream)
 TGWToolTracker::TGWToolTracker(TGWToolbarPart& toolbar, const TQRPoint& point)
     : TGWTracker(0, &toolbar, false, false, nullptr, &toolbar, nullptr, point, false), fToolbar(&toolbar)
 {
-    fPressedEntry = toolbar.FindToolAt(point);
+    const TGWToolEntry* pressed = toolbar.FindToolAt(point);
     fOldCurrent = toolbar.GetCurrentToolEntry();
-    fCommand = fPressedEntry && fPressedEntry->GetShownTool() && !fPressedEntry->GetShownTool()->IsSelectable();
+    fCommand = pressed && pressed->GetShownTool() && !pressed->GetShownTool()->IsSelectable();
     if (!fCommand)
         fHilited = fOldCurrent;
     fTick = QRTickCount();

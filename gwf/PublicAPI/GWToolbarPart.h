@@ -115,11 +115,8 @@ public:
     bool IsGlobal() const noexcept { return fGlobal; }
     // Only for a receiver not set by code; a new id is resolved at its next use.
     void SetReceiverID(TQRFourCC id) noexcept { fReceiverID = id; }
-    TQRFourCC GetReceiverID() const noexcept { return fReceiverID; }
     void SetWindoid(TGWToolbarWindoidPart* windoid) noexcept { fWindoid = windoid; }
     void SetSpacing(int32 spacing) noexcept { fSpacing = spacing; }
-    int32 GetSpacing() const noexcept { return fSpacing; }
-    void SetAutoSize(bool autoSize) noexcept { fAutoSize = autoSize; }
     void SetChop(int32 chop) noexcept { fChop = chop; }
     int32 GetChop() const noexcept { return fChop; }
     int16 GetResourceID() const noexcept { return fResourceID; }
@@ -130,7 +127,6 @@ public:
     TGWToolEntry* FindToolAt(const TQRPoint& point);
     // The entry that shows the current tool.
     TGWToolEntry* GetCurrentToolEntry();
-    TGWToolEntry* GetHoverEntry() const noexcept { return fHover.Get(); }
     TGWToolEntry* GetPressedEntry() const noexcept { return fPressed.Get(); }
     // With on the entry is shown pressed; without, it stops being the pressed one. Drawn at once.
     void SetPressedTool(TGWToolEntry* entry, bool on);
@@ -222,14 +218,12 @@ public:
                            bool changed) override;
     void Do() override;
 
-    TGWToolEntry* GetHilited() const noexcept { return fHilited.Get(); }
     bool IsPopupShown() const noexcept { return fPopupShown; }
 
 private:
     TQRCountedPtr<TGWToolbarPart> fToolbar;
     TQRCountedPtr<TGWToolEntry> fHilited;
     TQRCountedPtr<TGWToolEntry> fOldCurrent;
-    TQRCountedPtr<TGWToolEntry> fPressedEntry;
     uint32 fTick = 0;
     bool fPopupShown = false;
     bool fCommand = false;
