@@ -15,6 +15,7 @@
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWToolTipWindow.h"
+#include "GWToolbarPart.h"
 #include "GWWindoidPart.h"
 #include "GWWindow.h"
 #include "QRGraphicsPort.h"
@@ -222,9 +223,15 @@ void TGWFrameworkServices::BeginMenuUpdate() {}
 
 void TGWFrameworkServices::EndMenuUpdate() {}
 
-void TGWFrameworkServices::BeginToolbarUpdate() {}
+void TGWFrameworkServices::BeginToolbarUpdate()
+{
+    GWBeginToolbarUpdate();
+}
 
-void TGWFrameworkServices::EndToolbarUpdate() {}
+void TGWFrameworkServices::EndToolbarUpdate()
+{
+    GWEndToolbarUpdate();
+}
 
 void TGWFrameworkServices::CloseMenuPopups(TQRMenuBase* menuBar)
 {
@@ -292,7 +299,7 @@ std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolTipBehavior()
 
 std::unique_ptr<TGWBehavior> TGWFrameworkServices::NewToolbarKeysBehavior()
 {
-    return nullptr;
+    return std::make_unique<TGWToolbarBehavior>();
 }
 
 void TGWFrameworkServices::TrackHover(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers)

@@ -48,6 +48,7 @@
 #include "GWTabPart.h"
 #include "GWTextButtonPart.h"
 #include "GWToolTipWindow.h"
+#include "GWToolbarPart.h"
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
 #include "GWWindoidAdornments.h"
@@ -495,6 +496,7 @@ void RegisterFrameworkParts()
     GWRegisterWindoidParts();
     GWRegisterWindoidAdornments();
     GWRegisterToolTipParts();
+    GWRegisterToolbarParts();
     GWRegisterProgressParts();
     GWRegisterAlertParts();
     GWRegisterDrawerParts();

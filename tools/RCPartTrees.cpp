@@ -29,7 +29,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
-    "TGWToolbarMenuItemPart", "TGWToolbarPart", "TGWToolbarWindoidPart",
+    "TGWToolbarMenuItemPart",
     // Controls and containers.
     "TGWIconPopupPart",
     "TGWTextPopupPart",

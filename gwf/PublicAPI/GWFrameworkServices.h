@@ -89,7 +89,7 @@ public:
     virtual void CreateMenuBar(bool menuBar, TQRCountedPtr<TQRMenuBase>& out);
     // The menu bar's key equivalents, mnemonics and open menus; true when one took the key.
     virtual bool MenuBarKeyDown(TQREvent& event);
-    // Brackets of a menu update of the framework's menus and of their toolbars.
+    // Brackets of a menu update of the framework's menus and of the global toolbars.
     virtual void BeginMenuUpdate();
     virtual void EndMenuUpdate();
     virtual void BeginToolbarUpdate();
@@ -109,7 +109,7 @@ public:
     virtual void ShowSplash(TGWLeafPart& window);
     virtual void CloseSplash(TGWLeafPart& window);
 
-    // The application's tooltip ('ttip') and toolbar-key ('tlbk') behaviours; none here.
+    // The application's tooltip ('ttip') and toolbar-key ('tlbk') behaviours.
     virtual std::unique_ptr<TGWBehavior> NewToolTipBehavior();
     virtual std::unique_ptr<TGWBehavior> NewToolbarKeysBehavior();
 

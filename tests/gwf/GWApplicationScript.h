@@ -63,13 +63,17 @@ inline TQRScript& Holds(QRShim::TQRHeadlessBackEnd& backEnd, TQRScript& script, 
 // Plays the script through a new application's event loop; the loop ends with the script, whose
 // every step must pass. While it runs, the poster (when given) posts to the application, and
 // gets its own next handler back after. A timer on the window ticks as the program's does, so
-// the loop wakes to see that the script is done.
+// the loop wakes to see that the script is done. The preparation (when given) sees the
+// application before the loop starts.
 inline TScriptRun RunApplicationScript(QRShim::TQRHeadlessBackEnd& backEnd, QRShim::HWND window,
-                                               TGWHandler* poster, TQRScript script)
+                                               TGWHandler* poster, TQRScript script,
+                                               const std::function<void(TGWApplication&)>& prepare = nullptr)
 {
     constexpr uintptr_t kLoopTimer = 77;
     TQRCountedPtr<TScriptApplication> application;
     application.Adopt(new TScriptApplication);
+    if (prepare)
+        prepare(*application.Get());
     TQRCountedPtr<TGWHandler> next;
     if (poster) {
         poster->CopyNextHandler(next);

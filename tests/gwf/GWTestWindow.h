@@ -165,11 +165,11 @@ protected:
     // Plays the script through an application's event loop, as the program runs
     // (GWApplicationScript.h). With fCommandsToApplication, what the window's parts post goes
     // to the application's queue and is performed in the loop, trackers among it.
-    TScriptRun RunScript(TQRScript script)
+    TScriptRun RunScript(TQRScript script, const std::function<void(TGWApplication&)>& prepare = nullptr)
     {
         ShotFolder();
         return RunApplicationScript(*fBackEnd, fWindow->GetNativeWindowHandle(),
-                                    fCommandsToApplication ? fWindow.Get() : nullptr, std::move(script));
+                                    fCommandsToApplication ? fWindow.Get() : nullptr, std::move(script), prepare);
     }
 
     // Set before SetUp runs to give the window another content rect, or the back end other screens.

@@ -28,6 +28,7 @@
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
 #include "GWToolTipWindow.h"
+#include "GWToolbarPart.h"
 #include "GWWindoidPart.h"
 #include "GWWindoidTrackers.h"
 #include "QRCachedResource.h"
@@ -88,6 +89,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kGWSaveButtonStrings, "the buttons of the save-changes question"},
     {kQRTypeFileTypes, kQRFileTypesOpen, "the open dialog and every file's type"},
     {kQRTypeStringList, kQRMenuKeyStrings, "the prefixes of menu shortcuts"},
+    {kQRTypeStringList, kGWKeyNamesStringList, "the name of the space key in toolbar tooltips"},
     {kQRTypeStringList, kQROpenDialogStrings, "the open chooser's filter of every readable type"},
     {kQRTypeStringList, kQRSaveAlertStrings, "the save chooser's warning about a name without an extension"},
     {kQRTypeFileTypes, kQRFileTypesResourceSave, "the save dialog of resource documents"},

@@ -118,7 +118,7 @@ TEST_F(RCPartTree, EachRuleIsCheckedWithItsSourceLine)
         {"a node without CInN",
          "PCls {\n ClsN \"TGWNodePart\"\n RClN \"TGWNodePart\"\n Node {\n  PVrs 1\n }\n}\n", 5, "must hold 'CInN 1'"},
         {"a class to come that may be a node",
-         "PCls {\n ClsN \"TGWToolbarWindoidPart\"\n RClN \"TGWToolbarWindoidPart\"\n Wind {\n  PVrs 0\n }\n}\n", 5, "may be a node"},
+         "PCls {\n ClsN \"TVLTextEditorWindow\"\n RClN \"TVLTextEditorWindow\"\n Wind {\n  PVrs 0\n }\n}\n", 5, "may be a node"},
         {"two records in a Chld",
          "PCls {\n ClsN \"TGWNodePart\"\n RClN \"TGWNodePart\"\n Node {\n  Chld {\n   " + leaf + "\n   " + leaf +
              "\n  }\n  CInN 1\n }\n}\n",
