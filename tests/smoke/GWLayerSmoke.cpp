@@ -15,20 +15,14 @@
 #include "GWDesktopWindow.h"
 #include "GWDrawerPart.h"
 #include "GWFrameworkServices.h"
-#include "GWPartRegistry.h"
 #include "GWSolidColorPart.h"
 #include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
 #include "gwf/GWTestQueue.h"
+#include "GWSmokeLayer.h"
 #include "QRException.h"
-#include "QRFile.h"
-#include "QRFrameWindow.h"
 #include "QRPlatformEvent.h"
-#include "QRResourceChain.h"
-#include "QRResourceFile.h"
 #include "QRRunLoop.h"
-#include "QRScreenList.h"
-#include "QRShimBackEnd.h"
 
 #include <cstdio>
 #include <memory>
@@ -156,40 +150,18 @@ void PrintGrip(TGWWindoidPart& windoid)
 
 int Run(const char* dataPath, const char* readyPath)
 {
-    TQRCountedPtr<TQRFileBase> file;
-    QRNewFile(file);
-    if (file->SetFullPath(TQRHeapString(dataPath), false) != kQRNoError)
-        return 2;
-    TQRResourceFile data(file.Get(), false, false);
-    if (!data.IsOnChain()) {
-        std::fprintf(stderr, "cannot open %s\n", dataPath);
-        return 2;
-    }
-    RegisterFrameworkParts();
-    QRRegisterWindowClasses();
-    QREnumerateScreens();
-    std::unique_ptr<TQRPlatformWindow> client(QRCreateFrameWindow(TQRHeapString("Layer smoke"), true));
-    if (!client) {
-        std::fprintf(stderr, "no frame\n");
-        return 2;
-    }
-    int status = 0;
-    try {
-        TQRCountedPtr<TGWDesktopWindow> layer;
-        GWCreateLayerWindow(client.get(), kGWBackgroundGradient | kGWBackgroundPictures | kGWBackgroundDimModal,
-                            layer);
+    return GWSmoke::RunOnLayerWindow(dataPath, "Layer smoke", "layer window", [readyPath](TGWDesktopWindow& layer) {
         gQueue.Adopt(new GWTest::TTestQueue);
-        layer->SetNextHandler(gQueue.Get());
+        layer.SetNextHandler(gQueue.Get());
         TQRCountedPtr<TGWWindoidPart> windoid;
-        AddWindoid(*layer.Get(), windoid);
+        AddWindoid(layer, windoid);
         gWindoid = windoid.Get();
         TQRCountedPtr<TGWDrawerPart> drawer;
-        AddDrawer(*layer.Get(), drawer);
+        AddDrawer(layer, drawer);
         gDrawer = drawer.Get();
-        layer->DrawPending();
+        layer.DrawPending();
         PrintGrip(*windoid.Get());
-        if (FILE* ready = std::fopen(readyPath, "w"))
-            std::fclose(ready);
+        GWSmoke::SignalReady(readyPath);
         QRRunEventLoop(OnEvent, nullptr, &gDone, nullptr);
         gWindoid = nullptr;
         gDrawer = nullptr;
@@ -198,30 +170,14 @@ int Run(const char* dataPath, const char* readyPath)
         drawer->Detach();
         windoid->RemoveFromParent();
         windoid->Detach();
-        layer->SetNextHandler(nullptr);
+        layer.SetNextHandler(nullptr);
         gQueue = nullptr;
-    } catch (const TQRException& e) {
-        std::fprintf(stderr, "layer window: %x line %d\n", unsigned(e.GetCode()), int(e.GetLine()));
-        status = 1;
-    }
-    GWDestroyLayerWindow();
-    client.reset();
-    QRFreeWindowList();
-    QRFreeScreenList();
-    return status;
+    });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DATA-FILE READY-FILE\n", argv[0]);
-        return 2;
-    }
-    if (!QRShim::QRShimStartFromEnvironment())
-        return 1;
-    const int status = Run(argv[1], argv[2]);
-    QRShim::QRShimShutdown();
-    return status;
+    return GWSmoke::SmokeMain(argc, argv, Run);
 }

@@ -12,18 +12,12 @@
 #include "GWMenu.h"
 #include "GWMenuBar.h"
 #include "GWMenuItemPart.h"
-#include "GWPartRegistry.h"
 #include "GWPopupMenuWindoid.h"
+#include "GWSmokeLayer.h"
 #include "QRException.h"
-#include "QRFile.h"
-#include "QRFrameWindow.h"
 #include "QRMenu.h"
 #include "QRPlatformEvent.h"
-#include "QRResourceChain.h"
-#include "QRResourceFile.h"
 #include "QRRunLoop.h"
-#include "QRScreenList.h"
-#include "QRShimBackEnd.h"
 
 #include <cstdio>
 #include <memory>
@@ -98,28 +92,7 @@ void OnEvent(TQRMessage* message, void*)
 
 int Run(const char* dataPath, const char* readyPath)
 {
-    TQRCountedPtr<TQRFileBase> file;
-    QRNewFile(file);
-    if (file->SetFullPath(TQRHeapString(dataPath), false) != kQRNoError)
-        return 2;
-    TQRResourceFile data(file.Get(), false, false);
-    if (!data.IsOnChain()) {
-        std::fprintf(stderr, "cannot open %s\n", dataPath);
-        return 2;
-    }
-    RegisterFrameworkParts();
-    QRRegisterWindowClasses();
-    QREnumerateScreens();
-    std::unique_ptr<TQRPlatformWindow> client(QRCreateFrameWindow(TQRHeapString("Menu bar smoke"), true));
-    if (!client) {
-        std::fprintf(stderr, "no frame\n");
-        return 2;
-    }
-    int status = 0;
-    try {
-        TQRCountedPtr<TGWDesktopWindow> layer;
-        GWCreateLayerWindow(client.get(), kGWBackgroundGradient | kGWBackgroundPictures | kGWBackgroundDimModal,
-                            layer);
+    return GWSmoke::RunOnLayerWindow(dataPath, "Menu bar smoke", "menu bar", [readyPath](TGWDesktopWindow& layer) {
         TQRCountedPtr<TQRMenuBase> made;
         GWCreateMenuBar(true, made);
         TGWMenuPtr bar(TGWMenu::FromInterface(made.Get()));
@@ -129,41 +102,23 @@ int Run(const char* dataPath, const char* readyPath)
         TGWMenu::ShowMenuBar(bar.Get());
         gBar = bar.Get();
         bar->SetAllEnabled(true);
-        layer->DrawPending();
+        layer.DrawPending();
         auto* windoid = static_cast<TGWPopupMenuWindoid*>(bar->GetPopup());
         TQRRect title;
         windoid->GetRows()[1]->GetBounds(title);
         windoid->GetRows()[1]->LocalToScreenRect(title);
         PrintRect("TITLE", title);
-        if (FILE* ready = std::fopen(readyPath, "w"))
-            std::fclose(ready);
+        GWSmoke::SignalReady(readyPath);
         QRRunEventLoop(OnEvent, nullptr, &gDone, nullptr);
         gBar = nullptr;
         GWFrameworkServices().CloseMenuPopups(bar.Get());
         QRSetMenuBar(nullptr);
-    } catch (const TQRException& e) {
-        std::fprintf(stderr, "menu bar: %x line %d\n", unsigned(e.GetCode()), int(e.GetLine()));
-        status = 1;
-    }
-    QRFreeMenus();
-    GWDestroyLayerWindow();
-    client.reset();
-    QRFreeWindowList();
-    QRFreeScreenList();
-    return status;
+    });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DATA-FILE READY-FILE\n", argv[0]);
-        return 2;
-    }
-    if (!QRShim::QRShimStartFromEnvironment())
-        return 1;
-    const int status = Run(argv[1], argv[2]);
-    QRShim::QRShimShutdown();
-    return status;
+    return GWSmoke::SmokeMain(argc, argv, Run);
 }

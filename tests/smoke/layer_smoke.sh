@@ -7,24 +7,12 @@
 #   layer_smoke.sh PROGRAM DATA-FILE WORK-FOLDER
 set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
-program=$1
-data=$2
 work=$3
-
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
-
-rm -rf "$work"
-mkdir -p "$work"
-export SMOKE_PROGRAM=$program SMOKE_DATA=$data SMOKE_WORK=$work
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+smoke_prepare_layer_program "$1" "$2" "$work"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   source "$SMOKE_SUPPORT"
-  TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_DATA" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
-  pid=$!
-  smoke_wait_ready $pid "$SMOKE_WORK/ready"
-  timeout 10 xdotool search --sync --onlyvisible --name "Layer smoke" >/dev/null
-  sleep 0.5
+  smoke_start_layer_program "Layer smoke"
   import -window root "$SMOKE_WORK/shot.png"
   read -r _ gx gy < <(grep "^GRIP " "$SMOKE_WORK/log") || { echo "no grip" >&2; kill $pid; exit 1; }
   # The drag: press on the title bar, move in steps, release.

@@ -72,3 +72,23 @@ smoke_check_run() {  # status log fail-function
   [ "$1" -eq 0 ] || "$3" "the run under Xvfb failed ($1)"
   grep -qx "exit 0" "$2" || "$3" "the program did not end with status 0"
 }
+
+# Before Xvfb: checks the tools, makes the work folder afresh and exports what the script run
+# inside Xvfb needs ($SMOKE_PROGRAM, $SMOKE_DATA, $SMOKE_WORK, $SMOKE_SUPPORT).
+smoke_prepare_layer_program() {  # program data-file work-folder
+  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  rm -rf "$3"
+  mkdir -p "$3"
+  export SMOKE_PROGRAM=$1 SMOKE_DATA=$2 SMOKE_WORK=$3
+  export SMOKE_SUPPORT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/smoke_support.sh"
+}
+
+# Inside Xvfb: starts $SMOKE_PROGRAM on the desktop back end, its output in $SMOKE_WORK/log and
+# errors, and waits until it is ready and its window shows; its process id is left in $pid.
+smoke_start_layer_program() {  # window-name
+  TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_DATA" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
+  pid=$!
+  smoke_wait_ready $pid "$SMOKE_WORK/ready"
+  timeout 10 xdotool search --sync --onlyvisible --name "$1" >/dev/null
+  sleep 0.5
+}
