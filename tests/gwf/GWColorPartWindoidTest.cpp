@@ -5,10 +5,10 @@
 // and of the palette open beside its part, with probes of the swatch zone and the gradients.
 #include "GWColorGradientPart.h"
 #include "GWColorPartsTestSupport.h"
-#include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
 #include "GWSolidColorPart.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidPartsFixture.h"
 #include "QRBevels.h"
 #include "QRColorScheme.h"
 #include "QRScript.h"
@@ -29,23 +29,12 @@ constexpr uint32 kPatch = 0x20A0C0;
 constexpr uint32 kSwatchRed = 0xE04040;
 constexpr uint32 kSwatchYellow = 0xE0D040;
 
-class GWColorPartWindoidTest : public TLayerWindowTest {
+class GWColorPartWindoidTest : public TWindoidPartsTest {
 protected:
     void SetUp() override
     {
-        TLayerWindowTest::SetUp();
-        TGWPartRegistry::Reset();
-        RegisterFrameworkParts();
-        TQRWindowInfo info;
-        info.bounds = {40, 40, 560, 400};
-        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, fWindoid);
-        fWindoid->SetForceOnScreen(false);
-        fWindoid->SetLayer(kGWLayerFloating);
-        fWindoid->Show(true, true);
-        TQRPoint size;
-        fWindoid->GetSize(size);
-        auto face = Add<TGWSolidColorPart>({0, 0, size.x, size.y});
-        face->SetColor({{0xE0E0, 0xE8E8, 0xF0F0}, 0});
+        TWindoidPartsTest::SetUp();
+        MakeWindoid({40, 40, 560, 400}, {0xE0E0, 0xE8E8, 0xF0F0});
         fLog.Adopt(new TColorMessageLog);
     }
     void TearDown() override
@@ -54,21 +43,9 @@ protected:
             part->RemoveListener(fLog.Get());
         fListened.clear();
         fLog = nullptr;
-        SetCurrentTarget(nullptr);
-        fWindoid = nullptr;
-        TLayerWindowTest::TearDown();
-        TGWPartRegistry::Reset();
+        TWindoidPartsTest::TearDown();
     }
 
-    template <class TPart>
-    TQRCountedPtr<TPart> Add(const TQRRect& bounds)
-    {
-        TQRCountedPtr<TPart> part;
-        part.Adopt(new TPart);
-        part->SetBounds(bounds, false, false);
-        fWindoid->AddChild(part.Get());
-        return part;
-    }
     // A colour part whose messages the log hears.
     TQRCountedPtr<TGWColorPart> Color(const TQRRect& bounds, uint32 rgb)
     {
@@ -88,15 +65,9 @@ protected:
         part->SetValue(&list, kGWTypeGradient, false, false);
         return part;
     }
-    static TQRPoint Screen(TGWLeafPart& part, TQRPoint local)
-    {
-        part.LocalToScreenPoint(local);
-        return local;
-    }
     uint32 Scheme(int32 index) { return HighBytes(QRGlobalColorScheme.GetColor(index)); }
     std::vector<int32> Heard() const { return fLog->Types(); }
 
-    TQRCountedPtr<TGWWindoidPart> fWindoid;
     TQRCountedPtr<TColorMessageLog> fLog;
     std::vector<TQRCountedPtr<TGWLeafPart>> fListened;
 };

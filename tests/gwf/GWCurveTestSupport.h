@@ -5,10 +5,10 @@
 
 #include "GWCurveDisplayPart.h"
 #include "GWCurvePart.h"
-#include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
 #include "GWSolidColorPart.h"
 #include "GWTestSupport.h"
+#include "GWWindoidPartsFixture.h"
 #include "GWWindoidPart.h"
 #include "QRColorScheme.h"
 #include "QRException.h"
@@ -80,54 +80,13 @@ inline int32 ThrownCode(const std::function<void()>& call)
     return 0;
 }
 
-class TCurveTest : public TLayerWindowTest {
+class TCurveTest : public TWindoidPartsTest {
 protected:
     void SetUp() override
     {
-        TLayerWindowTest::SetUp();
-        TGWPartRegistry::Reset();
-        RegisterFrameworkParts();
-        fFonts = std::make_unique<TQRInterfaceFontScope>();
-        TQRWindowInfo info;
-        info.bounds = {40, 40, 420, 340};
-        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, fWindoid);
-        fWindoid->SetForceOnScreen(false);
-        fWindoid->SetLayer(kGWLayerFloating);
-        RemoveFrameParts(*fWindoid.Get());
-        fWindoid->Show(true, true);
-        TQRPoint size;
-        fWindoid->GetSize(size);
-        TQRCountedPtr<TGWSolidColorPart> face = Add<TGWSolidColorPart>({0, 0, size.x, size.y});
-        face->SetColor({{0xF000, 0xF000, 0xF000}, 0});
+        TWindoidPartsTest::SetUp();
+        MakeWindoid({40, 40, 420, 340}, {0xF000, 0xF000, 0xF000}, true);
     }
-    void TearDown() override
-    {
-        SetCurrentTarget(nullptr);
-        fWindoid = nullptr;
-        TLayerWindowTest::TearDown();
-        fFonts.reset();
-        TGWPartRegistry::Reset();
-    }
-
-    // A part of the bounds in the windoid, on top.
-    template <class TPart>
-    TQRCountedPtr<TPart> Add(const TQRRect& bounds, TQRFourCC id = 0)
-    {
-        TQRCountedPtr<TPart> part;
-        TPart::Create(part);
-        part->SetID(id);
-        part->SetBounds(bounds, false, false);
-        fWindoid->AddChild(part.Get());
-        return part;
-    }
-    static TQRPoint Screen(TGWLeafPart& part, TQRPoint local)
-    {
-        part.LocalToScreenPoint(local);
-        return local;
-    }
-
-    std::unique_ptr<TQRInterfaceFontScope> fFonts;
-    TQRCountedPtr<TGWWindoidPart> fWindoid;
 };
 
 } // namespace GWTest

@@ -6,7 +6,6 @@
 // circular sliders and of dials.
 #include "GWCircularSliderPart.h"
 #include "GWDialPart.h"
-#include "GWLayerWindowFixture.h"
 #include "GWLinearSliderPart.h"
 #include "GWPartRegistry.h"
 #include "GWPartStreamSupport.h"
@@ -14,6 +13,7 @@
 #include "GWSolidColorPart.h"
 #include "GWTestSupport.h"
 #include "GWWindoidPart.h"
+#include "GWWindoidPartsFixture.h"
 #include "QRColorScheme.h"
 #include "QRScript.h"
 
@@ -32,26 +32,13 @@ using namespace GWTest;
 
 constexpr float kTurn = 6.2831855f;
 
-class GWSliderWindoidTest : public TLayerWindowTest {
+class GWSliderWindoidTest : public TWindoidPartsTest {
 protected:
     void SetUp() override
     {
-        TLayerWindowTest::SetUp();
-        TGWPartRegistry::Reset();
-        RegisterFrameworkParts();
+        TWindoidPartsTest::SetUp();
         GWRegisterPart<TTestSlider>(kTestSliderName);
-        fFonts = std::make_unique<TQRInterfaceFontScope>();
-        TQRWindowInfo info;
-        info.bounds = {40, 40, 520, 440};
-        TGWWindoidPart::CreateFromRecord(info, kGWLayerNone, fWindoid);
-        fWindoid->SetForceOnScreen(false);
-        fWindoid->SetLayer(kGWLayerFloating);
-        fWindoid->Show(true, true);
-        // A plain face under the parts, so that the pictures show them on one colour.
-        TQRPoint size;
-        fWindoid->GetSize(size);
-        TQRCountedPtr<TGWSolidColorPart> face = Add<TGWSolidColorPart>({0, 0, size.x, size.y});
-        face->SetColor({{0xF000, 0xF000, 0xF000}, 0});
+        MakeWindoid({40, 40, 520, 440}, {0xF000, 0xF000, 0xF000});
     }
     void TearDown() override
     {
@@ -60,24 +47,9 @@ protected:
         fListened.clear();
         fRecorder = nullptr;
         fSlider = nullptr;
-        SetCurrentTarget(nullptr);
-        fWindoid = nullptr;
-        TLayerWindowTest::TearDown();
-        fFonts.reset();
-        TGWPartRegistry::Reset();
+        TWindoidPartsTest::TearDown();
     }
 
-    // A part of the bounds in the windoid, on top.
-    template <class TPart>
-    TQRCountedPtr<TPart> Add(const TQRRect& bounds, TQRFourCC id = 0)
-    {
-        TQRCountedPtr<TPart> part;
-        part.Adopt(new TPart);
-        part->SetID(id);
-        part->SetBounds(bounds, false, false);
-        fWindoid->AddChild(part.Get());
-        return part;
-    }
     // Records what the part sends until the test ends.
     void Listen(TGWLeafPart& part)
     {
@@ -123,11 +95,6 @@ protected:
         slider->LayoutSlider();
         return slider;
     }
-    static TQRPoint Screen(TGWLeafPart& part, TQRPoint local)
-    {
-        part.LocalToScreenPoint(local);
-        return local;
-    }
     TQRPoint At(int32 x, int32 y = 10) { return Screen(*fSlider.Get(), {x, y}); }
     // A press at the slider's x, moved through the others, let go at the last.
     TQRScript Drag(int32 from, std::vector<int32> xs)
@@ -169,8 +136,6 @@ protected:
         return dark;
     }
 
-    std::unique_ptr<TQRInterfaceFontScope> fFonts;
-    TQRCountedPtr<TGWWindoidPart> fWindoid;
     TQRCountedPtr<TTestSlider> fSlider;
     TQRCountedPtr<TValueRecorder> fRecorder;
     std::vector<TQRCountedPtr<TGWLeafPart>> fListened;
