@@ -3,6 +3,7 @@
 #include "GWDesktopWindow.h"
 #include "GWGhostMenuPart.h"
 #include "GWScrollPart.h"
+#include "GWToolbarPart.h"
 
 #include "QRCountedPtrHelper.h"
 #include "QRException.h"
@@ -26,8 +27,6 @@ constexpr TQRFourCC kTagTitle = 'Titl';
 constexpr int32 kColumnGap = 4;
 constexpr int32 kRowGap = 6;
 constexpr int32 kGridCells = kGWGhostGridLimit + 1;
-
-TGWToolSelectionHook gToolSelection = nullptr;
 
 int32 ReadNumber(TQRStream& stream)
 {
@@ -78,17 +77,6 @@ void TGWGhostMenuEntry::ReadTag(TQRFourCC tag, TQRStream& stream)
     case kTagTitle: TokenReadString(stream, title); break;
     default: TQRTokenHandler::ReadTag(tag, stream); break;
     }
-}
-
-void GWSetToolSelectionHook(TGWToolSelectionHook hook) noexcept
-{
-    gToolSelection = hook;
-}
-
-void GWSelectToolInAllToolbars(int32 toolID, bool select)
-{
-    if (gToolSelection)
-        gToolSelection(toolID, select);
 }
 
 // ---- The menu ---------------------------------------------------------------------------------
@@ -177,7 +165,7 @@ int32 TGWGhostMenuItem::ChooseItem(bool post)
 {
     if (fToolID == -1)
         return TGWMenu::ChooseItem(post);
-    GWSelectToolInAllToolbars(fToolID, true);
+    GWSelectToolEverywhere(fToolID, true);
     return GetCommand();
 }
 

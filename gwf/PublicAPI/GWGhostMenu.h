@@ -36,12 +36,6 @@ public:
 
 using TGWGhostMenuEntries = std::vector<TGWGhostMenuEntry>;
 
-// What a tool tile does when chosen: selects the tool in every toolbar. The default has no
-// toolbars to select in.
-using TGWToolSelectionHook = void (*)(int32 toolID, bool select);
-void GWSetToolSelectionHook(TGWToolSelectionHook hook) noexcept;
-void GWSelectToolInAllToolbars(int32 toolID, bool select);
-
 class TGWGhostMenu : public TGWMenu {
 public:
     TGWGhostMenu();

@@ -8,6 +8,7 @@
 #include "GWMenuItemPart.h"
 #include "GWPopupMenuWindoid.h"
 #include "GWTestSupport.h"
+#include "GWToolbarTestSupport.h"
 #include "QRFontSpec.h"
 #include "QRMenu.h"
 #include "GWPartRegistry.h"
@@ -50,11 +51,6 @@ TQRCountedPtr<T> Adopted(T* object)
     return held;
 }
 
-std::vector<std::pair<int32, bool>> gSelections;
-void RecordSelection(int32 tool, bool select)
-{
-    gSelections.emplace_back(tool, select);
-}
 
 // Records what the menu sends its anchor.
 class TAnchor final : public THandler {
@@ -78,8 +74,6 @@ protected:
     void TearDown() override
     {
         SetCurrentTarget(nullptr);
-        GWSetToolSelectionHook(nullptr);
-        gSelections.clear();
         QRFreeMenus();
         fFiles.clear();
         std::error_code ignored;
@@ -246,22 +240,34 @@ TEST_F(GWGhostMenuTest, OnlyTheChainHeadIsAskedAndContextMenusFallBackToThePlain
 TEST_F(GWGhostMenuTest, AToolTileSelectsItsToolEverywhereAndPostsNothing)
 {
     GWTest::TApplication application;
-    GWSetToolSelectionHook(RecordSelection);
+    // Two global toolbars sharing tool 7, and one that is not global.
+    OpenFile({SolidImage(1, 20, 20, 0xC03030), SolidImage(2, 20, 20, 0x30A040),
+              ToolbarResource(400, ToolbarBytes({{7, "pen", 0, kGWSelectableTool, 0, kGWToolPlain, 0, {1}},
+                                                 {8, "brush", 0, kGWSelectableTool, 0, kGWToolPlain, 0, {2}}})),
+              ToolbarResource(401, ToolbarBytes({{7, "pen", 0, kGWSelectableTool, 0, kGWToolPlain, 0, {1}}}))});
+    std::vector<TQRCountedPtr<TGWToolbarPart>> toolbars;
+    for (auto [id, global] : {std::pair<int16, bool>{400, true}, {401, true}, {400, false}}) {
+        toolbars.push_back(Adopted(new TGWToolbarPart));
+        toolbars.back()->SetGlobal(global);
+        toolbars.back()->LoadToolbar(id);
+        toolbars.back()->SetAllToolsEnabled(true);
+    }
+    toolbars[0]->SelectTool(8, false);
+    toolbars[2]->SelectTool(8, false);
     OpenGhost(Entry(0, 0, "Pen", 600, 7) + Entry(0, 1, "Open", 500));
     TGWGhostMenu* ghost = ReadGhost();
     ASSERT_NE(ghost, nullptr);
     ghost->SetAllEnabled(true);
     EXPECT_EQ(ghost->GetItem(0)->ChooseItem(true), 600);
-    EXPECT_EQ(gSelections, (std::vector<std::pair<int32, bool>>{{7, true}}));
+    EXPECT_EQ(toolbars[0]->GetCurrentTool(), 7);
+    EXPECT_EQ(toolbars[1]->GetCurrentTool(), 7);
+    EXPECT_EQ(toolbars[2]->GetCurrentTool(), 8) << "only the global toolbars follow";
+    EXPECT_EQ(GWGetCurrentTool(), 7);
     EXPECT_TRUE(application.queue.empty());
     ghost->GetItem(1)->ChooseItem(true);
     ASSERT_EQ(application.queue.size(), 1u);
     EXPECT_EQ(application.queue.front()->number, 500);
-
-    // Without toolbars to select in, a tool tile does nothing at all.
-    GWSetToolSelectionHook(nullptr);
-    EXPECT_EQ(ghost->GetItem(0)->ChooseItem(true), 600);
-    EXPECT_EQ(application.queue.size(), 1u);
+    EXPECT_EQ(GWGetCurrentTool(), 7);
 }
 
 TEST_F(GWGhostMenuTest, TilesMeasureFromTheirIconAndTitle)
