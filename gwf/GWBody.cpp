@@ -33,12 +33,6 @@ struct TResourceHold {
     }
 };
 
-// The offset of the first tile, stepping from start by step, that reaches past limit.
-int64 FirstStep(int32 start, int32 limit, int32 step) noexcept
-{
-    return limit > start ? (int64(limit) - start) / step * step : 0;
-}
-
 } // namespace
 
 // ---- Slice ---------------------------------------------------------------------------------
@@ -179,28 +173,7 @@ void TGWBody::Draw(TQRPort& port, const TQRRect& clip)
         // An empty source would never step across the slice (and slices come from users' files).
         if (slice.fFunctions == 0 || source.IsEmpty())
             continue;
-        TQRImageRef& image = ImageOf(slice);
-        const int32 width = source.Width();
-        const int32 height = source.Height();
-        // Rows and columns before the clip are stepped over at once.
-        const int64 firstY = laid.top + FirstStep(laid.top, clip.top, height);
-        const int64 firstX = laid.left + FirstStep(laid.left, clip.left, width);
-        const int64 endY = std::min<int64>(laid.bottom, clip.bottom);
-        const int64 endX = std::min<int64>(laid.right, clip.right);
-        for (int64 y = firstY; y < endY; y += height) {
-            for (int64 x = firstX; x < endX; x += width) {
-                TQRRect tile = {int32(x), int32(y), int32(x + width), int32(y + height)};
-                if (!tile.Intersect(clip))
-                    continue;
-                tile.ClipTo(laid);
-                if (tile.IsEmpty())
-                    continue;
-                TQRRect part = {source.left + tile.left - int32(x), source.top + tile.top - int32(y), 0, 0};
-                part.right = part.left + tile.Width();
-                part.bottom = part.top + tile.Height();
-                image.DrawImage(port, tile, part, &clip);
-            }
-        }
+        ImageOf(slice).DrawTiles(port, laid, source, clip);
     }
 }
 

@@ -47,6 +47,9 @@ public:
     // Tries a pending id first, then draws the source rect of the image with the transfer
     // kind, transparency and colour.
     void DrawImage(TQRPort& port, const TQRRect& destination, const TQRRect& source, const TQRRect* clip);
+    // Tries a pending id first, then fills the area with copies of the source rect side by
+    // side, within the clip.
+    void DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& source, const TQRRect& clip);
     // The whole image into the rect; nothing while only pending.
     void Draw(TQRPort& port, const TQRRect& destination, const TQRRect* clip);
     // The image's shadow offscreen, or null without an image; the caller releases it.

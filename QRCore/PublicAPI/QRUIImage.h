@@ -13,6 +13,8 @@
 #include "QRRect.h"
 #include "QRTypes.h"
 
+#include <vector>
+
 class TQRBinaryStream;
 class TQROffscreen;
 class TQROffscreenBase;
@@ -46,6 +48,10 @@ public:
     // port's own clip alone limits the drawing.
     void DrawToPort(TQRPort& port, const TQRRect& destinationRect, const TQRRect& sourceRect, int32 transferKind,
                     float transparency, const TQRRect* clip, const TQRRGB48* color);
+    // Fills the area with copies of the source rect of the image side by side, the first at the
+    // area's top left, within the clip; otherwise as DrawToPort.
+    void DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& tile, int32 transferKind, float transparency,
+                   const TQRRect& clip, const TQRRGB48* color);
     // Paints the image over the destination rect of the map (the whole image, scaled when the
     // sizes differ); a mask in the colour (black without one). The clip applies to this call.
     void DrawToPixelMap(TQRPixelMap& destination, const TQRRect& destinationRect, int32 transferKind,
@@ -71,6 +77,9 @@ public:
 
 private:
     void FreePixels() noexcept;
+    // The tile repeated into a block of pixels held in storage, when a small tile of the own
+    // 32-bit pixels would otherwise take many draws for the area.
+    bool MakeBlock(const TQRRect& tile, const TQRRect& area, std::vector<uint32>& storage, TQRPixelMap& block) const;
     void Tint(const TQRRGB48& color);
     // Decodes the image's resource again: from its registered file and the files below it.
     void DecodeAgain();

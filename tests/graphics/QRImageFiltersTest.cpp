@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 using PixelTest::TTestMap;
 
@@ -59,6 +60,37 @@ TEST(QRBlurMask, ASeparateSourceGivesTheInPlaceResult)
             separate.Each([](int32, int32) { return 0x77u; });
             QRBlurMask(separate.map, &source.map, radius, passes & 1, passes & 2);
             EXPECT_EQ(PixelTest::FirstDifference(inPlace, separate), "") << radius << " " << passes;
+        }
+    }
+}
+
+// Rows run one at a time (a row like the one above reuses its result), columns side by side:
+// both must give the one line filter, so blurring only across a map is blurring only down its
+// transpose. The maps mix random rows, runs of equal rows and rows differing in one pixel.
+TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
+{
+    std::mt19937 random(11);
+    for (int32 radius : {1, 3, 8}) {
+        for (bool topDown : {true, false}) {
+            const int32 width = 23, height = 14;
+            std::vector<uint32> rows(static_cast<size_t>(height));
+            for (int32 y = 0; y < height; ++y)
+                rows[size_t(y)] = y % 4 == 0 ? uint32(random()) : rows[size_t(y - 1)] + (y % 3 == 0);
+            const auto value = [&](int32 x, int32 y) {
+                const uint32 seed = rows[size_t(y)];
+                return (seed >> (x % 24)) & 1 ? 255u : (x == int32(seed % 23) ? 90u : 0u);
+            };
+            TTestMap across(width, height, 8, topDown);
+            across.Each(value);
+            TTestMap down(height, width, 8, !topDown);
+            down.Each([&](int32 x, int32 y) { return value(y, x); });
+            QRBlurMask(across.map, nullptr, radius, true, false);
+            QRBlurMask(down.map, nullptr, radius, false, true);
+            for (int32 y = 0; y < height; ++y)
+                for (int32 x = 0; x < width; ++x)
+                    ASSERT_EQ(across.Get(x, y), down.Get(y, x)) << radius << " " << topDown << " " << x << "," << y;
+            EXPECT_TRUE(across.PaddingIntact());
+            EXPECT_TRUE(down.PaddingIntact());
         }
     }
 }

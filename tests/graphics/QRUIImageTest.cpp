@@ -439,6 +439,49 @@ TEST_F(QRUIImageTest, DrawsIntoPortsAsPixelMapsMasksAndOffscreens)
     }
 }
 
+// Tiles go down in blocks of several copies: the picture must be the one a draw per copy gives,
+// copies cut by the area's and the clip's edges included.
+TEST_F(QRUIImageTest, TilesLaidInBlocksGiveTheCopyByCopyPicture)
+{
+    std::mt19937 random(3);
+    std::vector<uint32> pixels(7 * 6);
+    for (uint32& p : pixels)
+        p = uint32(random()) | (random() % 3 == 0 ? 0xFF000000u : 0u);
+    OpenFile("tiles.rsr", {UImg(1, PlanarImage(7, 6, pixels))});
+    TQRCountedPtr<TQRUIImage> image = Get(1);
+    ASSERT_TRUE(image);
+    struct TCase {
+        TQRRect tile, area, clip;
+        float transparency;
+    };
+    const std::vector<TCase> cases = {
+        {{2, 1, 5, 3}, {3, 2, 150, 90}, {0, 0, 160, 100}, 0},
+        {{2, 1, 5, 3}, {3, 2, 150, 90}, {41, 17, 133, 71}, 0.5f},
+        {{0, 0, 1, 1}, {0, 0, 130, 3}, {5, 0, 160, 100}, 0},
+        {{1, 0, 7, 6}, {10, 10, 90, 80}, {0, 30, 70, 100}, 0.25f},
+        // A tile reaching past the image.
+        {{5, 4, 9, 8}, {0, 0, 100, 100}, {0, 0, 160, 100}, 0},
+    };
+    for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(i);
+            const TCase& c = cases[i];
+            TTarget tiled(160, 100, kind), single(160, 100, kind);
+            image->DrawTiles(tiled.Port(), c.area, c.tile, 0, c.transparency, c.clip, nullptr);
+            for (int32 y = c.area.top; y < c.area.bottom; y += c.tile.Height())
+                for (int32 x = c.area.left; x < c.area.right; x += c.tile.Width()) {
+                    TQRRect copy = {x, y, x + c.tile.Width(), y + c.tile.Height()};
+                    copy.ClipTo(c.area);
+                    const TQRRect part = {c.tile.left, c.tile.top, c.tile.left + copy.Width(),
+                                          c.tile.top + copy.Height()};
+                    image->DrawToPort(single.Port(), copy, part, 0, c.transparency, &c.clip, nullptr);
+                }
+            EXPECT_EQ(tiled.Pixels(), single.Pixels());
+            EXPECT_GT(tiled.CountChanged(), 0);
+        }
+    }
+}
+
 TEST_F(QRUIImageTest, ImagesFromOffscreensCopyThePixelsAndKeepTheirFirstTint)
 {
     TTarget source(3, 2);

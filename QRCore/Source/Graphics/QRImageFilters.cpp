@@ -7,39 +7,86 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 bool IsEightBit(const TQRPixelMap& map)
 {
-    return map.valid && map.data && map.depth == 8 && map.width >= 0 && map.height >= 0;
+    return map.valid && map.data && map.depth == 8 && map.bytesPerPixel == 1 && map.width >= 0 && map.height >= 0;
 }
 
-// One line of n pixels forward and back, each line given by its first pixel and the distance
-// between its pixels. The forward pass reads the source and writes the destination up to its
+// One line of n pixels forward and back. The forward pass reads the source and writes the destination up to its
 // last pixel; the backward pass runs in the destination from its last pixel, which therefore
 // starts as the source's.
-void BlurLine(int32 n, int32 k, const uint8* source, ptrdiff_t sourceStep, uint8* destination, ptrdiff_t step)
+void BlurLine(int32 n, int32 k, const uint8* source, uint8* destination)
 {
     if (n <= 0)
         return;
     int32 acc = source[0] * 256;
     for (int32 x = 0; x + 1 < n; ++x) {
-        destination[x * step] = uint8(acc >> 8);
-        acc += ((source[(x + 1) * sourceStep] * 256 - acc) * k) >> 15;
+        destination[x] = uint8(acc >> 8);
+        acc += ((source[x + 1] * 256 - acc) * k) >> 15;
     }
-    destination[(n - 1) * step] = source[(n - 1) * sourceStep];
-    acc = destination[(n - 1) * step] * 256;
+    destination[n - 1] = source[n - 1];
+    acc = destination[n - 1] * 256;
     for (int32 x = n - 1; x >= 1; --x) {
-        destination[x * step] = uint8(acc >> 8);
-        acc += ((destination[(x - 1) * step] * 256 - acc) * k) >> 15;
+        destination[x] = uint8(acc >> 8);
+        acc += ((destination[x - 1] * 256 - acc) * k) >> 15;
     }
 }
 
-// The distance from one row to the next, whatever the rows' order in memory.
-ptrdiff_t RowStep(const TQRPixelMap& map)
+// Each row on its own. A row equal to the one above gets that row's result: a shape's rows
+// mostly repeat, and the line filter is the costly part.
+void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 {
-    return map.topDown ? ptrdiff_t(map.rowBytes) : -ptrdiff_t(map.rowBytes);
+    const size_t width = size_t(destination.width);
+    std::vector<uint8> previous(width);
+    for (int32 y = 0; y < destination.height; ++y) {
+        const uint8* source = from.Row(y);
+        uint8* target = destination.Row(y);
+        if (y > 0 && std::memcmp(source, previous.data(), width) == 0) {
+            std::memcpy(target, destination.Row(y - 1), width);
+            continue;
+        }
+        std::memcpy(previous.data(), source, width);
+        BlurLine(destination.width, k, previous.data(), target);
+    }
+}
+
+// The same line filter down every column, a row of columns at a time, so that memory is read
+// in its order and the columns' steps can run side by side.
+void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+    const int32 width = destination.width, n = destination.height;
+    if (n <= 0 || width <= 0)
+        return;
+    std::vector<int32> accumulators(static_cast<size_t>(width));
+    int32* acc = accumulators.data();
+    const uint8* first = from.Row(0);
+    for (int32 x = 0; x < width; ++x)
+        acc[x] = first[x] * 256;
+    for (int32 y = 0; y + 1 < n; ++y) {
+        uint8* target = destination.Row(y);
+        const uint8* next = from.Row(y + 1);
+        for (int32 x = 0; x < width; ++x) {
+            target[x] = uint8(acc[x] >> 8);
+            acc[x] += ((next[x] * 256 - acc[x]) * k) >> 15;
+        }
+    }
+    uint8* last = destination.Row(n - 1);
+    if (last != from.Row(n - 1))
+        std::memcpy(last, from.Row(n - 1), size_t(width));
+    for (int32 x = 0; x < width; ++x)
+        acc[x] = last[x] * 256;
+    for (int32 y = n - 1; y >= 1; --y) {
+        uint8* target = destination.Row(y);
+        const uint8* above = destination.Row(y - 1);
+        for (int32 x = 0; x < width; ++x) {
+            target[x] = uint8(acc[x] >> 8);
+            acc[x] += ((above[x] * 256 - acc[x]) * k) >> 15;
+        }
+    }
 }
 
 } // namespace
@@ -60,16 +107,11 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
     const int32 k = QRBlurWeight(radius);
     const TQRPixelMap* from = source ? source : &destination;
     if (horizontal) {
-        for (int32 y = 0; y < destination.height; ++y)
-            BlurLine(destination.width, k, from->Row(y), from->bytesPerPixel, destination.Row(y),
-                     destination.bytesPerPixel);
+        BlurRows(*from, destination, k);
         from = &destination;
     }
-    if (vertical && destination.height > 0) {
-        for (int32 x = 0; x < destination.width; ++x)
-            BlurLine(destination.height, k, from->PixelAddress(x, 0), RowStep(*from), destination.PixelAddress(x, 0),
-                     RowStep(destination));
-    }
+    if (vertical)
+        BlurColumns(*from, destination, k);
 }
 
 namespace {

@@ -76,6 +76,14 @@ void TQRImageRef::DrawImage(TQRPort& port, const TQRRect& destination, const TQR
         fImage.image->DrawToPort(port, destination, source, int32(fTransferKind), fTransparency, clip, &fColor);
 }
 
+void TQRImageRef::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& source, const TQRRect& clip)
+{
+    if (!fImage.image && fImage.pending)
+        SetImage(fImage.pendingID);
+    if (fImage.image)
+        fImage.image->DrawTiles(port, area, source, int32(fTransferKind), fTransparency, clip, &fColor);
+}
+
 void TQRImageRef::Draw(TQRPort& port, const TQRRect& destination, const TQRRect* clip)
 {
     if (fImage.image)

@@ -12,6 +12,7 @@
 #include "QRStream.h"
 #include "QRThemeColors.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -247,6 +248,85 @@ void TQRUIImage::DrawToPort(TQRPort& port, const TQRRect& destinationRect, const
         port.DrawPixelMap(fPixelMap, sourceRect, destinationRect, limit, &fBlitter, fSmooth, fHasAlpha);
     else if (fOffscreen)
         port.DrawOffscreen(*fOffscreen.Get(), sourceRect, destinationRect, limit, &fBlitter, fSmooth, fHasAlpha);
+}
+
+namespace {
+
+// Tiles smaller than this on a side are repeated up to it before they are drawn.
+constexpr int32 kBlockSide = 64;
+
+// The offset of the first tile, stepping from start by step, that reaches past limit.
+int64 FirstStep(int32 start, int32 limit, int32 step) noexcept
+{
+    return limit > start ? (int64(limit) - start) / step * step : 0;
+}
+
+// How many tiles of the size go side by side in a block for an extent of the area.
+int32 TilesPerBlock(int32 size, int32 extent) noexcept
+{
+    return std::max(1, std::min((extent + size - 1) / size, kBlockSide / size));
+}
+
+} // namespace
+
+bool TQRUIImage::MakeBlock(const TQRRect& tile, const TQRRect& area, std::vector<uint32>& storage,
+                           TQRPixelMap& block) const
+{
+    if (fMask.data || !fPixels || fPixelMap.depth != 32 || fPixelMap.bytesPerPixel != 4 ||
+        !fPixelMap.Bounds().ContainsRect(tile))
+        return false;
+    const int32 width = tile.Width(), height = tile.Height();
+    const int32 columns = TilesPerBlock(width, area.Width()), rows = TilesPerBlock(height, area.Height());
+    if (columns == 1 && rows == 1)
+        return false;
+    const int32 blockWidth = columns * width, blockHeight = rows * height;
+    storage.resize(size_t(blockWidth) * size_t(blockHeight));
+    for (int32 y = 0; y < blockHeight; ++y) {
+        const uint32* source = fPixelMap.Row32(tile.top + y % height) + tile.left;
+        uint32* target = storage.data() + size_t(y) * size_t(blockWidth);
+        for (int32 column = 0; column < columns; ++column)
+            std::memcpy(target + size_t(column) * size_t(width), source, size_t(width) * sizeof(uint32));
+    }
+    block.Set(storage.data(), blockWidth * 4, blockWidth, blockHeight, 32, 32, 4, true, fPixelMap.format);
+    return true;
+}
+
+void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& tile, int32 transferKind,
+                           float transparency, const TQRRect& clip, const TQRRGB48* color)
+{
+    // An empty tile would never step across the area.
+    if (tile.IsEmpty())
+        return;
+    std::vector<uint32> storage;
+    TQRPixelMap block;
+    const bool blocked = MakeBlock(tile, area, storage, block);
+    const int32 width = blocked ? block.width : tile.Width();
+    const int32 height = blocked ? block.height : tile.Height();
+    const TQRPoint origin = blocked ? TQRPoint{0, 0} : TQRPoint{tile.left, tile.top};
+    fBlitter.transferFunction = QRGetTransferFunction(transferKind);
+    fBlitter.transparency = QRClampTransparency(transparency);
+    // Rows and columns before the clip are stepped over at once.
+    const int64 firstY = area.top + FirstStep(area.top, clip.top, height);
+    const int64 firstX = area.left + FirstStep(area.left, clip.left, width);
+    const int64 endY = std::min<int64>(area.bottom, clip.bottom);
+    const int64 endX = std::min<int64>(area.right, clip.right);
+    for (int64 y = firstY; y < endY; y += height) {
+        for (int64 x = firstX; x < endX; x += width) {
+            TQRRect piece = {int32(x), int32(y), int32(x + width), int32(y + height)};
+            if (!piece.Intersect(clip))
+                continue;
+            piece.ClipTo(area);
+            if (piece.IsEmpty())
+                continue;
+            TQRRect part = {origin.x + piece.left - int32(x), origin.y + piece.top - int32(y), 0, 0};
+            part.right = part.left + piece.Width();
+            part.bottom = part.top + piece.Height();
+            if (blocked)
+                port.DrawPixelMap(block, part, piece, clip, &fBlitter, fSmooth, fHasAlpha);
+            else
+                DrawToPort(port, piece, part, transferKind, transparency, &clip, color);
+        }
+    }
 }
 
 bool TQRUIImage::HitTestPixel(const TQRPoint& point) noexcept
