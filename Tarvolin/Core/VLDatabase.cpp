@@ -309,10 +309,7 @@ int32 TVLDBResource::OpenEditor(TGWDocument* owner, TQRResourceFile* file, int32
     }
     if (created)
         fEditor->CountChange(kVLCmdNewResourceData);
-    if (loaded || created) {
-        QRMemMgr::Free(fData);
-        fData = nullptr;
-    }
+    DropLoadedData(loaded, created);
     return kQRNoError;
 }
 
@@ -340,6 +337,14 @@ void TVLDBResource::TakeDataFromEditor()
     ReplaceData(data, size);
     // The bit alone: the editor's count stays at the 0 the take left.
     TVLDBNode::SetModified(true);
+}
+
+void TVLDBResource::DropLoadedData(bool loaded, bool created) noexcept
+{
+    if (!loaded && !created)
+        return;
+    QRMemMgr::Free(fData);
+    fData = nullptr;
 }
 
 void TVLDBResource::FreeLoadedData() noexcept

@@ -121,6 +121,8 @@ public:
     void TakeDataFromEditor();
     // Frees the bytes unless an editor is open.
     void FreeLoadedData() noexcept;
+    // Frees the bytes when LoadData read (loaded) or made (created) them, editor or not.
+    void DropLoadedData(bool loaded, bool created) noexcept;
     // The entry's old copy leaves the map and a handle with a copy of its bytes takes its
     // place; the entry itself changes only when the save ends. The alert "SaveDB failed." on
     // failure.

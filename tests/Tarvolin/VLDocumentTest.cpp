@@ -72,27 +72,8 @@ std::vector<std::string> Raw(const std::vector<TRaw>& contents)
     return lines;
 }
 
-class VLResourceDocument : public TDocumentFixture {
+class VLResourceDocument : public TOpenDocumentsFixture {
 protected:
-    void TearDown() override
-    {
-        for (auto& document : fDocuments)
-            document->CloseAllWindows();
-        fDocuments.clear();
-        TDocumentFixture::TearDown();
-    }
-    TVLDocument& Open(const std::string& path)
-    {
-        fDocuments.push_back(OpenDocument(path));
-        return *fDocuments.back().Get();
-    }
-    TVLDocument& Untitled()
-    {
-        TQRCountedPtr<TVLDocument> document;
-        TVLDocument::New(nullptr, document);
-        fDocuments.push_back(document);
-        return *document.Get();
-    }
     // Edits of every kind: new bytes, a renumbered and renamed entry, a deleted protected
     // resource, a deleted plain one, and a new entry; the count as an editor would leave it.
     void Edit(TVLDocument& document)
@@ -117,7 +98,6 @@ protected:
                 "TEXT 200 32 renamed b", "body 1 0 - lower"};
     }
 
-    std::vector<TQRCountedPtr<TVLDocument>> fDocuments;
 };
 
 TEST_F(VLResourceDocument, OpeningBuildsTheSortedTreeAndListsTheFile)

@@ -269,6 +269,32 @@ protected:
     TQRDialogProvider* fBackEndChooser = nullptr;
 };
 
+// The documents a test opens are closed after it.
+class TOpenDocumentsFixture : public TDocumentFixture {
+protected:
+    void TearDown() override
+    {
+        for (auto& document : fDocuments)
+            document->CloseAllWindows();
+        fDocuments.clear();
+        TDocumentFixture::TearDown();
+    }
+    TVLDocument& Open(const std::string& path)
+    {
+        fDocuments.push_back(OpenDocument(path));
+        return *fDocuments.back().Get();
+    }
+    TVLDocument& Untitled()
+    {
+        TQRCountedPtr<TVLDocument> document;
+        TVLDocument::New(nullptr, document);
+        fDocuments.push_back(document);
+        return *document.Get();
+    }
+
+    std::vector<TQRCountedPtr<TVLDocument>> fDocuments;
+};
+
 // The entry of (type, id) in the root, or null.
 inline TVLDBResource* FindEntry(TVLDBNode& root, TQRFourCC type, int32 id)
 {
