@@ -635,6 +635,10 @@ bool TVLWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
     }
     if (type == kVLMsgIgnored)
         return true;
+    if (type == kVLMsgEditorClosed && data) {
+        EditorClosed(*static_cast<TVLEditor*>(data));
+        return true;
+    }
     if (type == kGWMsgListRow && (sender == types || sender == resources)) {
         const auto& row = *static_cast<TGWListNotification*>(data);
         if (row.kind == kGWListDrawRow || row.kind == kGWListDrawHilite) {
@@ -650,6 +654,42 @@ bool TVLWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
         return true;
     }
     return TGWWindoidPart::HandleMessage(type, sender, data);
+}
+
+void TVLWindow::EditorClosed(TVLEditor& editor)
+{
+    TVLDBResource* entry = editor.GetEntry();
+    if (!entry)
+        return;
+    for (uint32 t = 0; t < fRoot.CountChildren(); ++t) {
+        TVLDBNode* type = fRoot.ChildAt(t);
+        uint32 row = 0;
+        if (!type->IndexOf(entry, row))
+            continue;
+        const bool shown = int32(t) == fSelectedType;
+        if (entry->GetData() || entry->IsInFile()) {
+            if (shown)
+                fResourceList->Invalidate();
+        } else {
+            type->RemoveChild(entry);
+            editor.ForgetEntry();
+            entry->ForgetEditor();
+            delete entry;
+            type->SortChildren(VLCompareResourceIds);
+            if (shown)
+                fResourceList->RemoveRows(int32(row), 1, true);
+        }
+        break;
+    }
+    if (fSelectedType >= 0)
+        fTypeList->Invalidate();
+}
+
+void TVLWindow::CountChange(int32 command)
+{
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+    TGWWindoidPart::CountChange(command);
 }
 
 bool TVLWindow::HandleKeyDown(TQREvent& event)

@@ -110,6 +110,8 @@ constexpr std::array<int16, 5> kVLAttributeImages = {15001, 15002, 15003, 15004,
 constexpr std::array<int32, 5> kVLAttributeImageBits = {0x40, 0x04, 0x20, 0x10, 0x08};
 // A message the window takes without doing anything.
 constexpr int32 kVLMsgIgnored = 60;
+// An editor's window closed; the data is the editor.
+constexpr int32 kVLMsgEditorClosed = 'CDBE';
 // Items 2, 3 and 4: the suffixes of KiB, MiB and GiB in the size column.
 constexpr int16 kVLSizeSuffixes = 11000;
 // The font of the ids, and of the types that have an editor of their own.
@@ -154,6 +156,8 @@ public:
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
     // Return and Enter open the editors of the selected resources.
     bool HandleKeyDown(TQREvent& event) override;
+    // The rows show the new state.
+    void CountChange(int32 command) override;
 
     TVLRootNode& GetRoot() noexcept { return fRoot; }
     // The index of the type whose resources the resource list shows, or -1.
@@ -182,6 +186,8 @@ private:
     // The command when the menus, brought up to date, enable it.
     void SendEnabledCommand(int32 command);
     void OpenEditors(const std::vector<TVLDBResource*>& entries);
+    // A new entry whose bytes went nowhere with its editor goes, with its row.
+    void EditorClosed(TVLEditor& editor);
 
     TVLRootNode fRoot;
     TQRCountedPtr<TGWLeafPart> fSaveButton;
