@@ -397,4 +397,40 @@ TEST_F(VLWindow, RowsShowTypesCountsSizesStatesAttributesIdsAndNames)
     }
 }
 
+TEST_F(VLWindow, ReturnOpensTheSelectedResourcesWithTheEditorTheModifierKeysChoose)
+{
+    const struct {
+        bool control, alt;
+        int32 choice;
+    } keys[] = {{false, false, kVLEditorOwn}, {true, false, kVLEditorTextual}, {false, true, kVLEditorHex},
+                {true, true, kVLEditorTextual}};
+    for (const auto& k : keys) {
+        fBackEnd->Key(QRShim::VK_CONTROL, k.control);
+        fBackEnd->Key(QRShim::VK_MENU, k.alt);
+        EXPECT_EQ(VLModifierEditorChoice(), k.choice) << k.control << k.alt;
+    }
+    fBackEnd->Key(QRShim::VK_CONTROL, false);
+    fBackEnd->Key(QRShim::VK_MENU, false);
+
+    auto* kind = new TTestDescriptor('BBBB');
+    VLRegisterEditorDescriptors();
+    TVLDocument& document =
+        Open(MakeFile("keys.rsr", {{'BBBB', 1, "a"}, {'BBBB', 2, "b"}, {'BBBB', 3, "c"}}));
+    TVLWindow& window = *document.GetWindow();
+    TQREvent key;
+    key.charCode = 13;
+    EXPECT_FALSE(window.HandleKeyDown(key)) << "the type list is the target: the key goes on";
+    ASSERT_TRUE(window.GetResourceList()->BecomeTarget());
+    window.GetResourceList()->SetRowSelected(0, true, false);
+    window.GetResourceList()->SetRowSelected(2, true, false);
+    for (int16 code : {int16(13), int16(3)}) {
+        key.charCode = code;
+        EXPECT_TRUE(window.HandleKeyDown(key)) << code;
+    }
+    EXPECT_EQ(kind->opened, 2) << "the second key brings the open editors forward";
+    EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 1)->GetEditor(), nullptr);
+    EXPECT_EQ(FindEntry(document.GetRoot(), 'BBBB', 2)->GetEditor(), nullptr);
+    EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 3)->GetEditor(), nullptr);
+}
+
 } // namespace
