@@ -11,6 +11,8 @@
 #include "QRFileDialog.h"
 #include "QRFileTypeList.h"
 #include "QRMenuBase.h"
+#include "QRSystemServices.h"
+#include "VLEditor.h"
 #include "VLApplication.h"
 
 #include <algorithm>
@@ -446,6 +448,259 @@ void TVLWindow::ShowTypes()
     fSelectedType = -1;
     fResourceList->RemoveRows(0, -1, true);
     SelectType();
+}
+
+void VLFormatSize(int32 size, TQRString& out)
+{
+    struct TUnit {
+        int32 below;
+        int32 shift;
+        int32 suffix;
+    };
+    static constexpr TUnit kUnits[] = {{10240, 0, 0}, {1 << 20, 10, 2}, {1 << 30, 20, 3}};
+    int32 shift = 30, suffix = 4;
+    for (const TUnit& unit : kUnits) {
+        if (size < unit.below) {
+            shift = unit.shift;
+            suffix = unit.suffix;
+            break;
+        }
+    }
+    out.AssignNumber(size >> shift);
+    if (suffix == 0)
+        return;
+    TQRHeapString text;
+    if (QRGetIndString(text, kVLSizeSuffixes, suffix) == 0)
+        out.Append(text);
+}
+
+int32 VLModifierEditorChoice() noexcept
+{
+    const TQRKeyModifiers& keys = QRKeyModifiers();
+    if (keys.control)
+        return kVLEditorTextual;
+    return keys.option ? kVLEditorHex : kVLEditorOwn;
+}
+
+TVLDBNode* TVLWindow::GetSelectedTypeNode() const noexcept
+{
+    if (fSelectedType < 0 || uint32(fSelectedType) >= fRoot.CountChildren())
+        return nullptr;
+    return fRoot.ChildAt(uint32(fSelectedType));
+}
+
+void TVLWindow::GetSelectedEntries(std::vector<TVLDBResource*>& out) const
+{
+    out.clear();
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (!type)
+        return;
+    for (int32 row = 0; fResourceList->FindNextSelected(row); ++row) {
+        if (uint32(row) >= type->CountChildren())
+            break;
+        out.push_back(static_cast<TVLDBResource*>(type->ChildAt(uint32(row))));
+    }
+}
+
+namespace {
+
+constexpr TQRRGB48 kVLRowFrameColor = {0x9999, 0x9999, 0x9999};
+
+void DrawRowText(TQRPort& port, const TQRRect& cell, int32 left, int32 right, const TQRString& text, int32 align)
+{
+    const TQRRect box = {cell.left + left, cell.top, cell.left + right, cell.bottom};
+    port.DrawText(box, text, align | kQRTruncateEnd, kQRTextSingleLine | kQRTextCenteredLine);
+}
+
+void SetStandardFont(TQRPort& port)
+{
+    TQRFontSpec font;
+    font.SetStandardIndex(kVLRowStandardFont);
+    port.SetFont(font);
+}
+
+bool HasOwnDescriptor(TQRFourCC type)
+{
+    TVLEditorDescriptor* standard = VLGetDefaultEditorDescriptor();
+    return standard && VLFindEditorDescriptor(type) != standard;
+}
+
+} // namespace
+
+void TVLWindow::DrawTypeRow(const TGWListNotification& row)
+{
+    TVLDBNode* type = fRoot.ChildAt(uint32(row.row));
+    if (!type)
+        return;
+    TQRPort& port = *row.port.Get();
+    TQRPortState keep(port);
+    const TQRRect& cell = row.rect;
+    const TQRFourCC code = type->GetKind();
+    const char chars[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+    TQRHeapString text(chars);
+    if (HasOwnDescriptor(code)) {
+        TQRPortState font(port);
+        SetStandardFont(port);
+        DrawRowText(port, cell, 16, 60, text, kQRAlignLeft);
+    } else {
+        DrawRowText(port, cell, 16, 60, text, kQRAlignLeft);
+    }
+    text.AssignNumber(int32(type->CountChildren()));
+    DrawRowText(port, cell, 60, cell.Width(), text, kQRAlignLeft);
+    int32 total = 0;
+    for (uint32 i = 0; i < type->CountChildren(); ++i)
+        total += static_cast<TVLDBResource*>(type->ChildAt(i))->GetSize();
+    VLFormatSize(total, text);
+    DrawRowText(port, cell, 0, cell.Width() - 2, text, kQRAlignRight);
+}
+
+void TVLWindow::DrawResourceRow(const TGWListNotification& row)
+{
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (!type || uint32(row.row) >= type->CountChildren())
+        return;
+    auto* entry = static_cast<TVLDBResource*>(type->ChildAt(uint32(row.row)));
+    TQRPort& port = *row.port.Get();
+    TQRPortState keep(port);
+    const TQRRect& cell = row.rect;
+    const int32 middle = (cell.top + cell.bottom) / 2;
+    int32 state = -1;
+    if (entry->GetEditor())
+        state = entry->IsModified(0) ? 2 : 1;
+    else if (entry->IsModified(0))
+        state = 0;
+    if (state >= 0 && fStateImages[uint32(state)]) {
+        const TQRRect& bounds = fStateImages[uint32(state)]->GetBounds();
+        const int32 left = cell.left + (26 - bounds.Width()) / 2, top = middle - bounds.Height() / 2;
+        const TQRRect place = {left, top, left + bounds.Width(), top + bounds.Height()};
+        fStateImages[uint32(state)]->DrawToPort(port, place, bounds, 0, 0.0f, nullptr, nullptr);
+    }
+    port.SetPenColor(row.selected && row.windowActive && row.focused ? GWListHiliteColor : kVLRowFrameColor);
+    port.FrameRect({cell.left + 24, cell.top + 1, cell.left + 110, cell.bottom - 1});
+    port.DrawLine(cell.left + 70, cell.top + 1, cell.left + 70, cell.bottom - 2);
+    for (uint32 i = 0; i < kVLAttributeImageBits.size(); ++i) {
+        TQRUIImage* image = fAttributeImages[i].Get();
+        if (!image || (entry->GetAttributes() & kVLAttributeImageBits[i]) == 0)
+            continue;
+        const TQRRect& bounds = image->GetBounds();
+        const int32 left = cell.left + 26 + 9 * int32(i), top = middle - 8;
+        image->DrawToPort(port, {left, top, left + bounds.Width(), top + bounds.Height()}, bounds, 0, 0.0f,
+                          nullptr, nullptr);
+    }
+    TQRHeapString text;
+    VLFormatSize(entry->GetSize(), text);
+    DrawRowText(port, cell, 70, 108, text, kQRAlignRight);
+    text.AssignNumber(entry->GetID());
+    {
+        TQRPortState font(port);
+        SetStandardFont(port);
+        DrawRowText(port, cell, 110, 166, text, kQRAlignRight);
+    }
+    if (const TQRString* name = entry->GetName())
+        DrawRowText(port, cell, 172, cell.Width(), *name, kQRAlignLeft);
+}
+
+void TVLWindow::SendEnabledCommand(int32 command)
+{
+    UpdateMenus();
+    if (QRIsMenuCommandEnabled(command))
+        DispatchCommand(command);
+}
+
+void TVLWindow::OpenEditors(const std::vector<TVLDBResource*>& entries)
+{
+    auto* document = dynamic_cast<TGWDocument*>(GetNextHandler());
+    const int32 choice = VLModifierEditorChoice();
+    for (TVLDBResource* entry : entries)
+        Check(entry->OpenEditor(document, fRoot.GetResourceFile(), choice));
+    fResourceList->Invalidate();
+}
+
+bool TVLWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
+{
+    IGWHandler* save = fSaveButton.Get();
+    IGWHandler* revert = fRevertButton.Get();
+    IGWHandler* types = fTypeList.Get();
+    IGWHandler* resources = fResourceList.Get();
+    if (type == kGWMsgActivated && sender) {
+        if (sender == save)
+            SendEnabledCommand(kGWCmdSave);
+        else if (sender == revert)
+            SendEnabledCommand(kGWCmdRevert);
+        else if (sender == types)
+            SelectType();
+        else
+            return TGWWindoidPart::HandleMessage(type, sender, data);
+        return true;
+    }
+    if (type == kVLMsgIgnored)
+        return true;
+    if (type == kVLMsgEditorClosed && data) {
+        EditorClosed(*static_cast<TVLEditor*>(data));
+        return true;
+    }
+    if (type == kGWMsgListRow && (sender == types || sender == resources)) {
+        const auto& row = *static_cast<TGWListNotification*>(data);
+        if (row.kind == kGWListDrawRow || row.kind == kGWListDrawHilite) {
+            if (sender == types)
+                DrawTypeRow(row);
+            else
+                DrawResourceRow(row);
+        } else if (row.kind == kGWListDoubleClick && sender == resources) {
+            TVLDBNode* node = GetSelectedTypeNode();
+            if (node && uint32(row.row) < node->CountChildren())
+                OpenEditors({static_cast<TVLDBResource*>(node->ChildAt(uint32(row.row)))});
+        }
+        return true;
+    }
+    return TGWWindoidPart::HandleMessage(type, sender, data);
+}
+
+void TVLWindow::EditorClosed(TVLEditor& editor)
+{
+    TVLDBResource* entry = editor.GetEntry();
+    if (!entry)
+        return;
+    for (uint32 t = 0; t < fRoot.CountChildren(); ++t) {
+        TVLDBNode* type = fRoot.ChildAt(t);
+        uint32 row = 0;
+        if (!type->IndexOf(entry, row))
+            continue;
+        const bool shown = int32(t) == fSelectedType;
+        if (entry->GetData() || entry->IsInFile()) {
+            if (shown)
+                fResourceList->Invalidate();
+        } else {
+            type->RemoveChild(entry);
+            editor.ForgetEntry();
+            entry->ForgetEditor();
+            delete entry;
+            type->SortChildren(VLCompareResourceIds);
+            if (shown)
+                fResourceList->RemoveRows(int32(row), 1, true);
+        }
+        break;
+    }
+    if (fSelectedType >= 0)
+        fTypeList->Invalidate();
+}
+
+void TVLWindow::CountChange(int32 command)
+{
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+    TGWWindoidPart::CountChange(command);
+}
+
+bool TVLWindow::HandleKeyDown(TQREvent& event)
+{
+    if ((event.charCode == 3 || event.charCode == 13) && fResourceList->IsCurrentTarget() && GetSelectedTypeNode()) {
+        std::vector<TVLDBResource*> entries;
+        GetSelectedEntries(entries);
+        OpenEditors(entries);
+        return true;
+    }
+    return TGWWindoidPart::HandleKeyDown(event);
 }
 
 void TVLWindow::SelectType()

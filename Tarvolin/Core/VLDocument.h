@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GWDocument.h"
+#include "GWListPart.h"
 #include "GWWindoidPart.h"
 #include "QRFile.h"
 #include "QRResourceChain.h"
@@ -106,6 +107,20 @@ constexpr int16 kVLLockImage = 300;
 constexpr std::array<int16, 3> kVLStateImages = {14040, 14041, 14042};
 // The attribute column, for the bits 0x40, 0x04, 0x20, 0x10 and 0x08 in that order.
 constexpr std::array<int16, 5> kVLAttributeImages = {15001, 15002, 15003, 15004, 15005};
+constexpr std::array<int32, 5> kVLAttributeImageBits = {0x40, 0x04, 0x20, 0x10, 0x08};
+// A message the window takes without doing anything.
+constexpr int32 kVLMsgIgnored = 60;
+// An editor's window closed; the data is the editor.
+constexpr int32 kVLMsgEditorClosed = 'CDBE';
+// Items 2, 3 and 4: the suffixes of KiB, MiB and GiB in the size column.
+constexpr int16 kVLSizeSuffixes = 11000;
+// The font of the ids, and of the types that have an editor of their own.
+constexpr int32 kVLRowStandardFont = 7;
+
+// The size column's text: bytes below 10 KiB, else whole KiB, MiB or GiB with their suffix.
+void VLFormatSize(int32 size, TQRString& out);
+// The editor the held modifier keys ask for: Ctrl the textual one, else Alt the hex one.
+int32 VLModifierEditorChoice() noexcept;
 
 // The one window of a resource document: the file's types on one side, the resources of the
 // selected type on the other. It holds the tree and the open file for as long as it lives.
@@ -136,10 +151,21 @@ public:
     void Destroy() override;
     // The parts are let go with the handler.
     void Detach() override;
+    // The buttons save and revert when they may, the type list selects, the lists' rows are
+    // drawn here and a double-clicked resource row opens its editor.
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
+    // Return and Enter open the editors of the selected resources.
+    bool HandleKeyDown(TQREvent& event) override;
+    // The rows show the new state.
+    void CountChange(int32 command) override;
 
     TVLRootNode& GetRoot() noexcept { return fRoot; }
     // The index of the type whose resources the resource list shows, or -1.
     int32 GetSelectedType() const noexcept { return fSelectedType; }
+    // The type node the resource list shows, or null.
+    TVLDBNode* GetSelectedTypeNode() const noexcept;
+    // The entries of the selected resource rows, in row order.
+    void GetSelectedEntries(std::vector<TVLDBResource*>& out) const;
     TGWListPart* GetTypeList() const noexcept { return fTypeList.Get(); }
     TGWListPart* GetResourceList() const noexcept { return fResourceList.Get(); }
     TGWStaticTextPart* GetTypeCount() const noexcept { return fTypeCount.Get(); }
@@ -155,6 +181,13 @@ private:
     void PlaceWindow();
     // Taller by what the type list needs beyond its container.
     void GrowToTypes();
+    void DrawTypeRow(const TGWListNotification& row);
+    void DrawResourceRow(const TGWListNotification& row);
+    // The command when the menus, brought up to date, enable it.
+    void SendEnabledCommand(int32 command);
+    void OpenEditors(const std::vector<TVLDBResource*>& entries);
+    // A new entry whose bytes went nowhere with its editor goes, with its row.
+    void EditorClosed(TVLEditor& editor);
 
     TVLRootNode fRoot;
     TQRCountedPtr<TGWLeafPart> fSaveButton;

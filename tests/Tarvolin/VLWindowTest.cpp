@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 namespace {
 
 using namespace VLDocumentTest;
@@ -264,6 +266,171 @@ TEST_F(VLWindow, ClosingTheWindowClosesTheEditorsKeepsTheirChangesAndClosesTheFi
     ASSERT_FALSE(fApplication->queue.empty());
     fApplication->RunQueue();
     EXPECT_FALSE(document->IsRegistered());
+}
+
+TEST_F(VLWindow, SizesShowBytesBelowTenKibibytesThenWholeUnitsWithTheirSuffix)
+{
+    const struct {
+        int32 size;
+        const char* text;
+    } cases[] = {{0, "0"},         {10239, "10239"},      {10240, "10K"},         {20 * 1024, "20K"},
+                 {(1 << 20) - 1, "1023K"}, {1 << 20, "1M"}, {(1 << 30) - 1, "1023M"}, {1 << 30, "1G"}};
+    for (const auto& c : cases) {
+        TQRHeapString text;
+        VLFormatSize(c.size, text);
+        EXPECT_EQ(GWTest::Text(text), c.text) << c.size;
+    }
+}
+
+TEST_F(VLWindow, TheListsMessagesSelectTypesOpenEditorsAndDropNewEntriesWhoseEditorsClosedEmpty)
+{
+    auto* kind = new TTestDescriptor('BBBB');
+    VLRegisterEditorDescriptors();
+    TVLDocument& document = Open(
+        MakeFile("messages.rsr", {{'AAAA', 1, "a"}, {'BBBB', 1, "b"}, {'BBBB', 2, "c"}, {'BBBB', 3, "d"}}));
+    TVLWindow& window = *document.GetWindow();
+    TGWListPart* resources = window.GetResourceList();
+    window.GetTypeList()->SetRowSelected(1, true, false);
+    EXPECT_TRUE(window.HandleMessage(kGWMsgActivated, window.GetTypeList(), nullptr));
+    EXPECT_EQ(window.GetSelectedType(), 1);
+    ASSERT_EQ(RowCount(resources), 3);
+    EXPECT_TRUE(window.HandleMessage(kVLMsgIgnored, nullptr, nullptr));
+
+    TGWListNotification click;
+    click.kind = kGWListDoubleClick;
+    click.row = 1;
+    ASSERT_TRUE(window.HandleMessage(kGWMsgListRow, resources, &click));
+    EXPECT_EQ(kind->opened, 1);
+    EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 2)->GetEditor(), nullptr) << "the double-clicked row";
+    click.row = 7;
+    window.HandleMessage(kGWMsgListRow, resources, &click);
+    EXPECT_EQ(kind->opened, 1) << "no row, no editor";
+
+    // A new entry without bytes goes with its row when its editor closes; one in the file stays.
+    TVLDBNode* type = window.GetSelectedTypeNode();
+    ASSERT_NE(type, nullptr);
+    auto* fresh = new TVLDBResource('BBBB', 4, 4, 0, 0, nullptr, nullptr, false);
+    type->AddChild(fresh);
+    ASSERT_EQ(resources->InsertRows(3, 1, false), kQRNoError);
+    TEditorLog log;
+    for (TVLDBResource* entry : {FindEntry(document.GetRoot(), 'BBBB', 1), fresh}) {
+        TQRCountedPtr<TTestEditor> editor;
+        editor.Adopt(new TTestEditor(*entry, log));
+        EXPECT_TRUE(window.HandleMessage(kVLMsgEditorClosed, nullptr, editor.Get()));
+    }
+    EXPECT_EQ(type->CountChildren(), 3u);
+    EXPECT_EQ(RowCount(resources), 3);
+    EXPECT_EQ(FindEntry(document.GetRoot(), 'BBBB', 4), nullptr);
+    EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 1), nullptr);
+
+    std::vector<TVLDBResource*> selected;
+    resources->SetRowSelected(0, true, false);
+    resources->SetRowSelected(2, true, false);
+    window.GetSelectedEntries(selected);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0]->GetID(), 1);
+    EXPECT_EQ(selected[1]->GetID(), 3);
+}
+
+TEST_F(VLWindow, RowsShowTypesCountsSizesStatesAttributesIdsAndNames)
+{
+    StartLayer();
+    TVLDocument& document = Open(MakeFile("rows.rsr", {{'ICON', 5, "i"},
+                                                       {'STR#', 128, "abc", "Greeting", 0x20 | 0x08},
+                                                       {'STR#', 129, std::string(20 * 1024, 'x'), "Large", 0x40}}));
+    TVLWindow& window = *document.GetWindow();
+    window.GetTypeList()->SetRowSelected(0, false, false);
+    window.GetTypeList()->SetRowSelected(1, true, false);
+    window.SelectType();
+    FindEntry(document.GetRoot(), 'STR#', 128)->SetModified(true);
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    fBackEnd->SetShotFolder((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots").string());
+    std::filesystem::create_directories(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots");
+    std::string failure;
+    EXPECT_TRUE(fBackEnd->WriteShot("resource-window-rows", failure)) << failure;
+
+    TGWListPart* resources = window.GetResourceList();
+    const TQRRGB48& color = resources->GetBackColor();
+    const uint32 back = uint32(color.red >> 8) << 16 | uint32(color.green >> 8) << 8 | uint32(color.blue >> 8);
+    auto pixel = [&](TGWListPart* list, int32 row, int32 x, int32 y) {
+        TQRRect cell;
+        list->GetRowRect(row, cell);
+        TQRPoint point = {cell.left + x, cell.top + y};
+        list->LocalToScreenPoint(point);
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(point, rgb));
+        return rgb;
+    };
+    auto inked = [&](TGWListPart* list, int32 row, int32 left, int32 right) {
+        TQRRect cell;
+        list->GetRowRect(row, cell);
+        for (int32 x = left; x < right; ++x)
+            for (int32 y = 2; y < cell.Height() - 2; ++y)
+                if (pixel(list, row, x, y) != back)
+                    return true;
+        return false;
+    };
+    TQRRect cell;
+    resources->GetRowRect(0, cell);
+    const int32 middle = cell.Height() / 2;
+    for (int32 row : {0, 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_NE(pixel(resources, row, 24, middle), back) << "the frame's left side";
+        EXPECT_NE(pixel(resources, row, 70, middle), back) << "the divider";
+        EXPECT_TRUE(inked(resources, row, 72, 108)) << "the size";
+        EXPECT_TRUE(inked(resources, row, 110, 166)) << "the id";
+        EXPECT_TRUE(inked(resources, row, 172, 200)) << "the name";
+    }
+    EXPECT_TRUE(inked(resources, 0, 1, 23)) << "modified: the state image";
+    EXPECT_FALSE(inked(resources, 1, 1, 23)) << "unmodified: no state image";
+    // The attribute slots: 0x40 at 26, 0x20 at 44, 0x08 at 62.
+    EXPECT_FALSE(inked(resources, 0, 26, 34));
+    EXPECT_TRUE(inked(resources, 0, 44, 52));
+    EXPECT_TRUE(inked(resources, 0, 62, 69));
+    EXPECT_TRUE(inked(resources, 1, 26, 34));
+    EXPECT_FALSE(inked(resources, 1, 44, 52));
+    TGWListPart* types = window.GetTypeList();
+    for (int32 row : {0, 1}) {
+        EXPECT_TRUE(inked(types, row, 16, 50)) << "the type's code, row " << row;
+        EXPECT_TRUE(inked(types, row, 60, 70)) << "the count, row " << row;
+    }
+}
+
+TEST_F(VLWindow, ReturnOpensTheSelectedResourcesWithTheEditorTheModifierKeysChoose)
+{
+    const struct {
+        bool control, alt;
+        int32 choice;
+    } keys[] = {{false, false, kVLEditorOwn}, {true, false, kVLEditorTextual}, {false, true, kVLEditorHex},
+                {true, true, kVLEditorTextual}};
+    for (const auto& k : keys) {
+        fBackEnd->Key(QRShim::VK_CONTROL, k.control);
+        fBackEnd->Key(QRShim::VK_MENU, k.alt);
+        EXPECT_EQ(VLModifierEditorChoice(), k.choice) << k.control << k.alt;
+    }
+    fBackEnd->Key(QRShim::VK_CONTROL, false);
+    fBackEnd->Key(QRShim::VK_MENU, false);
+
+    auto* kind = new TTestDescriptor('BBBB');
+    VLRegisterEditorDescriptors();
+    TVLDocument& document =
+        Open(MakeFile("keys.rsr", {{'BBBB', 1, "a"}, {'BBBB', 2, "b"}, {'BBBB', 3, "c"}}));
+    TVLWindow& window = *document.GetWindow();
+    TQREvent key;
+    key.charCode = 13;
+    EXPECT_FALSE(window.HandleKeyDown(key)) << "the type list is the target: the key goes on";
+    ASSERT_TRUE(window.GetResourceList()->BecomeTarget());
+    window.GetResourceList()->SetRowSelected(0, true, false);
+    window.GetResourceList()->SetRowSelected(2, true, false);
+    for (int16 code : {int16(13), int16(3)}) {
+        key.charCode = code;
+        EXPECT_TRUE(window.HandleKeyDown(key)) << code;
+    }
+    EXPECT_EQ(kind->opened, 2) << "the second key brings the open editors forward";
+    EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 1)->GetEditor(), nullptr);
+    EXPECT_EQ(FindEntry(document.GetRoot(), 'BBBB', 2)->GetEditor(), nullptr);
+    EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 3)->GetEditor(), nullptr);
 }
 
 } // namespace

@@ -84,6 +84,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
     {kQRTypeStringList, kNoticeFilesID, "the files of the start-up notices"},
     {kQRTypeStringList, kGWAlertStrings, "the framework's alerts"},
+    {kQRTypeStringList, 11000, "the suffixes of the resource window's size column"},
     {kQRTypeStringList, kGWDockingStrings, "the hint that tells how to undock a windoid"},
     {kQRTypeStringList, kGWFrameworkStrings, "the undo and redo items, the untitled name, the save verbs"},
     {kQRTypeStringList, kGWSaveButtonStrings, "the buttons of the save-changes question"},
