@@ -9,6 +9,7 @@
 #include "GWLayerWindowFixture.h"
 #include "GWMenu.h"
 #include "GWMenuItemPart.h"
+#include "GWMenuTestSupport.h"
 #include "GWPartRegistry.h"
 #include "GWPopupMenuWindoid.h"
 #include "GWSolidColorPart.h"
@@ -32,20 +33,9 @@ constexpr int16 kKeyRight = 29;
 constexpr int16 kKeyDown = 31;
 constexpr int16 kKeyAltAlone = 16;
 
-TGWMenuPtr Item(const char* text, int32 command = -1)
-{
-    TGWMenuItemDescriptor descriptor;
-    descriptor.text.AssignCString(text);
-    descriptor.command = command;
-    descriptor.separator = QRIsMenuSeparator(descriptor.text);
-    TGWMenuPtr item;
-    TGWMenu::CreateItem(descriptor, item);
-    return item;
-}
-
 TGWMenuPtr Menu(const char* title, std::vector<TGWMenuPtr> items)
 {
-    TGWMenuPtr menu = Item(title);
+    TGWMenuPtr menu = MenuItem(title);
     for (TGWMenuPtr& item : items)
         menu->AppendItem(item);
     return menu;
@@ -53,7 +43,7 @@ TGWMenuPtr Menu(const char* title, std::vector<TGWMenuPtr> items)
 
 TGWMenuPtr Keyed(const char* text, int32 command, char key, bool shift = false)
 {
-    TGWMenuPtr item = Item(text, command);
+    TGWMenuPtr item = MenuItem(text, command);
     item->SetKey(key, shift, false);
     return item;
 }
@@ -122,11 +112,11 @@ protected:
         GWCreateMenuBar(true, made);
         fBar = TGWMenu::FromInterface(made.Get());
         ASSERT_TRUE(fBar && fBar->IsMenuBar());
-        fBar->AppendItem(Menu("&File", {Keyed("Save", 101, 'S'), Keyed("Save all", 102, 'S', true), Item("-"),
-                                        Item("Close", 103)}));
-        fBar->AppendItem(Menu("&Edit", {Item("Undo", 201), Menu("More", {Item("Deeper", 301), Item("Deepest", 302)})}));
-        fBar->AppendItem(Menu("F&ormat", {Item("Bold", 401)}));
-        fBar->AppendItem(Menu("&Window", {Item("Tile", 501)}));
+        fBar->AppendItem(Menu("&File", {Keyed("Save", 101, 'S'), Keyed("Save all", 102, 'S', true), MenuItem("-"),
+                                        MenuItem("Close", 103)}));
+        fBar->AppendItem(Menu("&Edit", {MenuItem("Undo", 201), Menu("More", {MenuItem("Deeper", 301), MenuItem("Deepest", 302)})}));
+        fBar->AppendItem(Menu("F&ormat", {MenuItem("Bold", 401)}));
+        fBar->AppendItem(Menu("&Window", {MenuItem("Tile", 501)}));
         QRSetMenuBar(fBar.Get());
         TGWMenu::ShowMenuBar(fBar.Get());
         fBar->SetAllEnabled(true);
@@ -373,7 +363,7 @@ TEST_F(GWMenuBarTest, WithATitleOpenTheArrowsAndEscapeDriveTheMenus)
 TEST_F(GWMenuBarTest, APopupNoTitleOpenedTakesTheArrowsAndEscape)
 {
     ShowBar();
-    TGWMenuPtr context = Menu("Context", {Item("-"), Item("Cut", 701), Item("Copy", 702)});
+    TGWMenuPtr context = Menu("Context", {MenuItem("-"), MenuItem("Cut", 701), MenuItem("Copy", 702)});
     context->PopUp(fTarget.Get(), {300, 200}, -1, nullptr, kGWMenuEnableAll, true, true);
     TGWPopupMenuWindoid* popup = PopupOf(context.Get());
     ASSERT_NE(popup, nullptr);

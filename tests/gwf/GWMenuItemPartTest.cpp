@@ -1,6 +1,7 @@
 #include "GWMenuItemPart.h"
 
 #include "GWLayerWindowFixture.h"
+#include "GWMenuTestSupport.h"
 #include "GWPopupMenuWindoid.h"
 
 #include "GWNodePart.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-TGWMenuPtr Item(const char* text, int32 command = -1)
-{
-    TGWMenuItemDescriptor descriptor;
-    descriptor.text.AssignCString(text);
-    descriptor.command = command;
-    descriptor.separator = QRIsMenuSeparator(descriptor.text);
-    TGWMenuPtr item;
-    TGWMenu::CreateItem(descriptor, item);
-    return item;
-}
+using GWTest::MenuItem;
 
 struct TKey : TQREvent {
     explicit TKey(int16 c) { charCode = c; }
@@ -107,8 +99,8 @@ TEST_F(GWMenuItemPartTest, MeasuresRowsSeparatorsAndTitles)
     QRGetTextMetrics(row, rowInfo);
     QRGetTextMetrics(caption, captionInfo);
 
-    TGWMenuPtr withAll = Item("Open/O");
-    withAll->AppendItem(Item("Inner"));
+    TGWMenuPtr withAll = MenuItem("Open/O");
+    withAll->AppendItem(MenuItem("Inner"));
     TGWMenuItemPart part;
     part.SetMenuItem(withAll);
     int32 w = 0, h = 0;
@@ -118,18 +110,18 @@ TEST_F(GWMenuItemPartTest, MeasuresRowsSeparatorsAndTitles)
     EXPECT_EQ(h, rowInfo.ascent + rowInfo.descent + 4);
 
     TGWMenuItemPart bare, captioned;
-    bare.SetMenuItem(Item("-"));
+    bare.SetMenuItem(MenuItem("-"));
     bare.Measure(w, h);
     EXPECT_EQ(w, 8);
     EXPECT_EQ(h, 8);
-    captioned.SetMenuItem(Item("-Tools"));
+    captioned.SetMenuItem(MenuItem("-Tools"));
     captioned.Measure(w, h);
     EXPECT_EQ(w, QRMeasureText(TQRString15("Tools"), caption) + 3);
     EXPECT_EQ(h, captionInfo.ascent + captionInfo.descent + 4);
 
     TGWMenuItemPart title;
     title.SetTitle(true);
-    title.SetMenuItem(Item("File"));
+    title.SetMenuItem(MenuItem("File"));
     title.Measure(w, h);
     TQRFontSpec titleFont;
     titleFont.SetStandardIndex(3);
@@ -143,7 +135,7 @@ TEST_F(GWMenuItemPartTest, MeasuresRowsSeparatorsAndTitles)
     EXPECT_EQ(h, 20 + 5) << "the skin image is 20 high";
 
     // An icon alone: its width, and at least its height.
-    TGWMenuPtr iconOnly = Item("");
+    TGWMenuPtr iconOnly = MenuItem("");
     iconOnly->SetIconNumber(13083);
     TGWMenuItemPart icon;
     icon.SetTitle(true);
@@ -158,8 +150,8 @@ TEST_F(GWMenuItemPartTest, ReleasingChoosesOnlyEnabledRowsUnderThePoint)
     GWTest::TApplication application;
     TQRCountedPtr<GWTest::THandler> target = GWTest::NewHandler("target");
     SetCurrentTarget(target.Get());
-    TGWMenuPtr menu = Item("Menu");
-    TGWMenuPtr disabled = Item("Off", 5), bare = Item("Bare"), live = Item("Live", 6);
+    TGWMenuPtr menu = MenuItem("Menu");
+    TGWMenuPtr disabled = MenuItem("Off", 5), bare = MenuItem("Bare"), live = MenuItem("Live", 6);
     menu->SetMenuID(300);
     menu->AppendItem(disabled);
     menu->AppendItem(bare);
@@ -183,9 +175,9 @@ TEST_F(GWMenuItemPartTest, ArrowsOpenAndCloseSubmenusAndReturnClosesTheCascade)
     GWTest::TApplication application;
     TQRCountedPtr<GWTest::THandler> target = GWTest::NewHandler("target");
     SetCurrentTarget(target.Get());
-    TGWMenuPtr menu = Item("Menu");
-    TGWMenuPtr more = Item("More"), leaf = Item("Leaf", 7), off = Item("Off", 8);
-    more->AppendItem(Item("Inner", 9));
+    TGWMenuPtr menu = MenuItem("Menu");
+    TGWMenuPtr more = MenuItem("More"), leaf = MenuItem("Leaf", 7), off = MenuItem("Off", 8);
+    more->AppendItem(MenuItem("Inner", 9));
     menu->AppendItem(more);
     menu->AppendItem(leaf);
     menu->AppendItem(off);
@@ -235,9 +227,9 @@ TEST_F(GWMenuItemPartTest, AnOpenTitleMovesIntoTheHostAndBackInPlace)
     GWTest::TApplication application;
     TGWMenu bar(true);
     bar.AddRef();
-    TGWMenuPtr file = Item("File");
-    file->AppendItem(Item("Open", 3));
-    bar.AppendItem(Item("Apple"));
+    TGWMenuPtr file = MenuItem("File");
+    file->AppendItem(MenuItem("Open", 3));
+    bar.AppendItem(MenuItem("Apple"));
     bar.AppendItem(file);
     bar.InstallMenuBar();
     auto& windoid = *dynamic_cast<TGWPopupMenuWindoid*>(bar.GetPopup());
@@ -289,17 +281,17 @@ TEST_F(GWMenuItemPartTest, PoppingUpBuildsUpdatesAndDiscardsPopups)
 {
     GWTest::TApplication application;
     TQRCountedPtr<GWTest::THandler> anchor = GWTest::NewHandler("anchor");
-    TGWMenuPtr empty = Item("Empty");
+    TGWMenuPtr empty = MenuItem("Empty");
     TQRPoint from = {4, 5};
     empty->PopUp(anchor.Get(), {1, 1}, -1, &from, kGWMenuUpdate, true, true);
     EXPECT_EQ(empty->GetPopup(), nullptr);
     ASSERT_EQ(Trackers(application).size(), 1u) << "the tracker runs also without a popup";
 
-    TGWMenuPtr menu = Item("Menu");
-    TGWMenuPtr a = Item("A", 1), sub = Item("Sub");
-    sub->AppendItem(Item("Deep", 2));
+    TGWMenuPtr menu = MenuItem("Menu");
+    TGWMenuPtr a = MenuItem("A", 1), sub = MenuItem("Sub");
+    sub->AppendItem(MenuItem("Deep", 2));
     menu->AppendItem(a);
-    menu->AppendItem(Item("-"));
+    menu->AppendItem(MenuItem("-"));
     menu->AppendItem(sub);
     menu->SetDecorated(false);
     menu->PopUp(anchor.Get(), {30, 40}, -1, nullptr, kGWMenuEnableAll, true, true);
@@ -317,7 +309,7 @@ TEST_F(GWMenuItemPartTest, PoppingUpBuildsUpdatesAndDiscardsPopups)
     EXPECT_EQ(anchor->menuSetups.size(), 1u);
 
     TQRCountedPtr<TGWPopupMenuWindoid> discarded(&popup);
-    menu->AppendItem(Item("New"));
+    menu->AppendItem(MenuItem("New"));
     EXPECT_EQ(discarded->GetMenu(), nullptr) << "new items need a new popup";
     EXPECT_FALSE(discarded->IsShown());
     EXPECT_EQ(menu->GetPopup(), nullptr);
@@ -327,13 +319,13 @@ TEST_F(GWMenuItemPartTest, DrawsRowsIntoAnOffscreen)
 {
     constexpr int32 kWidth = 240;
     constexpr int32 kRow = 22;
-    TGWMenuPtr menu = Item("Menu");
-    TGWMenuPtr open = Item("Open\tCtrl+O"), checked = Item("Checked"), icon = Item("Icon"), more = Item("More");
-    TGWMenuPtr off = Item("Disabled"), hilited = Item("Hilited/H");
+    TGWMenuPtr menu = MenuItem("Menu");
+    TGWMenuPtr open = MenuItem("Open\tCtrl+O"), checked = MenuItem("Checked"), icon = MenuItem("Icon"), more = MenuItem("More");
+    TGWMenuPtr off = MenuItem("Disabled"), hilited = MenuItem("Hilited/H");
     checked->SetChecked(true);
     icon->SetIconNumber(13083);
-    more->AppendItem(Item("Inner"));
-    for (const TGWMenuPtr& item : {open, checked, icon, Item("-"), Item("-Tools"), more, off, hilited})
+    more->AppendItem(MenuItem("Inner"));
+    for (const TGWMenuPtr& item : {open, checked, icon, MenuItem("-"), MenuItem("-Tools"), more, off, hilited})
         menu->AppendItem(item);
     menu->SetAllEnabled(true);
     off->SetEnabled(false);

@@ -1,6 +1,7 @@
 #include "GWPopupMenuWindoid.h"
 
 #include "GWLayerWindowFixture.h"
+#include "GWMenuTestSupport.h"
 #include "GWMessages.h"
 #include "GWScrollPart.h"
 #include "GWTestSupport.h"
@@ -19,23 +20,12 @@ using namespace GWTest;
 
 constexpr uint32 kTicksFromMs = 4;
 
-TGWMenuPtr Item(const char* text, int32 command = -1)
-{
-    TGWMenuItemDescriptor descriptor;
-    descriptor.text.AssignCString(text);
-    descriptor.command = command;
-    descriptor.separator = QRIsMenuSeparator(descriptor.text);
-    TGWMenuPtr item;
-    TGWMenu::CreateItem(descriptor, item);
-    return item;
-}
-
 TGWMenuPtr MenuOf(const std::vector<const char*>& texts)
 {
-    TGWMenuPtr menu = Item("Menu");
+    TGWMenuPtr menu = MenuItem("Menu");
     int32 command = 100;
     for (const char* text : texts)
-        menu->AppendItem(Item(text, command++));
+        menu->AppendItem(MenuItem(text, command++));
     return menu;
 }
 
@@ -371,8 +361,8 @@ TEST_F(GWPopupMenuTest, EscapeOrAltInASubmenuClosesTheWholeCascade)
 {
     for (int16 key : {int16(27), int16(16)}) {
         TGWMenuPtr menu = MenuOf({"Open"});
-        TGWMenuPtr more = Item("More");
-        more->AppendItem(Item("Inner", 9));
+        TGWMenuPtr more = MenuItem("More");
+        more->AppendItem(MenuItem("Inner", 9));
         menu->AppendItem(more);
         TGWPopupMenuWindoid& popup = PopUp(menu, {100, 100});
         popup.HiliteAt(1, true);
@@ -463,11 +453,11 @@ TEST_F(GWPopupMenuTest, AClickElsewhereClosesAnOpenMenu)
 TEST_F(GWPopupMenuTest, ARowWithItemsOpensItsSubmenuBesideIt)
 {
     TGWMenuPtr menu = MenuOf({"New", "Open"});
-    TGWMenuPtr recent = Item("Open Recent");
-    recent->AppendItem(Item("Interface.rsr", 7));
-    recent->AppendItem(Item("Icons.rsr", 8));
+    TGWMenuPtr recent = MenuItem("Open Recent");
+    recent->AppendItem(MenuItem("Interface.rsr", 7));
+    recent->AppendItem(MenuItem("Icons.rsr", 8));
     menu->AppendItem(recent);
-    menu->AppendItem(Item("Close", 9));
+    menu->AppendItem(MenuItem("Close", 9));
     TGWPopupMenuWindoid& popup = PopUp(menu, {100, 100});
     TGWMenuItemPart& row = *popup.GetRows()[2].Get();
     row.MouseOver({1, 1});
