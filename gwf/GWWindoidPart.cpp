@@ -1091,7 +1091,9 @@ void TGWWindoidPart::SetBounds(const TQRRect& bounds, bool invalidate, bool noti
 
 uint32 TGWWindoidPart::LayoutChildren(const TQRRect& oldBounds, const TQRRect& newBounds, bool invalidate)
 {
-    if (fContent)
+    // The content part may have been taken out of this windoid (read into another part, even
+    // an ancestor): only a child is laid out here.
+    if (fContent && IsChildOf(*this, fContent.Get()))
         fContent->ParentResized(oldBounds, newBounds, invalidate);
     for (uint32 i = GetChildCount(); i-- > 0;) {
         TQRCountedPtr<TGWLeafPart> child(GetChildAt(i));
