@@ -313,24 +313,19 @@ void TGWToolbarPart::ReadToolbar(TQRStream& stream, int32 count)
         // Whatever came after the end of the data reads as zero: the tool is not whole.
         if (stream.IsAtEnd())
             QRThrow(kQRErrEndOfData, kSource, __LINE__);
-        TGWToolRecord record;
-        record.command = command;
-        record.kind = kind;
-        for (int32 image = 0; image < kGWToolImageCount; ++image) {
-            record.images[image].SetTransferKind(uint32(fChop));
-            record.images[image].SetImage(ids[image]);
-        }
-        record.key = key;
-        record.name.Assign(name);
-        record.menuCommand = menuCommand;
-        record.independent = independent != 0;
-        record.shadow = shadow != 0;
-        InsertTool(record, false, -1);
+        InsertTool(MakeRecord(command, kind, ids, key, name, menuCommand, independent != 0, shadow != 0), false, -1);
     }
 }
 
 void TGWToolbarPart::AddTool(int32 command, int32 kind, const TGWToolImageIDs& images, int16 key,
                              const TQRString& name, int32 menuCommand, bool independent, bool shadow, int32 before)
+{
+    InsertTool(MakeRecord(command, kind, images, key, name, menuCommand, independent, shadow), true, before);
+}
+
+TGWToolRecord TGWToolbarPart::MakeRecord(int32 command, int32 kind, const TGWToolImageIDs& images, int16 key,
+                                         const TQRString& name, int32 menuCommand, bool independent,
+                                         bool shadow) const
 {
     TGWToolRecord record;
     record.command = command;
@@ -344,7 +339,7 @@ void TGWToolbarPart::AddTool(int32 command, int32 kind, const TGWToolImageIDs& i
     record.menuCommand = menuCommand;
     record.independent = independent;
     record.shadow = shadow;
-    InsertTool(record, true, before);
+    return record;
 }
 
 void TGWToolbarPart::InsertTool(const TGWToolRecord& record, bool relayout, int32 before)

@@ -175,6 +175,10 @@ public:
 private:
     using TGroup = std::vector<TQRCountedPtr<TGWToolEntry>>;
 
+    // The record of a tool, its images taking the toolbar's transfer kind.
+    TGWToolRecord MakeRecord(int32 command, int32 kind, const TGWToolImageIDs& images, int16 key,
+                             const TQRString& name, int32 menuCommand, bool independent, bool shadow) const;
+
     void UpdateHover(const TQRPoint& point);
     void DestroyGroups();
     // The windoid takes the toolbar's size.
