@@ -21,20 +21,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     xdotool mousemove "$((gx + step * 25))" "$((gy + step * 15))" sleep 0.1
   done
   xdotool mouseup 1
-  for _ in $(seq 100); do
-    grep -q "^MOVED " "$SMOKE_WORK/log" && break
-    sleep 0.05
-  done
-  sleep 0.5
-  import -window root "$SMOKE_WORK/moved.png"
+  smoke_shoot_after "^MOVED " moved.png
   read -r _ dx dy < <(grep "^DRAWERGRIP " "$SMOKE_WORK/log") || { echo "no drawer grip" >&2; kill $pid; exit 1; }
   xdotool mousemove "$dx" "$dy" sleep 0.2 click --repeat 2 --delay 60 1
-  for _ in $(seq 100); do
-    grep -q "^DRAWERSTATE 0 " "$SMOKE_WORK/log" && break
-    sleep 0.05
-  done
-  sleep 0.5
-  import -window root "$SMOKE_WORK/drawer-closed.png"
+  smoke_shoot_after "^DRAWERSTATE 0 " drawer-closed.png
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?

@@ -15,19 +15,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   import -window root "$SMOKE_WORK/before.png"
   read -r _ left top right bottom < <(grep "^TITLE " "$SMOKE_WORK/log") || { echo "no title" >&2; kill $pid; exit 1; }
   xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) sleep 0.2 click 1
-  for _ in $(seq 100); do
-    grep -q "^POPUP " "$SMOKE_WORK/log" && break
-    sleep 0.05
-  done
-  sleep 0.5
-  import -window root "$SMOKE_WORK/open.png"
+  smoke_shoot_after "^POPUP " open.png
   xdotool key Escape
-  for _ in $(seq 100); do
-    grep -q "^CLOSED" "$SMOKE_WORK/log" && break
-    sleep 0.05
-  done
-  sleep 0.5
-  import -window root "$SMOKE_WORK/closed.png"
+  smoke_shoot_after "^CLOSED" closed.png
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?

@@ -92,3 +92,14 @@ smoke_start_layer_program() {  # window-name
   timeout 10 xdotool search --sync --onlyvisible --name "$1" >/dev/null
   sleep 0.5
 }
+
+# Inside Xvfb: waits up to 5 seconds for a line of $SMOKE_WORK/log that matches, lets the
+# screen settle and photographs it.
+smoke_shoot_after() {  # log-pattern picture-name
+  for _ in $(seq 100); do
+    grep -q "$1" "$SMOKE_WORK/log" && break
+    sleep 0.05
+  done
+  sleep 0.5
+  import -window root "$SMOKE_WORK/$2"
+}
