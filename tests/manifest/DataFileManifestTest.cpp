@@ -10,6 +10,7 @@
 #include "GWColorPart.h"
 #include "GWCurvePart.h"
 #include "GWCurveToolChooser.h"
+#include "GWDialogoidPart.h"
 #include "GWDocument.h"
 #include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
@@ -69,6 +70,9 @@ constexpr int16 kNoticeFilesID = 10009;
 constexpr int16 kCornerWindowID = 10040;
 // The window of resource documents, its class and the parts the class binds.
 constexpr int16 kResourceWindowID = 131;
+// The resource window's two dialogs and their classes.
+constexpr int16 kResourceInfoDialogID = 130;
+constexpr int16 kNewResourceDialogID = 134;
 // The picture the palette windoid shows.
 constexpr int16 kPalettePictureID = 10055;
 
@@ -208,6 +212,8 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeDialog, 10052, "the question before the preferences are reset"},
     {kGWTypeDialog, 10501, "the about box"},
     {kGWTypeDialog, kGWCurveDialogID, "the curve editor"},
+    {kGWTypeDialog, kResourceInfoDialogID, "the info dialog of one resource"},
+    {kGWTypeDialog, kNewResourceDialogID, "the new-resource dialog"},
     {kGWTypeNode, kGWSkipRowID, "the don't-show-again row of dialogoids"},
     {kQRTypeStringList, kGWDefaultButtonStrings, "the titles of the standard OK and Cancel buttons"},
     {kQRTypeUIImage, kGWSeverityImages[0], "the alerts' information image"},
@@ -611,6 +617,47 @@ TEST_F(DataFile, TheResourceWindowIsADocumentWindoidTitledByItsDocumentWithThePa
     EXPECT_EQ(static_cast<TGWLeafPart*>(kindOf(3)->GetParent()), box);
     EXPECT_EQ(box->GetEdgeBinding(), TGWEdgeBinding(true, true, false, true));
     windoid->Close();
+    TGWPartRegistry::Reset();
+}
+
+TEST_F(DataFile, TheResourceDialogsHoldThePartsTheirClassesLookUp)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    // Read plainly, as any load but the dialogs' own reads them.
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLInfoDlg", true);
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLNewDlg", true);
+    enum TKind { kField, kBox, kList };
+    struct TDialog {
+        int16 id;
+        const char* className;
+        std::vector<std::pair<TQRFourCC, TKind>> parts;
+    };
+    const TDialog dialogs[] = {
+        {kResourceInfoDialogID, "TVLInfoDlg",
+         {{'RsID', kField}, {'RsNm', kField}, {'RPrg', kBox}, {'RPrl', kBox}, {'RLck', kBox}, {'RPrt', kBox}}},
+        {kNewResourceDialogID, "TVLNewDlg",
+         {{'RKLs', kList}, {'RKnd', kField}, {'RsID', kField}, {'RNam', kField}, {'RPrg', kBox}, {'RPrl', kBox},
+          {'RLck', kBox}, {'RPrt', kBox}}},
+    };
+    for (const TDialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.className);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(kGWTypeDialog, dialog.id, &tree, false);
+        auto* dialogoid = dynamic_cast<TGWDialogoidPart*>(tree.Get());
+        ASSERT_NE(dialogoid, nullptr);
+        for (const auto& [id, kind] : dialog.parts) {
+            IGWPart* found = dialogoid->FindPartByID(id);
+            TGWLeafPart* part = found ? found->GetLeafPart() : nullptr;
+            const bool right = kind == kField  ? dynamic_cast<TGWEditTextPart*>(part) != nullptr
+                               : kind == kBox ? dynamic_cast<TGWCheckboxPart*>(part) != nullptr
+                                              : dynamic_cast<TGWListPart*>(part) != nullptr;
+            EXPECT_TRUE(right) << std::hex << id;
+        }
+        EXPECT_TRUE(dialogoid->UsesDefault()) << "the standard OK and Cancel";
+        EXPECT_FALSE(dialogoid->IsShownFlag());
+        dialogoid->Detach();
+    }
     TGWPartRegistry::Reset();
 }
 
