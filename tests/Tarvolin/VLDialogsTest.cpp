@@ -122,6 +122,30 @@ TEST_F(VLDialogs, EachLoadsAsItsOwnClassOnlyThroughItsLoaderAndAMissingPartIsAFa
     EXPECT_STREQ(kept.Buffer(), "kept");
     EXPECT_EQ(fLayer->GetModalPart(), nullptr);
     bare->Detach();
+
+    // Without the classes' own registrars the loads make plain dialogoids, which are let go.
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    GWRegisterSubstitute<TGWDialogoidPart>(kVLInfoDialogClassName, true);
+    GWRegisterSubstitute<TGWDialogoidPart>(kVLNewDialogClassName, true);
+    const uint32 windows = GWCountBaseWindows();
+    auto failsInternally = [](const std::function<void()>& load) {
+        try {
+            load();
+        } catch (const TQRException& e) {
+            return e.GetCode() == kQRErrInternal;
+        }
+        return false;
+    };
+    EXPECT_TRUE(failsInternally([]() {
+        TQRCountedPtr<TVLInfoDlg> plainInfo;
+        VLLoadInfoDialog(plainInfo);
+    }));
+    EXPECT_TRUE(failsInternally([&]() {
+        TQRCountedPtr<TVLNewDlg> plainNew;
+        VLLoadNewDialog(type, id, name, attributes, plainNew);
+    }));
+    EXPECT_EQ(GWCountBaseWindows(), windows);
 }
 
 TEST_F(VLDialogs, InfoShowsTheValuesAndReportsAChangeOnlyWhenSomethingDiffers)
