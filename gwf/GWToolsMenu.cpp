@@ -130,6 +130,7 @@ int32 TGWToolbarMenuItemPart::TakeClick(const TQRPoint& point, uint32 modifiers)
     if (moved && item && item->IsEnabled() && entry && tool && entry->GetToolbar()) {
         TQRCountedPtr<TGWToolbarPart> toolbar(entry->GetToolbar());
         entry->MakeCurrent(tool->command);
+        toolbar->InvalidateRect(entry->GetBounds());
         TQRPoint local = position;
         toolbar->ScreenToLocalPoint(local);
         if (TGWCommand* drag = toolbar->DragTool(*entry.Get(), local))
