@@ -292,25 +292,11 @@ TEST_F(GWTextPopupPartTest, ChoiceMessagesSetTheValueNotifyAndRestoreThePart)
     }
 }
 
-class TPopulator final : public IGWTextPopupPopulator {
-public:
-    int32 QueryInterface(const TQRInterfaceID&, void**) override { return -1; }
-    int32 AddRef() override { return 1; }
-    int32 Release() override { return 1; }
-    void Populate(IGWTextPopup& popup) override
-    {
-        ++calls;
-        for (const char* text : {"Red", "Green", "Blue"})
-            popup.AppendItem(TQRString255(text));
-    }
-    int32 calls = 0;
-};
-
 TEST_F(GWTextPopupPartTest, ThePopulateCallbackFillsTheMenuAtTheNextClickOnce)
 {
     auto popup = Popup({20, 30, 220, 52}, {});
     EXPECT_EQ(ClickFace(*popup.Get()), kGWClickNotTaken) << "an empty menu without a callback";
-    TPopulator populator;
+    TColourPopulator populator;
     popup->SetPopulateCallback(&populator);
     EXPECT_EQ(ClickFace(*popup.Get()), kGWClickTaken) << "filled, then opened";
     EXPECT_EQ(populator.calls, 1);

@@ -132,28 +132,12 @@ TEST_F(GWTextPopupScriptTest, ClosingTheMenuWithoutAChoiceShowsThePartAgain)
         EXPECT_EQ(fRun.Posted(command), 0) << command;
 }
 
-class TColours final : public IGWTextPopupPopulator {
-public:
-    int32 QueryInterface(const TQRInterfaceID&, void**) override { return -1; }
-    int32 AddRef() override { return 1; }
-    int32 Release() override { return 1; }
-    void Populate(IGWTextPopup& popup) override
-    {
-        ++calls;
-        for (const char* text : {"Red", "Green", "Blue"}) {
-            popup.AppendItem(TQRString255(text));
-            popup.SetItemEnabled(popup.CountItems() - 1, true);
-        }
-    }
-    int32 calls = 0;
-};
-
 // An empty popup with a callback: the first click fills it and opens it; arrows move the hilite
 // (s5-f routes the keys to the open popup), Return chooses, Escape closes without a choice.
 TEST_F(GWTextPopupScriptTest, KeysWalkTheMenuTheFirstClickFilled)
 {
     auto popup = Popup({20, 30, 220, 52}, {});
-    TColours colours;
+    TColourPopulator colours;
     popup->SetPopulateCallback(&colours);
     popup->SetEnableMode(kGWMenuKeepStates);
     Redraw();
