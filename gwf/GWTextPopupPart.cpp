@@ -809,6 +809,13 @@ void TGWIconPopupPart::Draw(TQRPort& port, const TQRRect& area)
     fImage.Draw(port, bounds, &area);
 }
 
+bool TGWIconPopupPart::HasCursorAt(const TQRPoint& point, uint32)
+{
+    TQRRect bounds;
+    GetBounds(bounds);
+    return bounds.Contains(point);
+}
+
 void TGWIconPopupPart::SetHovered(bool hovered)
 {
     if (fHovered == hovered)

@@ -318,6 +318,8 @@ public:
     const char* GetClassName() const override;
     // The image at its own bounds.
     void Draw(TQRPort& port, const TQRRect& area) override;
+    // Over the whole part, for its hover look.
+    bool HasCursorAt(const TQRPoint& point, uint32 modifiers) override;
     void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
     void CursorWithin(const TQRPoint& point, uint32 modifiers) override;
     void CursorLeave(uint32 modifiers) override;
