@@ -7,6 +7,7 @@
 #include "QRMemMgr.h"
 #include "QRMenuBase.h"
 #include "QRPort.h"
+#include "support/QRFuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +108,9 @@ TEST_F(GWTextPopupPartTest, ItemsBuiltByCodeChooseTheFirstAndRemovingThemChooses
     auto popup = Popup({20, 20, 200, 42}, {});
     EXPECT_EQ(popup->GetChosenIndex(), -1);
     popup->AppendSeparatorText(TQRString255("Recent"));
-    EXPECT_EQ(popup->GetChosenIndex(), 0) << "the first item, a separator too";
+    EXPECT_EQ(popup->GetChosenIndex(), -1) << "a separator is not chosen";
     popup->InsertItem(TQRString255("Open/O"), 0);
+    EXPECT_EQ(popup->GetChosenIndex(), 0) << "the first item";
     popup->AppendSeparator();
     ASSERT_EQ(popup->CountItems(), 3);
     TQRString255 text;
@@ -379,7 +381,13 @@ TEST_F(GWTextPopupPartTest, FailuresLeaveThePartShownAndClosed)
     EXPECT_EQ(ClickFace(*loose.Get()), kGWClickNotTaken);
     EXPECT_FALSE(loose->IsPopupOpen());
     EXPECT_EQ(loose->GetMenu()->GetPopup(), nullptr);
+    // Detached, it has no menu: building by code does nothing.
     loose->Detach();
+    loose->AppendItem(TQRString255("Two"));
+    loose->AppendSeparator();
+    loose->SetItemEnabled(0, true);
+    loose->RemoveAllItems();
+    EXPECT_EQ(loose->CountItems(), 0);
 
     // The popup cannot be made after the part hid behind its proxy: it shows again.
     auto popup = Popup({20, 30, 220, 52}, {"One", "Two"});
@@ -476,7 +484,9 @@ TEST_F(GWTextPopupStreamTest, SetFieldsAreWrittenInOrderAndTheStandardSkinsComeB
     EXPECT_EQ(popup->GetEnableMode(), 2);
     EXPECT_STREQ(popup->GetTitle().Buffer(), "Mode:");
     EXPECT_TRUE(popup->GetPartInfo().wholeInvalidation) << "redrawn whole when its bounds change";
-    const std::string tail = PopupTail(WrittenPart(*popup));
+    const std::string written = WrittenPart(*popup);
+    EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", kGWTextPopupPartClassName, written));
+    const std::string tail = PopupTail(written);
     const char* order[] = {"Menu 2", "TSty ", "Titl \"Mode:\"", "AUMb {", "UMID lstn", "DrwS 0", "DrwB 0", "CPrp 2"};
     size_t at = 0;
     for (const char* field : order) {
