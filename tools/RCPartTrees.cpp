@@ -33,8 +33,6 @@ constexpr const char* kClassesToCome[] = {
     // Controls and containers.
     "TGWIconPopupPart",
     "TGWTextPopupPart",
-    // The program's documents and dialogs.
-    "TVLTextEditorWindow",
     // The resource editors.
     "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBodyPartImageDisplay",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
