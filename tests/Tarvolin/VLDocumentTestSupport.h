@@ -319,6 +319,24 @@ protected:
         return texts;
     }
 
+    // How many times the save-changes question was asked.
+    int32 SaveQuestions() const
+    {
+        int32 n = 0;
+        for (const auto& alert : fAlerts.alerts)
+            n += alert.kind == TGWAlertRecorder::TKind::kButtons && alert.listID == kGWSaveQuestionStrings;
+        return n;
+    }
+    // The screen as NAME.png in "gwf-shots" beside the test program.
+    void WriteShot(const std::string& name)
+    {
+        const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
+        std::filesystem::create_directories(folder);
+        fBackEnd->SetShotFolder(folder.string());
+        std::string failure;
+        EXPECT_TRUE(fBackEnd->WriteShot(name, failure)) << failure;
+    }
+
     std::string fRoot;
     TScriptedChooser fChooser;
     // The headless back end's, answering from its script.

@@ -282,13 +282,6 @@ protected:
         editor.GetWindow()->DispatchCommand(kGWCmdClose);
         fApplication->RunQueue();
     }
-    int32 Questions() const
-    {
-        int32 n = 0;
-        for (const auto& alert : fAlerts.alerts)
-            n += alert.kind == TGWAlertRecorder::TKind::kButtons && alert.listID == kGWSaveQuestionStrings;
-        return n;
-    }
     void StartLayer(const std::vector<TQRRect>& screens)
     {
         auto backEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>(GWTest::ScreensOf(screens));
@@ -345,7 +338,7 @@ TEST_F(VLEditorBases, AnEditorDecodesOnceCountsItsFirstEditInTheDocumentAndClose
         if (c.answer)
             fAlerts.answers.push_back(*c.answer);
         CloseByUser(editor);
-        EXPECT_EQ(Questions(), c.answer ? 1 : 0);
+        EXPECT_EQ(SaveQuestions(), c.answer ? 1 : 0);
         EXPECT_EQ(editor.GetWindow() != nullptr, !c.closes);
         EXPECT_EQ(entry.GetEditor() != nullptr, !c.closes);
         EXPECT_EQ(editor.IsRegistered(), !c.closes) << "the posted close command ran";
@@ -379,7 +372,7 @@ TEST_F(VLEditorBases, AfterATakeClosingAsksNothingUntilTheNextEdit)
 
     fAlerts.alerts.clear();
     CloseByUser(editor);
-    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(SaveQuestions(), 0);
     EXPECT_EQ(entry.GetEditor(), nullptr);
     EXPECT_EQ(Bytes(entry.GetData(), entry.GetSize()), "applied");
 }
@@ -674,11 +667,7 @@ TEST_F(VLEditorBases, ListRowsShowRightAlignedNumbersModifiedMarksNamesAndTheSel
     list.SetRowSelected(2, true, false);
     fLayer->Invalidate();
     fLayer->DrawPending();
-    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
-    std::filesystem::create_directories(folder);
-    fBackEnd->SetShotFolder(folder.string());
-    std::string failure;
-    EXPECT_TRUE(fBackEnd->WriteShot("list-editor-rows", failure)) << failure;
+    WriteShot("list-editor-rows");
 
     const TQRRGB48& color = list.GetBackColor();
     const uint32 back = uint32(color.red >> 8) << 16 | uint32(color.green >> 8) << 8 | uint32(color.blue >> 8);
