@@ -1,7 +1,7 @@
 // The editor bases: an editor's road from its entry's bytes through its window's edits back
 // into the entry, when closing asks, revert, saving from an editor, where editor windows open,
 // how a history counts after a take, and the list editor window over a kind of the tests'.
-#include "VLDocumentTestSupport.h"
+#include "VLEditorProgramFixture.h"
 
 #include "gwf/GWLayerWindowFixture.h"
 
@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -705,6 +706,59 @@ TEST_F(VLEditorBases, ListRowsShowRightAlignedNumbersModifiedMarksNamesAndTheSel
     EXPECT_EQ(pixel(2, 45, cell.Height() / 2), hilite) << "the selected row is filled";
     EXPECT_TRUE(inked(2, 28, 42, hilite));
     EXPECT_TRUE(inked(2, 48, 80, hilite));
+}
+
+// ---- The whole program -----------------------------------------------------------------------
+
+class VLEditorProgram : public TEditorProgramFixture {
+protected:
+    void SetUp() override
+    {
+        TEditorProgramFixture::SetUp();
+        GWRegisterPart<TTestListWindow>(kListWindowClass);
+        fListKind = new TTestListDescriptor;
+        VLRegisterEditorDescriptors();
+    }
+    TQRPoint EditorRow(TTestListWindow& window, int32 row)
+    {
+        TQRRect cell;
+        window.GetList()->GetRowRect(row, cell);
+        TQRPoint point = {cell.left + 60, (cell.top + cell.bottom) / 2};
+        window.GetList()->LocalToScreenPoint(point);
+        return point;
+    }
+
+    TTestListDescriptor* fListKind = nullptr;
+};
+
+TEST_F(VLEditorProgram, ADoubleClickedRowOpensItsEditorWhoseEditsTheSaveWritesIntoTheFile)
+{
+    const std::string path = MakeFile("program.rsr", {{kText, 128, "kept"}, {kList, 200, "alpha\nbeta\ngamma\n"}});
+    TVLDocument& document = OpenOnLayer(path);
+    TVLDBResource* entry = FindEntry(document.GetRoot(), kList, 200);
+    ASSERT_NE(entry, nullptr);
+    Play(OpenByDoubleClick(document, kList, 200));
+    ASSERT_NE(entry->GetEditor(), nullptr) << "the double click opened the editor";
+    TTestListWindow& window = *fListKind->last->Window();
+    EXPECT_TRUE(window.IsShownFlag());
+    EXPECT_EQ(window.Names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+
+    // The user renames gamma in its row and deletes alpha with Backspace.
+    window.editName = "GAMMA";
+    const TQRPoint gamma = EditorRow(window, 2);
+    const TQRPoint alpha = EditorRow(window, 0);
+    TQRScript edits;
+    edits.Click(gamma.x, gamma.y, 2).Settle().Click(alpha.x, alpha.y).Settle().Key("backspace").Settle();
+    Play(std::move(edits));
+    EXPECT_EQ(window.Names(), (std::vector<std::string>{"beta", "GAMMA"}));
+    fLayer->DrawPending();
+    WriteShot("list-editor-program");
+    EXPECT_EQ(document.GetChangeCount(), 1);
+
+    std::map<TQRFourCC, std::string> stored;
+    for (const TRaw& raw : SaveAndReadBack(document, path))
+        stored[raw.type] = raw.data;
+    EXPECT_EQ(stored, (std::map<TQRFourCC, std::string>{{kList, "beta\nGAMMA\n"}, {kText, "kept"}}));
 }
 
 } // namespace
