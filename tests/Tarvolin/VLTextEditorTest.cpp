@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -147,6 +148,35 @@ TEST_F(VLTextDocumentTest, TheDocumentIsModifiedExactlyWhileTheTextDiffersFromTh
     EXPECT_EQ(document.GetChangeCount(), 0);
     Type('3');
     EXPECT_EQ(document.GetChangeCount(), 1);
+}
+
+TEST_F(VLTextDocumentTest, AFailedSaveLeavesTheFileAsItWasAndTheDocumentModified)
+{
+    for (TQRFileFault fault : {TQRFileFault::kWrite, TQRFileFault::kRename}) {
+        SCOPED_TRACE(int(fault));
+        TVLTextDocument& document = Open("before");
+        Type('!');
+        QRInjectFileFault(fault, 1, EIO);
+        try {
+            fDocument->DoFileCommand(kGWCmdSave);
+        } catch (const TQRException&) {
+        }
+        QRInjectFileFault(fault, 0, 0);
+        EXPECT_EQ(QRResourceTest::ReadBytes(fPath), "before");
+        EXPECT_EQ(document.GetChangeCount(), 1);
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(fRoot))
+            ++files;
+        EXPECT_EQ(files, 1u) << "no temporary file is left";
+        // The text that was not saved still counts against the file's.
+        Type(kGWKeyBackspace);
+        EXPECT_EQ(document.GetChangeCount(), 0);
+        Type('?');
+        Save();
+        EXPECT_EQ(QRResourceTest::ReadBytes(fPath), "before?");
+        fDocument->CloseAllWindows();
+        fDocument = nullptr;
+    }
 }
 
 TEST_F(VLTextDocumentTest, FindSelectsTheNextMatchAfterTheSelectionCaseSensitiveWithoutWrapping)
