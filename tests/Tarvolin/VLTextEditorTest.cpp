@@ -6,6 +6,7 @@
 #include "gwf/GWLayerWindowFixture.h"
 
 #include "GWEditTextPart.h"
+#include "GWScrollPart.h"
 #include "QRColorScheme.h"
 #include "VLTextEditor.h"
 
@@ -270,6 +271,31 @@ TEST_F(VLTextDocumentTest, AWindowWithoutItsFieldsMakesNoDocument)
         EXPECT_STREQ(e.GetFile(), "Core/VLTextEditor");
     }
     EXPECT_FALSE(fDocument);
+}
+
+TEST_F(VLTextDocumentTest, ALongFileGrowsTheFieldInItsScrollPartWhichFollowsAFind)
+{
+    const std::string failure = GWTest::StartLayerWindow(kQRInitialScreenMask, 0, fClient, fLayer);
+    ASSERT_TRUE(failure.empty()) << failure;
+    std::string text;
+    for (int32 i = 1; i <= 300; ++i)
+        text += "line " + std::to_string(i) + "\r";
+    Open(text);
+    EXPECT_EQ(Text(), text) << "the whole file";
+    auto* scroll = dynamic_cast<TGWScrollPart*>(Field().GetParent());
+    ASSERT_NE(scroll, nullptr);
+    TQRRect field, view;
+    Field().GetBounds(field);
+    scroll->GetBounds(view);
+    EXPECT_GT(field.Height(), 5 * view.Height()) << "the field holds every line";
+    Field().SetSelection(0, 0, 0);
+    EXPECT_LT(scroll->GetScrollPosition().y, 20) << "the caret at the start shows the first line";
+    fDocument->GetWindow()->GetFindField()->SetStringValue(TQRHeapString("line 299"));
+    fDocument->GetWindow()->Find();
+    uint32 start = 0, caret = 0, end = 0;
+    Field().GetSelection(start, caret, end);
+    EXPECT_EQ(start, uint32(text.find("line 299")));
+    EXPECT_GT(scroll->GetScrollPosition().y, 4 * view.Height()) << "scrolled to the found line";
 }
 
 TEST_F(VLTextDocumentTest, TheWindowAfterAFindShowsTheFoundTextSelected)
