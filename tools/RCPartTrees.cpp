@@ -32,7 +32,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWIconPopupPart",
     "TGWTextPopupPart",
     // The resource editors.
-    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBodyPartImageDisplay",
+    "TGetCICNResIDDialog", "TMappedStringResWindow",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
