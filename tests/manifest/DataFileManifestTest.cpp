@@ -207,6 +207,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeDialog, kGWAlertDialogIDs[3], "the alert of kind 3"},
     {kGWTypeDialog, 10052, "the question before the preferences are reset"},
     {kGWTypeDialog, 10501, "the about box"},
+    {'Text', 10500, "the credits of the splash and the about box"},
     {kGWTypeDialog, kGWCurveDialogID, "the curve editor"},
     {kGWTypeNode, kGWSkipRowID, "the don't-show-again row of dialogoids"},
     {kQRTypeStringList, kGWDefaultButtonStrings, "the titles of the standard OK and Cancel buttons"},
@@ -573,7 +574,14 @@ TEST_F(DataFile, TheSplashAndTheCornerWindoidAreWindoidsWithTheirOwnBackground)
     TGWPartRegistry::LoadPart(kGWTypeWindow, 10500, &splash, false);
     ASSERT_TRUE(splash);
     EXPECT_NE(splash->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
+    EXPECT_NE(splash->FindPartByID(kGWPartCredits), nullptr) << "the credits' place";
     splash->Detach();
+    TQRCountedPtr<TGWLeafPart> about;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, 10501, &about, false);
+    ASSERT_TRUE(about);
+    EXPECT_NE(about->FindPartByID(kGWPartVersion), nullptr) << "the version's place in the about box";
+    EXPECT_NE(about->FindPartByID(kGWPartCredits), nullptr) << "the credits' place in the about box";
+    about->Detach();
     TGWPartRegistry::Reset();
 }
 
