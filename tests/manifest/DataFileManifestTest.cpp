@@ -570,18 +570,16 @@ TEST_F(DataFile, TheSplashAndTheCornerWindoidAreWindoidsWithTheirOwnBackground)
         EXPECT_EQ(background->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true));
         tree->Detach();
     }
-    TQRCountedPtr<TGWLeafPart> splash;
-    TGWPartRegistry::LoadPart(kGWTypeWindow, 10500, &splash, false);
-    ASSERT_TRUE(splash);
-    EXPECT_NE(splash->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
-    EXPECT_NE(splash->FindPartByID(kGWPartCredits), nullptr) << "the credits' place";
-    splash->Detach();
-    TQRCountedPtr<TGWLeafPart> about;
-    TGWPartRegistry::LoadPart(kGWTypeDialog, 10501, &about, false);
-    ASSERT_TRUE(about);
-    EXPECT_NE(about->FindPartByID(kGWPartVersion), nullptr) << "the version's place in the about box";
-    EXPECT_NE(about->FindPartByID(kGWPartCredits), nullptr) << "the credits' place in the about box";
-    about->Detach();
+    // The splash and the about box both show the version and the credits.
+    for (auto [type, id] : {std::pair{kGWTypeWindow, int16(10500)}, std::pair{kGWTypeDialog, int16(10501)}}) {
+        SCOPED_TRACE(id);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(type, id, &tree, false);
+        ASSERT_TRUE(tree);
+        EXPECT_NE(tree->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
+        EXPECT_NE(tree->FindPartByID(kGWPartCredits), nullptr) << "the credits' place";
+        tree->Detach();
+    }
     TGWPartRegistry::Reset();
 }
 
