@@ -14,6 +14,9 @@
 #include "QRSystemServices.h"
 #include "VLEditor.h"
 #include "VLApplication.h"
+#include "VLDialogs.h"
+#include "VLPartLookup.h"
+#include "VLPreferences.h"
 
 #include <algorithm>
 
@@ -361,18 +364,6 @@ void TVLRootNode::AddDeleted(TQRFourCC type, int32 id)
 
 namespace {
 
-// The part of the id in the window's tree, of the class the window needs; 0x80010005 with the
-// line of the look-up otherwise.
-template <class T>
-TQRCountedPtr<T> RequiredPart(TGWLeafPart& window, TQRFourCC id, int32 line)
-{
-    IGWPart* part = window.FindPartByID(id);
-    T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
-    if (!found)
-        throw TQRException(kQRErrInternal, 0, "VLDocument", line);
-    return TQRCountedPtr<T>(found);
-}
-
 template <size_t N>
 void LoadImages(const std::array<int16, N>& ids, std::array<TQRCountedPtr<TQRUIImage>, N>& out, int32 line)
 {
@@ -402,13 +393,13 @@ const char* TVLWindow::GetClassName() const
 void TVLWindow::AfterRead(TQRStream& stream)
 {
     TGWWindoidPart::AfterRead(stream);
-    fSaveButton = RequiredPart<TGWLeafPart>(*this, kVLPartSave, __LINE__);
-    fRevertButton = RequiredPart<TGWLeafPart>(*this, kVLPartRevert, __LINE__);
-    fTypeList = RequiredPart<TGWListPart>(*this, kVLPartTypeList, __LINE__);
-    fTypeBox = RequiredPart<TGWLeafPart>(*this, kVLPartTypeBox, __LINE__);
-    fResourceList = RequiredPart<TGWListPart>(*this, kVLPartResourceList, __LINE__);
-    fTypeCount = RequiredPart<TGWStaticTextPart>(*this, kVLPartTypeCount, __LINE__);
-    fLockImage = RequiredPart<TGWImagePart>(*this, kVLPartLock, __LINE__);
+    fSaveButton = VLRequiredPart<TGWLeafPart>(*this, kVLPartSave, "VLDocument", __LINE__);
+    fRevertButton = VLRequiredPart<TGWLeafPart>(*this, kVLPartRevert, "VLDocument", __LINE__);
+    fTypeList = VLRequiredPart<TGWListPart>(*this, kVLPartTypeList, "VLDocument", __LINE__);
+    fTypeBox = VLRequiredPart<TGWLeafPart>(*this, kVLPartTypeBox, "VLDocument", __LINE__);
+    fResourceList = VLRequiredPart<TGWListPart>(*this, kVLPartResourceList, "VLDocument", __LINE__);
+    fTypeCount = VLRequiredPart<TGWStaticTextPart>(*this, kVLPartTypeCount, "VLDocument", __LINE__);
+    fLockImage = VLRequiredPart<TGWImagePart>(*this, kVLPartLock, "VLDocument", __LINE__);
     LoadImages(kVLStateImages, fStateImages, __LINE__);
     LoadImages(kVLAttributeImages, fAttributeImages, __LINE__);
     // Read while the data file's chain is in force; a list that cannot be had fails the
@@ -782,6 +773,8 @@ void VLRegisterCoreParts()
 {
     GWRegisterPart<TVLWindow>(kVLWindowClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowClassName, true);
+    VLRegisterDialogParts();
+    VLRegisterPreferencesParts();
 }
 
 // ---- The document --------------------------------------------------------------------------
@@ -822,17 +815,7 @@ void TVLDocument::LoadWindow()
 {
     TQRResourceFile* head = VLGetOpeningChainHead();
     RestoreResourceChainTop chain(head ? head : QRGetResourceChainHead());
-    TQRCountedPtr<TGWLeafPart> loaded;
-    {
-        TGWRegistryGuard own(kVLWindowClassName, true);
-        TGWPartRegistry::LoadPart(kGWTypeWindow, kVLWindowID, &loaded, false);
-    }
-    fWindow = dynamic_cast<TVLWindow*>(loaded.Get());
-    if (!fWindow) {
-        if (loaded)
-            loaded->Detach();
-        throw TQRException(kQRErrInternal, 0, "VLDocument", __LINE__);
-    }
+    VLLoadOwnPart(kVLWindowClassName, kGWTypeWindow, kVLWindowID, fWindow, "VLDocument", __LINE__);
     AddWindow(fWindow.Get());
 }
 
