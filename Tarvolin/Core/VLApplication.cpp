@@ -12,7 +12,9 @@
 #include "VLEditor.h"
 #include "VLEditorParts.h"
 #include "VLIncrementalLocalizer.h"
+#include "VLPreferences.h"
 
+#include <memory>
 #include <utility>
 
 const char* const kVLLocalizerFolderTitles[4] = {
@@ -27,6 +29,8 @@ constexpr int16 kOpenFileTypes = 11000;
 TVLDocumentFactories gFactories;
 TQRResourceFile* gOpeningChainHead = nullptr;
 TVLBatchTools gBatchTools;
+// Made by the application, read by the editors through VLGetPreferences.
+std::unique_ptr<TVLPreferencesRecord> gPreferences;
 
 // The files the tools visit, from the global file-type list.
 void BatchFilter(TQRFileTypeEntry& filter)
@@ -55,10 +59,14 @@ TVLApplication::TVLApplication()
     VLRegisterEditorDescriptors();
     // The text document's factory joins the resource document's once that document exists.
     VLSetDocumentFactories({nullptr, VLNewResourceDocument});
+    gPreferences = std::make_unique<TVLPreferencesRecord>();
+    VLSetPreferences(gPreferences.get());
 }
 
 TVLApplication::~TVLApplication()
 {
+    VLSetPreferences(nullptr);
+    gPreferences.reset();
     VLDestroyEditorDescriptors();
     VLSetDocumentFactories({});
 }
@@ -119,6 +127,21 @@ void TVLApplication::PrepareAboutBox(TGWLeafPart& window)
     credits->Release();
     text.ExternalToNative();
     SetPartText(&window, kGWPartCredits, text);
+}
+
+void TVLApplication::ShowPreferences()
+{
+    VLShowPreferences();
+}
+
+void TVLApplication::WriteProgramPreferences(TQRStream& stream)
+{
+    gPreferences->Write(stream);
+}
+
+bool TVLApplication::ReadProgramPreference(TQRFourCC tag, TQRStream& stream)
+{
+    return gPreferences->ReadTag(tag, stream);
 }
 
 void TVLApplication::GetAppString(int32 selector, TQRString& out)

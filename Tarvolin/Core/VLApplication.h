@@ -19,7 +19,8 @@ public:
     // The application, with the framework's theme colours set.
     static void Create(TQRCountedPtr<TGWApplication>& out);
 
-    // The twenty editor descriptors and the resource document's factory.
+    // The twenty editor descriptors, the resource document's factory and the program's
+    // preferences record.
     TVLApplication();
     // The descriptors of a run that ended without a confirmed quit.
     ~TVLApplication() override;
@@ -33,6 +34,8 @@ public:
 
     // The framework's version, then 'Text' 10500 in 'Cred'.
     void PrepareAboutBox(TGWLeafPart& window) override;
+    // The program's preferences dialog over its record.
+    void ShowPreferences() override;
 
     // 1 and 3: the application's name; 2: the preferences file; 4: the third support-folder
     // name; 0: the framework's first support-folder name.
@@ -46,6 +49,9 @@ public:
 protected:
     // "Tarvolin.dta" beside the executable.
     void GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out) override;
+    // The program's five values follow the framework's in its preferences record.
+    void WriteProgramPreferences(TQRStream& stream) override;
+    bool ReadProgramPreference(TQRFourCC tag, TQRStream& stream) override;
 };
 
 // The program's own part classes, after the framework's; the resource compiler calls it too.

@@ -269,7 +269,12 @@ TEST_F(VLProgramRun, StartsWithItsSplashMenuBarAndLoopMakesAnUntitledDocumentAnd
     EXPECT_EQ(name, "Untitled 1");
     EXPECT_EQ(title, name) << "the window's root keeps the document's name";
     EXPECT_EQ(VLCountEditorDescriptors(), 0u) << "the quit let the descriptors go";
-    EXPECT_TRUE(std::filesystem::exists(At("config/Tarvolin Software/Tarvolin/Tarvolin Preferences")));
+    // The program's five values close the framework's record, in their order and forms.
+    const std::string preferences =
+        QRResourceTest::ReadBytes(At("config/Tarvolin Software/Tarvolin/Tarvolin Preferences"));
+    ASSERT_TRUE(preferences.starts_with("MApP {\r\n")) << preferences;
+    EXPECT_TRUE(preferences.ends_with("\r\n TvSt 2\r\n TvSE 1\r\n Mont 65537\r\n AppP 0\r\n AppF 0\r\n }\r\n"))
+        << preferences;
 }
 
 enum class TSaveAnswer { kSave, kDontSave, kCancelFirst };
