@@ -148,6 +148,51 @@ TEST_F(VLApplication, TheSplashAndTheAboutBoxShowTheCreditsBesideTheVersion)
     TGWPartRegistry::Reset();
 }
 
+TEST_F(VLApplication, NamesComeFromTheProgramsStringList)
+{
+    OpenData();
+    const std::pair<int32, const char*> cases[] = {
+        {0, "Tarvolin Software"}, {1, "Tarvolin"}, {2, "Tarvolin Preferences"}, {3, "Tarvolin"}, {4, "Shared"}, {5, ""}};
+    for (auto [selector, expected] : cases) {
+        TQRString255 text("left over");
+        fApp->GetAppString(selector, text);
+        EXPECT_EQ(Text(text), expected) << selector;
+    }
+}
+
+// The head of the resource chain while the application opened the document, and after.
+TQRResourceFile* gHeadWhileMaking = nullptr;
+
+TEST_F(VLApplication, OpeningRecordsTheChainHeadForTheDocumentOnlyWhileItIsMade)
+{
+    OpenData();
+    TQRResourceFile* head = QRGetResourceChainHead();
+    ASSERT_NE(head, nullptr);
+    auto record = [](TQRFileBase*, TQRCountedPtr<TGWDocument>& out) {
+        gHeadWhileMaking = VLGetOpeningChainHead();
+        // A document opening its own file puts that file at the head meanwhile.
+        QRSetResourceChainHead(nullptr);
+        out.Adopt(new TGWDocument);
+    };
+    auto failing = [](TQRFileBase*, TQRCountedPtr<TGWDocument>&) {
+        gHeadWhileMaking = VLGetOpeningChainHead();
+        throw TQRException(kQRErrCannotOpen);
+    };
+    VLSetDocumentFactories({record, failing});
+    TQRCountedPtr<TQRFileBase> file;
+    QRNewFile(file);
+    TQRCountedPtr<TGWDocument> document;
+    fApp->OpenFile(document, kGWCmdOpenFirst, file.Get(), 'Text');
+    EXPECT_TRUE(document);
+    EXPECT_EQ(gHeadWhileMaking, head);
+    EXPECT_EQ(VLGetOpeningChainHead(), nullptr);
+    QRSetResourceChainHead(head);
+    gHeadWhileMaking = nullptr;
+    EXPECT_THROW(fApp->OpenFile(document, kGWCmdOpenFirst, nullptr, 0), TQRException);
+    EXPECT_EQ(gHeadWhileMaking, head);
+    EXPECT_EQ(VLGetOpeningChainHead(), nullptr) << "a failed opening leaves no head behind";
+}
+
 TEST_F(VLApplication, TheComponentResaveEndsWithOneAlertOfItsCountsAndTheFilesLeftAlone)
 {
     OpenData();
