@@ -10,6 +10,7 @@
 #include "GWColorPart.h"
 #include "GWCurvePart.h"
 #include "GWCurveToolChooser.h"
+#include "GWDialogoidPart.h"
 #include "GWDocument.h"
 #include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
@@ -27,6 +28,7 @@
 #include "GWTabPart.h"
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
+#include "GWTextPopupPart.h"
 #include "GWToolTipWindow.h"
 #include "GWToolbarPart.h"
 #include "GWWindoidPart.h"
@@ -69,6 +71,9 @@ constexpr int16 kNoticeFilesID = 10009;
 constexpr int16 kCornerWindowID = 10040;
 // The window of resource documents, its class and the parts the class binds.
 constexpr int16 kResourceWindowID = 131;
+// The resource window's two dialogs and their classes.
+constexpr int16 kResourceInfoDialogID = 130;
+constexpr int16 kNewResourceDialogID = 134;
 // The picture the palette windoid shows.
 constexpr int16 kPalettePictureID = 10055;
 
@@ -171,6 +176,9 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kGWHelpStrings, "the Help menu's entries"},
     {kGWTypeBody, kGWButtonFaceBody, "the text button's face"},
     {kGWTypeBody, kGWButtonRingBody, "the default button's ring"},
+    {kGWTypeBody, kGWPopupFaceBody, "the text popup's face"},
+    {kGWTypeBody, kGWPopupShadowBody, "the shadow under the text popup's face"},
+    {kQRTypeUIImage, kGWPopupArrowImage, "the text popup's arrow"},
     {kGWTypeWindow, 10500, "the start-up splash"},
     {kGWTypeWindow, kCornerWindowID, "the corner windoid on the desktop"},
     {kQRTypeStringList, kGWEditTextStrings, "the text field's range and unit alerts"},
@@ -209,6 +217,8 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeDialog, 10501, "the about box"},
     {'Text', 10500, "the credits of the splash and the about box"},
     {kGWTypeDialog, kGWCurveDialogID, "the curve editor"},
+    {kGWTypeDialog, kResourceInfoDialogID, "the info dialog of one resource"},
+    {kGWTypeDialog, kNewResourceDialogID, "the new-resource dialog"},
     {kGWTypeNode, kGWSkipRowID, "the don't-show-again row of dialogoids"},
     {kQRTypeStringList, kGWDefaultButtonStrings, "the titles of the standard OK and Cancel buttons"},
     {kQRTypeUIImage, kGWSeverityImages[0], "the alerts' information image"},
@@ -617,6 +627,47 @@ TEST_F(DataFile, TheResourceWindowIsADocumentWindoidTitledByItsDocumentWithThePa
     EXPECT_EQ(static_cast<TGWLeafPart*>(kindOf(3)->GetParent()), box);
     EXPECT_EQ(box->GetEdgeBinding(), TGWEdgeBinding(true, true, false, true));
     windoid->Close();
+    TGWPartRegistry::Reset();
+}
+
+TEST_F(DataFile, TheResourceDialogsHoldThePartsTheirClassesLookUp)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    // Read plainly, as any load but the dialogs' own reads them.
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLInfoDlg", true);
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLNewDlg", true);
+    enum TKind { kField, kBox, kList };
+    struct TDialog {
+        int16 id;
+        const char* className;
+        std::vector<std::pair<TQRFourCC, TKind>> parts;
+    };
+    const TDialog dialogs[] = {
+        {kResourceInfoDialogID, "TVLInfoDlg",
+         {{'RsID', kField}, {'RsNm', kField}, {'RPrg', kBox}, {'RPrl', kBox}, {'RLck', kBox}, {'RPrt', kBox}}},
+        {kNewResourceDialogID, "TVLNewDlg",
+         {{'RKLs', kList}, {'RKnd', kField}, {'RsID', kField}, {'RNam', kField}, {'RPrg', kBox}, {'RPrl', kBox},
+          {'RLck', kBox}, {'RPrt', kBox}}},
+    };
+    for (const TDialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.className);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(kGWTypeDialog, dialog.id, &tree, false);
+        auto* dialogoid = dynamic_cast<TGWDialogoidPart*>(tree.Get());
+        ASSERT_NE(dialogoid, nullptr);
+        for (const auto& [id, kind] : dialog.parts) {
+            IGWPart* found = dialogoid->FindPartByID(id);
+            TGWLeafPart* part = found ? found->GetLeafPart() : nullptr;
+            const bool right = kind == kField  ? dynamic_cast<TGWEditTextPart*>(part) != nullptr
+                               : kind == kBox ? dynamic_cast<TGWCheckboxPart*>(part) != nullptr
+                                              : dynamic_cast<TGWListPart*>(part) != nullptr;
+            EXPECT_TRUE(right) << std::hex << id;
+        }
+        EXPECT_TRUE(dialogoid->UsesDefault()) << "the standard OK and Cancel";
+        EXPECT_FALSE(dialogoid->IsShownFlag());
+        dialogoid->Detach();
+    }
     TGWPartRegistry::Reset();
 }
 
