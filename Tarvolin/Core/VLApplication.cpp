@@ -1,6 +1,7 @@
 #include "VLApplication.h"
 
 #include "GWAlertService.h"
+#include "GWFrameworkServices.h"
 #include "QRException.h"
 #include "QRFileDialog.h"
 #include "QRFileTypeList.h"
@@ -98,6 +99,9 @@ bool TVLApplication::DoCommand(int32 command)
 void TVLApplication::SetupMenus()
 {
     TGWApplication::SetupMenus();
+    // A modal windoid leaves every command off, as the framework's own set-up does.
+    if (GWFrameworkServices().HasModalWindoid())
+        return;
     QREnableMenuCommand(kVLCmdResaveComponents, true);
     QREnableMenuCommand(kVLCmdLocalizeIncrementally, true);
 }

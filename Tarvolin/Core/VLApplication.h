@@ -27,7 +27,8 @@ public:
 
     // 10000 and 10001 run the batch tools over chosen folders.
     bool DoCommand(int32 command) override;
-    // The framework's, with 10000 and 10001 always enabled.
+    // The framework's, with 10000 and 10001 enabled also without a document (while no modal
+    // windoid runs).
     void SetupMenus() override;
     // The framework's; once every document agreed, the descriptors go.
     bool Quit() override;

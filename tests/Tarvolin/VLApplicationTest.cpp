@@ -5,6 +5,7 @@
 #include "VLDocumentTestSupport.h"
 
 #include "gwf/GWApplicationScript.h"
+#include "gwf/GWFakeServices.h"
 #include "support/QRScopedEnv.h"
 
 #include "GWAlertService.h"
@@ -104,14 +105,20 @@ TEST_F(VLApplication, BatchCommandsAskEveryChooserAndRunOnlyWithAllFolders)
     }
 }
 
-TEST_F(VLApplication, BatchCommandsStayEnabledWithNoDocument)
+TEST_F(VLApplication, BatchCommandsStayEnabledWithNoDocumentButNotUnderAModalWindoid)
 {
     ASSERT_EQ(GWCountOpenDocuments(), 0u);
     Menu();
-    fApp->SetupMenus();
-    EXPECT_TRUE(Menu().enabled[kVLCmdResaveComponents]);
-    EXPECT_TRUE(Menu().enabled[kVLCmdLocalizeIncrementally]);
-    EXPECT_TRUE(Menu().enabled[kGWCmdQuit]) << "the framework's own set-up ran first";
+    for (bool modal : {false, true}) {
+        SCOPED_TRACE(modal);
+        TGWFakeServices services;
+        services.modalWindoid = modal;
+        Menu().enabled.clear();
+        fApp->SetupMenus();
+        EXPECT_EQ(Menu().enabled[kVLCmdResaveComponents], !modal);
+        EXPECT_EQ(Menu().enabled[kVLCmdLocalizeIncrementally], !modal);
+        EXPECT_EQ(Menu().enabled[kGWCmdQuit], !modal) << "the framework's own set-up ran first";
+    }
 }
 
 TEST_F(VLApplication, TheSplashAndTheAboutBoxShowTheCreditsBesideTheVersion)
