@@ -2,15 +2,12 @@
 // on the layer window with scripted steps: what they show, what OK and Cancel give back, the
 // id range they keep to, the type codes typed by hand, the rows of the type list, and their
 // pictures.
-#include "VLDocumentTestSupport.h"
-
-#include "gwf/GWLayerWindowFixture.h"
+#include "VLModalDialogTestSupport.h"
 
 #include "GWCheckboxPart.h"
 #include "GWEditTextPart.h"
 #include "GWListPart.h"
 #include "GWPartRegistry.h"
-#include "QRScript.h"
 #include "VLDialogs.h"
 
 #include <gtest/gtest.h>
@@ -26,31 +23,14 @@ using namespace VLDocumentTest;
 
 constexpr TQRFourCC kBoxIDs[] = {kVLPartPurgeable, kVLPartPreload, kVLPartLocked, kVLPartProtected};
 
-class VLDialogs : public TDocumentFixture {
+class VLDialogs : public TModalDialogFixture {
 protected:
     void SetUp() override
     {
-        TDocumentFixture::SetUp();
+        TModalDialogFixture::SetUp();
         VLRegisterEditorDescriptors();
-        const std::string failure = GWTest::StartLayerWindow(kQRInitialScreenMask, 0, fClient, fLayer);
-        ASSERT_TRUE(failure.empty()) << failure;
-    }
-    void TearDown() override
-    {
-        if (fLayer)
-            GWTest::StopLayerWindow(fClient, fLayer);
-        TDocumentFixture::TearDown();
     }
 
-    template <class T>
-    T* Part(TQRFourCC id)
-    {
-        TGWLeafPart* modal = fLayer->GetModalPart();
-        IGWPart* part = modal ? modal->FindPartByID(id) : nullptr;
-        T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
-        EXPECT_NE(found, nullptr) << std::hex << id;
-        return found;
-    }
 public:
     std::string TextOf(TQRFourCC id)
     {
@@ -72,51 +52,6 @@ public:
     void Tick(TQRFourCC id, bool on) { Part<TGWCheckboxPart>(id)->SetBoolValue(on, true); }
 
 protected:
-
-    // A step that waits for the modal dialog (and for ready to hold), draws it, runs the
-    // action and goes on.
-    TQRScript& When(TQRScript& script, std::function<void()> action, std::function<bool()> ready = nullptr)
-    {
-        const std::string name = "step" + std::to_string(fSteps++);
-        fBackEnd->SetPredicate(name, [this, action, ready]() {
-            if (!fLayer->GetModalPart() || (ready && !ready()))
-                return false;
-            fLayer->Invalidate();
-            fLayer->DrawPending();
-            action();
-            return true;
-        });
-        return script.Until(name.c_str());
-    }
-    template <class TCall>
-    auto Run(const TQRScript& script, TCall call)
-    {
-        fBackEnd->SetScript(script);
-        auto answer = call();
-        EXPECT_TRUE(fBackEnd->Finish());
-        EXPECT_EQ(fLayer->GetModalPart(), nullptr);
-        return answer;
-    }
-
-    // The picture of the screen under the name, in the folder beside the test program.
-    void Shoot(const char* name)
-    {
-        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
-        std::filesystem::create_directories(folder);
-        fBackEnd->SetShotFolder(folder.string());
-        std::string failure;
-        EXPECT_TRUE(fBackEnd->WriteShot(name, failure)) << failure;
-    }
-    // 0xRRGGBB at a point of the part.
-    uint32 PixelOf(TGWLeafPart& part, int32 x, int32 y)
-    {
-        TQRPoint point = {x, y};
-        part.LocalToScreenPoint(point);
-        uint32 rgb = 0;
-        EXPECT_TRUE(fBackEnd->ProbePixel(point, rgb)) << x << "," << y;
-        return rgb;
-    }
-
     // The info dialog run over the values with the steps; answers what Run answered.
     bool RunInfo(const TQRScript& script, int32& id, TQRString& name, int32& attributes)
     {
@@ -137,10 +72,6 @@ protected:
         dialog->CloseDialog();
         return accepted;
     }
-
-    std::unique_ptr<TQRPlatformWindow> fClient;
-    TQRCountedPtr<TGWDesktopWindow> fLayer;
-    int32 fSteps = 0;
 };
 
 TEST_F(VLDialogs, EachLoadsAsItsOwnClassOnlyThroughItsLoaderAndAMissingPartIsAFailure)
@@ -191,6 +122,30 @@ TEST_F(VLDialogs, EachLoadsAsItsOwnClassOnlyThroughItsLoaderAndAMissingPartIsAFa
     EXPECT_STREQ(kept.Buffer(), "kept");
     EXPECT_EQ(fLayer->GetModalPart(), nullptr);
     bare->Detach();
+
+    // Without the classes' own registrars the loads make plain dialogoids, which are let go.
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    GWRegisterSubstitute<TGWDialogoidPart>(kVLInfoDialogClassName, true);
+    GWRegisterSubstitute<TGWDialogoidPart>(kVLNewDialogClassName, true);
+    const uint32 windows = GWCountBaseWindows();
+    auto failsInternally = [](const std::function<void()>& load) {
+        try {
+            load();
+        } catch (const TQRException& e) {
+            return e.GetCode() == kQRErrInternal;
+        }
+        return false;
+    };
+    EXPECT_TRUE(failsInternally([]() {
+        TQRCountedPtr<TVLInfoDlg> plainInfo;
+        VLLoadInfoDialog(plainInfo);
+    }));
+    EXPECT_TRUE(failsInternally([&]() {
+        TQRCountedPtr<TVLNewDlg> plainNew;
+        VLLoadNewDialog(type, id, name, attributes, plainNew);
+    }));
+    EXPECT_EQ(GWCountBaseWindows(), windows);
 }
 
 TEST_F(VLDialogs, InfoShowsTheValuesAndReportsAChangeOnlyWhenSomethingDiffers)
@@ -397,14 +352,7 @@ TEST_F(VLDialogs, PicturesOfBothDialogs)
         TQRPoint size;
         dialog.GetSize(size);
         EXPECT_EQ(PixelOf(*Part<TGWLeafPart>('back'), 4, size.y / 2), 0xEDEDEDu) << "the dialog's background";
-        TGWEditTextPart* field = Part<TGWEditTextPart>(kVLPartInfoName);
-        TQRPoint fieldSize;
-        field->GetSize(fieldSize);
-        bool inked = false;
-        for (int32 x = 2; x < 60; ++x)
-            for (int32 y = 4; y < fieldSize.y - 4; ++y)
-                inked = inked || PixelOf(*field, x, y) < 0x404040u;
-        EXPECT_TRUE(inked) << "the name is drawn in its field";
+        EXPECT_TRUE(HasInk(*Part<TGWEditTextPart>(kVLPartInfoName), 2, 60)) << "the name is drawn in its field";
     });
     script.Key("Escape");
     RunInfo(script, id, name, attributes);

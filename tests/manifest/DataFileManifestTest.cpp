@@ -26,6 +26,7 @@
 #include "GWProgressWindow.h"
 #include "GWSplitBarPart.h"
 #include "GWTabPart.h"
+#include "GWTextPopupPart.h"
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
 #include "GWTextPopupPart.h"
@@ -74,6 +75,7 @@ constexpr int16 kResourceWindowID = 131;
 // The resource window's two dialogs and their classes.
 constexpr int16 kResourceInfoDialogID = 130;
 constexpr int16 kNewResourceDialogID = 134;
+constexpr int16 kPreferencesDialogID = 13000;
 // The picture the palette windoid shows.
 constexpr int16 kPalettePictureID = 10055;
 
@@ -219,6 +221,9 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeDialog, kGWCurveDialogID, "the curve editor"},
     {kGWTypeDialog, kResourceInfoDialogID, "the info dialog of one resource"},
     {kGWTypeDialog, kNewResourceDialogID, "the new-resource dialog"},
+    {kGWTypeDialog, kPreferencesDialogID, "the program's preferences"},
+    {kQRTypeMenu, 13000, "the stored choices of the preferences"},
+    {kQRTypeMenu, 13001, "what editors do with their changes at close"},
     {kGWTypeNode, kGWSkipRowID, "the don't-show-again row of dialogoids"},
     {kQRTypeStringList, kGWDefaultButtonStrings, "the titles of the standard OK and Cancel buttons"},
     {kQRTypeUIImage, kGWSeverityImages[0], "the alerts' information image"},
@@ -630,14 +635,15 @@ TEST_F(DataFile, TheResourceWindowIsADocumentWindoidTitledByItsDocumentWithThePa
     TGWPartRegistry::Reset();
 }
 
-TEST_F(DataFile, TheResourceDialogsHoldThePartsTheirClassesLookUp)
+TEST_F(DataFile, TheProgramsDialogsHoldThePartsTheirClassesLookUp)
 {
     TGWPartRegistry::Reset();
     RegisterFrameworkParts();
     // Read plainly, as any load but the dialogs' own reads them.
     GWRegisterSubstitute<TGWDialogoidPart>("TVLInfoDlg", true);
     GWRegisterSubstitute<TGWDialogoidPart>("TVLNewDlg", true);
-    enum TKind { kField, kBox, kList };
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLPreferences", true);
+    enum TKind { kField, kBox, kList, kPopup };
     struct TDialog {
         int16 id;
         const char* className;
@@ -649,6 +655,7 @@ TEST_F(DataFile, TheResourceDialogsHoldThePartsTheirClassesLookUp)
         {kNewResourceDialogID, "TVLNewDlg",
          {{'RKLs', kList}, {'RKnd', kField}, {'RsID', kField}, {'RNam', kField}, {'RPrg', kBox}, {'RPrl', kBox},
           {'RLck', kBox}, {'RPrt', kBox}}},
+        {kPreferencesDialogID, "TVLPreferences", {{'StrA', kPopup}, {'ClsE', kPopup}, {'Mont', kField}}},
     };
     for (const TDialog& dialog : dialogs) {
         SCOPED_TRACE(dialog.className);
@@ -659,13 +666,28 @@ TEST_F(DataFile, TheResourceDialogsHoldThePartsTheirClassesLookUp)
         for (const auto& [id, kind] : dialog.parts) {
             IGWPart* found = dialogoid->FindPartByID(id);
             TGWLeafPart* part = found ? found->GetLeafPart() : nullptr;
-            const bool right = kind == kField  ? dynamic_cast<TGWEditTextPart*>(part) != nullptr
-                               : kind == kBox ? dynamic_cast<TGWCheckboxPart*>(part) != nullptr
-                                              : dynamic_cast<TGWListPart*>(part) != nullptr;
+            const bool right = kind == kField   ? dynamic_cast<TGWEditTextPart*>(part) != nullptr
+                               : kind == kBox   ? dynamic_cast<TGWCheckboxPart*>(part) != nullptr
+                               : kind == kPopup ? dynamic_cast<TGWTextPopupPart*>(part) != nullptr
+                                                : dynamic_cast<TGWListPart*>(part) != nullptr;
             EXPECT_TRUE(right) << std::hex << id;
         }
         EXPECT_TRUE(dialogoid->UsesDefault()) << "the standard OK and Cancel";
         EXPECT_FALSE(dialogoid->IsShownFlag());
+        if (dialog.id == kPreferencesDialogID) {
+            // The popups' commands are the values they stand for: 2 is the stored choice's
+            // default, 1 and 2 the two close rules.
+            const std::pair<TQRFourCC, std::vector<int32>> popups[] = {{'StrA', {2}}, {'ClsE', {1, 2}}};
+            for (const auto& [id, commands] : popups) {
+                IGWPart* found = dialogoid->FindPartByID(id);
+                auto* popup = found ? dynamic_cast<TGWTextPopupPart*>(found->GetLeafPart()) : nullptr;
+                ASSERT_NE(popup, nullptr);
+                for (int32 command : commands) {
+                    popup->SetAction(command, false);
+                    EXPECT_EQ(popup->GetActionValue(), command) << std::hex << id;
+                }
+            }
+        }
         dialogoid->Detach();
     }
     TGWPartRegistry::Reset();
