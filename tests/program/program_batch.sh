@@ -11,20 +11,14 @@ set -uo pipefail
 program=$1
 compiler=$2
 work=$3
-rm -rf "$work"
-mkdir -p "$work/sources" "$work/config" "$work/runtime" "$work/shots"
-chmod 700 "$work/runtime"
-fail() {
-  echo "program batch: $*" >&2
-  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
-  exit 1
-}
+source "$(dirname "$0")/program_support.sh"
+program_prepare
 
 # Builds a resource file from the source text on standard input.
 build() {  # name file
   mkdir -p "$work/sources/$1" "$(dirname "$2")"
   cat >"$work/sources/$1/$1.dsrc"
-  "$compiler" build "$work/sources/$1" "$2" >"$work/compiler-$1.log" 2>&1 || fail "no file $2"
+  "$compiler" build "$work/sources/$1" "$2" >"$work/compiler-$1.log" 2>&1 || program_fail "no file $2"
 }
 # The listing line of one resource: type, id, attributes, size and digest.
 entry() {  # file "'TYPE' ID"
@@ -64,13 +58,6 @@ snapshot() {
 }
 inputs=$(snapshot)
 
-run() {  # name script
-  env HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime" \
-    TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$2" TARVOLIN_SHOTS="$work/shots" \
-    timeout 60 "$program" >"$work/$1.log" 2>&1
-  local status=$?
-  [ $status -eq 0 ] || fail "the $1 run ended with $status"
-}
 
 # The Tools title, and its two items below it.
 tools="click 222 12"
@@ -94,16 +81,16 @@ settle
 key ctrl+q
 expect-exit 100
 SCRIPT
-run localize "$work/localize.script"
+program_run localize "$work/localize.script"
 output="$work/out/sub/texts.rsr"
-[ -s "$output" ] || fail "no localized file"
-[ -s "$work/out/report.txt" ] || fail "no report"
+[ -s "$output" ] || program_fail "no localized file"
+[ -s "$work/out/report.txt" ] || program_fail "no report"
 [ "$(entry "$output" "'STR#' 1000")" = "$(entry "$work/fr-old/sub/texts.rsr" "'STR#' 1000")" ] ||
-  fail "the unchanged text lost its translation"
+  program_fail "the unchanged text lost its translation"
 [ "$(entry "$output" "'STR#' 1001")" = "$(entry "$work/en-new/sub/texts.rsr" "'STR#' 1001")" ] ||
-  fail "the changed text is not the new English one"
-grep -q "RELOCALIZE" "$work/out/report.txt" || fail "the report lists nothing to translate again"
-grep -q "sub/texts.rsr" "$work/out/report.txt" || fail "the report names no file"
+  program_fail "the changed text is not the new English one"
+grep -q "RELOCALIZE" "$work/out/report.txt" || program_fail "the report lists nothing to translate again"
+grep -q "sub/texts.rsr" "$work/out/report.txt" || program_fail "the report names no file"
 
 cat >"$work/cancelled.script" <<SCRIPT
 settle
@@ -121,8 +108,8 @@ probe 640 400 #4D4D5E 40
 key ctrl+q
 expect-exit 100
 SCRIPT
-run cancelled "$work/cancelled.script"
-[ -z "$(ls -A "$work/out-cancelled")" ] || fail "a cancelled chooser still wrote $(ls -A "$work/out-cancelled")"
+program_run cancelled "$work/cancelled.script"
+[ -z "$(ls -A "$work/out-cancelled")" ] || program_fail "a cancelled chooser still wrote $(ls -A "$work/out-cancelled")"
 
 cat >"$work/resave.script" <<SCRIPT
 settle
@@ -141,9 +128,9 @@ probe 640 400 #4D4D5E 40
 key ctrl+q
 expect-exit 100
 SCRIPT
-run resave "$work/resave.script"
+program_run resave "$work/resave.script"
 [ "$(entry "$work/components/part.rsr" "'COMP' 128")" = "$(entry "$work/expected.rsr" "'COMP' 128")" ] ||
-  fail "the component record does not carry the current version: $(entry "$work/components/part.rsr" "'COMP' 128")"
+  program_fail "the component record does not carry the current version: $(entry "$work/components/part.rsr" "'COMP' 128")"
 
-[ "$(snapshot)" = "$inputs" ] || fail "an input changed"
+[ "$(snapshot)" = "$inputs" ] || program_fail "an input changed"
 echo "program batch: passed"

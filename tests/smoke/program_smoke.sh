@@ -11,7 +11,8 @@
 #   program_smoke.sh desktop PROGRAM WORK-FOLDER
 #     Under Xvfb on SDL: the window "Tarvolin" covers the whole screen and is photographed with
 #     the same desktop and the menu bar's first title; a click on the Tools title opens its menu
-#     (photographed); SIGTERM and Ctrl+Q each end it with 0. Skipped (77) when a tool is
+#     and the application menu's "Preferences..." the preferences dialog (both photographed);
+#     SIGTERM and Ctrl+Q each end it with 0. Skipped (77) when a tool is
 #     missing, unless CI=true.
 #   program_smoke.sh alert PROGRAM WORK-FOLDER
 #     Under Xvfb on SDL, started with a damaged resource file: the error alert comes up in
@@ -179,6 +180,16 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   xdotool key Escape
   sleep 0.5
+  xdotool mousemove 52 12 click 1
+  sleep 0.5
+  xdotool mousemove 60 58 click 1
+  for _ in $(seq 40); do
+    sleep 0.25
+    import -window root "$SMOKE_WORK/preferences.png"
+    [ "$(smoke_probe "$SMOKE_WORK/preferences.png" 480 425)" = "#EDEDED" ] && break
+  done
+  xdotool key Escape
+  sleep 0.5
   xdotool key ctrl+q
   finish key
 '
@@ -200,4 +211,7 @@ light() {  # picture x y
 light "$work/desktop.png" 29 14 || fail "no first title in the menu bar: $(smoke_probe "$work/desktop.png" 29 14)"
 ! light "$work/desktop.png" 800 14 || fail "the menu bar is not drawn: $(smoke_probe "$work/desktop.png" 800 14)"
 light "$work/tools-menu.png" 300 41 || fail "the Tools menu did not open: $(smoke_probe "$work/tools-menu.png" 300 41)"
+# The preferences dialog in the middle, its background between the labels.
+colour=$(smoke_probe "$work/preferences.png" 480 425)
+[ "$colour" = "#EDEDED" ] || fail "no preferences dialog: $colour"
 echo "program smoke: desktop passed"
