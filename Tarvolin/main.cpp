@@ -1,18 +1,13 @@
 #include "GWPartRegistry.h"
 #include "QRStartup.h"
 #include "VLApplication.h"
-#include "VLDocument.h"
-#include "VLEditorParts.h"
 
 namespace {
 
 int Run()
 {
     RegisterFrameworkParts();
-    VLRegisterCoreParts();
-    VLRegisterEditorParts();
-    // The resource document for files of every type but 'Text', and for new documents.
-    VLSetDocumentFactories({nullptr, VLNewResourceDocument});
+    RegisterProgramParts();
     return GWApplicationMainRun(TVLApplication::Create);
 }
 

@@ -5,8 +5,7 @@
 
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
-#include "VLDocument.h"
-#include "VLEditorParts.h"
+#include "VLApplication.h"
 #include "QRException.h"
 #include "QRStream.h"
 #include "QRToken.h"
@@ -28,8 +27,6 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // The part classes of the framework's windows and controls and of the program, which their
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
-    // The program's documents and dialogs.
-    "TVLTextEditorWindow",
     // The resource editors.
     "TGetCICNResIDDialog", "TMappedStringResWindow",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
@@ -373,8 +370,7 @@ void RegisterOnce()
 {
     static const bool registered = [] {
         RegisterFrameworkParts();
-        VLRegisterCoreParts();
-        VLRegisterEditorParts();
+        RegisterProgramParts();
         return true;
     }();
     (void)registered;
