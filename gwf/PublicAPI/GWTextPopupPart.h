@@ -248,6 +248,8 @@ public:
     TQRPoint PopupPoint();
 
 private:
+    // Null without a menu (detached) and outside the items.
+    TGWMenu* ItemAt(int32 index) const noexcept;
     void ChooseIndex(int32 index);
     void ChooseCommand(int32 command);
     // Sets of the typed values and what they do after: the redraw and the listeners.
@@ -320,6 +322,8 @@ public:
     const char* GetClassName() const override;
     // The image at its own bounds.
     void Draw(TQRPort& port, const TQRRect& area) override;
+    // Over the whole part, for its hover look.
+    bool HasCursorAt(const TQRPoint& point, uint32 modifiers) override;
     void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
     void CursorWithin(const TQRPoint& point, uint32 modifiers) override;
     void CursorLeave(uint32 modifiers) override;
