@@ -3,6 +3,7 @@
 #include "VLApplication.h"
 #include "VLDocument.h"
 #include "VLEditorParts.h"
+#include "VLPartEditorClasses.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ int Run()
     RegisterFrameworkParts();
     VLRegisterCoreParts();
     VLRegisterEditorParts();
+    RegisterPartEditorClasses();
     // The resource document for files of every type but 'Text', and for new documents.
     VLSetDocumentFactories({nullptr, VLNewResourceDocument});
     return GWApplicationMainRun(TVLApplication::Create);

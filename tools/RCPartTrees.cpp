@@ -7,6 +7,7 @@
 #include "GWPartRegistry.h"
 #include "VLDocument.h"
 #include "VLEditorParts.h"
+#include "VLPartEditorClasses.h"
 #include "QRException.h"
 #include "QRStream.h"
 #include "QRToken.h"
@@ -41,9 +42,8 @@ constexpr const char* kClassesToCome[] = {
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.
-    "TGWFontMenuItemPart", "TVLColumnInfoNode", "TVLFontPalette", "TVLImageDropOnPart", "TVLImageInfoNode",
-    "TVLPartEditorWindow", "TVLPartHierarchyPart", "TVLPartHierarchyWindow", "TVLPartPalette",
-    "TVLPartPaletteScrollPart", "TVLPartIDDialog", "TVLUpdateMembersInterface", "TVLWindowPartEditorInterface",
+    "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
+    "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",
 };
 
 // The prepared text, with the source line of each of its lines.
@@ -380,6 +380,7 @@ void RegisterOnce()
         RegisterFrameworkParts();
         VLRegisterCoreParts();
         VLRegisterEditorParts();
+        RegisterPartEditorClasses();
         return true;
     }();
     (void)registered;
