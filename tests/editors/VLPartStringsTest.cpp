@@ -28,14 +28,6 @@ TGWStaticTextPart* StaticText(TGWLeafPart& root, TQRFourCC id)
 // A 'Wind' text as a person might have left it: a comment with quotes, an escaped title in a
 // nested record, an empty text, a text, a list and hex data longer than a token, and a comment
 // between a tag and its value.
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "\"";
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
-
 std::string FixtureText()
 {
     std::string longList = "1";

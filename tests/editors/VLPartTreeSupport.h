@@ -6,12 +6,16 @@
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
+#include "VLPartEditorPlugin.h"
 
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "QRMemMgr.h"
 
+#include "QRUIImage.h"
+
 #include "gwf/GWPartStreamSupport.h"
+#include "manifest/DataFileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,24 +65,43 @@ inline uint8* TreeBlock(TGWLeafPart& root, int32& size)
     return block;
 }
 
+// The text between double quotes, as the part stream writes a name.
+inline std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 inline std::string Text(const uint8* data, int32 size)
 {
     return data ? std::string(reinterpret_cast<const char*>(data), size_t(size)) : std::string();
 }
 
-// Every test starts with the program's classes registered, in start-up order, and leaves an
-// empty registry.
+// Every test starts with the program's classes registered, in start-up order, and its data file
+// open for the images parts load; it leaves an empty registry.
 class TPartEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        fData = QROpenDataFile();
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
         VLRegisterCoreParts();
         VLRegisterEditorParts();
         RegisterPartEditorClasses();
     }
-    void TearDown() override { TGWPartRegistry::Reset(); }
+    void TearDown() override
+    {
+        VLResetPluginDescriptors();
+        TGWPartRegistry::Reset();
+        QRFreeUIImageCache();
+        fData.reset();
+        QRResetResourceChain();
+    }
+
+    std::unique_ptr<TQRResourceFile> fData;
 };
 
 } // namespace VLPartTreeTest
