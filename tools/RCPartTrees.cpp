@@ -31,9 +31,6 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
     "TGWToolbarMenuItemPart",
-    // Controls and containers.
-    "TGWIconPopupPart",
-    "TGWTextPopupPart",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow",
     // The resource editors.
