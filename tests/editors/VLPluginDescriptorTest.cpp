@@ -59,6 +59,7 @@ const std::vector<TRow> kTable = {
     {"Split Bar", "TGWSplitBarPart", {10, 10}, {3, 200}, ""},
     {"Static Text", "TGWStaticTextPart", {10, 10}, {80, 16}, "Static Text"},
     {"Text Button", "TGWTextButtonPart", {10, 10}, {50, 20}, "Button"},
+    {"Text Popup", "TGWTextPopupPart", {10, 10}, {70, 20}, "Popup"},
     {"Stacking Part", "TGWStackingPart", {10, 10}, {50, 50}, "", true, true},
     {"Window", "TGWWindoidPart", {}, {}, "", false},
 };
@@ -206,7 +207,7 @@ TEST_F(VLPluginDescriptors, APartTextIsTheTitleOrTextOfItsOwnKindAndEmptyForAnyO
     EXPECT_EQ(PartText(dialogPlugin, *dialogTree.Get()), "Find");
     EXPECT_EQ(PartText(windowPlugin, *leafTree.Get()), "");
     // Titled and text plug-ins say nothing of a part of another class.
-    for (const char* name : {"TGWCheckboxPart", "TGWStaticTextPart", "TGWEditTextPart", "TGWTextButtonPart"})
+    for (const char* name : {"TGWCheckboxPart", "TGWStaticTextPart", "TGWEditTextPart", "TGWTextPopupPart"})
         EXPECT_EQ(PartText(*VLFindPluginDescriptor(name), *leafTree.Get()), "") << name;
 }
 

@@ -64,7 +64,7 @@ TEST_F(VLPluginShot, EveryPlugInsNewPartDrawsInItsCell)
         if (name == "Static Text")
             staticTextCell = cell.Get();
     }
-    EXPECT_EQ(placed, 25);
+    EXPECT_EQ(placed, 26);
     Redraw();
     WriteShot("plug-in-new-parts");
 

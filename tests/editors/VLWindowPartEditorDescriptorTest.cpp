@@ -82,7 +82,7 @@ TEST_F(VLPartTreeDescriptors, TheThreeRowsAreThePartEditorsAndBuildThePlugIns)
         descriptor->OpenEditor(nullptr, entry, TQRHeapString("x"), editor);
         EXPECT_FALSE(editor) << "no part editor yet";
     }
-    EXPECT_EQ(VLGetPluginDescriptors().GetCount(), 27u) << "built once by the first of the three";
+    EXPECT_EQ(VLGetPluginDescriptors().GetCount(), 28u) << "built once by the first of the three";
 }
 
 TEST_F(VLPartTreeDescriptors, NewResourcesAreAWindowADialogAndAnEmptyNodeThatReadBack)

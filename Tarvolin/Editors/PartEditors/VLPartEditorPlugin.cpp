@@ -24,6 +24,7 @@
 #include "GWStackingPart.h"
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
+#include "GWTextPopupPart.h"
 #include "GWTypedValue.h"
 #include "GWWindoidPart.h"
 #include "QRException.h"
@@ -260,6 +261,7 @@ void VLBuildPluginDescriptors()
     Build<TTextPlugin<TGWStaticTextPart>>(kGWStaticTextPartClassName, "Static Text", TQRPoint{80, 16},
                                           "Static Text");
     Build<TTitledPlugin<TGWTextButtonPart>>(kGWTextButtonPartClassName, "Text Button", TQRPoint{50, 20}, "Button");
+    Build<TTitledPlugin<TGWTextPopupPart>>(kGWTextPopupPartClassName, "Text Popup", TQRPoint{70, 20}, "Popup");
     BuildPlain<TGWStackingPart>(kGWStackingPartClassName, "Stacking Part", {50, 50});
     Build<TWindowPlugin<TGWWindoidPart>>(kGWWindoidPartClassName, "Window");
     VLAddPluginAlias("TGWWindow", FindByClassName(kGWWindoidPartClassName));
