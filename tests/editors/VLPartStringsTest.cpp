@@ -9,6 +9,8 @@
 #include "GWWindoidPart.h"
 #include "QRException.h"
 
+#include "support/QRFuzzSeed.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +117,7 @@ class VLPartStrings : public TPartEditorTest {};
 TEST_F(VLPartStrings, TextsComeInDocumentOrderWithoutClassNamesCommentsOrBareValues)
 {
     EXPECT_EQ(Collect(FixtureText()), kFixtureTexts);
+    QRWriteFuzzSeed("PartStringsFuzz", "fixture", FixtureText());
     // Only class names: nothing to collect.
     EXPECT_EQ(Collect(GWTest::Lines("PCls {\n ClsN \"TGWNodePart\"\n RClN \"TGWNodePart\"\n}\n")),
               std::vector<std::string>{});
@@ -220,6 +223,7 @@ TEST_F(VLPartStrings, AWrittenTreeReadsBackWithItsPartsAndTheNewTexts)
     StaticText(*tree.Get(), 'one ')->SetText(TQRString255("First"));
     StaticText(*tree.Get(), 'two ')->SetText(TQRString255("Second"));
     const std::string text = WrittenPart(*tree.Get());
+    QRWriteFuzzSeed("PartStringsFuzz", "window", text);
 
     std::vector<std::string> texts = Collect(text);
     // Ours come in the order the text holds them, the title in the window's record among them.

@@ -270,7 +270,7 @@ void VLBuildPluginDescriptors()
 
 void VLDestroyPluginDescriptors() noexcept
 {
-    Aliases().clear();
+    std::vector<TAlias>().swap(Aliases());
     TQRArray<TVLPluginDescriptor*>& list = Descriptors();
     while (list.GetCount() > 0)
         delete list[0];
