@@ -246,6 +246,8 @@ public:
     TQRPoint PopupPoint();
 
 private:
+    // Null without a menu (detached) and outside the items.
+    TGWMenu* ItemAt(int32 index) const noexcept;
     void ChooseIndex(int32 index);
     void ChooseCommand(int32 command);
     // Sets of the typed values and what they do after: the redraw and the listeners.

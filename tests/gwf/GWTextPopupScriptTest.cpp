@@ -1,8 +1,12 @@
 // Text popups driven through the application's event loop: a press on the face opens the menu,
 // a release on a row (its place read from the open popup windoid) chooses it; keys walk the
 // open menu; a click elsewhere closes it without a choice.
+#include "GWApplication.h"
 #include "GWApplicationScript.h"
+#include "GWFrameworkCommands.h"
+#include "GWFrameworkServices.h"
 #include "GWTextPopupTestSupport.h"
+#include "QRFileTypeList.h"
 #include "QRScript.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +161,82 @@ TEST_F(GWTextPopupScriptTest, KeysWalkTheMenuTheFirstClickFilled)
     EXPECT_EQ(popup->GetChosenIndex(), 1) << "down to the first, second and third, up to the second";
     EXPECT_EQ(fListener->values, std::vector<int32>{1}) << "once: Escape chose nothing";
     EXPECT_TRUE(popup->IsShownFlag());
+}
+
+// The file-type choice runs in the dialogoid with one item per type: the second is chosen by
+// mouse and OK answers it; Cancel answers no type.
+TEST_F(GWTextPopupScriptTest, TheFileTypeChoiceDialogAnswersTheChosenType)
+{
+    TQRFileTypeList types;
+    for (const auto& [code, name] : {std::pair{TQRFourCC('rsr '), "Resource file"},
+                                     std::pair{TQRFourCC('dta '), "Data file"}, std::pair{TQRFourCC('Text'), "Text"}}) {
+        TQRFileTypeEntry entry;
+        entry.SetType(code);
+        entry.name.AssignCString(name);
+        types.Add(entry);
+    }
+    auto dialogPopup = [this]() -> TGWTextPopupPart* {
+        TGWLeafPart* modal = fLayer->GetModalPart();
+        IGWPart* found = modal && modal->IsVisible() ? modal->FindPartByID(kGWTypeChoicePopupID) : nullptr;
+        return found ? dynamic_cast<TGWTextPopupPart*>(found->GetLeafPart()) : nullptr;
+    };
+    struct TCase {
+        const char* answerKey;
+        bool chosen;
+        TQRFourCC type;
+    };
+    for (const TCase& c : {TCase{"Return", true, 'dta '}, TCase{"Escape", false, TQRFourCC(kQRAnyType)}}) {
+        SCOPED_TRACE(c.answerKey);
+        bool done = false;
+        bool chosen = !c.chosen;
+        TQRFourCC type = 0;
+        std::vector<std::string> items;
+        TQRScript script;
+        Holds(*fBackEnd, script, [&] {
+            GetApplication()->PostCommand(std::make_unique<TCallCommand>([&] {
+                chosen = GetApplication()->ChooseFileType(kGWCmdOpenFirst, types, type);
+                done = true;
+            }));
+            return true;
+        });
+        Holds(*fBackEnd, script, [&] {
+            TGWTextPopupPart* popup = dialogPopup();
+            if (!popup)
+                return false;
+            Draw();
+            for (int32 i = 0; i < popup->CountItems(); ++i) {
+                TQRString255 text;
+                popup->GetItemText(i, text);
+                items.emplace_back(text.Buffer());
+            }
+            const TQRPoint at = FaceCentre(*popup);
+            fBackEnd->MoveMouse(at);
+            fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
+            return true;
+        });
+        Holds(*fBackEnd, script, [&] {
+            TGWTextPopupPart* popup = dialogPopup();
+            TQRPoint centre;
+            if (!popup || !RowCentre(popup->GetMenu(), 1, centre))
+                return false;
+            fBackEnd->MoveMouse(centre);
+            return true;
+        });
+        script.Wait(3).Up();
+        Holds(*fBackEnd, script, [&] {
+            if (!dialogPopup() || dialogPopup()->GetChosenIndex() != 1 || !dialogPopup()->IsVisible())
+                return false;
+            Draw();
+            return true;
+        });
+        script.Shot(c.chosen ? "file-type-choice" : "file-type-choice-cancelled").Key(c.answerKey);
+        Holds(*fBackEnd, script, [&] { return done; });
+        Play(script);
+        EXPECT_EQ(items, (std::vector<std::string>{"Resource file", "Data file", "Text"}));
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(fLayer->GetModalPart(), nullptr);
+    }
 }
 
 } // namespace
