@@ -4,6 +4,7 @@
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
+#include "VLTextEditor.h"
 
 namespace {
 
@@ -13,8 +14,9 @@ int Run()
     VLRegisterCoreParts();
     VLRegisterEditorParts();
     RegisterPartEditorClasses();
-    // The resource document for files of every type but 'Text', and for new documents.
-    VLSetDocumentFactories({nullptr, VLNewResourceDocument});
+    // The text document for 'Text' files; the resource document for files of every other type,
+    // and for new documents.
+    VLSetDocumentFactories({VLNewTextDocument, VLNewResourceDocument});
     return GWApplicationMainRun(TVLApplication::Create);
 }
 
