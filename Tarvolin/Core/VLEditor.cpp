@@ -6,14 +6,11 @@
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
 #include "VLDatabase.h"
-<<<<<<< HEAD
-#include "VLWindowPartEditorDescriptor.h"
-=======
 #include "VLDocument.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
->>>>>>> main
+#include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
 #include <vector>
