@@ -6,7 +6,6 @@
 #include "QRStream.h"
 #include "QRStringArray.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,10 +42,8 @@ inline bool VLSameSkin(TGWBody& a, TGWBody& b)
     for (int32 i = 0; i < kGWBodyImageCount; ++i) {
         const TQRImageRef& x = a.GetImage(i);
         const TQRImageRef& y = b.GetImage(i);
-        // The token writer keeps six decimals of a float, so a read transparency comes back within
-        // half a millionth.
         if (x.GetImage() != y.GetImage() || x.GetHitImage() != y.GetHitImage() || x.GetImageID() != y.GetImageID() ||
-            x.GetHitImageID() != y.GetHitImageID() || std::fabs(x.GetTransparency() - y.GetTransparency()) > 5e-7f ||
+            x.GetHitImageID() != y.GetHitImageID() || x.GetTransparency() != y.GetTransparency() ||
             x.GetTransferKind() != y.GetTransferKind())
             return false;
     }
