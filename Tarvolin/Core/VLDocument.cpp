@@ -2,6 +2,7 @@
 
 #include "GWAlertService.h"
 #include "GWDesktopWindow.h"
+#include "GWEditTextPart.h"
 #include "GWImagePart.h"
 #include "GWListPart.h"
 #include "GWPartRegistry.h"
@@ -14,6 +15,7 @@
 #include "QRSystemServices.h"
 #include "VLEditor.h"
 #include "VLApplication.h"
+#include "VLStringsExport.h"
 
 #include <algorithm>
 
@@ -357,6 +359,11 @@ void TVLRootNode::AddDeleted(TQRFourCC type, int32 id)
     fDeleted.emplace_back(type, id);
 }
 
+void TVLRootNode::ReserveDeleted(uint32 more)
+{
+    fDeleted.reserve(fDeleted.size() + more);
+}
+
 // ---- The window ----------------------------------------------------------------------------
 
 namespace {
@@ -602,7 +609,11 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
 
 void TVLWindow::SendEnabledCommand(int32 command)
 {
+    // From nothing enabled, as the application brings its menus up to date: an enabling left
+    // from an earlier state must not let the command through.
+    QRDisableAllMenus();
     UpdateMenus();
+    QREnableAllMenus();
     if (QRIsMenuCommandEnabled(command))
         DispatchCommand(command);
 }
@@ -700,7 +711,348 @@ bool TVLWindow::HandleKeyDown(TQREvent& event)
         OpenEditors(entries);
         return true;
     }
+    // The delete keys obey clear's conditions: a read-only window, or the type list as the
+    // target, must not delete what the resource list still has selected.
+    if ((event.charCode == 8 || event.charCode == 27) && CanChangeSelection()) {
+        DeleteSelection();
+        return true;
+    }
     return TGWWindoidPart::HandleKeyDown(event);
+}
+
+// ---- The commands --------------------------------------------------------------------------
+
+TVLResourceScrap& VLGetResourceScrap() noexcept
+{
+    static TVLResourceScrap scrap;
+    return scrap;
+}
+
+TGWDocument* TVLWindow::GetDocument() noexcept
+{
+    return dynamic_cast<TGWDocument*>(GetNextHandler());
+}
+
+bool TVLWindow::HasSelectedResource() noexcept
+{
+    int32 row = 0;
+    return GetSelectedTypeNode() && fResourceList->FindNextSelected(row);
+}
+
+bool TVLWindow::CanChangeSelection() noexcept
+{
+    return fResourceList->IsCurrentTarget() && !fRoot.IsReadOnly() && HasSelectedResource();
+}
+
+void TVLWindow::SetupMenus()
+{
+    if (!fResourceList) {
+        TGWWindoidPart::SetupMenus();
+        return;
+    }
+    const bool resourceTarget = fResourceList->IsCurrentTarget();
+    const bool typeTarget = fTypeList->IsCurrentTarget();
+    const bool writable = !fRoot.IsReadOnly();
+    const bool selection = resourceTarget && HasSelectedResource();
+    int32 typeRow = 0;
+    const bool typeSelection = typeTarget && fTypeList->FindNextSelected(typeRow);
+    const std::pair<int32, bool> commands[] = {
+        {kGWCmdSave, writable && fRoot.IsModified(0)},
+        {kGWCmdCopy, selection},
+        {kVLCmdSelectAll, resourceTarget},
+        {kGWCmdPaste, resourceTarget && writable && !VLGetResourceScrap().empty()},
+        {kGWCmdCut, selection && writable},
+        {kVLCmdClear, selection && writable},
+        {kVLCmdDuplicate, selection && writable},
+        {kVLCmdResourceInfo, selection},
+        {kVLCmdNewResource, writable},
+        {kVLCmdReencode, typeSelection || selection},
+        {kVLCmdExportStrings, true},
+        {kVLCmdNoEffect, true},
+    };
+    for (const auto& [command, enabled] : commands) {
+        if (enabled)
+            QREnableMenuCommand(command, true);
+    }
+    TGWWindoidPart::SetupMenus();
+}
+
+bool TVLWindow::DoCommand(int32 command)
+{
+    switch (command) {
+    case kGWCmdCut:
+        // What could not be copied stays, so that the cut loses nothing.
+        if (CopySelection(VLGetResourceScrap()))
+            DeleteSelection();
+        return true;
+    case kGWCmdCopy:
+        CopySelection(VLGetResourceScrap());
+        return true;
+    case kGWCmdPaste:
+        PasteScrap(VLGetResourceScrap());
+        return true;
+    case kVLCmdClear:
+        DeleteSelection();
+        return true;
+    case kVLCmdSelectAll:
+        fResourceList->SelectAll(true, true);
+        return true;
+    case kVLCmdDuplicate:
+        Duplicate();
+        return true;
+    case kVLCmdReencode:
+        ReencodeSelection();
+        return true;
+    case kVLCmdExportStrings:
+        ExportStrings();
+        return true;
+    case kVLCmdNoEffect:
+        return true;
+    default:
+        return TGWWindoidPart::DoCommand(command);
+    }
+}
+
+bool TVLWindow::CopySelection(TVLResourceScrap& scrap)
+{
+    std::vector<TVLDBResource*> entries;
+    GetSelectedEntries(entries);
+    if (entries.empty())
+        return true;
+    scrap.clear();
+    bool complete = true;
+    for (TVLDBResource* entry : entries) {
+        // Bytes only an editor holds are not asked for: the resource is copied as last taken.
+        if (!entry->GetData() && !entry->IsInFile())
+            continue;
+        bool loaded = false, created = false;
+        try {
+            Check(entry->LoadData(fRoot.GetResourceFile(), loaded, created));
+            TVLResourceScrapEntry copy;
+            copy.type = entry->GetKind();
+            copy.id = entry->GetID();
+            copy.attributes = entry->GetAttributes() & ~kVLAttrChanged;
+            if (const TQRString* name = entry->GetName())
+                copy.name = *name;
+            copy.size = entry->GetSize();
+            copy.data.reset(VLCopyBytes(entry->GetData(), copy.size));
+            scrap.push_back(std::move(copy));
+        } catch (const TQRException&) {
+            complete = false;
+        }
+        entry->DropLoadedData(loaded, created);
+    }
+    if (!complete)
+        GWShowAlert(TQRHeapString("Not all selected resources could be copied."));
+    return complete;
+}
+
+void TVLWindow::PasteScrap(const TVLResourceScrap& scrap)
+{
+    if (scrap.empty())
+        return;
+    fResourceList->SelectAll(false, false);
+    try {
+        bool first = true;
+        for (const TVLResourceScrapEntry& item : scrap) {
+            uint8* bytes = nullptr;
+            try {
+                bytes = VLCopyBytes(item.data.get(), item.size);
+            } catch (const TQRException&) {
+                continue;
+            }
+            TVLDBResource* entry = AddNewResource(item.type, item.id, item.attributes, item.size,
+                                                  item.name.IsEmpty() ? nullptr : &item.name, bytes, false);
+            if (!entry)
+                continue;
+            TVLDBNode* type = fRoot.FindChildByKind(item.type);
+            if (first) {
+                SelectEntries(*type, {entry});
+                first = false;
+            } else if (GetSelectedTypeNode() == type) {
+                uint32 row = 0;
+                type->IndexOf(entry, row);
+                fResourceList->SetRowSelected(int32(row), true, false);
+            }
+        }
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("Error pasting the resource scrap."));
+    }
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+}
+
+void TVLWindow::Duplicate()
+{
+    TVLResourceScrap copies;
+    CopySelection(copies);
+    PasteScrap(copies);
+}
+
+int32 TVLWindow::IndexOfType(const TVLDBNode& type) const noexcept
+{
+    uint32 index = 0;
+    return fRoot.IndexOf(&type, index) ? int32(index) : -1;
+}
+
+TVLDBNode& TVLWindow::TypeNode(TQRFourCC type)
+{
+    if (TVLDBNode* node = fRoot.FindChildByKind(type))
+        return *node;
+    auto* node = new TVLDBNode(type);
+    fRoot.AddChild(node);
+    fRoot.SortChildren(VLCompareTypeNodes);
+    const int32 row = IndexOfType(*node);
+    if (int32 error = fTypeList->InsertRows(row, 1, true)) {
+        fRoot.RemoveChild(node);
+        delete node;
+        throw TQRException(error);
+    }
+    // The shown type's row moved down with the rows after it.
+    if (fSelectedType >= row)
+        ++fSelectedType;
+    TQRHeapString count;
+    count.AssignNumber(int32(fRoot.CountChildren()));
+    fTypeCount->SetText(count);
+    return *node;
+}
+
+TVLDBResource* TVLWindow::AddNewResource(TQRFourCC type, int32 id, int32 attributes, int32 size,
+                                         const TQRString* name, uint8* bytes, bool select)
+{
+    TQROwnedBlock owned(bytes);
+    try {
+        TVLDBNode& node = TypeNode(type);
+        const bool storable = id >= kVLLowestID && id <= kVLHighestID;
+        if (!storable || !node.IsIdFree(id, nullptr)) {
+            id = node.UniqueId(storable ? id : kVLFirstNewID, 0, kVLHighestID);
+            if (id < 0)
+                throw TQRException(kQRErrFailed);
+        }
+        auto* entry = new TVLDBResource(type, id, id, attributes & ~kVLAttrChanged, size,
+                                        static_cast<uint8*>(owned.get()), name && !name->IsEmpty() ? name : nullptr,
+                                        false);
+        owned.release();
+        entry->SetModified(true);
+        const bool shown = GetSelectedTypeNode() == &node;
+        node.AddChild(entry);
+        node.SortChildren(VLCompareResourceIds);
+        if (shown) {
+            uint32 row = 0;
+            node.IndexOf(entry, row);
+            if (int32 error = fResourceList->InsertRows(int32(row), 1, true)) {
+                node.RemoveChild(entry);
+                delete entry;
+                throw TQRException(error);
+            }
+        }
+        CountChange(kVLChangeAdd);
+        if (select)
+            SelectEntries(node, {entry});
+        return entry;
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("AddNewResource() failed."));
+        return nullptr;
+    }
+}
+
+void TVLWindow::SelectEntries(TVLDBNode& type, const std::vector<TVLDBResource*>& entries)
+{
+    const int32 typeRow = IndexOfType(type);
+    fTypeList->SelectAll(false, false);
+    fTypeList->SetRowSelected(typeRow, true, false);
+    fTypeList->RevealRow(typeRow, false);
+    SelectType();
+    fResourceList->SelectAll(false, false);
+    for (TVLDBResource* entry : entries) {
+        uint32 row = 0;
+        if (!type.IndexOf(entry, row))
+            continue;
+        fResourceList->SetRowSelected(int32(row), true, false);
+        fResourceList->RevealRow(int32(row), false);
+    }
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+}
+
+void TVLWindow::DeleteSelection()
+{
+    std::vector<TVLDBResource*> entries;
+    GetSelectedEntries(entries);
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (entries.empty() || !type)
+        return;
+    try {
+        fRoot.ReserveDeleted(uint32(entries.size()));
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("Error deleteing resources."));
+        return;
+    }
+    // Out of the tree before their editors close, so that a closing editor's message finds
+    // nothing to drop.
+    for (TVLDBResource* entry : entries)
+        type->RemoveChild(entry);
+    for (TVLDBResource* entry : entries) {
+        TQRCountedPtr<TVLEditor> editor(entry->GetEditor());
+        if (editor) {
+            editor->SetChangeCount(0);
+            entry->CloseEditor();
+            editor->ForgetEntry();
+        }
+        if (entry->IsInFile())
+            fRoot.AddDeleted(entry->GetKind(), entry->GetStoredID());
+    }
+    CountChange(kVLChangeDelete);
+    type->SortChildren(VLCompareResourceIds);
+    for (int32 row = fResourceList->GetRowCount() - 1; row >= 0; --row) {
+        if (fResourceList->IsRowSelected(row))
+            fResourceList->RemoveRows(row, 1, false);
+    }
+    fResourceList->SelectAll(false, false);
+    for (TVLDBResource* entry : entries)
+        delete entry;
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+}
+
+void TVLWindow::ReencodeSelection()
+{
+    std::vector<TVLDBResource*> entries;
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (!type)
+        return;
+    if (fTypeList->IsCurrentTarget()) {
+        for (uint32 i = 0; i < type->CountChildren(); ++i)
+            entries.push_back(static_cast<TVLDBResource*>(type->ChildAt(i)));
+    } else {
+        GetSelectedEntries(entries);
+    }
+    if (entries.empty())
+        return;
+    for (TVLDBResource* entry : entries) {
+        try {
+            Check(entry->OpenEditor(GetDocument(), fRoot.GetResourceFile(), kVLEditorOwn));
+            entry->SetModified(true);
+            Check(entry->CloseEditor());
+        } catch (const TQRException& e) {
+            // One resource that its editor cannot read does not stop the others.
+            TQRHeapString text("Could not re-encode ");
+            TQRHeapString title;
+            VLMakeEditorTitle(*entry, title);
+            text.Append(title);
+            text.Append(TQRHeapString(" because of an error of type "));
+            ShowCodeAlert(text.Buffer(), e.GetCode(), ".");
+        }
+    }
+    CountChange(kVLChangeReencode);
+}
+
+void TVLWindow::ExportStrings()
+{
+    const int32 result = VLExportStrings(fRoot);
+    // The untitled document's answer has shown its own alert.
+    if (result != kQRNoError && result != kQRErrDocFileNotFound)
+        ShowCodeAlert("Could not continue because an error of type ", result, " occured.");
 }
 
 void TVLWindow::SelectType()
@@ -825,6 +1177,7 @@ void TVLDocument::LoadWindow()
             loaded->Detach();
         throw TQRException(kQRErrInternal, 0, "VLDocument", __LINE__);
     }
+    fWindow->SetDataChain(QRGetResourceChainHead());
     AddWindow(fWindow.Get());
 }
 

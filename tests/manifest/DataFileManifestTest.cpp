@@ -162,6 +162,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeMenu, 1, "the File menu"},
     {kQRTypeMenu, 2, "the Edit menu"},
     {kQRTypeMenu, 3, "the Tools menu"},
+    {kQRTypeMenu, 4, "the Resource menu"},
     {kQRTypeMenu, kGWWindowMenuID, "the Window menu"},
     {kQRTypeMenu, kGWFrameworkMenuID, "the application menu"},
     {kQRTypeMenu, kGWLinksMenuID, "the Links menu"},
