@@ -34,7 +34,7 @@ constexpr const char* kClassesToCome[] = {
     "TGWIconPopupPart",
     "TGWTextPopupPart",
     // The program's documents and dialogs.
-    "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow",
+    "TVLTextEditorWindow",
     // The resource editors.
     "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBodyPartImageDisplay",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",

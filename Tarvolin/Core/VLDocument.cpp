@@ -15,6 +15,9 @@
 #include "QRSystemServices.h"
 #include "VLEditor.h"
 #include "VLApplication.h"
+#include "VLDialogs.h"
+#include "VLPartLookup.h"
+#include "VLPreferences.h"
 #include "VLStringsExport.h"
 
 #include <algorithm>
@@ -368,18 +371,6 @@ void TVLRootNode::ReserveDeleted(uint32 more)
 
 namespace {
 
-// The part of the id in the window's tree, of the class the window needs; 0x80010005 with the
-// line of the look-up otherwise.
-template <class T>
-TQRCountedPtr<T> RequiredPart(TGWLeafPart& window, TQRFourCC id, int32 line)
-{
-    IGWPart* part = window.FindPartByID(id);
-    T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
-    if (!found)
-        throw TQRException(kQRErrInternal, 0, "VLDocument", line);
-    return TQRCountedPtr<T>(found);
-}
-
 template <size_t N>
 void LoadImages(const std::array<int16, N>& ids, std::array<TQRCountedPtr<TQRUIImage>, N>& out, int32 line)
 {
@@ -409,13 +400,13 @@ const char* TVLWindow::GetClassName() const
 void TVLWindow::AfterRead(TQRStream& stream)
 {
     TGWWindoidPart::AfterRead(stream);
-    fSaveButton = RequiredPart<TGWLeafPart>(*this, kVLPartSave, __LINE__);
-    fRevertButton = RequiredPart<TGWLeafPart>(*this, kVLPartRevert, __LINE__);
-    fTypeList = RequiredPart<TGWListPart>(*this, kVLPartTypeList, __LINE__);
-    fTypeBox = RequiredPart<TGWLeafPart>(*this, kVLPartTypeBox, __LINE__);
-    fResourceList = RequiredPart<TGWListPart>(*this, kVLPartResourceList, __LINE__);
-    fTypeCount = RequiredPart<TGWStaticTextPart>(*this, kVLPartTypeCount, __LINE__);
-    fLockImage = RequiredPart<TGWImagePart>(*this, kVLPartLock, __LINE__);
+    fSaveButton = VLRequiredPart<TGWLeafPart>(*this, kVLPartSave, "VLDocument", __LINE__);
+    fRevertButton = VLRequiredPart<TGWLeafPart>(*this, kVLPartRevert, "VLDocument", __LINE__);
+    fTypeList = VLRequiredPart<TGWListPart>(*this, kVLPartTypeList, "VLDocument", __LINE__);
+    fTypeBox = VLRequiredPart<TGWLeafPart>(*this, kVLPartTypeBox, "VLDocument", __LINE__);
+    fResourceList = VLRequiredPart<TGWListPart>(*this, kVLPartResourceList, "VLDocument", __LINE__);
+    fTypeCount = VLRequiredPart<TGWStaticTextPart>(*this, kVLPartTypeCount, "VLDocument", __LINE__);
+    fLockImage = VLRequiredPart<TGWImagePart>(*this, kVLPartLock, "VLDocument", __LINE__);
     LoadImages(kVLStateImages, fStateImages, __LINE__);
     LoadImages(kVLAttributeImages, fAttributeImages, __LINE__);
     // Read while the data file's chain is in force; a list that cannot be had fails the
@@ -669,9 +660,12 @@ bool TVLWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
 
 void TVLWindow::EditorClosed(TVLEditor& editor)
 {
-    TVLDBResource* entry = editor.GetEntry();
-    if (!entry)
-        return;
+    if (TVLDBResource* entry = editor.GetEntry())
+        EditorEnded(entry, &editor);
+}
+
+void TVLWindow::EditorEnded(TVLDBResource* entry, TVLEditor* editor)
+{
     for (uint32 t = 0; t < fRoot.CountChildren(); ++t) {
         TVLDBNode* type = fRoot.ChildAt(t);
         uint32 row = 0;
@@ -683,7 +677,8 @@ void TVLWindow::EditorClosed(TVLEditor& editor)
                 fResourceList->Invalidate();
         } else {
             type->RemoveChild(entry);
-            editor.ForgetEntry();
+            if (editor)
+                editor->ForgetEntry();
             entry->ForgetEditor();
             delete entry;
             type->SortChildren(VLCompareResourceIds);
@@ -799,6 +794,12 @@ bool TVLWindow::DoCommand(int32 command)
         return true;
     case kVLCmdDuplicate:
         Duplicate();
+        return true;
+    case kVLCmdNewResource:
+        NewResource();
+        return true;
+    case kVLCmdResourceInfo:
+        ResourceInfo();
         return true;
     case kVLCmdReencode:
         ReencodeSelection();
@@ -923,9 +924,9 @@ TVLDBResource* TVLWindow::AddNewResource(TQRFourCC type, int32 id, int32 attribu
     TQROwnedBlock owned(bytes);
     try {
         TVLDBNode& node = TypeNode(type);
-        const bool storable = id >= kVLLowestID && id <= kVLHighestID;
+        const bool storable = id >= kVLMinResourceID && id <= kVLMaxResourceID;
         if (!storable || !node.IsIdFree(id, nullptr)) {
-            id = node.UniqueId(storable ? id : kVLFirstNewID, 0, kVLHighestID);
+            id = node.UniqueId(storable ? id : kVLFirstNewID, 0, kVLMaxResourceID);
             if (id < 0)
                 throw TQRException(kQRErrFailed);
         }
@@ -973,6 +974,98 @@ void TVLWindow::SelectEntries(TVLDBNode& type, const std::vector<TVLDBResource*>
     }
     fTypeList->Invalidate();
     fResourceList->Invalidate();
+}
+
+TQRResourceFile* TVLWindow::GetDataChain() const noexcept
+{
+    return fDataChain ? fDataChain : QRGetResourceChainHead();
+}
+
+void TVLWindow::NewResource()
+{
+    try {
+        RestoreResourceChainTop chain(GetDataChain());
+        TVLDBNode* shown = GetSelectedTypeNode();
+        TQRFourCC type = 0;
+        int32 id = kVLFirstNewID;
+        TQRString255 name;
+        int32 attributes = 0;
+        if (fTypeList->IsCurrentTarget() || !shown) {
+            TQRCountedPtr<TVLNewDlg> dialog;
+            VLLoadNewDialog(type, id, name, attributes, dialog);
+            if (!RunAndClose(*dialog.Get(), [&] {
+                    int32 button = 0;
+                    return dialog->RunModal(button);
+                }))
+                return;
+        } else if (fResourceList->IsCurrentTarget()) {
+            type = shown->GetKind();
+            id = shown->UniqueId(kVLFirstNewID, 0, kVLMaxResourceID);
+        } else {
+            return;
+        }
+        TVLDBResource* entry = AddNewResource(type, id, attributes, 0, &name, nullptr, true);
+        if (!entry)
+            return;
+        if (int32 error = entry->OpenEditor(GetDocument(), fRoot.GetResourceFile(), kVLEditorOwn)) {
+            // Without an editor the new entry has no bytes: it goes again.
+            EditorEnded(entry, nullptr);
+            throw TQRException(error);
+        }
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("NewResource() failed."));
+    }
+}
+
+bool TVLWindow::RunAndClose(TGWDialogoidPart& dialog, const std::function<bool()>& run)
+{
+    bool accepted = false;
+    try {
+        accepted = run();
+    } catch (const TQRException&) {
+        dialog.CloseDialog();
+        throw;
+    }
+    dialog.CloseDialog();
+    return accepted;
+}
+
+void TVLWindow::ResourceInfo()
+{
+    std::vector<TVLDBResource*> entries;
+    GetSelectedEntries(entries);
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (!type)
+        return;
+    try {
+        for (TVLDBResource* entry : entries) {
+            int32 id = entry->GetID();
+            int32 attributes = entry->GetAttributes();
+            TQRString255 name;
+            if (const TQRString* old = entry->GetName())
+                name = *old;
+            RestoreResourceChainTop chain(GetDataChain());
+            TQRCountedPtr<TVLInfoDlg> dialog;
+            VLLoadInfoDialog(dialog);
+            if (!RunAndClose(*dialog.Get(), [&] { return dialog->Run(id, name, attributes); }))
+                continue;
+            CountChange(kVLChangeInfo);
+            entry->SetModified(true);
+            if (!type->IsIdFree(id, entry)) {
+                id = entry->GetID();
+                GWShowAlert(TQRHeapString("Not a unique ID."));
+            }
+            const bool moved = id != entry->GetID();
+            entry->SetInfo(id, attributes, name.IsEmpty() ? nullptr : &name);
+            fResourceList->Invalidate();
+            if (moved) {
+                type->SortChildren(VLCompareResourceIds);
+                SelectEntries(*type, entries);
+            }
+        }
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("ResourceInfo() failed."));
+    }
 }
 
 void TVLWindow::DeleteSelection()
@@ -1134,6 +1227,8 @@ void VLRegisterCoreParts()
 {
     GWRegisterPart<TVLWindow>(kVLWindowClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowClassName, true);
+    VLRegisterDialogParts();
+    VLRegisterPreferencesParts();
 }
 
 // ---- The document --------------------------------------------------------------------------
@@ -1166,17 +1261,7 @@ void TVLDocument::LoadWindow()
 {
     TQRResourceFile* head = VLGetOpeningChainHead();
     RestoreResourceChainTop chain(head ? head : QRGetResourceChainHead());
-    TQRCountedPtr<TGWLeafPart> loaded;
-    {
-        TGWRegistryGuard own(kVLWindowClassName, true);
-        TGWPartRegistry::LoadPart(kGWTypeWindow, kVLWindowID, &loaded, false);
-    }
-    fWindow = dynamic_cast<TVLWindow*>(loaded.Get());
-    if (!fWindow) {
-        if (loaded)
-            loaded->Detach();
-        throw TQRException(kQRErrInternal, 0, "VLDocument", __LINE__);
-    }
+    VLLoadOwnPart(kVLWindowClassName, kGWTypeWindow, kVLWindowID, fWindow, "VLDocument", __LINE__);
     fWindow->SetDataChain(QRGetResourceChainHead());
     AddWindow(fWindow.Get());
 }

@@ -14,10 +14,12 @@
 #include "VLDatabase.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class TGWDialogoidPart;
 class TGWImagePart;
 class TGWLeafPart;
 class TGWListPart;
@@ -135,9 +137,7 @@ constexpr int32 kVLChangeInfo = 23266;
 constexpr int32 kVLChangeAdd = 23267;
 constexpr int32 kVLChangeDelete = 23268;
 constexpr int32 kVLChangeReencode = 23269;
-// Ids the window gives resources: the 16 bits a resource file stores.
-constexpr int32 kVLLowestID = -32768;
-constexpr int32 kVLHighestID = 32767;
+// Where the search for a free id starts.
 constexpr int32 kVLFirstNewID = 128;
 
 // One resource on a scrap, with its own copy of the bytes.
@@ -224,6 +224,13 @@ public:
     // after the alert "AddNewResource() failed.".
     TVLDBResource* AddNewResource(TQRFourCC type, int32 id, int32 attributes, int32 size, const TQRString* name,
                                   uint8* bytes, bool select);
+    // A resource of the type and id the dialog asks for (the type list the target, or no type
+    // shown), else the shown type's next free id from 128; then its editor opens on the kind's
+    // new content.
+    void NewResource();
+    // The info dialog for each selected entry; a changed id that another entry has is refused
+    // with an alert, the name and bits are still taken.
+    void ResourceInfo();
     // The selected entries go, their editors closed without their changes; those in the file
     // are removed from it by the next save.
     void DeleteSelection();
@@ -264,6 +271,11 @@ private:
     void ExportStrings();
     // A new entry whose bytes went nowhere with its editor goes, with its row.
     void EditorClosed(TVLEditor& editor);
+    // The same for an entry whose editor ended or never began (no editor).
+    void EditorEnded(TVLDBResource* entry, TVLEditor* editor);
+    TQRResourceFile* GetDataChain() const noexcept;
+    // The dialog's run, then the dialog closed, also when the run throws; the run's answer.
+    static bool RunAndClose(TGWDialogoidPart& dialog, const std::function<bool()>& run);
 
     TVLRootNode fRoot;
     TQRCountedPtr<TGWLeafPart> fSaveButton;

@@ -8,6 +8,8 @@
 #include "GWImagePart.h"
 #include "GWListPart.h"
 #include "GWPartRegistry.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
 #include "GWStaticTextPart.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,29 @@ TEST_F(VLWindow, ManyTypesGrowTheWindowByWhatTheirRowsNeedBeyondTheirContainer)
     TQRPoint grownBox;
     many.FindPartByID(kVLPartTypeBox)->GetSize(grownBox);
     EXPECT_EQ(grownBox.y, pitch * types) << "the container follows the window";
+}
+
+TEST_F(VLWindow, ALongResourceListScrollsInItsScrollPartAndItsBarFollows)
+{
+    StartLayer();
+    std::vector<TFixtureResource> resources;
+    for (int16 id = 1; id <= 60; ++id)
+        resources.push_back({kText, id, "x"});
+    TVLWindow& window = WindowOf(MakeFile("long.rsr", resources));
+    TGWListPart* list = window.GetResourceList();
+    auto* scroll = dynamic_cast<TGWScrollPart*>(window.FindPartByID('RScr')->GetLeafPart());
+    auto* bar = dynamic_cast<TGWScrollbarPart*>(window.FindPartByID('RBar')->GetLeafPart());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(bar, nullptr);
+    TQRPoint listSize, scrollSize;
+    list->GetSize(listSize);
+    scroll->GetSize(scrollSize);
+    EXPECT_EQ(listSize.y, 60 * list->GetPitch());
+    ASSERT_GT(listSize.y, scrollSize.y);
+    EXPECT_EQ(bar->GetMaximum(), listSize.y - scrollSize.y) << "the bar spans what lies outside";
+    list->RevealRow(59, false);
+    EXPECT_EQ(scroll->GetScrollPosition().y, listSize.y - scrollSize.y) << "the last row is shown";
+    EXPECT_EQ(bar->GetCurrentValue(), listSize.y - scrollSize.y);
 }
 
 TEST_F(VLWindow, WindowsStepAcrossTheLayerAndStartANewColumnWhereTheMonitorEnds)
