@@ -30,9 +30,6 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 constexpr const char* kClassesToCome[] = {
     // Windows, windoids, menus and toolbars.
     "TGWToolbarMenuItemPart",
-    // Controls and containers.
-    "TGWIconPopupPart",
-    "TGWTextPopupPart",
     // The program's documents and dialogs.
     "TVLTextEditorWindow",
     // The resource editors.
