@@ -66,24 +66,6 @@ protected:
                 on.insert(command);
         return on;
     }
-    // The resource list the target, with these rows of the type selected.
-    void SelectRows(TVLWindow& window, TQRFourCC type, const std::vector<int32>& ids)
-    {
-        TVLDBNode* node = window.GetRoot().FindChildByKind(type);
-        ASSERT_NE(node, nullptr);
-        uint32 index = 0;
-        ASSERT_TRUE(window.GetRoot().IndexOf(node, index));
-        window.GetTypeList()->SelectAll(false, false);
-        window.GetTypeList()->SetRowSelected(int32(index), true, false);
-        window.SelectType();
-        ASSERT_TRUE(window.GetResourceList()->BecomeTarget());
-        window.GetResourceList()->SelectAll(false, false);
-        for (int32 id : ids) {
-            uint32 row = 0;
-            ASSERT_TRUE(node->IndexOf(FindEntry(window.GetRoot(), type, id), row)) << id;
-            window.GetResourceList()->SetRowSelected(int32(row), true, false);
-        }
-    }
     // The ids, names, attributes and bytes of a type's entries, in tree order.
     std::vector<std::string> Describe(TVLDBNode& root, TQRFourCC type)
     {
@@ -163,7 +145,7 @@ TEST_F(VLWindowCommands, CopyAndPasteCarryResourcesToAnotherDocumentAndAgainAtTh
     // The changed bit stays behind.
     FindEntry(from.GetRoot(), kStrings, 130)->SetInfo(130, 0x10 | kVLAttrChanged, nullptr);
     FindEntry(from.GetRoot(), kStrings, 130)->SetName(nullptr);
-    SelectRows(from, kStrings, {128, 129, 130});
+    SelectResources(from, kStrings, {128, 129, 130});
     ASSERT_TRUE(from.GetResourceList()->DispatchCommand(kGWCmdCopy));
     ASSERT_EQ(VLGetResourceScrap().size(), 3u);
 
@@ -226,7 +208,7 @@ TEST_F(VLWindowCommands, DuplicateCutAndTheRowsCopyCannotTake)
     TGWListPart* list = window.GetResourceList();
     VLGetResourceScrap().push_back({kStrings, 5, 0, TQRString255("kept"), TQROwnedBlock(Block("k")), 1});
 
-    SelectRows(window, kStrings, {128});
+    SelectResources(window, kStrings, {128});
     ASSERT_TRUE(list->DispatchCommand(kVLCmdDuplicate));
     EXPECT_EQ(Describe(window.GetRoot(), kStrings),
               (std::vector<std::string>{"128 Greeting 32 ", "129 Greeting 32 hello", "130  0 "}))
@@ -239,14 +221,14 @@ TEST_F(VLWindowCommands, DuplicateCutAndTheRowsCopyCannotTake)
     TVLDBResource* fresh = window.AddNewResource(kStrings, 200, 0, 0, nullptr, nullptr, false);
     ASSERT_NE(fresh, nullptr);
     ASSERT_EQ(fresh->GetData(), nullptr);
-    SelectRows(window, kStrings, {130, 200});
+    SelectResources(window, kStrings, {130, 200});
     ASSERT_TRUE(list->DispatchCommand(kGWCmdCopy));
     ASSERT_EQ(VLGetResourceScrap().size(), 1u);
     EXPECT_EQ(VLGetResourceScrap()[0].id, 130);
     EXPECT_TRUE(fAlerts.alerts.empty());
 
     // Cut: copied, then gone from the tree.
-    SelectRows(window, kStrings, {128});
+    SelectResources(window, kStrings, {128});
     const int32 changes = document.GetChangeCount();
     ASSERT_TRUE(list->DispatchCommand(kGWCmdCut));
     ASSERT_EQ(VLGetResourceScrap().size(), 1u);
@@ -255,7 +237,7 @@ TEST_F(VLWindowCommands, DuplicateCutAndTheRowsCopyCannotTake)
     EXPECT_EQ(document.GetChangeCount(), changes + 1);
 
     // A read that fails: the alert, and the cut deletes nothing it could not copy.
-    SelectRows(window, kStrings, {129, 130});
+    SelectResources(window, kStrings, {129, 130});
     auto* missing = new TVLDBResource(kStrings, 300, 999, 0, 1, nullptr, nullptr, true);
     window.GetSelectedTypeNode()->AddChild(missing);
     ASSERT_EQ(list->InsertRows(list->GetRowCount(), 1, false), kQRNoError);
@@ -288,7 +270,7 @@ TEST_F(VLWindowCommands, ClearDiscardsOpenEditorsRemembersStoredIdsAndKeepsTheTy
     FindEntry(window.GetRoot(), kStrings, 129)->SetInfo(500, 0, nullptr);
 
     // The keys obey clear's conditions: the type list as the target deletes nothing.
-    SelectRows(window, kStrings, {128, 500});
+    SelectResources(window, kStrings, {128, 500});
     ASSERT_TRUE(window.GetTypeList()->BecomeTarget());
     TQREvent key;
     key.charCode = 8;
@@ -320,7 +302,7 @@ TEST_F(VLWindowCommands, ClearDiscardsOpenEditorsRemembersStoredIdsAndKeepsTheTy
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
     fAlerts.answers = {1};
     TVLWindow& readOnly = *Open(locked).GetWindow();
-    SelectRows(readOnly, kStrings, {128});
+    SelectResources(readOnly, kStrings, {128});
     key.charCode = 8;
     EXPECT_FALSE(readOnly.HandleKeyDown(key));
     EXPECT_EQ(readOnly.GetResourceList()->GetRowCount(), 1);
@@ -336,7 +318,7 @@ TEST_F(VLWindowCommands, ReencodingPassesEachChosenResourceThroughItsEditorAndRe
     // An entry whose file copy is gone cannot be read: its alert, and the others go on.
     window.GetRoot().FindChildByKind(kStrings)->AddChild(new TVLDBResource(kStrings, 131, 999, 0, 1, nullptr, nullptr, true));
 
-    SelectRows(window, kStrings, {});
+    SelectResources(window, kStrings, {});
     ASSERT_TRUE(window.GetTypeList()->BecomeTarget());
     const int32 changes = document.GetChangeCount();
     ASSERT_TRUE(window.GetTypeList()->DispatchCommand(kVLCmdReencode));
@@ -354,7 +336,7 @@ TEST_F(VLWindowCommands, ReencodingPassesEachChosenResourceThroughItsEditorAndRe
 
     // With the resource list the target, only its selected rows.
     document.DoFileCommand(kGWCmdSave);
-    SelectRows(window, kStrings, {129});
+    SelectResources(window, kStrings, {129});
     ASSERT_TRUE(window.GetResourceList()->DispatchCommand(kVLCmdReencode));
     EXPECT_EQ(kind->opened, 4);
     EXPECT_TRUE(FindEntry(window.GetRoot(), kStrings, 129)->IsModified(0));
