@@ -31,7 +31,7 @@ constexpr const char* kClassesToCome[] = {
     // The program's documents and dialogs.
     "TVLTextEditorWindow",
     // The resource editors.
-    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBodyPartImageDisplay",
+    "TGetCICNResIDDialog", "TMappedStringResWindow",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
