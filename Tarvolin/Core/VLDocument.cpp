@@ -537,7 +537,7 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     const char chars[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
     TQRHeapString text(chars);
     if (HasOwnDescriptor(code)) {
-        TQRPortState font(port);
+        TQRTextState font(port);
         SetStandardFont(port);
         DrawRowText(port, cell, 16, 60, text, kQRAlignLeft);
     } else {
@@ -590,7 +590,7 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
     DrawRowText(port, cell, 70, 108, text, kQRAlignRight);
     text.AssignNumber(entry->GetID());
     {
-        TQRPortState font(port);
+        TQRTextState font(port);
         SetStandardFont(port);
         DrawRowText(port, cell, 110, 166, text, kQRAlignRight);
     }

@@ -412,6 +412,27 @@ TEST_F(VLWindow, RowsShowTypesCountsSizesStatesAttributesIdsAndNames)
         EXPECT_TRUE(inked(types, row, 16, 50)) << "the type's code, row " << row;
         EXPECT_TRUE(inked(types, row, 60, 70)) << "the count, row " << row;
     }
+
+    // A row drawn in the ids' own font leaves the port's font as it found it, so that the next
+    // row's size and name are not drawn in it.
+    new TTestDescriptor('STR#');
+    VLRegisterEditorDescriptors();
+    TQRPortPtr port;
+    fLayer->GetBackBuffer()->CopyPort(port);
+    for (TGWListPart* list : {types, resources}) {
+        TQRFontSpec before;
+        before.SetStandardIndex(0);
+        port->SetFont(before);
+        TGWListNotification row;
+        row.kind = kGWListDrawRow;
+        row.row = 1;
+        row.port = port;
+        list->GetRowRect(1, row.rect);
+        ASSERT_TRUE(window.HandleMessage(kGWMsgListRow, list, &row));
+        TQRFontSpec after;
+        port->GetFont(after);
+        EXPECT_EQ(after.GetStandardIndex(), 0) << (list == types ? "a type row" : "a resource row");
+    }
 }
 
 TEST_F(VLWindow, ReturnOpensTheSelectedResourcesWithTheEditorTheModifierKeysChoose)

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # The built program opening the resource files of its command line, headless.
-#   program_documents.sh PROGRAM COMPILER WORK-FOLDER
+#   program_documents.sh PROGRAM COMPILER WORK-FOLDER [desktop]
 # A file of three types opens in its window at the first stagger point: titled with its path
 # (the title's text is longer by as much as the path), its first type row selected, "3" types.
 # A damaged file before a good one: the alert comes up once in the middle, Return answers it,
 # and the program goes on to open the good file. Ctrl+Q ends every run with status 0. The
 # pictures stay in the work folder; the files lie in a folder of a fixed short name, so that
 # their whole paths fit in the title bar.
+# With desktop, the program runs on SDL under Xvfb with the sample file instead: its window is
+# photographed with import, the first type row is probed, and Ctrl+Q ends it with status 0.
+# Skipped (77) when a tool is missing, unless CI=true.
 set -uo pipefail
 program=$1
 compiler=$2
 work=$3
+mode=${4:-headless}
+source "$(dirname "$0")/../smoke/smoke_support.sh"
+[ "$mode" = desktop ] && smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 rm -rf "$work"
 mkdir -p "$work/sources" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -40,6 +46,34 @@ cp "$sample" "$long"
 damaged="$files/Damaged.rsr"
 printf 'not a resource file' >"$damaged"
 cp "$damaged" "$work/damaged.copy"
+
+if [ "$mode" = desktop ]; then
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$sample
+  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
+  export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
+  export HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -u
+    source "$SMOKE_SUPPORT"
+    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    # The window comes once the start is through; then its first type row shows selected.
+    for _ in $(seq 120); do
+      import -window root "$SMOKE_WORK/desktop.png"
+      [ "$(smoke_probe "$SMOKE_WORK/desktop.png" 88 120)" = "#00FFFF" ] && break
+      sleep 0.25
+    done
+    smoke_quit_with $pid "$SMOKE_WORK/desktop.log" ctrl+q key ctrl+q
+  '
+  smoke_check_run $? "$work/desktop.log" fail
+  row=$(smoke_probe "$work/desktop.png" 88 120)
+  [ "$row" = "#00FFFF" ] || fail "the first type row is $row, not selected"
+  content=$(smoke_probe "$work/desktop.png" 300 95)
+  [ "$content" = "#E4E2DE" ] || fail "the window's content beside the buttons is $content"
+  echo "program documents: desktop passed"
+  exit 0
+fi
 
 # Runs the program on the script with the files; its own folders lie in the work folder.
 run() {  # name script file...
