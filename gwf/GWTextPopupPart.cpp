@@ -283,6 +283,8 @@ void TGWTextPopupPart::TakeChoice(const TGWMenuChoice& choice)
 
 void TGWTextPopupPart::MakeItem(const TQRString& text, int32 position, bool separator, bool parse)
 {
+    if (!fMenu)
+        return;
     TGWMenuItemDescriptor descriptor;
     descriptor.text.Assign(text);
     descriptor.separator = separator;
@@ -290,7 +292,7 @@ void TGWTextPopupPart::MakeItem(const TQRString& text, int32 position, bool sepa
     TGWMenuPtr item;
     TGWMenu::CreateItem(descriptor, item);
     fMenu->InsertItem(item, position);
-    if (fChosenIndex == -1 && fMenu->CountItems() > 0)
+    if (!separator && fChosenIndex == -1)
         fChosenIndex = 0;
 }
 
@@ -306,12 +308,14 @@ void TGWTextPopupPart::InsertItem(const TQRString& text, int32 position)
 
 void TGWTextPopupPart::RemoveItemAt(int32 index)
 {
-    fMenu->DeleteItemAt(index);
+    if (fMenu)
+        fMenu->DeleteItemAt(index);
 }
 
 void TGWTextPopupPart::RemoveAllItems()
 {
-    fMenu->RemoveAllItems();
+    if (fMenu)
+        fMenu->RemoveAllItems();
     fChosenIndex = -1;
     fChosenSubmenuID = -1;
     fChosenCommand = -1;
@@ -324,7 +328,7 @@ void TGWTextPopupPart::AppendSeparatorText(const TQRString& text)
 
 void TGWTextPopupPart::AppendSeparator()
 {
-    fMenu->AppendSeparator();
+    InsertSeparator(-1);
 }
 
 void TGWTextPopupPart::InsertSeparatorText(const TQRString& text, int32 position)
@@ -334,7 +338,8 @@ void TGWTextPopupPart::InsertSeparatorText(const TQRString& text, int32 position
 
 void TGWTextPopupPart::InsertSeparator(int32 position)
 {
-    fMenu->InsertSeparator(position);
+    if (fMenu)
+        fMenu->InsertSeparator(position);
 }
 
 void TGWTextPopupPart::SetArrowImageID(int16 id)
@@ -342,27 +347,32 @@ void TGWTextPopupPart::SetArrowImageID(int16 id)
     fArrowImageID = id;
 }
 
+TGWMenu* TGWTextPopupPart::ItemAt(int32 index) const noexcept
+{
+    return fMenu ? fMenu->GetItem(index) : nullptr;
+}
+
 void TGWTextPopupPart::SetItemCommand(int32 index, int32 command)
 {
-    if (TGWMenu* item = fMenu->GetItem(index))
+    if (TGWMenu* item = ItemAt(index))
         item->SetCommand(command);
 }
 
 void TGWTextPopupPart::SetItemChecked(int32 index, bool checked)
 {
-    if (TGWMenu* item = fMenu->GetItem(index))
+    if (TGWMenu* item = ItemAt(index))
         item->SetChecked(checked);
 }
 
 void TGWTextPopupPart::SetItemEnabled(int32 index, bool enabled)
 {
-    if (TGWMenu* item = fMenu->GetItem(index))
+    if (TGWMenu* item = ItemAt(index))
         item->SetEnabled(enabled);
 }
 
 void TGWTextPopupPart::SetItemText(int32 index, const TQRString& text)
 {
-    if (TGWMenu* item = fMenu->GetItem(index))
+    if (TGWMenu* item = ItemAt(index))
         item->SetText(text, false);
 }
 
@@ -383,8 +393,7 @@ int16 TGWTextPopupPart::CountItems()
 
 void TGWTextPopupPart::GetItemText(int32 index, TQRString& out)
 {
-    TGWMenu* item = fMenu ? fMenu->GetItem(index) : nullptr;
-    if (item)
+    if (TGWMenu* item = ItemAt(index))
         item->GetText(out);
     else
         out.SetLength(0);
@@ -807,6 +816,13 @@ void TGWIconPopupPart::Draw(TQRPort& port, const TQRRect& area)
     TQRRect bounds;
     fImage.GetBounds(bounds);
     fImage.Draw(port, bounds, &area);
+}
+
+bool TGWIconPopupPart::HasCursorAt(const TQRPoint& point, uint32)
+{
+    TQRRect bounds;
+    GetBounds(bounds);
+    return bounds.Contains(point);
 }
 
 void TGWIconPopupPart::SetHovered(bool hovered)

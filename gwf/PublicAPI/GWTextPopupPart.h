@@ -29,7 +29,6 @@ constexpr const char* kGWIconPopupPartClassName = "TGWIconPopupPart";
 constexpr int16 kGWPopupFaceBody = 10027;
 constexpr int16 kGWPopupShadowBody = 10026;
 constexpr int16 kGWPopupArrowImage = 10029;
-constexpr int16 kGWPopupSecondImage = 10040;
 constexpr int16 kGWPopupCursor = 10016;
 // The face's images: disabled and enabled.
 constexpr int32 kGWPopupFaceDisabled = 0;
@@ -246,6 +245,8 @@ public:
     TQRPoint PopupPoint();
 
 private:
+    // Null without a menu (detached) and outside the items.
+    TGWMenu* ItemAt(int32 index) const noexcept;
     void ChooseIndex(int32 index);
     void ChooseCommand(int32 command);
     // Sets of the typed values and what they do after: the redraw and the listeners.
@@ -266,7 +267,6 @@ private:
     int32 fChosenCommand = -1;
     TGWMenuPtr fMenu;
     int16 fArrowImageID = kGWPopupArrowImage;
-    int16 fSecondImageID = kGWPopupSecondImage;
     int32 fEnableMode = kGWMenuEnableAll;
     bool fPopupOpen = false;
     std::unique_ptr<TQRImageRef> fItemIcon;
@@ -318,6 +318,8 @@ public:
     const char* GetClassName() const override;
     // The image at its own bounds.
     void Draw(TQRPort& port, const TQRRect& area) override;
+    // Over the whole part, for its hover look.
+    bool HasCursorAt(const TQRPoint& point, uint32 modifiers) override;
     void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
     void CursorWithin(const TQRPoint& point, uint32 modifiers) override;
     void CursorLeave(uint32 modifiers) override;

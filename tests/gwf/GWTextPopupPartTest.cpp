@@ -3,7 +3,11 @@
 // the proxy that stands in for it meanwhile, the populate callback, and its record.
 #include "GWPartStreamSupport.h"
 #include "GWTextPopupTestSupport.h"
+#include "QRCursor.h"
+#include "QRMemMgr.h"
 #include "QRMenuBase.h"
+#include "QRPort.h"
+#include "support/QRFuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +108,9 @@ TEST_F(GWTextPopupPartTest, ItemsBuiltByCodeChooseTheFirstAndRemovingThemChooses
     auto popup = Popup({20, 20, 200, 42}, {});
     EXPECT_EQ(popup->GetChosenIndex(), -1);
     popup->AppendSeparatorText(TQRString255("Recent"));
-    EXPECT_EQ(popup->GetChosenIndex(), 0) << "the first item, a separator too";
+    EXPECT_EQ(popup->GetChosenIndex(), -1) << "a separator is not chosen";
     popup->InsertItem(TQRString255("Open/O"), 0);
+    EXPECT_EQ(popup->GetChosenIndex(), 0) << "the first item";
     popup->AppendSeparator();
     ASSERT_EQ(popup->CountItems(), 3);
     TQRString255 text;
@@ -292,25 +297,11 @@ TEST_F(GWTextPopupPartTest, ChoiceMessagesSetTheValueNotifyAndRestoreThePart)
     }
 }
 
-class TPopulator final : public IGWTextPopupPopulator {
-public:
-    int32 QueryInterface(const TQRInterfaceID&, void**) override { return -1; }
-    int32 AddRef() override { return 1; }
-    int32 Release() override { return 1; }
-    void Populate(IGWTextPopup& popup) override
-    {
-        ++calls;
-        for (const char* text : {"Red", "Green", "Blue"})
-            popup.AppendItem(TQRString255(text));
-    }
-    int32 calls = 0;
-};
-
 TEST_F(GWTextPopupPartTest, ThePopulateCallbackFillsTheMenuAtTheNextClickOnce)
 {
     auto popup = Popup({20, 30, 220, 52}, {});
     EXPECT_EQ(ClickFace(*popup.Get()), kGWClickNotTaken) << "an empty menu without a callback";
-    TPopulator populator;
+    TColourPopulator populator;
     popup->SetPopulateCallback(&populator);
     EXPECT_EQ(ClickFace(*popup.Get()), kGWClickTaken) << "filled, then opened";
     EXPECT_EQ(populator.calls, 1);
@@ -333,6 +324,105 @@ TEST_F(GWTextPopupPartTest, ThePopulateCallbackFillsTheMenuAtTheNextClickOnce)
     popup->Detach();
     EXPECT_EQ(ClickFace(*popup.Get()), kGWClickNotTaken) << "detached: no callback, no menu";
     EXPECT_EQ(populator.calls, 2);
+}
+
+// Mode 0 enables every item as the menu opens; another mode than 0 and 1 leaves the items as
+// they stand, so items built by code stay disabled until the code enables them.
+TEST_F(GWTextPopupPartTest, TheEnableModeDecidesWhetherCodeBuiltItemsOpenEnabled)
+{
+    for (const auto& [mode, enabled] : {std::pair{kGWMenuEnableAll, true}, std::pair{kGWMenuKeepStates, false}}) {
+        auto popup = Popup({20, 30, 220, 52}, {});
+        popup->AppendItem(TQRString255("Built"));
+        popup->SetEnableMode(mode);
+        EXPECT_FALSE(popup->GetMenu()->GetItem(0)->IsEnabled()) << "made disabled";
+        ASSERT_EQ(ClickFace(*popup.Get()), kGWClickTaken);
+        EXPECT_EQ(popup->GetMenu()->GetItem(0)->IsEnabled(), enabled) << mode;
+        popup->GetMenu()->ClosePopup();
+    }
+}
+
+// Over the face the popup shows the pointing cursor through the cursor calls.
+TEST_F(GWTextPopupPartTest, TheFaceShowsThePointingCursor)
+{
+    auto popup = Popup({20, 30, 220, 52}, {"One"});
+    QRSetCursor(kGWPopupCursor);
+    const std::vector<uint8> pointing = fBackEnd->GetCursor().xorPlane;
+    QRSetCursor(kQRCursorArrow);
+    ASSERT_TRUE(fBackEnd->GetCursor().system);
+    popup->AdjustCursor({popup->GetTitleWidth() + 5, 5}, 0);
+    EXPECT_FALSE(fBackEnd->GetCursor().system);
+    EXPECT_EQ(fBackEnd->GetCursor().xorPlane, pointing);
+}
+
+// A menu host that cannot make popups: PopUp fails after the proxy went up.
+class TFailingHost final : public TGWMenuHost {
+public:
+    explicit TFailingHost(TGWMenuHost& real) : fReal(real) {}
+    void CreatePopup(bool, TGWMenu&, TGWHandler*, bool, bool, TQRCountedPtr<IGWMenuWindoid>& out) override
+    {
+        out = nullptr;
+    }
+    void PostTracker(const TQRPoint&) override {}
+    TGWNodePart* GetHostPart() override { return fReal.GetHostPart(); }
+    void CloseAllBut(IGWMenuWindoid&) override {}
+    void MarkClickTaken() override {}
+
+private:
+    TGWMenuHost& fReal;
+};
+
+TEST_F(GWTextPopupPartTest, FailuresLeaveThePartShownAndClosed)
+{
+    // Without a drawing port the click is not taken.
+    TQRCountedPtr<TGWTextPopupPart> loose;
+    TGWTextPopupPart::New(loose);
+    loose->SetBounds({0, 0, 100, 20}, false, false);
+    loose->AppendItem(TQRString255("One"));
+    EXPECT_EQ(ClickFace(*loose.Get()), kGWClickNotTaken);
+    EXPECT_FALSE(loose->IsPopupOpen());
+    EXPECT_EQ(loose->GetMenu()->GetPopup(), nullptr);
+    // Detached, it has no menu: building by code does nothing.
+    loose->Detach();
+    loose->AppendItem(TQRString255("Two"));
+    loose->AppendSeparator();
+    loose->SetItemEnabled(0, true);
+    loose->RemoveAllItems();
+    EXPECT_EQ(loose->CountItems(), 0);
+
+    // The popup cannot be made after the part hid behind its proxy: it shows again.
+    auto popup = Popup({20, 30, 220, 52}, {"One", "Two"});
+    TGWMenuHost* real = GWGetMenuHost();
+    ASSERT_NE(real, nullptr);
+    TFailingHost failing(*real);
+    GWSetMenuHost(&failing);
+    const int32 result = ClickFace(*popup.Get());
+    GWSetMenuHost(real);
+    EXPECT_EQ(result, kGWClickTaken);
+    EXPECT_FALSE(popup->IsPopupOpen());
+    EXPECT_TRUE(popup->IsShownFlag());
+    EXPECT_EQ(popup->GetProxy(), nullptr);
+    EXPECT_FALSE(InMenuList(popup->GetMenu()));
+
+    // A drawing that runs out of memory anywhere stops there and throws nothing.
+    auto drawn = Popup({20, 70, 220, 92}, {"Text", "~ "}, "Icon:");
+    drawn->GetMenu()->GetItem(1)->SetIconNumber(10002);
+    drawn->SetChosenIndex(1, false);
+    drawn->SetSkinIDs(kGWPopupFaceBody, kGWPopupShadowBody);
+    TQRPortPtr port;
+    fLayer->CopyDrawingPort(port);
+    ASSERT_TRUE(port);
+    uint32 failures = 0;
+    for (uint32 nth = 1; nth < 500; ++nth) {
+        drawn->SetTitle(TQRString255("Icon:"));
+        QRMemMgr::FailAllocation(nth);
+        EXPECT_NO_THROW(drawn->Draw(*port.Get(), {0, 0, 200, 22})) << nth;
+        const bool failed = QRMemMgr::AllocationFailed();
+        QRMemMgr::FailAllocation(0);
+        if (!failed)
+            break;
+        ++failures;
+    }
+    EXPECT_GT(failures, 0u);
 }
 
 // ---- The record ---------------------------------------------------------------------------------
@@ -394,7 +484,9 @@ TEST_F(GWTextPopupStreamTest, SetFieldsAreWrittenInOrderAndTheStandardSkinsComeB
     EXPECT_EQ(popup->GetEnableMode(), 2);
     EXPECT_STREQ(popup->GetTitle().Buffer(), "Mode:");
     EXPECT_TRUE(popup->GetPartInfo().wholeInvalidation) << "redrawn whole when its bounds change";
-    const std::string tail = PopupTail(WrittenPart(*popup));
+    const std::string written = WrittenPart(*popup);
+    EXPECT_TRUE(QRWriteFuzzSeed("PartStreamFuzz", kGWTextPopupPartClassName, written));
+    const std::string tail = PopupTail(written);
     const char* order[] = {"Menu 2", "TSty ", "Titl \"Mode:\"", "AUMb {", "UMID lstn", "DrwS 0", "DrwB 0", "CPrp 2"};
     size_t at = 0;
     for (const char* field : order) {

@@ -44,6 +44,23 @@ public:
     std::vector<int32> messages;
 };
 
+// Fills a popup with three enabled colours, counting its calls.
+class TColourPopulator final : public IGWTextPopupPopulator {
+public:
+    int32 QueryInterface(const TQRInterfaceID&, void**) override { return -1; }
+    int32 AddRef() override { return 1; }
+    int32 Release() override { return 1; }
+    void Populate(IGWTextPopup& popup) override
+    {
+        ++calls;
+        for (const char* text : {"Red", "Green", "Blue"}) {
+            popup.AppendItem(TQRString255(text));
+            popup.SetItemEnabled(popup.CountItems() - 1, true);
+        }
+    }
+    int32 calls = 0;
+};
+
 constexpr TQRFourCC kListenerID = 'lstn';
 constexpr TQRRGB48 kPopupFace = {0xE8E8, 0xE8E8, 0xE8E8};
 

@@ -30,6 +30,7 @@
 #include "GWScrollbarPart.h"
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
+#include "GWFrameworkServices.h"
 #include "GWTextPopupPart.h"
 #include "GWToolTipWindow.h"
 #include "GWToolbarPart.h"
@@ -183,6 +184,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeBody, kGWPopupFaceBody, "the text popup's face"},
     {kGWTypeBody, kGWPopupShadowBody, "the shadow under the text popup's face"},
     {kQRTypeUIImage, kGWPopupArrowImage, "the text popup's arrow"},
+    {kGWTypeDialog, kGWFileTypeChoiceID, "the choice among the file types matching a file"},
     {kGWTypeWindow, 10500, "the start-up splash"},
     {kGWTypeWindow, kCornerWindowID, "the corner windoid on the desktop"},
     {kQRTypeStringList, kGWEditTextStrings, "the text field's range and unit alerts"},
