@@ -15,9 +15,11 @@
 #include "QRSystemServices.h"
 #include "VLEditor.h"
 #include "VLApplication.h"
+#include "VLTextEditor.h"
 #include "VLDialogs.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
+#include "VLStagger.h"
 #include "VLStringsExport.h"
 
 #include <algorithm>
@@ -33,24 +35,8 @@ std::vector<TQRResourceFile*>& DocumentFiles()
 TVLFallbackProvider gProvider;
 bool gProviderInstalled = false;
 
-// Where resource-file windows open: the next window's place, the step to the one after it, and
-// the left edge of the next column.
-constexpr TQRPoint kStaggerStart = {20, 80};
-constexpr TQRPoint kStaggerStep = {15, 30};
-constexpr int32 kStaggerBaseStart = 50;
-constexpr int32 kStaggerColumnStep = 30;
-// A new column starts this far before the layer's right edge, and the columns start again
-// from the left this far before it.
-constexpr int32 kStaggerColumnMargin = 350;
-constexpr int32 kStaggerBaseMargin = 380;
-TQRPoint gStagger = kStaggerStart;
-int32 gStaggerBase = kStaggerBaseStart;
-
-void StartNewColumn()
-{
-    gStagger = {gStaggerBase, kStaggerStart.y};
-    gStaggerBase += kStaggerColumnStep;
-}
+// Where resource-file windows open.
+TVLStagger gStagger({20, 80}, 50, 350, 380);
 
 // Save as's text and total for its progress window.
 constexpr const char* kSaveAsProgressText = "Test";
@@ -1179,30 +1165,7 @@ void TVLWindow::GrowToTypes()
 
 void TVLWindow::PlaceWindow()
 {
-    SetFramePosition(gStagger);
-    if (TGWDesktopWindow* layer = GWGetLayerWindow()) {
-        TQRRect frame;
-        GetFrameRect(frame);
-        TQRRect monitor;
-        layer->GetMonitorRect(monitor, {frame.right - 1, frame.bottom - 1});
-        if (monitor.IsEmpty()) {
-            StartNewColumn();
-            SetFramePosition(gStagger);
-            Show(true, true);
-        } else {
-            Show(true, true);
-            gStagger = GetFramePosition();
-            TQRRect bounds;
-            layer->GetBounds(bounds);
-            layer->LocalToScreenRect(bounds);
-            if (gStagger.x > bounds.right - kStaggerColumnMargin)
-                StartNewColumn();
-            if (gStaggerBase > bounds.right - kStaggerBaseMargin)
-                gStaggerBase = kStaggerBaseStart;
-        }
-    }
-    gStagger.x += kStaggerStep.x;
-    gStagger.y += kStaggerStep.y;
+    gStagger.Place(*this);
 }
 
 void TVLWindow::Destroy()
@@ -1229,6 +1192,7 @@ void VLRegisterCoreParts()
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowClassName, true);
     VLRegisterDialogParts();
     VLRegisterPreferencesParts();
+    VLRegisterTextEditorParts();
 }
 
 // ---- The document --------------------------------------------------------------------------
@@ -1347,6 +1311,13 @@ void TVLDocument::SetupMenus()
         QREnableMenuCommand(kGWCmdRevert, false);
 }
 
+bool TVLDocument::HandleMessage(int32 type, IGWHandler* sender, void* data)
+{
+    if (type == kVLMsgEditorClosed && fWindow)
+        return fWindow->HandleMessage(type, sender, data);
+    return TGWDocument::HandleMessage(type, sender, data);
+}
+
 void VLNewResourceDocument(TQRFileBase* file, TQRCountedPtr<TGWDocument>& out)
 {
     TQRCountedPtr<TVLDocument> document;
@@ -1413,8 +1384,7 @@ void VLInstallFallbackProvider() noexcept
 void VLResetDocumentFiles() noexcept
 {
     DocumentFiles().clear();
-    gStagger = kStaggerStart;
-    gStaggerBase = kStaggerBaseStart;
+    gStagger.Reset();
     if (QRFallbackResourceProvider == &gProvider)
         QRFallbackResourceProvider = nullptr;
     gProviderInstalled = false;
