@@ -12,6 +12,7 @@
 #include "QRResourceChain.h"
 #include "QRUIImage.h"
 #include "VLDatabase.h"
+#include "VLEditor.h"
 
 #include <array>
 #include <functional>
@@ -122,8 +123,8 @@ constexpr int16 kVLSizeSuffixes = 11000;
 // The font of the ids, and of the types that have an editor of their own.
 constexpr int32 kVLRowStandardFont = 7;
 
-// The window's commands beside the framework's cut (1103), copy (1104) and paste (1105).
-constexpr int32 kVLCmdClear = 1106;
+// The window's commands beside the framework's cut (1103), copy (1104) and paste (1105) and the
+// editors' clear (1106).
 constexpr int32 kVLCmdSelectAll = 1110;
 constexpr int32 kVLCmdDuplicate = 1130;
 constexpr int32 kVLCmdNewResource = 2001;

@@ -263,7 +263,7 @@ TEST_F(VLWindowCommands, ClearDiscardsOpenEditorsRemembersStoredIdsAndKeepsTheTy
     TGWListPart* list = window.GetResourceList();
     TVLDBResource* edited = FindEntry(window.GetRoot(), kStrings, 128);
     ASSERT_EQ(edited->OpenEditor(&document, window.GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-    kind->last->content = "unsaved";
+    kind->last->Content() = "unsaved";
     kind->last->CountChange(31000);
     TQRCountedPtr<TTestEditor> editor = kind->last;
     // Renamed in the window: the file's copy is still under its stored id.
@@ -282,7 +282,7 @@ TEST_F(VLWindowCommands, ClearDiscardsOpenEditorsRemembersStoredIdsAndKeepsTheTy
     key.charCode = 27;
     EXPECT_TRUE(window.HandleKeyDown(key));
     EXPECT_TRUE(fAlerts.alerts.empty()) << "the editor's changes go without a question";
-    EXPECT_FALSE(editor->hasWindow);
+    EXPECT_EQ(editor->Window(), nullptr) << "its window closed";
     EXPECT_EQ(editor->GetEntry(), nullptr);
     EXPECT_EQ(document.GetChangeCount(), changes + 1);
     EXPECT_EQ(window.GetRoot().CountDeleted(), 2u);
