@@ -5,8 +5,7 @@
 
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
-#include "VLDocument.h"
-#include "VLEditorParts.h"
+#include "VLApplication.h"
 #include "QRException.h"
 #include "QRStream.h"
 #include "QRToken.h"
@@ -371,8 +370,7 @@ void RegisterOnce()
 {
     static const bool registered = [] {
         RegisterFrameworkParts();
-        VLRegisterCoreParts();
-        VLRegisterEditorParts();
+        RegisterProgramParts();
         return true;
     }();
     (void)registered;

@@ -222,6 +222,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeDialog, kGWAlertDialogIDs[3], "the alert of kind 3"},
     {kGWTypeDialog, 10052, "the question before the preferences are reset"},
     {kGWTypeDialog, 10501, "the about box"},
+    {'Text', 10500, "the credits of the splash and the about box"},
     {kGWTypeDialog, kGWCurveDialogID, "the curve editor"},
     {kGWTypeDialog, kResourceInfoDialogID, "the info dialog of one resource"},
     {kGWTypeDialog, kNewResourceDialogID, "the new-resource dialog"},
@@ -589,11 +590,16 @@ TEST_F(DataFile, TheSplashAndTheCornerWindoidAreWindoidsWithTheirOwnBackground)
         EXPECT_EQ(background->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true));
         tree->Detach();
     }
-    TQRCountedPtr<TGWLeafPart> splash;
-    TGWPartRegistry::LoadPart(kGWTypeWindow, 10500, &splash, false);
-    ASSERT_TRUE(splash);
-    EXPECT_NE(splash->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
-    splash->Detach();
+    // The splash and the about box both show the version and the credits.
+    for (auto [type, id] : {std::pair{kGWTypeWindow, int16(10500)}, std::pair{kGWTypeDialog, int16(10501)}}) {
+        SCOPED_TRACE(id);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(type, id, &tree, false);
+        ASSERT_TRUE(tree);
+        EXPECT_NE(tree->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
+        EXPECT_NE(tree->FindPartByID(kGWPartCredits), nullptr) << "the credits' place";
+        tree->Detach();
+    }
     TGWPartRegistry::Reset();
 }
 
