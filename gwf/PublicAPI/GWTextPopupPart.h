@@ -29,6 +29,7 @@ constexpr const char* kGWIconPopupPartClassName = "TGWIconPopupPart";
 constexpr int16 kGWPopupFaceBody = 10027;
 constexpr int16 kGWPopupShadowBody = 10026;
 constexpr int16 kGWPopupArrowImage = 10029;
+constexpr int16 kGWPopupSecondImage = 10040;
 constexpr int16 kGWPopupCursor = 10016;
 // The face's images: disabled and enabled.
 constexpr int32 kGWPopupFaceDisabled = 0;
@@ -269,6 +270,7 @@ private:
     int32 fChosenCommand = -1;
     TGWMenuPtr fMenu;
     int16 fArrowImageID = kGWPopupArrowImage;
+    int16 fSecondImageID = kGWPopupSecondImage;
     int32 fEnableMode = kGWMenuEnableAll;
     bool fPopupOpen = false;
     std::unique_ptr<TQRImageRef> fItemIcon;
