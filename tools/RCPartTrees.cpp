@@ -33,9 +33,8 @@ constexpr const char* kClassesToCome[] = {
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.
-    "TGWFontMenuItemPart", "TVLColumnInfoNode", "TVLFontPalette", "TVLImageDropOnPart", "TVLImageInfoNode",
-    "TVLPartEditorWindow", "TVLPartHierarchyPart", "TVLPartHierarchyWindow", "TVLPartPalette",
-    "TVLPartPaletteScrollPart", "TVLPartIDDialog", "TVLUpdateMembersInterface", "TVLWindowPartEditorInterface",
+    "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
+    "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",
 };
 
 // The prepared text, with the source line of each of its lines.

@@ -13,6 +13,7 @@
 #include "VLEditor.h"
 #include "VLEditorParts.h"
 #include "VLIncrementalLocalizer.h"
+#include "VLPartEditorClasses.h"
 #include "VLPreferences.h"
 #include "VLTextEditor.h"
 
@@ -48,6 +49,7 @@ void RegisterProgramParts()
 {
     VLRegisterCoreParts();
     VLRegisterEditorParts();
+    RegisterPartEditorClasses();
 }
 
 void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)
