@@ -2,6 +2,9 @@
 
 #include "GWLeafPart.h"
 #include "GWMessages.h"
+#include "QRException.h"
+#include "QRStream.h"
+#include "QRToken.h"
 
 namespace {
 
@@ -21,7 +24,8 @@ bool Contains(const TQRArray<IGWPart*>& parts, const IGWPart* part) noexcept
     return false;
 }
 
-// Reads the 'UMID' items into an id list; an id that does not fit ends the list.
+// Reads the 'UMID' items into an id list; an id that does not fit ends the list. An id that
+// the writer could not write back (control bytes, all blanks) is a malformed record: 0x80010027.
 class TMemberIDReader final : public TQRTokenHandler {
 public:
     explicit TMemberIDReader(TQRArray<TQRFourCC>& ids) : fIDs(ids) {}
@@ -29,6 +33,12 @@ public:
     void ReadListItem(TQRFourCC, TQRStream& stream, void*) override
     {
         TQRFourCC id = TokenReadTag(stream);
+        try {
+            TQRMemoryStream scratch;
+            TokenWriteTagValue(scratch, kGWTagUpdateMemberID, id);
+        } catch (const TQRException&) {
+            QRThrow(kQRErrEndOfData);
+        }
         if (!fFull && !fIDs.Append(id))
             fFull = true;
     }

@@ -1,6 +1,8 @@
 // Arbitrary bytes decoded as a skin. Bad text may throw the readers' code and nothing else;
-// whatever decodes, encoded and decoded again, is the same skin, and its second encoding is the
-// first.
+// whatever decodes is encoded, and from its first encoding on decoding and encoding change
+// nothing: the same skin and the same bytes. (The text keeps six digits of a transparency, so
+// the first encoding may round away digits that typed text had, down to a transparency of 0
+// that the next encoding leaves out.)
 #include "QRException.h"
 #include "VLBodyPartEditor.h"
 
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VLDecodeBody(once.GetData(), once.GetPosition(), second);
     TQRResourceStream twice;
     VLEncodeBody(*second.Get(), twice);
-    VLFuzzCheck(VLSameSkin(*first.Get(), *second.Get()) && VLSameBytes(once, twice));
+    TQRCountedPtr<TGWBody> third;
+    VLDecodeBody(twice.GetData(), twice.GetPosition(), third);
+    TQRResourceStream thrice;
+    VLEncodeBody(*third.Get(), thrice);
+    VLFuzzCheck(VLSameSkin(*second.Get(), *third.Get()) && VLSameBytes(twice, thrice));
     return 0;
 }

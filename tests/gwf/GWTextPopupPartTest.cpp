@@ -521,7 +521,7 @@ TEST_F(GWTextPopupStreamTest, AnIconPopupKeepsItsImageThroughARoundTrip)
 
 TEST_F(GWTextPopupStreamTest, AMalformedValueFailsTheRead)
 {
-    for (const char* record : {"TxtP { Menu x }", "TxtP { CPrp }", "TxtP { TSty 3 }"})
+    for (const char* record : {"TxtP { Menu x }", "TxtP { CPrp }", "TxtP { TSty 3 }", "TxtP { AUMb { UMID l\x19tn } }"})
         EXPECT_NE(ReadFailure(Block(kGWTextPopupPartClassName, record)), 0) << record;
 }
 
