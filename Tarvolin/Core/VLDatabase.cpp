@@ -14,15 +14,6 @@ namespace {
 // Below this many children the sort exchanges in place.
 constexpr size_t kExchangeSortLimit = 16;
 
-// A block of at least one byte, so that an empty resource still counts as having bytes.
-uint8* CopyBytes(const uint8* bytes, int32 size)
-{
-    auto* block = static_cast<uint8*>(QRMemMgr::Allocate(size_t(std::max(size, 1))));
-    if (size > 0)
-        std::memcpy(block, bytes, size_t(size));
-    return block;
-}
-
 } // namespace
 
 // ---- Nodes ---------------------------------------------------------------------------------
@@ -223,7 +214,7 @@ int32 TVLDBResource::ReadFromFile(TQRResourceFile* file)
     held.Adopt(handle);
     if (error != kQRNoError)
         return error;
-    ReplaceData(CopyBytes(handle->data, handle->size), handle->size);
+    ReplaceData(VLCopyBytes(handle->data, handle->size), handle->size);
     return kQRNoError;
 }
 
@@ -390,7 +381,7 @@ int32 TVLDBResource::SaveDB(TQRResourceFile* file)
             throw TQRException(error);
         // The handle gets its own copy: until the file is written the entry keeps its bytes.
         TQRCountedPtr<TQRResource> added;
-        added.Adopt(new TQRResource(fSize > 0 ? CopyBytes(fData, fSize) : nullptr, fSize, int16(fID), GetKind(),
+        added.Adopt(new TQRResource(fSize > 0 ? VLCopyBytes(fData, fSize) : nullptr, fSize, int16(fID), GetKind(),
                                     TQRHeapString()));
         error = added->SetInfo(int16(fID), GetName());
         if (error == kQRNoError)
@@ -445,6 +436,14 @@ bool TVLDBResource::IsIdFree(int32 id, const TVLDBNode*)
 int32 VLCompareResourceIds(TVLDBNode* a, TVLDBNode* b)
 {
     return static_cast<TVLDBResource*>(b)->GetID() - static_cast<TVLDBResource*>(a)->GetID();
+}
+
+uint8* VLCopyBytes(const void* bytes, int32 size)
+{
+    auto* block = static_cast<uint8*>(QRMemMgr::Allocate(size_t(std::max(size, 1))));
+    if (size > 0)
+        std::memcpy(block, bytes, size_t(size));
+    return block;
 }
 
 int32 VLRemoveFromFile(TQRResourceFile& file, TQRFourCC type, int32 id)

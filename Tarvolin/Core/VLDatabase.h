@@ -158,6 +158,9 @@ private:
     bool fStaged = false;
 };
 
+// A block of at least one byte (so that an empty resource still counts as having bytes) with a
+// copy of the bytes.
+uint8* VLCopyBytes(const void* bytes, int32 size);
 // The file's own copy of (type, id), protected or not, leaves its map; 0 also when it has none.
 int32 VLRemoveFromFile(TQRResourceFile& file, TQRFourCC type, int32 id);
 // Ascending ids.

@@ -2,6 +2,7 @@
 
 #include "GWAlertService.h"
 #include "GWDesktopWindow.h"
+#include "GWEditTextPart.h"
 #include "GWImagePart.h"
 #include "GWListPart.h"
 #include "GWPartRegistry.h"
@@ -19,6 +20,7 @@
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
+#include "VLStringsExport.h"
 
 #include <algorithm>
 
@@ -346,6 +348,11 @@ void TVLRootNode::AddDeleted(TQRFourCC type, int32 id)
     fDeleted.emplace_back(type, id);
 }
 
+void TVLRootNode::ReserveDeleted(uint32 more)
+{
+    fDeleted.reserve(fDeleted.size() + more);
+}
+
 // ---- The window ----------------------------------------------------------------------------
 
 namespace {
@@ -516,7 +523,7 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     const char chars[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
     TQRHeapString text(chars);
     if (HasOwnDescriptor(code)) {
-        TQRPortState font(port);
+        TQRTextState font(port);
         SetStandardFont(port);
         DrawRowText(port, cell, 16, 60, text, kQRAlignLeft);
     } else {
@@ -569,7 +576,7 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
     DrawRowText(port, cell, 70, 108, text, kQRAlignRight);
     text.AssignNumber(entry->GetID());
     {
-        TQRPortState font(port);
+        TQRTextState font(port);
         SetStandardFont(port);
         DrawRowText(port, cell, 110, 166, text, kQRAlignRight);
     }
@@ -579,7 +586,11 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
 
 void TVLWindow::SendEnabledCommand(int32 command)
 {
+    // From nothing enabled, as the application brings its menus up to date: an enabling left
+    // from an earlier state must not let the command through.
+    QRDisableAllMenus();
     UpdateMenus();
+    QREnableAllMenus();
     if (QRIsMenuCommandEnabled(command))
         DispatchCommand(command);
 }
@@ -635,9 +646,12 @@ bool TVLWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
 
 void TVLWindow::EditorClosed(TVLEditor& editor)
 {
-    TVLDBResource* entry = editor.GetEntry();
-    if (!entry)
-        return;
+    if (TVLDBResource* entry = editor.GetEntry())
+        EditorEnded(entry, &editor);
+}
+
+void TVLWindow::EditorEnded(TVLDBResource* entry, TVLEditor* editor)
+{
     for (uint32 t = 0; t < fRoot.CountChildren(); ++t) {
         TVLDBNode* type = fRoot.ChildAt(t);
         uint32 row = 0;
@@ -649,7 +663,8 @@ void TVLWindow::EditorClosed(TVLEditor& editor)
                 fResourceList->Invalidate();
         } else {
             type->RemoveChild(entry);
-            editor.ForgetEntry();
+            if (editor)
+                editor->ForgetEntry();
             entry->ForgetEditor();
             delete entry;
             type->SortChildren(VLCompareResourceIds);
@@ -677,7 +692,446 @@ bool TVLWindow::HandleKeyDown(TQREvent& event)
         OpenEditors(entries);
         return true;
     }
+    // The delete keys obey clear's conditions: a read-only window, or the type list as the
+    // target, must not delete what the resource list still has selected.
+    if ((event.charCode == 8 || event.charCode == 27) && CanChangeSelection()) {
+        DeleteSelection();
+        return true;
+    }
     return TGWWindoidPart::HandleKeyDown(event);
+}
+
+// ---- The commands --------------------------------------------------------------------------
+
+TVLResourceScrap& VLGetResourceScrap() noexcept
+{
+    static TVLResourceScrap scrap;
+    return scrap;
+}
+
+TGWDocument* TVLWindow::GetDocument() noexcept
+{
+    return dynamic_cast<TGWDocument*>(GetNextHandler());
+}
+
+bool TVLWindow::HasSelectedResource() noexcept
+{
+    int32 row = 0;
+    return GetSelectedTypeNode() && fResourceList->FindNextSelected(row);
+}
+
+bool TVLWindow::CanChangeSelection() noexcept
+{
+    return fResourceList->IsCurrentTarget() && !fRoot.IsReadOnly() && HasSelectedResource();
+}
+
+void TVLWindow::SetupMenus()
+{
+    if (!fResourceList) {
+        TGWWindoidPart::SetupMenus();
+        return;
+    }
+    const bool resourceTarget = fResourceList->IsCurrentTarget();
+    const bool typeTarget = fTypeList->IsCurrentTarget();
+    const bool writable = !fRoot.IsReadOnly();
+    const bool selection = resourceTarget && HasSelectedResource();
+    int32 typeRow = 0;
+    const bool typeSelection = typeTarget && fTypeList->FindNextSelected(typeRow);
+    const std::pair<int32, bool> commands[] = {
+        {kGWCmdSave, writable && fRoot.IsModified(0)},
+        {kGWCmdCopy, selection},
+        {kVLCmdSelectAll, resourceTarget},
+        {kGWCmdPaste, resourceTarget && writable && !VLGetResourceScrap().empty()},
+        {kGWCmdCut, selection && writable},
+        {kVLCmdClear, selection && writable},
+        {kVLCmdDuplicate, selection && writable},
+        {kVLCmdResourceInfo, selection},
+        {kVLCmdNewResource, writable},
+        {kVLCmdReencode, typeSelection || selection},
+        {kVLCmdExportStrings, true},
+        {kVLCmdNoEffect, true},
+    };
+    for (const auto& [command, enabled] : commands) {
+        if (enabled)
+            QREnableMenuCommand(command, true);
+    }
+    TGWWindoidPart::SetupMenus();
+}
+
+bool TVLWindow::DoCommand(int32 command)
+{
+    switch (command) {
+    case kGWCmdCut:
+        // What could not be copied stays, so that the cut loses nothing.
+        if (CopySelection(VLGetResourceScrap()))
+            DeleteSelection();
+        return true;
+    case kGWCmdCopy:
+        CopySelection(VLGetResourceScrap());
+        return true;
+    case kGWCmdPaste:
+        PasteScrap(VLGetResourceScrap());
+        return true;
+    case kVLCmdClear:
+        DeleteSelection();
+        return true;
+    case kVLCmdSelectAll:
+        fResourceList->SelectAll(true, true);
+        return true;
+    case kVLCmdDuplicate:
+        Duplicate();
+        return true;
+    case kVLCmdNewResource:
+        NewResource();
+        return true;
+    case kVLCmdResourceInfo:
+        ResourceInfo();
+        return true;
+    case kVLCmdReencode:
+        ReencodeSelection();
+        return true;
+    case kVLCmdExportStrings:
+        ExportStrings();
+        return true;
+    case kVLCmdNoEffect:
+        return true;
+    default:
+        return TGWWindoidPart::DoCommand(command);
+    }
+}
+
+bool TVLWindow::CopySelection(TVLResourceScrap& scrap)
+{
+    std::vector<TVLDBResource*> entries;
+    GetSelectedEntries(entries);
+    if (entries.empty())
+        return true;
+    scrap.clear();
+    bool complete = true;
+    for (TVLDBResource* entry : entries) {
+        // Bytes only an editor holds are not asked for: the resource is copied as last taken.
+        if (!entry->GetData() && !entry->IsInFile())
+            continue;
+        bool loaded = false, created = false;
+        try {
+            Check(entry->LoadData(fRoot.GetResourceFile(), loaded, created));
+            TVLResourceScrapEntry copy;
+            copy.type = entry->GetKind();
+            copy.id = entry->GetID();
+            copy.attributes = entry->GetAttributes() & ~kVLAttrChanged;
+            if (const TQRString* name = entry->GetName())
+                copy.name = *name;
+            copy.size = entry->GetSize();
+            copy.data.reset(VLCopyBytes(entry->GetData(), copy.size));
+            scrap.push_back(std::move(copy));
+        } catch (const TQRException&) {
+            complete = false;
+        }
+        entry->DropLoadedData(loaded, created);
+    }
+    if (!complete)
+        GWShowAlert(TQRHeapString("Not all selected resources could be copied."));
+    return complete;
+}
+
+void TVLWindow::PasteScrap(const TVLResourceScrap& scrap)
+{
+    if (scrap.empty())
+        return;
+    fResourceList->SelectAll(false, false);
+    try {
+        bool first = true;
+        for (const TVLResourceScrapEntry& item : scrap) {
+            uint8* bytes = nullptr;
+            try {
+                bytes = VLCopyBytes(item.data.get(), item.size);
+            } catch (const TQRException&) {
+                continue;
+            }
+            TVLDBResource* entry = AddNewResource(item.type, item.id, item.attributes, item.size,
+                                                  item.name.IsEmpty() ? nullptr : &item.name, bytes, false);
+            if (!entry)
+                continue;
+            TVLDBNode* type = fRoot.FindChildByKind(item.type);
+            if (first) {
+                SelectEntries(*type, {entry});
+                first = false;
+            } else if (GetSelectedTypeNode() == type) {
+                uint32 row = 0;
+                type->IndexOf(entry, row);
+                fResourceList->SetRowSelected(int32(row), true, false);
+            }
+        }
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("Error pasting the resource scrap."));
+    }
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+}
+
+void TVLWindow::Duplicate()
+{
+    TVLResourceScrap copies;
+    CopySelection(copies);
+    PasteScrap(copies);
+}
+
+int32 TVLWindow::IndexOfType(const TVLDBNode& type) const noexcept
+{
+    uint32 index = 0;
+    return fRoot.IndexOf(&type, index) ? int32(index) : -1;
+}
+
+TVLDBNode& TVLWindow::TypeNode(TQRFourCC type)
+{
+    if (TVLDBNode* node = fRoot.FindChildByKind(type))
+        return *node;
+    auto* node = new TVLDBNode(type);
+    fRoot.AddChild(node);
+    fRoot.SortChildren(VLCompareTypeNodes);
+    const int32 row = IndexOfType(*node);
+    if (int32 error = fTypeList->InsertRows(row, 1, true)) {
+        fRoot.RemoveChild(node);
+        delete node;
+        throw TQRException(error);
+    }
+    // The shown type's row moved down with the rows after it.
+    if (fSelectedType >= row)
+        ++fSelectedType;
+    TQRHeapString count;
+    count.AssignNumber(int32(fRoot.CountChildren()));
+    fTypeCount->SetText(count);
+    return *node;
+}
+
+TVLDBResource* TVLWindow::AddNewResource(TQRFourCC type, int32 id, int32 attributes, int32 size,
+                                         const TQRString* name, uint8* bytes, bool select)
+{
+    TQROwnedBlock owned(bytes);
+    try {
+        TVLDBNode& node = TypeNode(type);
+        const bool storable = id >= kVLMinResourceID && id <= kVLMaxResourceID;
+        if (!storable || !node.IsIdFree(id, nullptr)) {
+            id = node.UniqueId(storable ? id : kVLFirstNewID, 0, kVLMaxResourceID);
+            if (id < 0)
+                throw TQRException(kQRErrFailed);
+        }
+        auto* entry = new TVLDBResource(type, id, id, attributes & ~kVLAttrChanged, size,
+                                        static_cast<uint8*>(owned.get()), name && !name->IsEmpty() ? name : nullptr,
+                                        false);
+        owned.release();
+        entry->SetModified(true);
+        const bool shown = GetSelectedTypeNode() == &node;
+        node.AddChild(entry);
+        node.SortChildren(VLCompareResourceIds);
+        if (shown) {
+            uint32 row = 0;
+            node.IndexOf(entry, row);
+            if (int32 error = fResourceList->InsertRows(int32(row), 1, true)) {
+                node.RemoveChild(entry);
+                delete entry;
+                throw TQRException(error);
+            }
+        }
+        CountChange(kVLChangeAdd);
+        if (select)
+            SelectEntries(node, {entry});
+        return entry;
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("AddNewResource() failed."));
+        return nullptr;
+    }
+}
+
+void TVLWindow::SelectEntries(TVLDBNode& type, const std::vector<TVLDBResource*>& entries)
+{
+    const int32 typeRow = IndexOfType(type);
+    fTypeList->SelectAll(false, false);
+    fTypeList->SetRowSelected(typeRow, true, false);
+    fTypeList->RevealRow(typeRow, false);
+    SelectType();
+    fResourceList->SelectAll(false, false);
+    for (TVLDBResource* entry : entries) {
+        uint32 row = 0;
+        if (!type.IndexOf(entry, row))
+            continue;
+        fResourceList->SetRowSelected(int32(row), true, false);
+        fResourceList->RevealRow(int32(row), false);
+    }
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+}
+
+TQRResourceFile* TVLWindow::GetDataChain() const noexcept
+{
+    return fDataChain ? fDataChain : QRGetResourceChainHead();
+}
+
+void TVLWindow::NewResource()
+{
+    try {
+        RestoreResourceChainTop chain(GetDataChain());
+        TVLDBNode* shown = GetSelectedTypeNode();
+        TQRFourCC type = 0;
+        int32 id = kVLFirstNewID;
+        TQRString255 name;
+        int32 attributes = 0;
+        if (fTypeList->IsCurrentTarget() || !shown) {
+            TQRCountedPtr<TVLNewDlg> dialog;
+            VLLoadNewDialog(type, id, name, attributes, dialog);
+            if (!RunAndClose(*dialog.Get(), [&] {
+                    int32 button = 0;
+                    return dialog->RunModal(button);
+                }))
+                return;
+        } else if (fResourceList->IsCurrentTarget()) {
+            type = shown->GetKind();
+            id = shown->UniqueId(kVLFirstNewID, 0, kVLMaxResourceID);
+        } else {
+            return;
+        }
+        TVLDBResource* entry = AddNewResource(type, id, attributes, 0, &name, nullptr, true);
+        if (!entry)
+            return;
+        if (int32 error = entry->OpenEditor(GetDocument(), fRoot.GetResourceFile(), kVLEditorOwn)) {
+            // Without an editor the new entry has no bytes: it goes again.
+            EditorEnded(entry, nullptr);
+            throw TQRException(error);
+        }
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("NewResource() failed."));
+    }
+}
+
+bool TVLWindow::RunAndClose(TGWDialogoidPart& dialog, const std::function<bool()>& run)
+{
+    bool accepted = false;
+    try {
+        accepted = run();
+    } catch (const TQRException&) {
+        dialog.CloseDialog();
+        throw;
+    }
+    dialog.CloseDialog();
+    return accepted;
+}
+
+void TVLWindow::ResourceInfo()
+{
+    std::vector<TVLDBResource*> entries;
+    GetSelectedEntries(entries);
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (!type)
+        return;
+    try {
+        for (TVLDBResource* entry : entries) {
+            int32 id = entry->GetID();
+            int32 attributes = entry->GetAttributes();
+            TQRString255 name;
+            if (const TQRString* old = entry->GetName())
+                name = *old;
+            RestoreResourceChainTop chain(GetDataChain());
+            TQRCountedPtr<TVLInfoDlg> dialog;
+            VLLoadInfoDialog(dialog);
+            if (!RunAndClose(*dialog.Get(), [&] { return dialog->Run(id, name, attributes); }))
+                continue;
+            CountChange(kVLChangeInfo);
+            entry->SetModified(true);
+            if (!type->IsIdFree(id, entry)) {
+                id = entry->GetID();
+                GWShowAlert(TQRHeapString("Not a unique ID."));
+            }
+            const bool moved = id != entry->GetID();
+            entry->SetInfo(id, attributes, name.IsEmpty() ? nullptr : &name);
+            fResourceList->Invalidate();
+            if (moved) {
+                type->SortChildren(VLCompareResourceIds);
+                SelectEntries(*type, entries);
+            }
+        }
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("ResourceInfo() failed."));
+    }
+}
+
+void TVLWindow::DeleteSelection()
+{
+    std::vector<TVLDBResource*> entries;
+    GetSelectedEntries(entries);
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (entries.empty() || !type)
+        return;
+    try {
+        fRoot.ReserveDeleted(uint32(entries.size()));
+    } catch (const TQRException&) {
+        GWShowAlert(TQRHeapString("Error deleteing resources."));
+        return;
+    }
+    // Out of the tree before their editors close, so that a closing editor's message finds
+    // nothing to drop.
+    for (TVLDBResource* entry : entries)
+        type->RemoveChild(entry);
+    for (TVLDBResource* entry : entries) {
+        TQRCountedPtr<TVLEditor> editor(entry->GetEditor());
+        if (editor) {
+            editor->SetChangeCount(0);
+            entry->CloseEditor();
+            editor->ForgetEntry();
+        }
+        if (entry->IsInFile())
+            fRoot.AddDeleted(entry->GetKind(), entry->GetStoredID());
+    }
+    CountChange(kVLChangeDelete);
+    type->SortChildren(VLCompareResourceIds);
+    for (int32 row = fResourceList->GetRowCount() - 1; row >= 0; --row) {
+        if (fResourceList->IsRowSelected(row))
+            fResourceList->RemoveRows(row, 1, false);
+    }
+    fResourceList->SelectAll(false, false);
+    for (TVLDBResource* entry : entries)
+        delete entry;
+    fTypeList->Invalidate();
+    fResourceList->Invalidate();
+}
+
+void TVLWindow::ReencodeSelection()
+{
+    std::vector<TVLDBResource*> entries;
+    TVLDBNode* type = GetSelectedTypeNode();
+    if (!type)
+        return;
+    if (fTypeList->IsCurrentTarget()) {
+        for (uint32 i = 0; i < type->CountChildren(); ++i)
+            entries.push_back(static_cast<TVLDBResource*>(type->ChildAt(i)));
+    } else {
+        GetSelectedEntries(entries);
+    }
+    if (entries.empty())
+        return;
+    for (TVLDBResource* entry : entries) {
+        try {
+            Check(entry->OpenEditor(GetDocument(), fRoot.GetResourceFile(), kVLEditorOwn));
+            entry->SetModified(true);
+            Check(entry->CloseEditor());
+        } catch (const TQRException& e) {
+            // One resource that its editor cannot read does not stop the others.
+            TQRHeapString text("Could not re-encode ");
+            TQRHeapString title;
+            VLMakeEditorTitle(*entry, title);
+            text.Append(title);
+            text.Append(TQRHeapString(" because of an error of type "));
+            ShowCodeAlert(text.Buffer(), e.GetCode(), ".");
+        }
+    }
+    CountChange(kVLChangeReencode);
+}
+
+void TVLWindow::ExportStrings()
+{
+    const int32 result = VLExportStrings(fRoot);
+    // The untitled document's answer has shown its own alert.
+    if (result != kQRNoError && result != kQRErrDocFileNotFound)
+        ShowCodeAlert("Could not continue because an error of type ", result, " occured.");
 }
 
 void TVLWindow::SelectType()
@@ -780,6 +1234,7 @@ void TVLDocument::LoadWindow()
     TQRResourceFile* head = VLGetOpeningChainHead();
     RestoreResourceChainTop chain(head ? head : QRGetResourceChainHead());
     VLLoadOwnPart(kVLWindowClassName, kGWTypeWindow, kVLWindowID, fWindow, "VLDocument", __LINE__);
+    fWindow->SetDataChain(QRGetResourceChainHead());
     AddWindow(fWindow.Get());
 }
 

@@ -8,15 +8,19 @@
 #include "GWListPart.h"
 #include "GWWindoidPart.h"
 #include "QRFile.h"
+#include "QROwnedPtr.h"
 #include "QRResourceChain.h"
 #include "QRUIImage.h"
 #include "VLDatabase.h"
+#include "VLEditor.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class TGWDialogoidPart;
 class TGWImagePart;
 class TGWLeafPart;
 class TGWListPart;
@@ -66,6 +70,8 @@ public:
     // A resource in the file that was deleted in the tree; removed from the file by the next
     // save.
     void AddDeleted(TQRFourCC type, int32 id);
+    // Room for that many more, so that adding them cannot fail.
+    void ReserveDeleted(uint32 more);
     uint32 CountDeleted() const noexcept { return uint32(fDeleted.size()); }
 
     TQRFileBase* GetFile() const noexcept { return fFile.Get(); }
@@ -117,6 +123,39 @@ constexpr int16 kVLSizeSuffixes = 11000;
 // The font of the ids, and of the types that have an editor of their own.
 constexpr int32 kVLRowStandardFont = 7;
 
+// The window's commands beside the framework's cut (1103), copy (1104) and paste (1105) and the
+// editors' clear (1106).
+constexpr int32 kVLCmdSelectAll = 1110;
+constexpr int32 kVLCmdDuplicate = 1130;
+constexpr int32 kVLCmdNewResource = 2001;
+constexpr int32 kVLCmdResourceInfo = 2002;
+constexpr int32 kVLCmdReencode = 2003;
+constexpr int32 kVLCmdExportStrings = 23270;
+// Enabled, and does nothing.
+constexpr int32 kVLCmdNoEffect = 23271;
+// The changes the commands count in the document.
+constexpr int32 kVLChangeInfo = 23266;
+constexpr int32 kVLChangeAdd = 23267;
+constexpr int32 kVLChangeDelete = 23268;
+constexpr int32 kVLChangeReencode = 23269;
+// Where the search for a free id starts.
+constexpr int32 kVLFirstNewID = 128;
+
+// One resource on a scrap, with its own copy of the bytes.
+struct TVLResourceScrapEntry {
+    TQRFourCC type = 0;
+    int32 id = 0;
+    // Without the changed bit.
+    int32 attributes = 0;
+    // Empty: no name.
+    TQRString255 name;
+    TQROwnedBlock data;
+    int32 size = 0;
+};
+using TVLResourceScrap = std::vector<TVLResourceScrapEntry>;
+// The scrap that copy fills and paste reads, shared by every resource window for the whole run.
+TVLResourceScrap& VLGetResourceScrap() noexcept;
+
 // The size column's text: bytes below 10 KiB, else whole KiB, MiB or GiB with their suffix.
 void VLFormatSize(int32 size, TQRString& out);
 // The editor the held modifier keys ask for: Ctrl the textual one, else Alt the hex one.
@@ -154,8 +193,13 @@ public:
     // The buttons save and revert when they may, the type list selects, the lists' rows are
     // drawn here and a double-clicked resource row opens its editor.
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
-    // Return and Enter open the editors of the selected resources.
+    // Return and Enter open the editors of the selected resources; Backspace and Escape
+    // delete them when clear may.
     bool HandleKeyDown(TQREvent& event) override;
+    // The commands the targets, the selection, the scrap and the lock allow.
+    void SetupMenus() override;
+    // Cut, copy, paste, clear, select all, duplicate, new, info, re-encode and the export.
+    bool DoCommand(int32 command) override;
     // The rows show the new state.
     void CountChange(int32 command) override;
 
@@ -166,6 +210,35 @@ public:
     TVLDBNode* GetSelectedTypeNode() const noexcept;
     // The entries of the selected resource rows, in row order.
     void GetSelectedEntries(std::vector<TVLDBResource*>& out) const;
+    // The chain that dialogs and new editors load with: the data file's.
+    void SetDataChain(TQRResourceFile* head) noexcept { fDataChain = head; }
+
+    // The selected rows of the shown type into the scrap, which is emptied first; false (after
+    // an alert) when a row could not be copied. A new resource whose bytes only its editor holds
+    // is left out. Nothing without a selection.
+    bool CopySelection(TVLResourceScrap& scrap);
+    // Every scrap entry as a new resource (at the next free id when its own is taken), the
+    // first one's type shown and the pasted rows selected.
+    void PasteScrap(const TVLResourceScrap& scrap);
+    // A new entry that owns the bytes (freed on failure), at the next free id when this one is
+    // taken, its type made when new; with select its row alone is selected and shown. Null
+    // after the alert "AddNewResource() failed.".
+    TVLDBResource* AddNewResource(TQRFourCC type, int32 id, int32 attributes, int32 size, const TQRString* name,
+                                  uint8* bytes, bool select);
+    // A resource of the type and id the dialog asks for (the type list the target, or no type
+    // shown), else the shown type's next free id from 128; then its editor opens on the kind's
+    // new content.
+    void NewResource();
+    // The info dialog for each selected entry; a changed id that another entry has is refused
+    // with an alert, the name and bits are still taken.
+    void ResourceInfo();
+    // The selected entries go, their editors closed without their changes; those in the file
+    // are removed from it by the next save.
+    void DeleteSelection();
+    // Every chosen entry through its editor, so that the next save writes it as the editor
+    // encodes it.
+    void ReencodeSelection();
+
     TGWListPart* GetTypeList() const noexcept { return fTypeList.Get(); }
     TGWListPart* GetResourceList() const noexcept { return fResourceList.Get(); }
     TGWStaticTextPart* GetTypeCount() const noexcept { return fTypeCount.Get(); }
@@ -186,8 +259,24 @@ private:
     // The command when the menus, brought up to date, enable it.
     void SendEnabledCommand(int32 command);
     void OpenEditors(const std::vector<TVLDBResource*>& entries);
+    TGWDocument* GetDocument() noexcept;
+    bool HasSelectedResource() noexcept;
+    // The resource list the target, a selection, and the file writable.
+    bool CanChangeSelection() noexcept;
+    // The type's row alone selected, its resources shown and the entries' rows selected.
+    void SelectEntries(TVLDBNode& type, const std::vector<TVLDBResource*>& entries);
+    int32 IndexOfType(const TVLDBNode& type) const noexcept;
+    // The type node, made (with its row) when the file has none yet.
+    TVLDBNode& TypeNode(TQRFourCC type);
+    void Duplicate();
+    void ExportStrings();
     // A new entry whose bytes went nowhere with its editor goes, with its row.
     void EditorClosed(TVLEditor& editor);
+    // The same for an entry whose editor ended or never began (no editor).
+    void EditorEnded(TVLDBResource* entry, TVLEditor* editor);
+    TQRResourceFile* GetDataChain() const noexcept;
+    // The dialog's run, then the dialog closed, also when the run throws; the run's answer.
+    static bool RunAndClose(TGWDialogoidPart& dialog, const std::function<bool()>& run);
 
     TVLRootNode fRoot;
     TQRCountedPtr<TGWLeafPart> fSaveButton;
@@ -200,6 +289,7 @@ private:
     std::array<TQRCountedPtr<TQRUIImage>, kVLStateImages.size()> fStateImages;
     std::array<TQRCountedPtr<TQRUIImage>, kVLAttributeImages.size()> fAttributeImages;
     int32 fSelectedType = -1;
+    TQRResourceFile* fDataChain = nullptr;
 };
 
 // Both registrations of the window's class: its own (creatable only while the document loads

@@ -7,6 +7,7 @@
 #include "common/QRResourceTestSupport.h"
 #include "gwf/GWDocumentTestSupport.h"
 
+#include "GWListPart.h"
 #include "GWPartRegistry.h"
 #include "QRDialogProvider.h"
 #include "QRFileTypeList.h"
@@ -16,6 +17,8 @@
 #include "VLEditor.h"
 #include "GWCommandHandler.h"
 #include "QRException.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
@@ -391,6 +394,26 @@ inline TVLDBResource* FindEntry(TVLDBNode& root, TQRFourCC type, int32 id)
             return entry;
     }
     return nullptr;
+}
+
+// The type's row alone selected and shown, the resource list the target with the rows of
+// these ids selected.
+inline void SelectResources(TVLWindow& window, TQRFourCC type, const std::vector<int32>& ids)
+{
+    TVLDBNode* node = window.GetRoot().FindChildByKind(type);
+    ASSERT_NE(node, nullptr) << std::hex << type;
+    uint32 index = 0;
+    ASSERT_TRUE(window.GetRoot().IndexOf(node, index));
+    window.GetTypeList()->SelectAll(false, false);
+    window.GetTypeList()->SetRowSelected(int32(index), true, false);
+    window.SelectType();
+    ASSERT_TRUE(window.GetResourceList()->BecomeTarget());
+    window.GetResourceList()->SelectAll(false, false);
+    for (int32 id : ids) {
+        uint32 row = 0;
+        ASSERT_TRUE(node->IndexOf(FindEntry(window.GetRoot(), type, id), row)) << id;
+        window.GetResourceList()->SetRowSelected(int32(row), true, false);
+    }
 }
 
 } // namespace VLDocumentTest

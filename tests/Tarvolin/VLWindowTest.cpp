@@ -8,6 +8,8 @@
 #include "GWImagePart.h"
 #include "GWListPart.h"
 #include "GWPartRegistry.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
 #include "GWStaticTextPart.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,29 @@ TEST_F(VLWindow, ManyTypesGrowTheWindowByWhatTheirRowsNeedBeyondTheirContainer)
     EXPECT_EQ(grownBox.y, pitch * types) << "the container follows the window";
 }
 
+TEST_F(VLWindow, ALongResourceListScrollsInItsScrollPartAndItsBarFollows)
+{
+    StartLayer();
+    std::vector<TFixtureResource> resources;
+    for (int16 id = 1; id <= 60; ++id)
+        resources.push_back({kText, id, "x"});
+    TVLWindow& window = WindowOf(MakeFile("long.rsr", resources));
+    TGWListPart* list = window.GetResourceList();
+    auto* scroll = dynamic_cast<TGWScrollPart*>(window.FindPartByID('RScr')->GetLeafPart());
+    auto* bar = dynamic_cast<TGWScrollbarPart*>(window.FindPartByID('RBar')->GetLeafPart());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(bar, nullptr);
+    TQRPoint listSize, scrollSize;
+    list->GetSize(listSize);
+    scroll->GetSize(scrollSize);
+    EXPECT_EQ(listSize.y, 60 * list->GetPitch());
+    ASSERT_GT(listSize.y, scrollSize.y);
+    EXPECT_EQ(bar->GetMaximum(), listSize.y - scrollSize.y) << "the bar spans what lies outside";
+    list->RevealRow(59, false);
+    EXPECT_EQ(scroll->GetScrollPosition().y, listSize.y - scrollSize.y) << "the last row is shown";
+    EXPECT_EQ(bar->GetCurrentValue(), listSize.y - scrollSize.y);
+}
+
 TEST_F(VLWindow, WindowsStepAcrossTheLayerAndStartANewColumnWhereTheMonitorEnds)
 {
     StartLayer();
@@ -386,6 +411,27 @@ TEST_F(VLWindow, RowsShowTypesCountsSizesStatesAttributesIdsAndNames)
     for (int32 row : {0, 1}) {
         EXPECT_TRUE(inked(types, row, 16, 50)) << "the type's code, row " << row;
         EXPECT_TRUE(inked(types, row, 60, 70)) << "the count, row " << row;
+    }
+
+    // A row drawn in the ids' own font leaves the port's font as it found it, so that the next
+    // row's size and name are not drawn in it.
+    new TTestDescriptor('STR#');
+    VLRegisterEditorDescriptors();
+    TQRPortPtr port;
+    fLayer->GetBackBuffer()->CopyPort(port);
+    for (TGWListPart* list : {types, resources}) {
+        TQRFontSpec before;
+        before.SetStandardIndex(0);
+        port->SetFont(before);
+        TGWListNotification row;
+        row.kind = kGWListDrawRow;
+        row.row = 1;
+        row.port = port;
+        list->GetRowRect(1, row.rect);
+        ASSERT_TRUE(window.HandleMessage(kGWMsgListRow, list, &row));
+        TQRFontSpec after;
+        port->GetFont(after);
+        EXPECT_EQ(after.GetStandardIndex(), 0) << (list == types ? "a type row" : "a resource row");
     }
 }
 

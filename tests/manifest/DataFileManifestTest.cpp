@@ -26,7 +26,8 @@
 #include "GWProgressWindow.h"
 #include "GWSplitBarPart.h"
 #include "GWTabPart.h"
-#include "GWTextPopupPart.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
 #include "GWFrameworkServices.h"
@@ -171,6 +172,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeMenu, 1, "the File menu"},
     {kQRTypeMenu, 2, "the Edit menu"},
     {kQRTypeMenu, 3, "the Tools menu"},
+    {kQRTypeMenu, 4, "the Resource menu"},
     {kQRTypeMenu, kGWWindowMenuID, "the Window menu"},
     {kQRTypeMenu, kGWFrameworkMenuID, "the application menu"},
     {kQRTypeMenu, kGWLinksMenuID, "the Links menu"},
@@ -629,11 +631,30 @@ TEST_F(DataFile, TheResourceWindowIsADocumentWindoidTitledByItsDocumentWithThePa
         EXPECT_NE(dynamic_cast<TGWListPart*>(kindOf(list)), nullptr) << list;
     EXPECT_NE(dynamic_cast<TGWStaticTextPart*>(kindOf(9)), nullptr);
     EXPECT_NE(dynamic_cast<TGWImagePart*>(kindOf('LckI')), nullptr);
-    // The type list fills its container, whose height the window grows by.
+    // The type list fills the scroll part of its container, whose height the window grows by.
     TGWLeafPart* box = kindOf(4);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(static_cast<TGWLeafPart*>(kindOf(3)->GetParent()), box);
     EXPECT_EQ(box->GetEdgeBinding(), TGWEdgeBinding(true, true, false, true));
+    // Both lists scroll, each in a scroll part with its bar, linked both ways, in its container.
+    const struct {
+        TQRFourCC list, container, scroll, bar;
+    } scrolled[] = {{3, 4, 'TScr', 'TBar'}, {6, 7, 'RScr', 'RBar'}};
+    for (const auto& s : scrolled) {
+        SCOPED_TRACE(s.list);
+        auto* scroll = dynamic_cast<TGWScrollPart*>(kindOf(s.scroll));
+        auto* bar = dynamic_cast<TGWScrollbarPart*>(kindOf(s.bar));
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(static_cast<TGWLeafPart*>(kindOf(s.list)->GetParent()), scroll);
+        EXPECT_EQ(static_cast<TGWLeafPart*>(scroll->GetParent()), kindOf(s.container));
+        EXPECT_EQ(static_cast<TGWLeafPart*>(bar->GetParent()), kindOf(s.container));
+        EXPECT_EQ(scroll->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true));
+        EXPECT_TRUE(bar->IsVertical());
+        ASSERT_EQ(scroll->GetLinkedParts().GetMemberIDs().GetCount(), 1u);
+        EXPECT_EQ(scroll->GetLinkedParts().GetMemberIDs()[0], s.bar);
+        ASSERT_EQ(bar->GetLinkedParts().GetMemberIDs().GetCount(), 1u);
+        EXPECT_EQ(bar->GetLinkedParts().GetMemberIDs()[0], s.scroll);
+    }
     windoid->Close();
     TGWPartRegistry::Reset();
 }

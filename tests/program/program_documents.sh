@@ -7,11 +7,18 @@
 # and the program goes on to open the good file. Ctrl+Q ends every run with status 0. The
 # pictures stay in the work folder's "shots"; the files lie in a folder of a fixed short name,
 # so that their whole paths fit in the title bar.
+# With desktop, the program runs on SDL under Xvfb with the sample file instead: its window is
+# photographed with import, the first type row is probed, and Ctrl+Q ends it with status 0.
+# Skipped (77) when a tool is missing, unless CI=true.
+#   program_documents.sh PROGRAM COMPILER WORK-FOLDER [desktop]
 set -uo pipefail
 program=$1
 compiler=$2
 work=$3
+mode=${4:-headless}
 source "$(dirname "$0")/program_support.sh"
+source "$(dirname "$0")/../smoke/smoke_support.sh"
+[ "$mode" = desktop ] && smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 program_prepare
 mkdir -p "$work/sources"
 files=$(mktemp -d /tmp/tvl.XXXXXX) || exit 1
@@ -35,6 +42,34 @@ cp "$sample" "$long"
 damaged="$files/Damaged.rsr"
 printf 'not a resource file' >"$damaged"
 cp "$damaged" "$work/damaged.copy"
+
+if [ "$mode" = desktop ]; then
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$sample
+  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
+  export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
+  export HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -u
+    source "$SMOKE_SUPPORT"
+    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    # The window comes once the start is through; then its first type row shows selected.
+    for _ in $(seq 120); do
+      import -window root "$SMOKE_WORK/shots/desktop.png"
+      [ "$(smoke_probe "$SMOKE_WORK/shots/desktop.png" 88 120)" = "#00FFFF" ] && break
+      sleep 0.25
+    done
+    smoke_quit_with $pid "$SMOKE_WORK/desktop.log" ctrl+q key ctrl+q
+  '
+  smoke_check_run $? "$work/desktop.log" program_fail
+  row=$(smoke_probe "$work/shots/desktop.png" 88 120)
+  [ "$row" = "#00FFFF" ] || program_fail "the first type row is $row, not selected"
+  content=$(smoke_probe "$work/shots/desktop.png" 300 95)
+  [ "$content" = "#E4E2DE" ] || program_fail "the window's content beside the buttons is $content"
+  echo "program documents: desktop passed"
+  exit 0
+fi
 
 # The window's content at (20, 80): its background beside the buttons, the type list with its
 # first row selected, the resource list; the desktop beyond it.
