@@ -28,9 +28,6 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // The part classes of the framework's windows and controls and of the program, which their
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
-    // Controls and containers.
-    "TGWIconPopupPart",
-    "TGWTextPopupPart",
     // The resource editors.
     "TGetCICNResIDDialog", "TMappedStringResWindow",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",

@@ -27,6 +27,8 @@
 #include "GWTabPart.h"
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
+#include "GWFrameworkServices.h"
+#include "GWTextPopupPart.h"
 #include "GWToolTipWindow.h"
 #include "GWToolbarPart.h"
 #include "GWWindoidPart.h"
@@ -172,6 +174,10 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kGWHelpStrings, "the Help menu's entries"},
     {kGWTypeBody, kGWButtonFaceBody, "the text button's face"},
     {kGWTypeBody, kGWButtonRingBody, "the default button's ring"},
+    {kGWTypeBody, kGWPopupFaceBody, "the text popup's face"},
+    {kGWTypeBody, kGWPopupShadowBody, "the shadow under the text popup's face"},
+    {kQRTypeUIImage, kGWPopupArrowImage, "the text popup's arrow"},
+    {kGWTypeDialog, kGWFileTypeChoiceID, "the choice among the file types matching a file"},
     {kGWTypeWindow, 10500, "the start-up splash"},
     {kGWTypeWindow, kCornerWindowID, "the corner windoid on the desktop"},
     {kQRTypeStringList, kGWEditTextStrings, "the text field's range and unit alerts"},
