@@ -67,6 +67,9 @@ TEST_F(VLEditorRegistry, PlaceholderRowsMakeTwoZeroBytesAndNoEditor)
     VLRegisterEditorDescriptors();
     TVLDBResource entry('STR#', 128, 128, 0, 0, nullptr, nullptr, false);
     for (TQRFourCC code : kRows) {
+        // Skins have an editor of their own.
+        if (code == 'Body')
+            continue;
         TVLEditorDescriptor* row = VLFindEditorDescriptor(code);
         int32 size = -1;
         uint8* data = row->NewResourceData(size);
