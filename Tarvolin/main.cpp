@@ -2,6 +2,7 @@
 #include "QRStartup.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
+#include "VLEditor.h"
 #include "VLEditorParts.h"
 #include "VLTextEditor.h"
 
@@ -15,7 +16,10 @@ int Run()
     // The text document for 'Text' files; the resource document for files of every other type,
     // and for new documents.
     VLSetDocumentFactories({VLNewTextDocument, VLNewResourceDocument});
-    return GWApplicationMainRun(TVLApplication::Create);
+    VLRegisterEditorDescriptors();
+    const int status = GWApplicationMainRun(TVLApplication::Create);
+    VLDestroyEditorDescriptors();
+    return status;
 }
 
 } // namespace
