@@ -169,6 +169,8 @@ public:
     int32 GetPlacementFlags() const noexcept { return fPlacement; }
     void SetPopupStyle(const TGWMenuPopupStyle& style) noexcept { fPopupStyle = style; }
     int16 GetArrowImageID() const noexcept { return fArrowImageID; }
+    // Kept beside the arrow's id for the classes that draw it; this one does not.
+    int16 GetSecondImageID() const noexcept { return fSecondImageID; }
     int16 GetSkinID() const noexcept { return fSkinID; }
     int16 GetShadowSkinID() const noexcept { return fShadowSkinID; }
     void SetSkinIDs(int16 skin, int16 shadow);
