@@ -21,7 +21,8 @@ bool Contains(const TQRArray<IGWPart*>& parts, const IGWPart* part) noexcept
     return false;
 }
 
-// Reads the 'UMID' items into an id list; an id that does not fit ends the list.
+// Reads the 'UMID' items into an id list; an id that does not fit ends the list. An id that
+// could not be written back names no part and is skipped, so that a read part always writes.
 class TMemberIDReader final : public TQRTokenHandler {
 public:
     explicit TMemberIDReader(TQRArray<TQRFourCC>& ids) : fIDs(ids) {}
@@ -29,6 +30,8 @@ public:
     void ReadListItem(TQRFourCC, TQRStream& stream, void*) override
     {
         TQRFourCC id = TokenReadTag(stream);
+        if (!TokenIsWritableTagValue(id))
+            return;
         if (!fFull && !fIDs.Append(id))
             fFull = true;
     }
