@@ -1,25 +1,14 @@
 #include "GWPartRegistry.h"
 #include "QRStartup.h"
 #include "VLApplication.h"
-#include "VLDocument.h"
-#include "VLEditor.h"
-#include "VLEditorParts.h"
-#include "VLTextEditor.h"
 
 namespace {
 
 int Run()
 {
     RegisterFrameworkParts();
-    VLRegisterCoreParts();
-    VLRegisterEditorParts();
-    // The text document for 'Text' files; the resource document for files of every other type,
-    // and for new documents.
-    VLSetDocumentFactories({VLNewTextDocument, VLNewResourceDocument});
-    VLRegisterEditorDescriptors();
-    const int status = GWApplicationMainRun(TVLApplication::Create);
-    VLDestroyEditorDescriptors();
-    return status;
+    RegisterProgramParts();
+    return GWApplicationMainRun(TVLApplication::Create);
 }
 
 } // namespace

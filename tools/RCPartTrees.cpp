@@ -5,8 +5,7 @@
 
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
-#include "VLDocument.h"
-#include "VLEditorParts.h"
+#include "VLApplication.h"
 #include "QRException.h"
 #include "QRStream.h"
 #include "QRToken.h"
@@ -33,9 +32,8 @@ constexpr const char* kClassesToCome[] = {
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.
-    "TGWFontMenuItemPart", "TVLColumnInfoNode", "TVLFontPalette", "TVLImageDropOnPart", "TVLImageInfoNode",
-    "TVLPartEditorWindow", "TVLPartHierarchyPart", "TVLPartHierarchyWindow", "TVLPartPalette",
-    "TVLPartPaletteScrollPart", "TVLPartIDDialog", "TVLUpdateMembersInterface", "TVLWindowPartEditorInterface",
+    "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
+    "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",
 };
 
 // The prepared text, with the source line of each of its lines.
@@ -370,8 +368,7 @@ void RegisterOnce()
 {
     static const bool registered = [] {
         RegisterFrameworkParts();
-        VLRegisterCoreParts();
-        VLRegisterEditorParts();
+        RegisterProgramParts();
         return true;
     }();
     (void)registered;

@@ -11,6 +11,7 @@
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
+#include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,13 +46,13 @@ constexpr TRow kRows[] = {
     {kVLTypeAny, false, false, nullptr},
     {'Body', true, false, Make<TVLBodyPartEditorDescriptor>},
     {'CMNU', true, false, nullptr},
-    {'Dlog', true, true, nullptr},
+    {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},
     {'MBAR', true, false, nullptr},
     {'MENU', true, false, nullptr},
-    {'Node', true, true, nullptr},
+    {'Node', true, true, Make<TVLPartReaderDescriptor>},
     {'STR#', true, false, nullptr},
     {'UImg', true, false, nullptr},
-    {'Wind', true, true, nullptr},
+    {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
     {kVLTypeTextual, false, false, nullptr},
     {'FTYP', true, false, nullptr},
     {'TABS', true, false, nullptr},
