@@ -33,12 +33,8 @@ public:
     void ReadListItem(TQRFourCC, TQRStream& stream, void*) override
     {
         TQRFourCC id = TokenReadTag(stream);
-        try {
-            TQRMemoryStream scratch;
-            TokenWriteTagValue(scratch, kGWTagUpdateMemberID, id);
-        } catch (const TQRException&) {
+        if (!TokenIsWritableTagValue(id))
             QRThrow(kQRErrEndOfData);
-        }
         if (!fFull && !fIDs.Append(id))
             fFull = true;
     }

@@ -133,6 +133,8 @@ void TokenWriteFloatArray(TQRStream& stream, TQRFourCC tag, int32 count, const f
 // byte, a character that starts a token of its own, or a space before its last character)
 // throws 0x80010032.
 void TokenWriteTagValue(TQRStream& stream, TQRFourCC tag, TQRFourCC value);
+// False for a value TokenWriteTagValue refuses: all spaces, or a byte the text cannot hold.
+bool TokenIsWritableTagValue(TQRFourCC value) noexcept;
 // The string converted to the file character set, between double quotes, with a backslash
 // before every backslash, double quote and 0x01 byte. Before the quote the space follows the
 // writer state.

@@ -5,6 +5,7 @@
 #include "QRException.h"
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
+#include "VLBodyPartEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
 #include "VLPartLookup.h"
@@ -43,7 +44,7 @@ TVLEditorDescriptor* Make()
 // The registry table: order decides which descriptor wins a code, and the first is the default.
 constexpr TRow kRows[] = {
     {kVLTypeAny, false, false, nullptr},
-    {'Body', true, false, nullptr},
+    {'Body', true, false, Make<TVLBodyPartEditorDescriptor>},
     {'CMNU', true, false, nullptr},
     {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},
     {'MBAR', true, false, nullptr},

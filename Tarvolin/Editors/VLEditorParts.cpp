@@ -2,10 +2,12 @@
 
 #include "GWPartRegistry.h"
 #include "VLBinaryDisplayPart.h"
+#include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
 
 void VLRegisterEditorParts()
 {
     GWRegisterPart<TVLBinaryDisplayPart>(kVLBinaryDisplayPartClassName);
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
+    VLRegisterBodyPartEditorParts();
 }

@@ -620,17 +620,24 @@ void TokenWriteFloatArray(TQRStream& stream, TQRFourCC tag, int32 count, const f
     WriteValueList(stream, tag, count, values);
 }
 
-void TokenWriteTagValue(TQRStream& stream, TQRFourCC tag, TQRFourCC value)
+bool TokenIsWritableTagValue(TQRFourCC value) noexcept
 {
     int32 last = -1;
     for (int32 i = 0; i < 4; ++i)
         if (char(uint32(value) >> (24 - 8 * i)) != ' ')
             last = i;
     if (last < 0)
-        QRThrow(kQRErrBadArgument);
+        return false;
     for (int32 i = 0; i <= last; ++i)
         if (IsUnsafeInTagValue(char(uint32(value) >> (24 - 8 * i)), i))
-            QRThrow(kQRErrBadArgument);
+            return false;
+    return true;
+}
+
+void TokenWriteTagValue(TQRStream& stream, TQRFourCC tag, TQRFourCC value)
+{
+    if (!TokenIsWritableTagValue(value))
+        QRThrow(kQRErrBadArgument);
     BeginField(stream, tag);
     TokenWriteTag(stream, value, true);
     WriteLineEnd(stream);
