@@ -65,13 +65,16 @@ case "$cmd" in
         echo "fuzz: no seed corpus in $seeds; run ./build.sh test first" >&2
         exit 1
       fi
-      # New inputs go to the work corpus; the seeds stay as the tests wrote them.
+      # New inputs go to the work corpus; the seeds stay as the tests wrote them. Inputs that once
+      # failed are kept in the repository and run first every time.
       work=build-fuzz/corpus/$name
       mkdir -p "$work" build-fuzz/artifacts
+      regressions=()
+      [ -d tests/fuzz/regressions/"$name" ] && regressions=(tests/fuzz/regressions/"$name")
       echo "fuzz: $name for ${seconds}s"
       build-fuzz/fuzz/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$name"- \
-        "$work" "$seeds" >build-fuzz/"$name".log 2>&1 &
+        "$work" "$seeds" "${regressions[@]}" >build-fuzz/"$name".log 2>&1 &
       pids+=($!) names+=("$name")
     done
     status=0

@@ -1,6 +1,7 @@
 #include "GWDocument.h"
 
 #include "GWAlertService.h"
+#include "GWApplication.h"
 #include "GWFrameworkCommands.h"
 #include "QRException.h"
 #include "QRMenuBase.h"
@@ -379,29 +380,17 @@ void GWReleaseOpenDocuments() noexcept
     OpenDocuments().Clear();
 }
 
-bool GWFindTitlePlaceholder(const TQRString& text, int32& start, int32& end)
-{
-    static const TQRString15 kOpen("<<<");
-    static const TQRString15 kClose(">>>");
-    start = text.FindString(kOpen, 0);
-    if (start < 0)
-        return false;
-    int32 close = text.FindString(kClose, start + kOpen.GetCharCount());
-    if (close < 0)
-        return false;
-    end = close + kClose.GetCharCount();
-    return true;
-}
-
 bool GWReplaceTitlePlaceholder(TQRString& text, const TQRString& replacement)
 {
-    int32 start = 0;
-    int32 end = 0;
-    if (!GWFindTitlePlaceholder(text, start, end))
+    // An empty text would count as all placeholder; a title or name without "<<<" has none.
+    // Without "<<<" the finder leaves the text as it is.
+    if (text.IsEmpty())
         return false;
-    text.Delete(start, end - start);
-    text.Insert(replacement, start);
-    return true;
+    int32 start = -1;
+    int32 rest = 0;
+    if (!GWFindTitlePlaceholder(text, start, rest))
+        return false;
+    return GWReplaceTitlePlaceholder(text, replacement, start, rest);
 }
 
 void GWSetWindowTitleName(TGWBaseWindow& window, const TQRString& name)

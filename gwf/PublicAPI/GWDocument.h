@@ -166,10 +166,8 @@ TGWDocument* GWGetOpenDocumentAt(uint32 index) noexcept;
 // Empties the open-document list (application shut-down).
 void GWReleaseOpenDocuments() noexcept;
 
-// The span from "<<<" to the end of the next ">>>" in the text: its first byte and the byte
-// after it. False when there is none.
-bool GWFindTitlePlaceholder(const TQRString& text, int32& start, int32& end);
-// The span replaced by the replacement; false (and the text unchanged) without one.
+// The title placeholder (found as GWFindTitlePlaceholder finds it) replaced by the replacement;
+// false (and the text unchanged) without one, also for an empty text.
 bool GWReplaceTitlePlaceholder(TQRString& text, const TQRString& replacement);
 // The window's title: its base title with the span replaced by the name; a base title
 // without one stays as it is.

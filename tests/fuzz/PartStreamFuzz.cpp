@@ -5,6 +5,7 @@
 // images from the data file as they are read, so the program's data file named by
 // QR_FUZZ_DATA_FILE heads the chain, as it does in the program.
 #include "GWAlertService.h"
+#include "../support/QRResourceFileAtPath.h"
 #include "GWPartRegistry.h"
 #include "QRException.h"
 #include "QRFrameWindow.h"
@@ -96,12 +97,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "PartStreamFuzz: QR_FUZZ_DATA_FILE must name the built Tarvolin.dta\n");
         std::exit(2);
     }
-    TQRCountedPtr<TQRFileBase> file;
-    QRNewFile(file);
-    static std::unique_ptr<TQRResourceFile> dataFile;
-    if (file->SetFullPath(TQRHeapString(dataPath), false) == kQRNoError)
-        dataFile = std::make_unique<TQRResourceFile>(file.Get(), false, false);
-    if (!dataFile || !dataFile->IsOnChain()) {
+    static std::unique_ptr<TQRResourceFile> dataFile = QROpenResourceFileAtPath(dataPath);
+    if (!dataFile->IsOnChain()) {
         std::fprintf(stderr, "PartStreamFuzz: cannot open %s\n", dataPath);
         std::exit(2);
     }

@@ -252,7 +252,6 @@ TEST_F(GWDocumentTest, NamesTitlesAndTheWindowMenu)
     document->SetName(TQRHeapString("-a/b\\c"));
     EXPECT_EQ(titled->Title(), "Doc -a/b\\c end");
     EXPECT_EQ(fixed->Title(), "Inspector");
-
     // The window menu: the name as it stands, no separator, no command key; a document
     // without windows adds nothing.
     TRecordingMenu& menu = Menu();
@@ -264,6 +263,16 @@ TEST_F(GWDocumentTest, NamesTitlesAndTheWindowMenu)
     EXPECT_EQ(menu.items[8], (std::vector<std::string>{"-a/b\\c"}));
     EXPECT_EQ(menu.separators, 0);
     EXPECT_EQ(titled->GetWindowMenuIndex(), 0);
+
+    // The span is found as the undo texts find theirs: an unclosed one runs to the end.
+    auto unclosed = NewWindow("Doc <<<name");
+    auto empty = NewWindow("");
+    document->AddWindow(unclosed.Get());
+    document->AddWindow(empty.Get());
+    document->SetName(TQRHeapString("x"));
+    EXPECT_EQ(unclosed->Title(), "Doc x");
+    EXPECT_EQ(empty->Title(), "") << "an empty base title has no span";
+
     document->CloseAllWindows();
 }
 

@@ -1,10 +1,8 @@
 // The built "Tarvolin.dta", opened read-only at the head of an otherwise empty chain.
 #pragma once
 
-#include "QRFile.h"
 #include "QRResourceChain.h"
-#include "QRResourceFile.h"
-#include "QRString.h"
+#include "../support/QRResourceFileAtPath.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +12,7 @@
 inline std::unique_ptr<TQRResourceFile> QROpenDataFile()
 {
     QRResetResourceChain();
-    TQRCountedPtr<TQRFileBase> file;
-    QRNewFile(file);
-    EXPECT_EQ(file->SetFullPath(TQRHeapString(QR_DATA_FILE), false), kQRNoError);
-    auto data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
+    auto data = QROpenResourceFileAtPath(QR_DATA_FILE);
     EXPECT_TRUE(data->IsOnChain()) << QR_DATA_FILE << ": " << std::hex << data->GetOpenError();
     return data;
 }

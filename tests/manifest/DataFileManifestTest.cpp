@@ -593,8 +593,8 @@ TEST_F(DataFile, TheResourceWindowIsADocumentWindoidTitledByItsDocumentWithThePa
     EXPECT_FALSE(windoid->IsShownFlag()) << "the document shows it once it is placed";
     TQRString255 title;
     windoid->CopyBaseTitle(title);
-    int32 start = 0, end = 0;
-    EXPECT_TRUE(GWFindTitlePlaceholder(title, start, end)) << "the document's name goes into the title";
+    int32 start = -1, rest = 0;
+    EXPECT_TRUE(GWFindTitlePlaceholder(title, start, rest)) << "the document's name goes into the title";
     auto kindOf = [&](TQRFourCC id) -> TGWLeafPart* {
         IGWPart* part = windoid->FindPartByID(id);
         return part ? part->GetLeafPart() : nullptr;

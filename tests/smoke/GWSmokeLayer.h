@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GWDesktopWindow.h"
+#include "../support/QRResourceFileAtPath.h"
 #include "GWPartRegistry.h"
 #include "QRException.h"
 #include "QRFile.h"
@@ -31,12 +32,8 @@ inline void SignalReady(const char* readyPath)
 inline int RunOnLayerWindow(const char* dataPath, const char* title, const char* what,
                             const std::function<void(TGWDesktopWindow&)>& body)
 {
-    TQRCountedPtr<TQRFileBase> file;
-    QRNewFile(file);
-    if (file->SetFullPath(TQRHeapString(dataPath), false) != kQRNoError)
-        return 2;
-    TQRResourceFile data(file.Get(), false, false);
-    if (!data.IsOnChain()) {
+    std::unique_ptr<TQRResourceFile> data = QROpenResourceFileAtPath(dataPath);
+    if (!data->IsOnChain()) {
         std::fprintf(stderr, "cannot open %s\n", dataPath);
         return 2;
     }
