@@ -6,6 +6,7 @@
 #include "GWMessages.h"
 #include "GWPortState.h"
 #include "GWTabBehavior.h"
+#include "GWToolTipWindow.h"
 #include "QRColorScheme.h"
 #include "QRException.h"
 #include "QRMenu.h"
@@ -700,16 +701,18 @@ bool TGWBaseWindow::InstallMenuBar()
 // ---- Tooltips ------------------------------------------------------------------------------
 
 bool TGWBaseWindow::GetToolTipAt(const TQRPoint& screenPoint, TQRString& text, TQRCountedPtr<TGWLeafPart>& part,
-                                 TQRRect& rect)
+                                 TQRRect& rect, TQRPoint& tipPoint)
 {
-    return FindToolTipPart(screenPoint, *this, part, text, rect);
+    tipPoint = {kGWNoToolTipPoint, kGWNoToolTipPoint};
+    return FindToolTipPart(screenPoint, *this, part, text, rect, tipPoint);
 }
 
 bool TGWBaseWindow::FindToolTipPart(const TQRPoint& screenPoint, TGWLeafPart& part,
-                                    TQRCountedPtr<TGWLeafPart>& found, TQRString& text, TQRRect& rect)
+                                    TQRCountedPtr<TGWLeafPart>& found, TQRString& text, TQRRect& rect,
+                                    TQRPoint& tipPoint)
 {
     auto take = [&](TGWLeafPart& candidate) {
-        if (!candidate.GetToolTipText(text))
+        if (!candidate.GetToolTipText(screenPoint, text, tipPoint))
             return false;
         found = &candidate;
         candidate.GetBounds(rect);
@@ -730,7 +733,7 @@ bool TGWBaseWindow::FindToolTipPart(const TQRPoint& screenPoint, TGWLeafPart& pa
             if (!childBounds.Contains(local))
                 continue;
             if (dynamic_cast<TGWNodePart*>(child.Get())) {
-                if (FindToolTipPart(screenPoint, *child.Get(), found, text, rect))
+                if (FindToolTipPart(screenPoint, *child.Get(), found, text, rect, tipPoint))
                     return true;
             } else if (child->IsShown() && take(*child.Get())) {
                 return true;

@@ -328,14 +328,15 @@ void TGWFrameworkServices::UpdateToolTip(const TQRPoint& screenPoint, bool atOnc
     TQRHeapString text;
     TQRCountedPtr<TGWLeafPart> part;
     TQRRect rect;
-    if (!base || !base->GetToolTipAt(screenPoint, text, part, rect)) {
+    TQRPoint tipPoint;
+    if (!base || !base->GetToolTipAt(screenPoint, text, part, rect, tipPoint)) {
         task->HideToolTip(false);
         return;
     }
     const uint32 now = QRTickCount();
-    // Placed under the part: the same part asked again changes nothing.
-    task->ShowToolTip(text, atOnce ? now - TGWToolTipTask::kDelayTicks : now, part.Get(),
-                      {kGWNoToolTipPoint, kGWNoToolTipPoint});
+    // Under the part, or at the point it gives: the same part and point asked again change
+    // nothing.
+    task->ShowToolTip(text, atOnce ? now - TGWToolTipTask::kDelayTicks : now, part.Get(), tipPoint);
 }
 
 void TGWFrameworkServices::DeliverWheel(TQRPlatformWindow* window, const TQRPoint& screenPoint, uint32 modifiers,

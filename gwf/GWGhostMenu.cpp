@@ -181,15 +181,7 @@ TGWGhostMenuWindoid::TGWGhostMenuWindoid(const TGWGhostMenuEntries& entries, TGW
 void TGWGhostMenuWindoid::New(const TGWGhostMenuEntries& entries, TGWMenu& menu, TGWHandler* anchor, bool notify,
                               bool post, TQRCountedPtr<IGWMenuWindoid>& out)
 {
-    out = nullptr;
-    TGWDesktopWindow* layer = GWGetLayerWindow();
-    if (!layer)
-        return;
-    TQRCountedPtr<TGWGhostMenuWindoid> windoid;
-    QRNewCounted<TGWGhostMenuWindoid>(windoid, entries, menu, anchor, notify, post);
-    layer->AddToLayer(kGWLayerMenu, windoid.Get());
-    layer->GetMenuHost()->AddOpenMenu(windoid.Get());
-    out = windoid.Get();
+    GWNewMenuWindoid<TGWGhostMenuWindoid>(out, entries, menu, anchor, notify, post);
 }
 
 void TGWGhostMenuWindoid::AddItem(TGWMenu& item)

@@ -150,7 +150,7 @@ bool TGWLeafPart::ClipsToParent()
     return fInfo.clipsToParent != 0;
 }
 
-bool TGWLeafPart::GetToolTipText(TQRString& out)
+bool TGWLeafPart::GetToolTipText(const TQRPoint&, TQRString& out, TQRPoint&)
 {
     if (fInfo.toolTipList == kGWNoStringList || !IsVisible())
         return false;

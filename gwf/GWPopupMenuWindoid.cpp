@@ -789,6 +789,8 @@ void TGWMenuTracker::Feedback(int32 phase, const TQRPoint& screenPoint)
     if (!fHost)
         return;
     fHost->Invalidate();
+    // Nothing paints while the button is held: the popups opened and hilited are drawn now.
+    fHost->InvalidateRectUpward(kQRInvertedRect);
     if (phase != kGWTrackEnd)
         return;
     fReleased = true;
@@ -802,15 +804,14 @@ void TGWMenuTracker::Feedback(int32 phase, const TQRPoint& screenPoint)
 void TGWPopupMenuHost::CreatePopup(bool menuBar, TGWMenu& menu, TGWHandler* anchor, bool notify, bool post,
                                    TQRCountedPtr<IGWMenuWindoid>& out)
 {
-    out = nullptr;
-    TGWDesktopWindow* layer = GWGetLayerWindow();
-    if (!layer)
-        return;
-    TQRCountedPtr<TGWPopupMenuWindoid> windoid;
-    QRNewCounted<TGWPopupMenuWindoid>(windoid, menuBar, menu, anchor, notify, post);
-    layer->AddToLayer(kGWLayerMenu, windoid.Get());
-    layer->GetMenuHost()->AddOpenMenu(windoid.Get());
-    out = windoid.Get();
+    GWNewMenuWindoid<TGWPopupMenuWindoid>(out, menuBar, menu, anchor, notify, post);
+}
+
+void GWEnterMenuLayer(TGWDesktopWindow& layer, TGWPopupMenuWindoid& windoid, TQRCountedPtr<IGWMenuWindoid>& out)
+{
+    layer.AddToLayer(kGWLayerMenu, &windoid);
+    layer.GetMenuHost()->AddOpenMenu(&windoid);
+    out = &windoid;
 }
 
 void TGWPopupMenuHost::PostTracker(const TQRPoint& screenPoint)

@@ -2,11 +2,13 @@
 
 #include "GWMessages.h"
 #include "GWToolbarPart.h"
+#include "GWToolsMenu.h"
 #include "QRColorScheme.h"
 #include "QRException.h"
 #include "QROffscreen.h"
 #include "QRPolygon.h"
 #include "QRPort.h"
+#include "QRResourceChain.h"
 #include "QRUIImage.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@ constexpr int32 kColorButtonFill = 13;
 constexpr int32 kColorGlow = 16;
 
 constexpr float kFadedTransparency = 0.7f;
+constexpr int16 kSpaceKey = 32;
 // The chop a fading tool's image is drawn with.
 constexpr uint32 kFadingChop = 10;
 // Images 2 and 5, the disabled looks, default to image 0 faded.
@@ -307,9 +310,24 @@ void DrawGlowingOrFading(TQRPort& port, const TGWToolInfo& tool, const TQRRect& 
 
 void GWNewToolsMenu(TGWMenuPtr& out)
 {
-    TGWMenuItemDescriptor descriptor;
-    TGWMenu::CreateItem(descriptor, out);
-    out->SetDecorated(false);
+    TGWToolsMenu::New(out);
+}
+
+void GWGetToolHelpText(const TGWToolInfo& tool, TQRString& out)
+{
+    TQRHeapString text;
+    text.Assign(tool.name);
+    if (tool.key != 0) {
+        text.AppendBytes(" (", 2);
+        TQRString255 key;
+        if (tool.key == kSpaceKey)
+            QRGetIndString(key, kGWKeyNamesStringList, 1);
+        else
+            key.AppendChar(char(tool.key));
+        text.Append(key);
+        text.AppendBytes(")", 1);
+    }
+    out.Assign(text);
 }
 
 // ---- The cache -------------------------------------------------------------------------------
@@ -665,8 +683,7 @@ bool TGWToolEntry::HandleMessage(int32 type, IGWHandler*, void* data)
     // The entry may lose its last reference while the toolbar acts on the choice.
     TQRCountedPtr<TGWToolEntry> self(this);
     if (type == kGWMsgMenuItemChosen && data) {
-        const int16 index = *static_cast<const int16*>(data);
-        if (const TGWToolInfo* chosen = GetAlternate(index)) {
+        if (const TGWToolInfo* chosen = GetAlternate(static_cast<const TGWMenuChoice*>(data)->item)) {
             const TGWToolInfo tool = *chosen;
             if (tool.IsSelectable() && fToolbar) {
                 fToolbar->Invalidate();

@@ -6,6 +6,7 @@
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
 #include "GWToolbarWindoidPart.h"
+#include "GWToolsMenu.h"
 #include "QRException.h"
 #include "QRMenuBase.h"
 #include "QRPlatformEvent.h"
@@ -39,7 +40,6 @@ constexpr int16 kNoToolbarID = -13570;
 // corner square as a request for its alternates.
 constexpr int32 kCornerMarkSize = 15;
 constexpr int32 kCornerSquare = 5;
-constexpr int16 kSpaceKey = 32;
 
 constexpr uint32 kControlOrAlt = (1u << kQRModifierControl) | (1u << kQRModifierOption);
 
@@ -668,14 +668,6 @@ void TGWToolbarPart::CursorLeave(uint32 modifiers)
     HandleOrPass(kGWMsgToolbarNotice2, this, GetCurrentToolEntry());
 }
 
-bool TGWToolbarPart::GetToolTipText(TQRString& out)
-{
-    TQRPoint mouse;
-    QRGetMousePosition(mouse);
-    TQRPoint tip;
-    return GetToolTipText(mouse, out, tip);
-}
-
 bool TGWToolbarPart::GetToolTipText(const TQRPoint& screenPoint, TQRString& out, TQRPoint& tipPoint)
 {
     TQRPoint local = screenPoint;
@@ -684,19 +676,7 @@ bool TGWToolbarPart::GetToolTipText(const TQRPoint& screenPoint, TQRString& out,
     const TGWToolInfo* tool = entry ? entry->GetShownTool() : nullptr;
     if (!tool)
         return false;
-    TQRHeapString text;
-    text.Assign(tool->name);
-    if (tool->key != 0) {
-        text.AppendBytes(" (", 2);
-        TQRString255 key;
-        if (tool->key == kSpaceKey)
-            QRGetIndString(key, kGWKeyNamesStringList, 1);
-        else
-            key.AppendChar(char(tool->key));
-        text.Append(key);
-        text.AppendBytes(")", 1);
-    }
-    out.Assign(text);
+    GWGetToolHelpText(*tool, out);
     const TQRRect& bounds = entry->GetBounds();
     tipPoint = {(bounds.left + bounds.right) / 2, bounds.bottom};
     LocalToScreenPoint(tipPoint);
@@ -1033,4 +1013,5 @@ void GWRegisterToolbarParts()
 {
     GWRegisterPart<TGWToolbarPart>(kGWToolbarPartClassName);
     GWRegisterPart<TGWToolbarWindoidPart>(kGWToolbarWindoidPartClassName);
+    GWRegisterPart<TGWToolbarMenuItemPart>(kGWToolbarMenuItemPartClassName);
 }

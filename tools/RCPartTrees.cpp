@@ -28,15 +28,13 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // The part classes of the framework's windows and controls and of the program, which their
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
-    // Windows, windoids, menus and toolbars.
-    "TGWToolbarMenuItemPart",
     // Controls and containers.
     "TGWIconPopupPart",
     "TGWTextPopupPart",
     // The program's documents and dialogs.
     "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow",
     // The resource editors.
-    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLBodyPartImageDisplay",
+    "TGetCICNResIDDialog", "TMappedStringResWindow",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",

@@ -199,14 +199,15 @@ public:
     virtual bool InstallMenuBar();
 
     // ---- Tooltips ----------------------------------------------------------------------------
-    // The tooltip of the window's part at the screen point: its text, the part and the part's
-    // bounds on the screen. False when no part there gives one.
+    // The tooltip of the window's part at the screen point: its text, the part, the part's
+    // bounds on the screen and the tip point the part gives (kGWNoToolTipPoint in both
+    // coordinates when it gives none). False when no part there gives one.
     bool GetToolTipAt(const TQRPoint& screenPoint, TQRString& text, TQRCountedPtr<TGWLeafPart>& part,
-                      TQRRect& rect);
+                      TQRRect& rect, TQRPoint& tipPoint);
     // Searches the part's tree under the point, children from the first to the last, nodes
     // recursively; the part itself is asked when no child gave one.
     static bool FindToolTipPart(const TQRPoint& screenPoint, TGWLeafPart& part, TQRCountedPtr<TGWLeafPart>& found,
-                                TQRString& text, TQRRect& rect);
+                                TQRString& text, TQRRect& rect, TQRPoint& tipPoint);
 
     // ---- Part stream ('Wind') ----------------------------------------------------------------
     TQRFourCC GetTag() const override { return 'Wind'; }

@@ -95,7 +95,9 @@ public:
     // 'Enab', and the parent enabled.
     bool IsEnabled() override;
     virtual bool ClipsToParent();
-    virtual bool GetToolTipText(TQRString& out);
+    // The help text at the screen point. A part that places its tip itself sets the tip point
+    // (screen); otherwise it is left alone and the tip goes under the part.
+    virtual bool GetToolTipText(const TQRPoint& screenPoint, TQRString& out, TQRPoint& tipPoint);
 
     // Windows answer themselves; everything else asks the parent.
     virtual TGWWindow* GetWindow();

@@ -9,12 +9,15 @@
 #pragma once
 
 #include "GWContextMenu.h"
+#include "GWDesktopWindow.h"
 #include "GWImagePart.h"
 #include "GWMenu.h"
 #include "GWMenuItemPart.h"
 #include "GWTracker.h"
 #include "GWWindoidPart.h"
+#include "QRCountedPtrHelper.h"
 
+#include <utility>
 #include <vector>
 
 class TGWMenuLayer;
@@ -216,6 +219,23 @@ public:
 
 // Installed while a layer window exists (GWCreateLayerWindow, GWDestroyLayerWindow).
 void GWInstallPopupMenuHost(bool install) noexcept;
+
+// The windoid on the layer window's menu layer, among its open menus, handed out.
+void GWEnterMenuLayer(TGWDesktopWindow& layer, TGWPopupMenuWindoid& windoid, TQRCountedPtr<IGWMenuWindoid>& out);
+
+// A popup windoid of the class made with the arguments and entered on the menu layer; none
+// without a layer window.
+template <class TWindoid, class... TArgs>
+void GWNewMenuWindoid(TQRCountedPtr<IGWMenuWindoid>& out, TArgs&&... args)
+{
+    out = nullptr;
+    TGWDesktopWindow* layer = GWGetLayerWindow();
+    if (!layer)
+        return;
+    TQRCountedPtr<TWindoid> windoid;
+    QRNewCounted<TWindoid>(windoid, std::forward<TArgs>(args)...);
+    GWEnterMenuLayer(*layer, *windoid.Get(), out);
+}
 
 // ---- Context menus ------------------------------------------------------------------------------
 

@@ -46,6 +46,8 @@ constexpr int32 kGWToolPassCount = 4;
 
 // The part class of the rows of an alternates popup.
 constexpr const char* kGWToolbarMenuItemPartClassName = "TGWToolbarMenuItemPart";
+// The names of keys that have no character to show.
+constexpr int16 kGWKeyNamesStringList = 10008;
 
 // What a toolbar hands an entry for a new tool.
 struct TGWToolRecord {
@@ -95,6 +97,10 @@ std::vector<TGWToolImageCacheEntry>& GWToolImageCache();
 // Makes the menu of an entry's alternates: one item per alternate is appended to it and it is
 // popped up with the entry as its anchor.
 void GWNewToolsMenu(TGWMenuPtr& out);
+
+// What a tool's tooltip says: its name, then its key in brackets when it has one (the space
+// key by its name, 'STR#' 10008 entry 1).
+void GWGetToolHelpText(const TGWToolInfo& tool, TQRString& out);
 
 class TGWToolEntry : public TGWHandler {
 public:

@@ -17,7 +17,6 @@ class TGWToolbarWindoidPart;
 constexpr const char* kGWToolbarPartClassName = "TGWToolbarPart";
 constexpr TQRFourCC kGWTypeToolbar = 'TBAR';
 // Entry 1 names the space key in a tooltip.
-constexpr int16 kGWKeyNamesStringList = 10008;
 // The special commands of a tool record.
 constexpr int32 kGWToolCloseGroup = -1;
 constexpr int32 kGWToolOpenSet = -2;
@@ -151,10 +150,9 @@ public:
 
     // ---- The part -----------------------------------------------------------------------------
     void Draw(TQRPort& port, const TQRRect& area) override;
-    bool GetToolTipText(TQRString& out) override;
     // The tool under the screen point: its name and key, and the middle of its bottom edge on
     // the screen. False where there is none.
-    bool GetToolTipText(const TQRPoint& screenPoint, TQRString& out, TQRPoint& tipPoint);
+    bool GetToolTipText(const TQRPoint& screenPoint, TQRString& out, TQRPoint& tipPoint) override;
     bool HasCursorAt(const TQRPoint& point, uint32 modifiers) override;
     void SwapBounds() override;
     void AfterRead(TQRStream& stream) override;

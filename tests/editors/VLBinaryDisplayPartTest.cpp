@@ -137,26 +137,6 @@ protected:
         part.DoCommand(command);
         fQueue->RunQueue();
     }
-    // Presses at the local point, then moves through the others and lets go.
-    void Drag(TVLBinaryDisplayPart& part, const std::vector<TQRPoint>& points)
-    {
-        QRShim::MSG message;
-        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
-        }
-        fBackEnd->MoveMouse(Screen(part, points.front()));
-        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
-        EXPECT_EQ(part.TakeClick(points.front(), 0), kGWClickTaken);
-        TQRScript script;
-        for (size_t i = 1; i < points.size(); ++i) {
-            const TQRPoint p = Screen(part, points[i]);
-            script.Move(p.x, p.y).Wait(2);
-        }
-        fBackEnd->SetScript(script.Up());
-        fQueue->RunQueue();
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
-    }
     // The local centre of the byte's cell.
     TQRPoint CellCentre(const TVLBinaryDisplayPart& part, int64 offset) const
     {
@@ -280,13 +260,13 @@ TEST_F(TBinaryDisplayTest, TheTwinFollowsSelectionsAndEdits)
     Load("ABCDEFGH");
     EXPECT_STREQ(fHost->selection.Buffer(), "0, 0");
     // Selecting bytes 1 to 3 with the mouse in the ASCII part.
-    Drag(*fText.Get(), {CellCentre(*fText.Get(), 1), CellCentre(*fText.Get(), 2), CellCentre(*fText.Get(), 3)});
+    DragPosted(*fText.Get(), {CellCentre(*fText.Get(), 1), CellCentre(*fText.Get(), 2), CellCentre(*fText.Get(), 3)});
     EXPECT_EQ(Selection(*fText.Get()), (std::vector<uint32>{1, 4}));
     EXPECT_EQ(Selection(*fHex.Get()), (std::vector<uint32>{1, 4}));
     EXPECT_STREQ(fHost->selection.Buffer(), "1, 4");
 
     // And the other way round.
-    Drag(*fHex.Get(), {CellCentre(*fHex.Get(), 6), CellCentre(*fHex.Get(), 5)});
+    DragPosted(*fHex.Get(), {CellCentre(*fHex.Get(), 6), CellCentre(*fHex.Get(), 5)});
     EXPECT_EQ(Selection(*fText.Get()), (std::vector<uint32>{5, 7}));
     EXPECT_STREQ(fHost->selection.Buffer(), "5, 7");
 

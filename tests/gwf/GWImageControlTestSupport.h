@@ -7,6 +7,7 @@
 #include "GWPartStreamSupport.h"
 #include "GWTestWindow.h"
 #include "QRPlatformEvent.h"
+#include "QRScript.h"
 
 #include "graphics/ImageTestSupport.h"
 
@@ -122,6 +123,27 @@ protected:
     {
         ShotFolder();
         return TrackClickWithScript(*fBackEnd, part, local, script, modifiers);
+    }
+    // Presses at the first local point; the part posts its tracker, which the queue then runs
+    // while the mouse moves through the other points and lets go.
+    void DragPosted(TGWLeafPart& part, const std::vector<TQRPoint>& points)
+    {
+        QRShim::MSG message;
+        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
+        }
+        fBackEnd->MoveMouse(Screen(part, points.front()));
+        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
+        EXPECT_EQ(part.TakeClick(points.front(), 0), kGWClickTaken);
+        TQRScript script;
+        for (size_t i = 1; i < points.size(); ++i) {
+            const TQRPoint p = Screen(part, points[i]);
+            script.Move(p.x, p.y).Wait(2);
+        }
+        fBackEnd->SetScript(script.Up());
+        fQueue->RunQueue();
+        EXPECT_TRUE(fBackEnd->Finish());
+        for (const std::string& failure : fBackEnd->GetFailures())
+            ADD_FAILURE() << failure;
     }
 };
 

@@ -322,14 +322,7 @@ protected:
     void Press(TGWToolEntry& entry, uint32 holdMilliseconds, std::function<TQRPoint()> release = nullptr)
     {
         const TQRPoint at = Middle(entry);
-        TQRPoint screen = at;
-        fToolbar->LocalToScreenPoint(screen);
-        fBackEnd->MoveMouse(screen);
-        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
-        ASSERT_EQ(fToolbar->TakeClick(at, 0), kGWClickTaken);
-        ASSERT_EQ(fQueue->queued.size(), 1u);
-        std::unique_ptr<TQRMessage> message = std::move(fQueue->queued.back());
-        fQueue->queued.clear();
+        std::unique_ptr<TQRMessage> message = PressToolbar(*fBackEnd, *fQueue.Get(), *fToolbar, at);
         auto* tracker = dynamic_cast<TGWToolTracker*>(message.get());
         ASSERT_NE(tracker, nullptr);
         fBackEnd->SetNow(0);
@@ -344,7 +337,6 @@ protected:
             if (next == tracker)
                 next = tracker->Continue();
         }
-        fPopupShown = tracker->IsPopupShown();
         fBackEnd->Button(QRShim::TQRMouseButton::kLeft, false);
         if (next == tracker && tracker->Finish() == tracker)
             tracker->Do();
@@ -352,14 +344,12 @@ protected:
             fReplacement.reset(next);
     }
 
-    TRecordingMenuHost fHost;
     TTarget fTarget;
     TGWToolbarPart* fToolbar = nullptr;
-    bool fPopupShown = false;
     std::unique_ptr<TGWCommand> fReplacement;
 };
 
-TEST_F(GWToolTrackerTest, ControlOrAltAndDisabledToolsAreNotTakenAndTheCornerOpensAtOnce)
+TEST_F(GWToolTrackerTest, ControlOrAltAndDisabledToolsAreNotTakenAndTheCornerNeedsALayerWindow)
 {
     TGWToolEntry& set = EntryAt(*fToolbar, 0, 0);
     const TQRRect& b = set.GetBounds();
@@ -368,32 +358,14 @@ TEST_F(GWToolTrackerTest, ControlOrAltAndDisabledToolsAreNotTakenAndTheCornerOpe
     EXPECT_EQ(fToolbar->TakeClick(Middle(EntryAt(*fToolbar, 0, 3)), 0), kGWClickNotTaken);
     EXPECT_TRUE(fQueue->queued.empty());
 
-    EXPECT_EQ(fToolbar->TakeClick({b.right - 2, b.bottom - 2}, 0), kGWClickTaken);
+    // The popup of the alternates lives on the layer window; without one it cannot be made.
+    try {
+        fToolbar->TakeClick({b.right - 2, b.bottom - 2}, 0);
+        ADD_FAILURE() << "a popup without a layer window";
+    } catch (const TQRException& e) {
+        EXPECT_EQ(e.GetCode(), kQRErrInternal);
+    }
     EXPECT_TRUE(fQueue->queued.empty());
-    ASSERT_EQ(fHost.made.size(), 1u);
-    EXPECT_EQ(fHost.made[0]->icons, (std::vector<int16>{0, 1, 2}));
-    EXPECT_FALSE(fHost.made[0]->decorated);
-    // Below a row's entry.
-    TQRPoint corner = {b.left, b.bottom};
-    fToolbar->LocalToScreenPoint(corner);
-    EXPECT_EQ(fHost.made[0]->at, std::vector<TQRPoint>{corner});
-    EXPECT_EQ(set.GetToolbar(), fToolbar);
-
-    fHost.made[0]->Choose(2);
-    EXPECT_EQ(fToolbar->GetCurrentTool(), 12);
-    EXPECT_EQ(set.GetCommand(), 12);
-}
-
-TEST_F(GWToolTrackerTest, AHoldLongerThanThirtyTicksOpensTheAlternates)
-{
-    TGWToolEntry& set = EntryAt(*fToolbar, 0, 0);
-    Press(set, 30 * 16);
-    EXPECT_FALSE(fPopupShown);
-    EXPECT_TRUE(fHost.made.empty());
-    Press(set, 31 * 16);
-    EXPECT_TRUE(fPopupShown);
-    EXPECT_EQ(fHost.made.size(), 1u);
-    EXPECT_EQ(fToolbar->GetPressedEntry(), nullptr);
 }
 
 TEST_F(GWToolTrackerTest, ReleasingOnTheCurrentSetShowsItsNextAlternateAndWraps)
@@ -706,25 +678,6 @@ TEST_F(GWToolbarPartTest, TheTooltipNamesTheToolAndItsKey)
     TQRPoint outside = {500, 500}, tip;
     TQRHeapString text;
     EXPECT_FALSE(toolbar.GetToolTipText(outside, text, tip));
-}
-
-TEST_F(GWToolbarPartTest, DestroyingAToolbarWithItsPopupOpenLetsThePopupGo)
-{
-    TRecordingMenuHost host;
-    Open({ToolbarResource(kBar, ToolbarBytes({{kGWToolOpenSet}, Plain(10, 1), Plain(11, 2), {kGWToolCloseSet}}))});
-    TGWToolbarPart& toolbar = Toolbar(kBar);
-    TGWToolEntry& set = EntryAt(toolbar, 0, 0);
-    TQRCountedPtr<TGWToolEntry> entry(&set);
-    ASSERT_TRUE(set.ShowAlternates(toolbar, Middle(set)));
-    TQRCountedPtr<TRecordingPopup> popup = host.made.at(0);
-    toolbar.RemoveFromParent();
-    toolbar.Detach();
-    fToolbars.clear();
-    EXPECT_TRUE(popup->discarded);
-    EXPECT_EQ(entry->GetToolbar(), nullptr);
-    EXPECT_EQ(entry->GetPopup(), nullptr);
-    // A choice that still arrives reaches no toolbar.
-    entry->HandleMessage(kGWMsgMenuItemChosen, nullptr, nullptr);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-// What the toolbar tests share: 'TBAR' bytes built by hand, solid tool images, a menu host
-// whose popups only record what they are asked, and the test window with the framework's
-// classes registered and the images on the resource chain.
+// What the toolbar tests share: 'TBAR' bytes built by hand, solid tool images, and the test
+// window with the framework's classes registered and the images on the resource chain.
 #pragma once
 
 #include "GWImageControlTestSupport.h"
-#include "GWMenuWindoid.h"
+#include "GWTestQueue.h"
 #include "GWToolbarPart.h"
+#include "QRHeadlessBackEnd.h"
 
 #include <string>
 #include <vector>
@@ -62,80 +62,23 @@ inline QRResourceTest::TRaw ToolbarResource(int16 id, const std::string& bytes)
     return {kGWTypeToolbar, id, 0, std::nullopt, bytes};
 }
 
-// The popup of a menu as the tests see it: its rows' icon numbers, where it popped up, and
-// whether it was let go.
-class TRecordingPopup final : public TGWNodePart, public IGWMenuWindoid {
-public:
-    TRecordingPopup(TGWMenu& menu, TGWHandler* anchor) : fMenu(&menu), fAnchor(anchor) {}
-    int32 AddRef() override { return TGWNodePart::AddRef(); }
-    int32 Release() override { return TGWNodePart::Release(); }
-    void AddItem(TGWMenu& item) override { icons.push_back(item.GetIconNumber()); }
-    void FinishBuilding(int32) override {}
-    TGWHandler* GetAnchor() override { return fAnchor.Get(); }
-    void SetAnchor(TGWHandler* anchor) override { fAnchor = anchor; }
-    void SetDecorated(bool on) override { decorated = on; }
-    void PopUpAt(const TQRPoint& point) override { at.push_back(point); }
-    void ShowMenuBar(int32) override {}
-    void CloseMenu() override {}
-    void Discard() override
-    {
-        discarded = true;
-        fMenu = nullptr;
-        fAnchor = nullptr;
-    }
-    void Invalidate() override {}
-    bool IsMenuBar() override { return false; }
-    bool IsShown() override { return !at.empty() && !discarded; }
-    const TGWMenuColorStyle& GetColorStyle(int32) override { return fStyle; }
-    bool GetNotify() override { return true; }
-    bool GetPost() override { return false; }
-    TGWMenu* GetMenu() override { return fMenu; }
-    bool Hilite(TGWMenuItemPart*, bool) override { return false; }
-    TGWMenu* GetHilitedItem() override { return nullptr; }
-    void ShowWithFirstRow() override {}
-    TGWNodePart* GetTitleParent() override { return this; }
-    bool HandleKeyDown(TQREvent&) override { return false; }
-
-    // The chosen row reaches the anchor as a menu would send it.
-    void Choose(int16 row)
-    {
-        struct {
-            int16 item;
-            int32 command;
-        } chosen = {row, -1};
-        fAnchor->HandleMessage(kGWMsgMenuItemChosen, nullptr, &chosen);
-    }
-
-    std::vector<int16> icons;
-    std::vector<TQRPoint> at;
-    bool decorated = true;
-    bool discarded = false;
-
-private:
-    TGWMenu* fMenu;
-    TQRCountedPtr<TGWHandler> fAnchor;
-    TGWMenuColorStyle fStyle = {};
-};
-
-class TRecordingMenuHost final : public TGWMenuHost {
-public:
-    TRecordingMenuHost() { GWSetMenuHost(this); }
-    ~TRecordingMenuHost() override { GWSetMenuHost(nullptr); }
-    void CreatePopup(bool, TGWMenu& menu, TGWHandler* anchor, bool, bool, TQRCountedPtr<IGWMenuWindoid>& out) override
-    {
-        TQRCountedPtr<TRecordingPopup> popup;
-        popup.Adopt(new TRecordingPopup(menu, anchor));
-        made.push_back(popup);
-        out = popup.Get();
-    }
-    void PostTracker(const TQRPoint& point) override { trackers.push_back(point); }
-    TGWNodePart* GetHostPart() override { return nullptr; }
-    void CloseAllBut(IGWMenuWindoid&) override {}
-    void MarkClickTaken() override {}
-
-    std::vector<TQRCountedPtr<TRecordingPopup>> made;
-    std::vector<TQRPoint> trackers;
-};
+// A press on the toolbar at the local point with the button down, as the window's click
+// dispatch starts it: the tool tracker it posted, taken from the queue (null for none).
+inline std::unique_ptr<TQRMessage> PressToolbar(QRShim::TQRHeadlessBackEnd& backEnd, TTestQueue& queue,
+                                                TGWToolbarPart& toolbar, const TQRPoint& at)
+{
+    TQRPoint screen = at;
+    toolbar.LocalToScreenPoint(screen);
+    backEnd.MoveMouse(screen);
+    backEnd.Button(QRShim::TQRMouseButton::kLeft, true);
+    EXPECT_EQ(toolbar.TakeClick(at, 0), kGWClickTaken);
+    EXPECT_EQ(queue.queued.size(), 1u);
+    if (queue.queued.empty())
+        return nullptr;
+    std::unique_ptr<TQRMessage> message = std::move(queue.queued.back());
+    queue.queued.clear();
+    return dynamic_cast<TGWToolTracker*>(message.get()) ? std::move(message) : nullptr;
+}
 
 // Tool images: 20 x 20 in colours of their own (ids 1-8), a 24 x 24 one (9) and a 12 x 12
 // one (10).

@@ -4,6 +4,7 @@
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
 #include "GWTabBehavior.h"
+#include "GWToolTipWindow.h"
 #include "GWTestWindow.h"
 #include "QRMenu.h"
 #include "QRPlatformEvent.h"
@@ -37,7 +38,7 @@ public:
         clickModifiers = modifiers;
         return kGWClickTaken;
     }
-    bool GetToolTipText(TQRString& out) override
+    bool GetToolTipText(const TQRPoint&, TQRString& out, TQRPoint&) override
     {
         out.AssignCString(tip.c_str());
         return !tip.empty();
@@ -60,7 +61,7 @@ public:
         TGWWindow::PlaceOnOpen();
     }
     bool WantsCommand(int32 command) override { return acceptsClicks || command != 1; }
-    bool GetToolTipText(TQRString& out) override
+    bool GetToolTipText(const TQRPoint&, TQRString& out, TQRPoint&) override
     {
         out.AssignCString(tip.c_str());
         return !tip.empty();
@@ -491,7 +492,10 @@ TEST_F(GWWindowTest, TheTooltipComesFromTheFirstChildUnderThePoint)
         TQRString255 text;
         TQRCountedPtr<TGWLeafPart> part;
         TQRRect rect = {0, 0, 0, 0};
-        EXPECT_EQ(fSecond->GetToolTipAt(screen, text, part, rect), c.part != nullptr) << c.text;
+        TQRPoint tip = {0, 0};
+        EXPECT_EQ(fSecond->GetToolTipAt(screen, text, part, rect, tip), c.part != nullptr) << c.text;
+        // Parts that do not place their tips themselves leave it under the part.
+        EXPECT_EQ(tip, (TQRPoint{kGWNoToolTipPoint, kGWNoToolTipPoint})) << c.text;
         EXPECT_EQ(part.Get(), c.part) << c.text;
         EXPECT_EQ(std::string(text.Buffer(), size_t(text.GetByteLength())), c.text);
         if (!c.part)

@@ -2,6 +2,7 @@
 // reports with the input.
 #pragma once
 
+#include "GWBody.h"
 #include "QRStream.h"
 #include "QRStringArray.h"
 
@@ -29,4 +30,27 @@ inline bool VLSameBytes(TQRMemoryStream& a, TQRMemoryStream& b)
 {
     return a.GetPosition() == b.GetPosition() &&
            std::memcmp(a.GetData(), b.GetData(), size_t(a.GetPosition())) == 0;
+}
+
+// What the skin editor keeps of a skin: offsets, image references (ids not on the chain stay
+// pending, which Equals leaves out), and each slice's rectangle, binding and flags.
+inline bool VLSameSkin(TGWBody& a, TGWBody& b)
+{
+    if (a.fTopLeftOffset != b.fTopLeftOffset || a.fBottomRightOffset != b.fBottomRightOffset ||
+        a.GetSliceCount() != b.GetSliceCount())
+        return false;
+    for (int32 i = 0; i < kGWBodyImageCount; ++i) {
+        const TQRImageRef& x = a.GetImage(i);
+        const TQRImageRef& y = b.GetImage(i);
+        if (!x.Equals(y) || x.GetImageID() != y.GetImageID() || x.GetHitImageID() != y.GetHitImageID() ||
+            x.GetTransparency() != y.GetTransparency() || x.GetTransferKind() != y.GetTransferKind())
+            return false;
+    }
+    for (uint32 i = 0; i < a.GetSliceCount(); ++i) {
+        const TGWBodySlice& x = a.GetSlice(i);
+        const TGWBodySlice& y = b.GetSlice(i);
+        if (x.fSource != y.fSource || !(x.fConstraint == y.fConstraint) || x.fFunctions != y.fFunctions)
+            return false;
+    }
+    return true;
 }
