@@ -10,6 +10,6 @@
 // A new skin read from the bytes; no bytes read as an empty skin. Bad text throws the tagged-text
 // readers' code, and out is then left as it was.
 void VLDecodeBody(const uint8* data, int32 size, TQRCountedPtr<TGWBody>& out);
-// The record as the framework reads it back, its bytes written to the stream (a growing
-// resource stream takes any length). 0x80010002 without memory for the text.
+// The record as the framework reads it back, its text written to the stream as bytes, so that a
+// binary stream takes it unchanged.
 void VLEncodeBody(TGWBody& body, TQRStream& stream);

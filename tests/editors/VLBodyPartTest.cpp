@@ -66,7 +66,12 @@ TEST(VLBodyCodec, ASkinInTheWritersFormDecodesAndEncodesToItsBytes)
     };
     TQRCountedPtr<TGWBody> empty;
     TGWBody::Create(empty);
-    const TCase cases[] = {{"full", FullSkin()}, {"empty", empty}};
+    // Far more text than a memory stream's first block.
+    TQRCountedPtr<TGWBody> many = FullSkin();
+    for (int32 i = 0; i < 200; ++i)
+        many->AddSlice(TGWBodySlice({}, {i, i, i + 10, i + 20}, TGWEdgeBinding(i % 2 == 0, true, false, i % 3 == 0),
+                                    uint16(i)));
+    const TCase cases[] = {{"full", FullSkin()}, {"empty", empty}, {"many", many}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = Encoded(*c.body.Get());
