@@ -3,6 +3,7 @@
 #include "VLApplication.h"
 #include "VLDocument.h"
 #include "VLEditorParts.h"
+#include "VLTextEditor.h"
 
 namespace {
 
@@ -11,8 +12,9 @@ int Run()
     RegisterFrameworkParts();
     VLRegisterCoreParts();
     VLRegisterEditorParts();
-    // The resource document for files of every type but 'Text', and for new documents.
-    VLSetDocumentFactories({nullptr, VLNewResourceDocument});
+    // The text document for 'Text' files; the resource document for files of every other type,
+    // and for new documents.
+    VLSetDocumentFactories({VLNewTextDocument, VLNewResourceDocument});
     return GWApplicationMainRun(TVLApplication::Create);
 }
 

@@ -31,8 +31,6 @@ constexpr const char* kClassesToCome[] = {
     // Controls and containers.
     "TGWIconPopupPart",
     "TGWTextPopupPart",
-    // The program's documents and dialogs.
-    "TVLInfoDlg", "TVLNewDlg", "TVLPreferences", "TVLStringInfoDialog", "TVLTextEditorWindow",
     // The resource editors.
     "TGetCICNResIDDialog", "TMappedStringResWindow",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",

@@ -20,8 +20,12 @@ constexpr TQRFourCC kVLKindRoot = 'vldc';
 constexpr TQRFourCC kVLKindDefault = '****';
 
 // Resource attribute bits kept by entries.
-constexpr int32 kVLAttrChanged = 0x02;
+constexpr int32 kVLAttrSystemHeap = 0x40;
+constexpr int32 kVLAttrPurgeable = 0x20;
+constexpr int32 kVLAttrLocked = 0x10;
 constexpr int32 kVLAttrProtected = 0x08;
+constexpr int32 kVLAttrPreload = 0x04;
+constexpr int32 kVLAttrChanged = 0x02;
 
 // Editor choices of OpenEditor: the type's own, the hex editor, the textual editor.
 constexpr int32 kVLEditorOwn = 0;

@@ -14,6 +14,11 @@
 #include "QRSystemServices.h"
 #include "VLEditor.h"
 #include "VLApplication.h"
+#include "VLTextEditor.h"
+#include "VLDialogs.h"
+#include "VLPartLookup.h"
+#include "VLPreferences.h"
+#include "VLStagger.h"
 
 #include <algorithm>
 
@@ -28,24 +33,8 @@ std::vector<TQRResourceFile*>& DocumentFiles()
 TVLFallbackProvider gProvider;
 bool gProviderInstalled = false;
 
-// Where resource-file windows open: the next window's place, the step to the one after it, and
-// the left edge of the next column.
-constexpr TQRPoint kStaggerStart = {20, 80};
-constexpr TQRPoint kStaggerStep = {15, 30};
-constexpr int32 kStaggerBaseStart = 50;
-constexpr int32 kStaggerColumnStep = 30;
-// A new column starts this far before the layer's right edge, and the columns start again
-// from the left this far before it.
-constexpr int32 kStaggerColumnMargin = 350;
-constexpr int32 kStaggerBaseMargin = 380;
-TQRPoint gStagger = kStaggerStart;
-int32 gStaggerBase = kStaggerBaseStart;
-
-void StartNewColumn()
-{
-    gStagger = {gStaggerBase, kStaggerStart.y};
-    gStaggerBase += kStaggerColumnStep;
-}
+// Where resource-file windows open.
+TVLStagger gStagger({20, 80}, 50, 350, 380);
 
 // Save as's text and total for its progress window.
 constexpr const char* kSaveAsProgressText = "Test";
@@ -361,18 +350,6 @@ void TVLRootNode::AddDeleted(TQRFourCC type, int32 id)
 
 namespace {
 
-// The part of the id in the window's tree, of the class the window needs; 0x80010005 with the
-// line of the look-up otherwise.
-template <class T>
-TQRCountedPtr<T> RequiredPart(TGWLeafPart& window, TQRFourCC id, int32 line)
-{
-    IGWPart* part = window.FindPartByID(id);
-    T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
-    if (!found)
-        throw TQRException(kQRErrInternal, 0, "VLDocument", line);
-    return TQRCountedPtr<T>(found);
-}
-
 template <size_t N>
 void LoadImages(const std::array<int16, N>& ids, std::array<TQRCountedPtr<TQRUIImage>, N>& out, int32 line)
 {
@@ -402,13 +379,13 @@ const char* TVLWindow::GetClassName() const
 void TVLWindow::AfterRead(TQRStream& stream)
 {
     TGWWindoidPart::AfterRead(stream);
-    fSaveButton = RequiredPart<TGWLeafPart>(*this, kVLPartSave, __LINE__);
-    fRevertButton = RequiredPart<TGWLeafPart>(*this, kVLPartRevert, __LINE__);
-    fTypeList = RequiredPart<TGWListPart>(*this, kVLPartTypeList, __LINE__);
-    fTypeBox = RequiredPart<TGWLeafPart>(*this, kVLPartTypeBox, __LINE__);
-    fResourceList = RequiredPart<TGWListPart>(*this, kVLPartResourceList, __LINE__);
-    fTypeCount = RequiredPart<TGWStaticTextPart>(*this, kVLPartTypeCount, __LINE__);
-    fLockImage = RequiredPart<TGWImagePart>(*this, kVLPartLock, __LINE__);
+    fSaveButton = VLRequiredPart<TGWLeafPart>(*this, kVLPartSave, "VLDocument", __LINE__);
+    fRevertButton = VLRequiredPart<TGWLeafPart>(*this, kVLPartRevert, "VLDocument", __LINE__);
+    fTypeList = VLRequiredPart<TGWListPart>(*this, kVLPartTypeList, "VLDocument", __LINE__);
+    fTypeBox = VLRequiredPart<TGWLeafPart>(*this, kVLPartTypeBox, "VLDocument", __LINE__);
+    fResourceList = VLRequiredPart<TGWListPart>(*this, kVLPartResourceList, "VLDocument", __LINE__);
+    fTypeCount = VLRequiredPart<TGWStaticTextPart>(*this, kVLPartTypeCount, "VLDocument", __LINE__);
+    fLockImage = VLRequiredPart<TGWImagePart>(*this, kVLPartLock, "VLDocument", __LINE__);
     LoadImages(kVLStateImages, fStateImages, __LINE__);
     LoadImages(kVLAttributeImages, fAttributeImages, __LINE__);
     // Read while the data file's chain is in force; a list that cannot be had fails the
@@ -734,30 +711,7 @@ void TVLWindow::GrowToTypes()
 
 void TVLWindow::PlaceWindow()
 {
-    SetFramePosition(gStagger);
-    if (TGWDesktopWindow* layer = GWGetLayerWindow()) {
-        TQRRect frame;
-        GetFrameRect(frame);
-        TQRRect monitor;
-        layer->GetMonitorRect(monitor, {frame.right - 1, frame.bottom - 1});
-        if (monitor.IsEmpty()) {
-            StartNewColumn();
-            SetFramePosition(gStagger);
-            Show(true, true);
-        } else {
-            Show(true, true);
-            gStagger = GetFramePosition();
-            TQRRect bounds;
-            layer->GetBounds(bounds);
-            layer->LocalToScreenRect(bounds);
-            if (gStagger.x > bounds.right - kStaggerColumnMargin)
-                StartNewColumn();
-            if (gStaggerBase > bounds.right - kStaggerBaseMargin)
-                gStaggerBase = kStaggerBaseStart;
-        }
-    }
-    gStagger.x += kStaggerStep.x;
-    gStagger.y += kStaggerStep.y;
+    gStagger.Place(*this);
 }
 
 void TVLWindow::Destroy()
@@ -782,6 +736,9 @@ void VLRegisterCoreParts()
 {
     GWRegisterPart<TVLWindow>(kVLWindowClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowClassName, true);
+    VLRegisterDialogParts();
+    VLRegisterPreferencesParts();
+    VLRegisterTextEditorParts();
 }
 
 // ---- The document --------------------------------------------------------------------------
@@ -814,17 +771,7 @@ void TVLDocument::LoadWindow()
 {
     TQRResourceFile* head = VLGetOpeningChainHead();
     RestoreResourceChainTop chain(head ? head : QRGetResourceChainHead());
-    TQRCountedPtr<TGWLeafPart> loaded;
-    {
-        TGWRegistryGuard own(kVLWindowClassName, true);
-        TGWPartRegistry::LoadPart(kGWTypeWindow, kVLWindowID, &loaded, false);
-    }
-    fWindow = dynamic_cast<TVLWindow*>(loaded.Get());
-    if (!fWindow) {
-        if (loaded)
-            loaded->Detach();
-        throw TQRException(kQRErrInternal, 0, "VLDocument", __LINE__);
-    }
+    VLLoadOwnPart(kVLWindowClassName, kGWTypeWindow, kVLWindowID, fWindow, "VLDocument", __LINE__);
     AddWindow(fWindow.Get());
 }
 
@@ -909,6 +856,13 @@ void TVLDocument::SetupMenus()
         QREnableMenuCommand(kGWCmdRevert, false);
 }
 
+bool TVLDocument::HandleMessage(int32 type, IGWHandler* sender, void* data)
+{
+    if (type == kVLMsgEditorClosed && fWindow)
+        return fWindow->HandleMessage(type, sender, data);
+    return TGWDocument::HandleMessage(type, sender, data);
+}
+
 void VLNewResourceDocument(TQRFileBase* file, TQRCountedPtr<TGWDocument>& out)
 {
     TQRCountedPtr<TVLDocument> document;
@@ -975,8 +929,7 @@ void VLInstallFallbackProvider() noexcept
 void VLResetDocumentFiles() noexcept
 {
     DocumentFiles().clear();
-    gStagger = kStaggerStart;
-    gStaggerBase = kStaggerBaseStart;
+    gStagger.Reset();
     if (QRFallbackResourceProvider == &gProvider)
         QRFallbackResourceProvider = nullptr;
     gProviderInstalled = false;

@@ -233,6 +233,8 @@ public:
     bool GetRecentFileType(int32 kind, TQRFourCC& type) override;
     // 1033 never; 1030 not for a read-only file; 1034 only with a file.
     void SetupMenus() override;
+    // An editor's 'CDBE' goes on to the window, which shows the entry's new state.
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
 
 private:
     TVLDocument() = default;

@@ -183,7 +183,7 @@ TEST_F(VLDBResourceTest, TheChoiceNamesTheDescriptorAndAnOpenEditorIsOnlyBrought
         TTestEditor* editor = c.expected->last.Get();
         ASSERT_EQ(entry->GetEditor(), editor);
         EXPECT_EQ(c.expected->log.steps, (std::vector<std::string>{"windows", "load"}));
-        EXPECT_EQ(editor->content, "two");
+        EXPECT_EQ(editor->Content(), "two");
         EXPECT_EQ(editor->GetDocumentKind(), kVLCmdOpenEditor);
         EXPECT_EQ(editor->GetNextHandler(), fDocument.Get());
         EXPECT_EQ(editor->GetParentOwner(), fDocument.Get());
@@ -212,7 +212,7 @@ TEST_F(VLDBResourceTest, NewBytesCountAChangeAndPartTreeKindsReadTheDocumentFile
     TVLDBResource* entry = AddNew(kTest, 3);
     ASSERT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
     TTestEditor* editor = fOwn->last.Get();
-    EXPECT_EQ(editor->content, "new");
+    EXPECT_EQ(editor->Content(), "new");
     EXPECT_EQ(editor->GetChangeCount(), 1);
     EXPECT_EQ(fDocument->GetChangeCount(), 1) << "the first change reaches the document";
     EXPECT_EQ(entry->GetData(), nullptr);
@@ -226,7 +226,7 @@ TEST_F(VLDBResourceTest, NewBytesCountAChangeAndPartTreeKindsReadTheDocumentFile
     EXPECT_EQ(fHex->log.headDuringLoad, head);
 
     // Closing with changes takes the editor's bytes into the entry.
-    editor->content = "edited";
+    editor->Content() = "edited";
     ASSERT_EQ(entry->CloseEditor(), kQRNoError);
     EXPECT_EQ(Bytes(entry->GetData(), entry->GetSize()), "edited");
     EXPECT_EQ(fOwn->log.steps.back(), "close");
@@ -249,7 +249,7 @@ TEST_F(VLDBResourceTest, AFailedEditorStartLeavesNoEditorTheBytesAndTheChainAsTh
         // The next try starts a fresh editor instead of bringing the broken one forward.
         fOwn->failMakeWindows = fOwn->failLoad = false;
         ASSERT_EQ(entry->OpenEditor(fDocument.Get(), File(), kVLEditorOwn), kQRNoError);
-        EXPECT_EQ(fOwn->last->content, "one");
+        EXPECT_EQ(fOwn->last->Content(), "one");
         ASSERT_EQ(entry->CloseEditor(), kQRNoError);
     }
 
@@ -298,7 +298,7 @@ TEST_F(VLDBResourceTest, ModifiedStatesAndWhenBytesComeBackFromTheEditor)
     entry->TakeDataFromEditor();
     EXPECT_EQ(entry->GetData(), nullptr) << "nothing taken at count 0";
 
-    editor->content = "changed";
+    editor->Content() = "changed";
     editor->CountChange(31000);
     EXPECT_EQ(states(), std::make_pair(true, true)) << "an editor with changes";
     entry->TakeDataFromEditor();

@@ -311,7 +311,7 @@ TEST_F(VLResourceDocument, SavingAnEntryWhoseEditorHasChangesWritesTheEditorsByt
     TVLDocument& document = Open(path);
     TVLDBResource* entry = FindEntry(document.GetRoot(), kText, 129);
     ASSERT_EQ(entry->OpenEditor(&document, document.GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-    kind->last->content = "from the editor";
+    kind->last->Content() = "from the editor";
     kind->last->CountChange(31000);
     EXPECT_EQ(document.GetChangeCount(), 1);
     document.DoFileCommand(kGWCmdSave);
@@ -572,7 +572,7 @@ TEST_F(VLResourceDocument, RevertGivesBackTheFileAndClosesEditorsWithoutTheirCha
     TVLDBResource* entry = FindEntry(document.GetRoot(), kText, 130);
     ASSERT_EQ(entry->OpenEditor(&document, document.GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
     TQRCountedPtr<TTestEditor> editor = kind->last;
-    editor->content = "discarded";
+    editor->Content() = "discarded";
     editor->CountChange(31000);
     Edit(document);
 
@@ -581,7 +581,7 @@ TEST_F(VLResourceDocument, RevertGivesBackTheFileAndClosesEditorsWithoutTheirCha
     EXPECT_EQ(Tree(document.GetRoot()), original);
     EXPECT_EQ(document.GetRoot().CountDeleted(), 0u);
     EXPECT_FALSE(document.GetRoot().IsModified(2));
-    EXPECT_FALSE(editor->hasWindow) << "the editor closed";
+    EXPECT_EQ(editor->GetWindow(), nullptr) << "the editor closed";
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(VLGetDocumentFileAt(0), document.GetRoot().GetResourceFile());
     document.DoFileCommand(kGWCmdSave);

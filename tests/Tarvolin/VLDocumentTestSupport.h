@@ -14,6 +14,8 @@
 #include "VLDatabase.h"
 #include "VLDocument.h"
 #include "VLEditor.h"
+#include "GWCommandHandler.h"
+#include "QRException.h"
 
 #include <cstring>
 #include <deque>
@@ -45,7 +47,58 @@ struct TEditorLog {
     int32 activations = 0;
 };
 
-// The "window" is the byte string content; MakeWindows or LoadContent throw when asked.
+// The test kind's window: its content is the bytes as they stand. Edits are undoable
+// commands of the window that count their changes through it.
+class TTestEditorWindow final : public TVLEditorWindow {
+public:
+    void SetResourceData(const uint8* data, int32 size) override
+    {
+        if (failDecode)
+            throw TQRException(kQRErrIO);
+        content = Bytes(data, size);
+        ++decodes;
+    }
+    uint8* GetResourceData(int32& size) override
+    {
+        size = int32(content.size());
+        return Block(content);
+    }
+    // The content replaced by an undoable step.
+    void Edit(const std::string& text, int32 number = 31000)
+    {
+        auto* step = new TEditStep(*this, text, number);
+        if (!PerformCommand(step))
+            delete step;
+    }
+    // Undo (1101) or redo (1102) of the current step, as the menu runs it.
+    void UndoRedo(int32 number)
+    {
+        TGWUndoRedoCommand command(number, this);
+        PerformCommand(&command);
+    }
+
+    std::string content;
+    bool failDecode = false;
+    int32 decodes = 0;
+
+private:
+    class TEditStep final : public TGWCommand {
+    public:
+        TEditStep(TTestEditorWindow& window, const std::string& text, int32 number)
+            : TGWCommand(number, &window, true, true, &window), fWindow(window), fOther(text)
+        {
+        }
+        void Do() override { std::swap(fWindow.content, fOther); }
+        void Undo() override { Do(); }
+        void Redo() override { Do(); }
+
+    private:
+        TTestEditorWindow& fWindow;
+        std::string fOther;
+    };
+};
+
+// The test kind's editor, on the real bases; it logs its steps and fails when asked.
 class TTestEditor final : public TVLEditor {
 public:
     TTestEditor(TVLDBResource& entry, TEditorLog& log) : TVLEditor(&entry), fLog(log) {}
@@ -55,36 +108,39 @@ public:
         fLog.steps.push_back("windows");
         if (failMakeWindows)
             throw TQRException(kQRErrInternal);
-        hasWindow = true;
+        TVLEditor::MakeWindows();
     }
     void LoadContent() override
     {
         fLog.headDuringLoad = QRGetResourceChainHead();
         fLog.steps.push_back("load");
-        if (failLoad)
-            throw TQRException(kQRErrIO);
-        content = Bytes(GetEntry()->GetData(), GetEntry()->GetSize());
+        TVLEditor::LoadContent();
     }
-    void Activate(bool) override { ++fLog.activations; }
+    void Activate(bool active) override
+    {
+        ++fLog.activations;
+        TVLEditor::Activate(active);
+    }
     void CloseAllWindows() override
     {
         fLog.steps.push_back("close");
-        hasWindow = false;
         TVLEditor::CloseAllWindows();
     }
 
-    std::string content;
-    bool hasWindow = false;
+    TTestEditorWindow* Window() const noexcept { return static_cast<TTestEditorWindow*>(GetWindow()); }
+    // The window's content; the window must be there.
+    std::string& Content() const noexcept { return Window()->content; }
+
     bool failMakeWindows = false;
     bool failLoad = false;
 
 protected:
-    uint8* GetResourceData(int32& size) override
+    void MakeWindow(TQRCountedPtr<TVLEditorWindow>& out) override
     {
-        if (!hasWindow)
-            return nullptr;
-        size = int32(content.size());
-        return Block(content);
+        TQRCountedPtr<TTestEditorWindow> window;
+        window.Adopt(new TTestEditorWindow);
+        window->failDecode = failLoad;
+        out = window.Get();
     }
 
 private:
@@ -261,6 +317,24 @@ protected:
         for (const auto& alert : fAlerts.alerts)
             texts.push_back(alert.texts.empty() ? "" : alert.texts[0]);
         return texts;
+    }
+
+    // How many times the save-changes question was asked.
+    int32 SaveQuestions() const
+    {
+        int32 n = 0;
+        for (const auto& alert : fAlerts.alerts)
+            n += alert.kind == TGWAlertRecorder::TKind::kButtons && alert.listID == kGWSaveQuestionStrings;
+        return n;
+    }
+    // The screen as NAME.png in "gwf-shots" beside the test program.
+    void WriteShot(const std::string& name)
+    {
+        const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots";
+        std::filesystem::create_directories(folder);
+        fBackEnd->SetShotFolder(folder.string());
+        std::string failure;
+        EXPECT_TRUE(fBackEnd->WriteShot(name, failure)) << failure;
     }
 
     std::string fRoot;

@@ -51,7 +51,7 @@ TEST_F(VLStringsExport, LeavesEveryEntryAsItWasAlsoWithAnEditorOpen)
     TVLRootNode& root = document.GetRoot();
     TVLDBResource* open = FindEntry(root, kText, 128);
     ASSERT_EQ(open->OpenEditor(&document, root.GetResourceFile(), kVLEditorOwn), kQRNoError);
-    kind->last->content = "not taken";
+    kind->last->Content() = "not taken";
     kind->last->CountChange(31000);
     // A new entry that only its editor holds: the export makes its new content and drops it.
     auto* fresh = new TVLDBResource(kText, 300, 300, 0, 0, nullptr, nullptr, false);

@@ -253,7 +253,7 @@ TEST_F(VLWindow, ClosingTheWindowClosesTheEditorsKeepsTheirChangesAndClosesTheFi
     EXPECT_TRUE(window->IsShownFlag());
     TVLDBResource* entry = FindEntry(document->GetRoot(), kText, 128);
     ASSERT_EQ(entry->OpenEditor(document.Get(), document->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-    kind->last->content = "edited";
+    kind->last->Content() = "edited";
     kind->last->CountChange(31000);
 
     window->Close();

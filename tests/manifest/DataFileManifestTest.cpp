@@ -130,6 +130,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeUIImage, 15005, "the attribute protected"},
     {kQRTypeUIImage, 300, "the lock of read-only documents"},
     {kGWTypeWindow, kResourceWindowID, "the window of resource documents"},
+    {kGWTypeWindow, 12017, "the window of plain text documents"},
     {kQRTypeColorIcon, 11030, "the check mark of menu items"},
     {kQRTypeColorIcon, 11031, "the diamond mark of menu items"},
     {kQRTypeColorIcon, 11032, "the submenu mark"},
