@@ -261,6 +261,9 @@ void TGWApplication::MakeMenuBarWindoid()
         QRSetMenuBar(bar.Get());
     }
     FillMenuBar(*bar.Get());
+    // The framework's bar is drawn in its windoid on the layer window: shown here, once filled.
+    if (!fNativeMenus)
+        bar->InstallMenuBar();
     InvalidateMenus();
     if (!fUseMenuBarWindoid)
         return;

@@ -2,6 +2,7 @@
 
 #include "GWApplication.h"
 #include "GWApplicationInterface.h"
+#include "GWApplicationSupport.h"
 #include "GWBaseWindow.h"
 #include "GWBehavior.h"
 #include "GWDesktopWindow.h"
@@ -14,6 +15,7 @@
 #include "GWMenuItemPart.h"
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
+#include "GWTextPopupPart.h"
 #include "GWToolTipWindow.h"
 #include "GWToolbarPart.h"
 #include "GWWindoidPart.h"
@@ -23,6 +25,8 @@
 #include "QRPlatformEvent.h"
 #include "QRShimPaint.h"
 #include "QRSystemServices.h"
+
+#include <functional>
 
 namespace {
 
@@ -363,7 +367,10 @@ bool TGWFrameworkServices::HasFrameworkWindow(TQRPlatformWindow* window)
     return bool(framework);
 }
 
-int32 TGWFrameworkServices::RunModalDialog(TGWLeafPart& dialog)
+namespace {
+
+// The dialog run modally; what it holds is read (when asked) before closing detaches it.
+int32 RunModalThenClose(TGWLeafPart& dialog, const std::function<void()>& beforeClose)
 {
     auto* modal = dynamic_cast<IGWModalDialog*>(&dialog);
     if (!modal)
@@ -372,6 +379,8 @@ int32 TGWFrameworkServices::RunModalDialog(TGWLeafPart& dialog)
     bool accepted = false;
     try {
         accepted = modal->RunModalDiscard();
+        if (beforeClose)
+            beforeClose();
     } catch (...) {
         modal->CloseDialog();
         throw;
@@ -380,9 +389,40 @@ int32 TGWFrameworkServices::RunModalDialog(TGWLeafPart& dialog)
     return accepted ? kGWDialogConfirmed : kGWDialogCancelled;
 }
 
-int32 TGWFrameworkServices::RunTypeChoiceDialog(int16, const TQRFileTypeList&)
+} // namespace
+
+int32 TGWFrameworkServices::RunModalDialog(TGWLeafPart& dialog)
 {
-    return kGWChoiceUnavailable;
+    return RunModalThenClose(dialog, nullptr);
+}
+
+int32 TGWFrameworkServices::RunTypeChoiceDialog(int16 id, const TQRFileTypeList& types)
+{
+    TQRCountedPtr<TGWLeafPart> dialog;
+    TGWPartRegistry::LoadPart(kGWTypeDialog, id, &dialog, false);
+    if (!dialog)
+        return kGWChoiceUnavailable;
+    TGWDetachScope release(*dialog.Get());
+    IGWPart* part = dialog->FindPartByID(kGWTypeChoicePopupID);
+    IGWTextPopup* popup = nullptr;
+    void** face = reinterpret_cast<void**>(&popup);
+    if (!part || part->GetLeafPart()->QueryInterface(kGWTextPopupInterfaceID, face) != kQRNoError)
+        return kGWChoiceUnavailable;
+    TQRCountedPtr<TGWLeafPart> keep(part->GetLeafPart());
+    popup->Release();
+    popup->RemoveAllItems();
+    for (uint32 i = 0; i < types.GetCount(); ++i) {
+        // Names are shown as they stand: a '/' in one is no key.
+        popup->AppendItem(QREmptyString);
+        popup->SetItemText(int32(i), types.GetAt(i).name);
+        popup->SetItemEnabled(int32(i), true);
+    }
+    popup->SetChosenIndex(0, false);
+    int32 chosen = kGWChoiceCancelled;
+    const int32 answer = RunModalThenClose(*dialog.Get(), [&] { chosen = popup->GetChosenIndex(); });
+    if (answer == kGWDialogMissing)
+        return kGWChoiceUnavailable;
+    return answer == kGWDialogConfirmed ? chosen : kGWChoiceCancelled;
 }
 
 void TGWFrameworkServices::ShowCornerWindow(int16 id, bool show)

@@ -375,12 +375,7 @@ void TGWImageControlPart::WriteBody(TQRStream& stream)
         TokenWriteBoolean(stream, kTagSendDoubleClick, true);
     for (int32 state : kWriteOrder)
         fStateImages[state].WriteTagged(kStateTags[state], stream);
-    if (fListeners.GetMemberIDs().GetCount() == 0) {
-        TokenBeginBlock(stream, kTagListeners);
-        TokenEndBlock(stream);
-    } else {
-        fListeners.WriteBody(kTagListeners, stream);
-    }
+    fListeners.WriteAlways(kTagListeners, stream);
 }
 
 // ---- TGWOverlayImageControlPart ----------------------------------------------------------------

@@ -436,8 +436,12 @@ bool TGWMenuItemPart::HandleKeyDown(TQREvent& event)
     case kKeyEnter:
     case kKeyReturn:
         if (fItem->IsEnabled()) {
-            if (fItem->GetCommand() != -1)
-                fItem->ChooseItem(fWindoid ? fWindoid->GetPost() : true);
+            TGWMenuPtr item = fItem;
+            if (item->GetCommand() != -1)
+                item->ChooseItem(fWindoid ? fWindoid->GetPost() : true);
+            // As for a release on the row: the anchor learns the choice before the menu closes.
+            if (fWindoid)
+                fWindoid->TellChoice(*item.Get());
             if (TGWMenu* menu = fWindoid ? fWindoid->GetMenu() : nullptr)
                 menu->CloseChain();
         }

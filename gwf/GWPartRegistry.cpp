@@ -47,6 +47,7 @@
 #include "GWStringListPart.h"
 #include "GWTabPart.h"
 #include "GWTextButtonPart.h"
+#include "GWTextPopupPart.h"
 #include "GWToolTipWindow.h"
 #include "GWToolbarPart.h"
 #include "GWWindow.h"
@@ -506,6 +507,7 @@ void RegisterFrameworkParts()
     GWRegisterPart<TGWTextButtonPart>(kGWTextButtonPartClassName);
     GWRegisterPart<TGWDialogButtonPart>(kGWDialogButtonPartClassName);
     GWRegisterPart<TGWIconButtonPart>(kGWIconButtonPartClassName);
+    GWRegisterTextPopupParts();
     GWRegisterPart<TGWEditTextPart>(kGWEditTextPartClassName);
     GWRegisterPart<TGWListPart>(kGWListPartClassName);
     GWRegisterPart<TGWNameListPart>(kGWNameListPartClassName);

@@ -65,6 +65,16 @@ void TGWPartSupport::WriteBody(TQRFourCC tag, TQRStream& stream) const
     TokenEndBlock(stream);
 }
 
+void TGWPartSupport::WriteAlways(TQRFourCC tag, TQRStream& stream) const
+{
+    if (fIDs.GetCount() != 0) {
+        WriteBody(tag, stream);
+        return;
+    }
+    TokenBeginBlock(stream, tag);
+    TokenEndBlock(stream);
+}
+
 void TGWPartSupport::Clear() noexcept
 {
     fMembers.SetCount(0);

@@ -660,12 +660,17 @@ bool TGWPopupMenuWindoid::MouseUp(TQREvent& event)
         }
     if (!taken)
         return false;
-    TGWMenu* item = GetHilitedItem();
-    if (fAnchor && item && item->CountItems() == 0) {
-        TGWMenuChoice choice = {IndexOfHilited(), item->GetCommand(), TQRCountedPtr<TQRMenuBase>(fMenu)};
-        SendToAnchor(fAnchor.Get(), kGWMsgMenuItemChosen, this, &choice);
-    }
+    if (TGWMenu* item = GetHilitedItem())
+        TellChoice(*item);
     return true;
+}
+
+void TGWPopupMenuWindoid::TellChoice(TGWMenu& item)
+{
+    if (!fAnchor || !fMenu || item.CountItems() != 0)
+        return;
+    TGWMenuChoice choice = {fMenu->IndexOf(&item), item.GetCommand(), TQRCountedPtr<TQRMenuBase>(fMenu)};
+    SendToAnchor(fAnchor.Get(), kGWMsgMenuItemChosen, this, &choice);
 }
 
 // ---- Drawing and the part -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "QRFileTypeList.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -402,6 +403,13 @@ bool RCEncodeFields(const TRCBody& body, TQRFourCC type, TRCConstants& constants
 
 bool RCRenderFields(TQRFourCC type, const std::vector<uint8>& bytes, std::string& lines)
 {
+    if (type == kRCTypeText) {
+        // Exactly one zero, at the end: anything else is no single C string.
+        if (bytes.empty() || std::find(bytes.begin(), bytes.end(), 0) != bytes.end() - 1)
+            return false;
+        lines = "cstring " + RCQuoteForSource(std::string(bytes.begin(), bytes.end() - 1), '"') + "\n";
+        return true;
+    }
     std::vector<TFileTypeEntry> entries;
     size_t fault;
     std::string error;

@@ -46,8 +46,10 @@ void RCCheckFileNames(const std::vector<TRCSourceResource>& resources, TRCDiagno
 // a known layout ('FTYP') is checked against it.
 bool RCEncodeFields(const TRCBody& body, TQRFourCC type, TRCConstants& constants, TRCDiagnostics& diagnostics,
                     std::vector<uint8>& bytes);
-// Only for the types with a known layout.
+// Only for the types with a known layout, and for a 'Text' that holds one C string.
 bool RCRenderFields(TQRFourCC type, const std::vector<uint8>& bytes, std::string& lines);
+// Texts of the program (its credits): one C string in the fields form.
+constexpr TQRFourCC kRCTypeText = 'Text';
 // A 'define' line of the fields form, also allowed between resources.
 bool RCIsDefineLine(const std::string& line);
 bool RCDefineConstant(const TRCBody& body, size_t index, TRCConstants& constants, TRCDiagnostics& diagnostics);

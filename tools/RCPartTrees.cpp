@@ -5,8 +5,7 @@
 
 #include "GWAlertService.h"
 #include "GWPartRegistry.h"
-#include "VLDocument.h"
-#include "VLEditorParts.h"
+#include "VLApplication.h"
 #include "QRException.h"
 #include "QRStream.h"
 #include "QRToken.h"
@@ -28,18 +27,14 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // The part classes of the framework's windows and controls and of the program, which their
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
-    // Controls and containers.
-    "TGWIconPopupPart",
-    "TGWTextPopupPart",
     // The resource editors.
     "TGetCICNResIDDialog", "TMappedStringResWindow",
     "TVLBodyPartWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.
-    "TGWFontMenuItemPart", "TVLColumnInfoNode", "TVLFontPalette", "TVLImageDropOnPart", "TVLImageInfoNode",
-    "TVLPartEditorWindow", "TVLPartHierarchyPart", "TVLPartHierarchyWindow", "TVLPartPalette",
-    "TVLPartPaletteScrollPart", "TVLPartIDDialog", "TVLUpdateMembersInterface", "TVLWindowPartEditorInterface",
+    "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
+    "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",
 };
 
 // The prepared text, with the source line of each of its lines.
@@ -374,8 +369,7 @@ void RegisterOnce()
 {
     static const bool registered = [] {
         RegisterFrameworkParts();
-        VLRegisterCoreParts();
-        VLRegisterEditorParts();
+        RegisterProgramParts();
         return true;
     }();
     (void)registered;

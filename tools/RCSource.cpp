@@ -158,7 +158,7 @@ TRCForm RCDefaultForm(TQRFourCC type) noexcept
 {
     if (type == kQRTypeStringList)
         return TRCForm::kStrings;
-    if (type == kQRTypeFileTypes)
+    if (type == kQRTypeFileTypes || type == kRCTypeText)
         return TRCForm::kFields;
     // Skins are tagged text as well.
     if (RCIsPartTreeType(type) || type == kRCTypeBody)

@@ -1,8 +1,28 @@
 #include "VLApplication.h"
 
+#include "GWAlertService.h"
+#include "GWFrameworkServices.h"
 #include "QRException.h"
+#include "QRFileDialog.h"
 #include "QRFileTypeList.h"
+#include "QRMenuBase.h"
+#include "QRResource.h"
 #include "QRResourceChain.h"
+#include "VLComponentResaver.h"
+#include "VLDocument.h"
+#include "VLEditor.h"
+#include "VLEditorParts.h"
+#include "VLIncrementalLocalizer.h"
+#include "VLPartEditorClasses.h"
+#include "VLPreferences.h"
+#include "VLTextEditor.h"
+
+#include <memory>
+#include <utility>
+
+const char* const kVLLocalizerFolderTitles[4] = {
+    "@@Select the OLD english folder", "@@Select the NEW english folder", "@@Select the old localized folder",
+    "@@Select the output folder"};
 
 namespace {
 
@@ -11,12 +31,125 @@ constexpr int16 kOpenFileTypes = 11000;
 
 TVLDocumentFactories gFactories;
 TQRResourceFile* gOpeningChainHead = nullptr;
+TVLBatchTools gBatchTools;
+// Made by the application, read by the editors through VLGetPreferences.
+std::unique_ptr<TVLPreferencesRecord> gPreferences;
+
+// The files the tools visit, from the global file-type list.
+void BatchFilter(TQRFileTypeEntry& filter)
+{
+    TQRFileTypeList* types = QRGetFileTypes();
+    if (types)
+        VLGetBatchFilter(*types, filter);
+}
 
 } // namespace
+
+void RegisterProgramParts()
+{
+    VLRegisterCoreParts();
+    VLRegisterEditorParts();
+    RegisterPartEditorClasses();
+}
 
 void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)
 {
     out.Adopt(new TVLApplication);
+    ApplyThemeColors();
+}
+
+TVLApplication::TVLApplication()
+{
+    VLRegisterEditorDescriptors();
+    // The text document for 'Text' files; the resource document for files of every other type,
+    // and for new documents.
+    VLSetDocumentFactories({VLNewTextDocument, VLNewResourceDocument});
+    gPreferences = std::make_unique<TVLPreferencesRecord>();
+    VLSetPreferences(gPreferences.get());
+}
+
+TVLApplication::~TVLApplication()
+{
+    VLSetPreferences(nullptr);
+    gPreferences.reset();
+    VLDestroyEditorDescriptors();
+    VLSetDocumentFactories({});
+}
+
+bool TVLApplication::DoCommand(int32 command)
+{
+    switch (command) {
+    case kVLCmdResaveComponents: {
+        TQRHeapString folder;
+        if (QRBrowseForFolder(QREmptyString, folder))
+            (gBatchTools.resave ? gBatchTools.resave : VLRunComponentResave)(folder);
+        return true;
+    }
+    case kVLCmdLocalizeIncrementally: {
+        TQRHeapString folders[4];
+        // Every chooser is shown, also after a cancel: the user sees the whole question.
+        bool all = true;
+        for (int32 i = 0; i < 4; ++i)
+            all = QRBrowseForFolder(TQRHeapString(kVLLocalizerFolderTitles[i]), folders[i]) && all;
+        if (all)
+            (gBatchTools.localize ? gBatchTools.localize : VLRunLocalizer)(folders);
+        return true;
+    }
+    default:
+        return TGWApplication::DoCommand(command);
+    }
+}
+
+void TVLApplication::SetupMenus()
+{
+    TGWApplication::SetupMenus();
+    // A modal windoid leaves every command off, as the framework's own set-up does.
+    if (GWFrameworkServices().HasModalWindoid())
+        return;
+    QREnableMenuCommand(kVLCmdResaveComponents, true);
+    QREnableMenuCommand(kVLCmdLocalizeIncrementally, true);
+}
+
+bool TVLApplication::Quit()
+{
+    if (!TGWApplication::Quit())
+        return false;
+    // Last: nothing looks a descriptor up once every document has closed.
+    VLDestroyEditorDescriptors();
+    return true;
+}
+
+void TVLApplication::PrepareAboutBox(TGWLeafPart& window)
+{
+    TGWApplication::PrepareAboutBox(window);
+    TQRResource* credits = nullptr;
+    if (QRGetResource(kVLTypeText, kVLCreditsTextID, &credits, true) != kQRNoError || !credits)
+        return;
+    TQRHeapString text;
+    const uint8* bytes = credits->data;
+    int32 size = credits->size;
+    // Stored as a C string: the terminating zero is no character of the text.
+    while (size > 0 && bytes[size - 1] == 0)
+        --size;
+    text.AssignBytes(bytes, size);
+    credits->Release();
+    text.ExternalToNative();
+    SetPartText(&window, kGWPartCredits, text);
+}
+
+void TVLApplication::ShowPreferences()
+{
+    VLShowPreferences();
+}
+
+void TVLApplication::WriteProgramPreferences(TQRStream& stream)
+{
+    gPreferences->Write(stream);
+}
+
+bool TVLApplication::ReadProgramPreference(TQRFourCC tag, TQRStream& stream)
+{
+    return gPreferences->ReadTag(tag, stream);
 }
 
 void TVLApplication::GetAppString(int32 selector, TQRString& out)
@@ -87,4 +220,42 @@ void VLMakeDocument(TQRFileBase* file, TQRFourCC type, TQRCountedPtr<TGWDocument
     TVLDocumentFactory factory = file && type == kVLTypeText ? gFactories.text : gFactories.resource;
     if (factory)
         factory(file, out);
+}
+
+void VLSetBatchTools(TVLBatchTools tools)
+{
+    gBatchTools = std::move(tools);
+}
+
+void VLRunComponentResave(const TQRString& folder)
+{
+    TQRFileTypeEntry filter;
+    BatchFilter(filter);
+    TVLBatchResult result;
+    if (VLResaveComponents(folder, filter, result, VLIsOpenDocumentFile) != kQRNoError)
+        throw TQRException(result.error);
+    TQRHeapString text("Files re-saved: "), number;
+    number.AssignNumber(int32(result.written.size()));
+    text.Append(number);
+    text.Append(TQRHeapString(". Files left as they were: "));
+    number.AssignNumber(int32(result.skipped.size()));
+    text.Append(number);
+    text.AppendChar('.');
+    for (const TVLSkippedFile& skip : result.skipped) {
+        TQRHeapString line;
+        VLDescribeSkip(skip, line);
+        text.AppendChar('\r');
+        text.Append(line);
+    }
+    GWShowAlert(text);
+}
+
+void VLRunLocalizer(const TQRString* folders)
+{
+    TQRFileTypeEntry filter;
+    BatchFilter(filter);
+    TVLBatchResult result;
+    if (VLLocalizeIncrementally(folders[0], folders[1], folders[2], folders[3], filter, result, VLIsOpenDocumentFile) !=
+        kQRNoError)
+        throw TQRException(result.error);
 }

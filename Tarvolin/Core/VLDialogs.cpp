@@ -182,6 +182,8 @@ bool TVLNewDlg::CanAccept()
 
 bool TVLNewDlg::Accept()
 {
+    if (!TGWDialogoidPart::Accept())
+        return false;
     if (fAttributesOut)
         *fAttributesOut = fBoxes.Ticked();
     if (fIDOut)
@@ -193,7 +195,7 @@ bool TVLNewDlg::Accept()
         fTypeCode->GetStringValue(code);
         *fTypeOut = VLTypeCodeFromText(code);
     }
-    return TGWDialogoidPart::Accept();
+    return true;
 }
 
 bool TVLNewDlg::HandleMessage(int32 type, IGWHandler* sender, void* data)
@@ -208,7 +210,7 @@ bool TVLNewDlg::HandleMessage(int32 type, IGWHandler* sender, void* data)
         }
         if (type == kGWMsgListRow && data) {
             const auto& row = *static_cast<TGWListNotification*>(data);
-            if (row.kind == kGWListDrawRow || row.kind == kGWListDrawHilite)
+            if (row.kind == kGWListDrawRow)
                 DrawTypeRow(row);
             return true;
         }
@@ -223,7 +225,8 @@ void TVLNewDlg::DrawTypeRow(const TGWListNotification& row)
     TQRPort& port = *row.port.Get();
     TQRPortState keep(port);
     const TQRRect& cell = row.rect;
-    const bool hilite = row.selected && row.windowActive;
+    // The list answers for the layer window; the dialog itself knows whether it is in front.
+    const bool hilite = row.selected && IsActive();
     if (hilite) {
         port.FillRect(cell, GWListHiliteColor);
     }

@@ -767,6 +767,14 @@ void TVLDocument::New(TQRFileBase* file, TQRCountedPtr<TVLDocument>& out)
     out = document;
 }
 
+void TVLDocument::MakeUntitledName(TQRString& out)
+{
+    if (GetNameText().IsEmpty())
+        TGWDocument::MakeUntitledName(out);
+    else
+        out.Assign(GetNameText());
+}
+
 void TVLDocument::LoadWindow()
 {
     TQRResourceFile* head = VLGetOpeningChainHead();

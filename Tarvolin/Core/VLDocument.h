@@ -235,6 +235,9 @@ public:
     void SetupMenus() override;
     // An editor's 'CDBE' goes on to the window, which shows the entry's new state.
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
+    // A document that took its untitled name when it was made keeps it: the framework asks
+    // again after making a new document, and a second name would skip a number.
+    void MakeUntitledName(TQRString& out) override;
 
 private:
     TVLDocument() = default;

@@ -10,6 +10,7 @@
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
+#include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
 #include <vector>
@@ -29,16 +30,38 @@ struct TRow {
     TQRFourCC code;
     bool canCreate;
     bool needsDocumentResources;
+    // The row's own descriptor; none: a placeholder of the code and flags.
+    TVLEditorDescriptor* (*make)();
 };
+
+template <class T>
+TVLEditorDescriptor* Make()
+{
+    return new T;
+}
 
 // The registry table: order decides which descriptor wins a code, and the first is the default.
 constexpr TRow kRows[] = {
-    {kVLTypeAny, false, false}, {'Body', true, false}, {'CMNU', true, false}, {'Dlog', true, true},
-    {'MBAR', true, false},      {'MENU', true, false}, {'Node', true, true},  {'STR#', true, false},
-    {'UImg', true, false},      {'Wind', true, true},  {kVLTypeTextual, false, false},
-    {'FTYP', true, false},      {'TABS', true, false}, {'TBAR', true, false}, {'COMP', true, false},
-    {'Prop', true, false},      {'DBoo', true, false}, {'Room', true, false}, {'movi', true, false},
-    {'PMap', true, false},
+    {kVLTypeAny, false, false, nullptr},
+    {'Body', true, false, nullptr},
+    {'CMNU', true, false, nullptr},
+    {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},
+    {'MBAR', true, false, nullptr},
+    {'MENU', true, false, nullptr},
+    {'Node', true, true, Make<TVLPartReaderDescriptor>},
+    {'STR#', true, false, nullptr},
+    {'UImg', true, false, nullptr},
+    {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
+    {kVLTypeTextual, false, false, nullptr},
+    {'FTYP', true, false, nullptr},
+    {'TABS', true, false, nullptr},
+    {'TBAR', true, false, nullptr},
+    {'COMP', true, false, nullptr},
+    {'Prop', true, false, nullptr},
+    {'DBoo', true, false, nullptr},
+    {'Room', true, false, nullptr},
+    {'movi', true, false, nullptr},
+    {'PMap', true, false, nullptr},
 };
 
 } // namespace
@@ -134,7 +157,8 @@ bool TVLPlaceholderDescriptor::CanCreate()
 void VLRegisterEditorDescriptors()
 {
     for (const TRow& row : kRows) {
-        auto* descriptor = new TVLPlaceholderDescriptor(row.code, row.canCreate, row.needsDocumentResources);
+        TVLEditorDescriptor* descriptor =
+            row.make ? row.make() : new TVLPlaceholderDescriptor(row.code, row.canCreate, row.needsDocumentResources);
         if (!gDefault)
             gDefault = descriptor;
     }

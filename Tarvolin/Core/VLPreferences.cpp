@@ -1,5 +1,6 @@
 #include "VLPreferences.h"
 
+#include "GWAlertService.h"
 #include "GWPartRegistry.h"
 #include "GWTypedValue.h"
 #include "QRScreenList.h"
@@ -43,6 +44,9 @@ bool TVLPreferencesRecord::ReadTag(TQRFourCC tag, TQRStream& stream)
         return true;
     case kVLTagScreenMask:
         screenMask = TokenReadLong(stream);
+        // Without a screen in use the next start would have nowhere to show its windows.
+        if (!VLMaskSelectsAScreen(screenMask))
+            screenMask = kVLDefaultScreenMask;
         QRSetScreenMask(uint32(screenMask));
         return true;
     case kVLTagPartEditorAutoApply:
@@ -54,6 +58,15 @@ bool TVLPreferencesRecord::ReadTag(TQRFourCC tag, TQRStream& stream)
     default:
         return false;
     }
+}
+
+bool VLMaskSelectsAScreen(int32 mask) noexcept
+{
+    const uint32 inUse = uint32(mask) & 0xFFFF;
+    const uint32 count = QRScreenList.GetCount();
+    if (inUse == 0)
+        return false;
+    return count == 0 || count >= 16 || (inUse & ((1u << count) - 1)) != 0;
 }
 
 void VLSetPreferences(TVLPreferencesRecord* record) noexcept
@@ -101,6 +114,19 @@ bool TVLPreferences::Exchange(TVLPreferencesRecord& record)
     mask->GetValue(&newMask, kGWTypeLong);
     record.screenMask = newMask;
     return true;
+}
+
+bool TVLPreferences::CanAccept()
+{
+    IGWPart* mask = FindPartByID(kVLPartScreenMask);
+    int32 value = kVLDefaultScreenMask;
+    if (mask)
+        mask->GetValue(&value, kGWTypeLong);
+    if (!VLMaskSelectsAScreen(value)) {
+        GWShowAlert(TQRHeapString("The screen mask selects no screen in use."));
+        return false;
+    }
+    return TGWDialogoidPart::CanAccept();
 }
 
 void VLLoadPreferencesDialog(TQRCountedPtr<TVLPreferences>& out)

@@ -31,11 +31,16 @@ struct TVLPreferencesRecord {
 
     // One line per value, in tag order.
     void Write(TQRStream& stream) const;
-    // True when the tag is one of the five; 'Mont' also goes to the screen set-up.
+    // True when the tag is one of the five. 'Mont' also goes to the screen set-up; a mask that
+    // selects none of the listed screens is read as the default.
     bool ReadTag(TQRFourCC tag, TQRStream& stream);
 
     bool AsksBeforeKeepingChanges() const noexcept { return editorCloseRule == kVLEditorCloseAsks; }
 };
+
+// Whether the mask's low half names a screen in use: one of the listed screens, or any screen
+// while none are listed yet.
+bool VLMaskSelectsAScreen(int32 mask) noexcept;
 
 // The application's record: installed by its constructor, removed (null) by its destructor.
 void VLSetPreferences(TVLPreferencesRecord* record) noexcept;
@@ -63,6 +68,9 @@ public:
     // (a popup left with no choice keeps the old value). Answers whether it was confirmed.
     // A missing part throws 0x80010005 and leaves the record alone.
     bool Exchange(TVLPreferencesRecord& record);
+
+    // Refuses, with an alert, a mask that selects no screen.
+    bool CanAccept() override;
 };
 
 // 'Dlog' 13000 with "TVLPreferences" switched on; 0x80010005 when it makes no such dialog.

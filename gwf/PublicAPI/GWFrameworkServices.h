@@ -151,6 +151,8 @@ private:
 
 // The application's own dialogs and windoids.
 constexpr int16 kGWFileTypeChoiceID = 10050;
+// The text popup of the file-type choice.
+constexpr TQRFourCC kGWTypeChoicePopupID = 'popu';
 // What a modal dialog answers.
 constexpr int32 kGWDialogMissing = -1;
 constexpr int32 kGWDialogCancelled = 0;

@@ -67,6 +67,8 @@ public:
     virtual bool HandleKeyDown(TQREvent& event) = 0;
     // A mouse release offered by the menu host: true when a row of the popup took it.
     virtual bool MouseUp(TQREvent&) { return false; }
+    // A row's item was chosen, by the mouse or a key: the anchor hears of it.
+    virtual void TellChoice(TGWMenu&) {}
     // After a release chose: the popup and its whole cascade close.
     virtual void CloseCascade() { CloseMenu(); }
 

@@ -24,6 +24,8 @@ public:
     void ReadTag(TQRStream& stream);
     // The block under the tag, nothing when there are no ids.
     void WriteBody(TQRFourCC tag, TQRStream& stream) const;
+    // The block under the tag, empty when there are no ids.
+    void WriteAlways(TQRFourCC tag, TQRStream& stream) const;
     void Clear() noexcept;
     bool Assign(const TQRArray<TQRFourCC>& ids);
     // Each member not in the excluded list gets kGWMsgValueUpdate with the value from the

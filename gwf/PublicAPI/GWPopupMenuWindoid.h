@@ -114,6 +114,8 @@ public:
     // False for the bar and outside the popup; else the first visible row that takes the
     // release answers, and a chosen leaf row sends 41 to the anchor.
     bool MouseUp(TQREvent& event) override;
+    // A leaf item of this popup's menu: 41 with its row and command to the anchor.
+    void TellChoice(TGWMenu& item) override;
     // The popups of the menu and of every parent menu close.
     void CloseCascade() override;
 

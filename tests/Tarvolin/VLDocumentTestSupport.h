@@ -369,6 +369,18 @@ protected:
     std::vector<TQRCountedPtr<TVLDocument>> fDocuments;
 };
 
+// The creatable flag of each registrar of the class name, in registration order.
+inline std::vector<bool> CreatableFlags(const char* name)
+{
+    TQRArray<TGWPartRegistrar*> registrars;
+    registrars.SetGrowth(4);
+    TGWPartRegistry::FindAll(TQRString255(name), registrars);
+    std::vector<bool> creatable;
+    for (uint32 i = 0; i < registrars.GetCount(); ++i)
+        creatable.push_back(registrars[i]->IsCreatable());
+    return creatable;
+}
+
 // The entry of (type, id) in the root, or null.
 inline TVLDBResource* FindEntry(TVLDBNode& root, TQRFourCC type, int32 id)
 {

@@ -67,6 +67,9 @@ TEST_F(VLEditorRegistry, PlaceholderRowsMakeTwoZeroBytesAndNoEditor)
     VLRegisterEditorDescriptors();
     TVLDBResource entry('STR#', 128, 128, 0, 0, nullptr, nullptr, false);
     for (TQRFourCC code : kRows) {
+        // The part-tree rows are the part editor's own.
+        if (code == 'Dlog' || code == 'Node' || code == 'Wind')
+            continue;
         TVLEditorDescriptor* row = VLFindEditorDescriptor(code);
         int32 size = -1;
         uint8* data = row->NewResourceData(size);

@@ -83,15 +83,7 @@ protected:
 
 TEST_F(VLWindow, OnlyTheDocumentLoadsItsOwnClassAndTheFlagsComeBackAfterEveryLoad)
 {
-    auto flags = [] {
-        TQRArray<TGWPartRegistrar*> registrars;
-        registrars.SetGrowth(4);
-        TGWPartRegistry::FindAll(TQRString255(kVLWindowClassName), registrars);
-        std::vector<bool> creatable;
-        for (uint32 i = 0; i < registrars.GetCount(); ++i)
-            creatable.push_back(registrars[i]->IsCreatable());
-        return creatable;
-    };
+    auto flags = [] { return CreatableFlags(kVLWindowClassName); };
     const std::vector<bool> plain = {false, true};
     ASSERT_EQ(flags(), plain);
 

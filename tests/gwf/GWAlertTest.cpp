@@ -570,16 +570,6 @@ namespace {
 
 using namespace GWTest;
 
-// A command that runs its action when the application performs it.
-class TCallCommand final : public TQRMessage {
-public:
-    explicit TCallCommand(std::function<void()> action) : TQRMessage(0), fAction(std::move(action)) {}
-    void Process() override { fAction(); }
-
-private:
-    std::function<void()> fAction;
-};
-
 // Alerts run from a command in the application's event loop, answered by real presses and
 // releases on their buttons: the button's tracker runs in the loop, as the program's does.
 class GWAlertClickTest : public TLayerWindowTest {

@@ -1,11 +1,10 @@
 // The application's preferences hooks: the file found and read at start-up with the defaults
-// in its place when it is missing or damaged, the reset through its dialog, the choice among
-// file types through the framework's dialog, and the interface fonts.
+// in its place when it is missing or damaged, the reset through its dialog, and the interface
+// fonts. The choice among file types runs its real dialog in the text popup's script tests.
 #include "GWApplication.h"
 #include "GWApplicationTrees.h"
 #include "GWFrameworkServices.h"
 #include "QRException.h"
-#include "QRFileTypeList.h"
 #include "GWHomeFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +20,13 @@ namespace fs = std::filesystem;
 class TServices final : public TGWFrameworkServices {
 public:
     int32 confirm = kGWDialogMissing;
-    int32 choice = kGWChoiceUnavailable;
     std::vector<int16> dialogs;
-    uint32 choices = 0;
     std::vector<bool> corner;
 
     int32 RunModalDialog(TGWLeafPart& dialog) override
     {
         dialogs.push_back(int16(dialog.GetID()));
         return confirm;
-    }
-    int32 RunTypeChoiceDialog(int16 id, const TQRFileTypeList& types) override
-    {
-        dialogs.push_back(id);
-        choices = types.GetCount();
-        return choice;
     }
     void ShowCornerWindow(int16 id, bool show) override
     {
@@ -164,24 +155,6 @@ TEST_F(GWApplicationPreferences, StartupPreferencesShowTheCornerWindowAsTheySay)
     EXPECT_EQ(fServices.corner, (std::vector<bool>{true, false}));
     EXPECT_EQ(fServices.dialogs, (std::vector<int16>{10040, 10040}));
     EXPECT_TRUE(fApplication->AreMenusDirty());
-}
-
-TEST_F(GWApplicationPreferences, SeveralMatchingTypesAreChosenInTheFrameworksDialog)
-{
-    TQRFileTypeList types;
-    for (TQRFourCC code : {TQRFourCC('rsr '), TQRFourCC('dta '), TQRFourCC('Text')}) {
-        TQRFileTypeEntry entry;
-        entry.SetType(code);
-        types.Add(entry);
-    }
-    TQRFourCC type = 0;
-    fServices.choice = 2;
-    EXPECT_TRUE(fApplication->ChooseFileType(kGWCmdOpenFirst, types, type));
-    EXPECT_EQ(type, TQRFourCC('Text'));
-    EXPECT_EQ(fServices.dialogs, std::vector<int16>{kGWFileTypeChoiceID});
-    EXPECT_EQ(fServices.choices, 3u);
-    fServices.choice = kGWChoiceCancelled;
-    EXPECT_FALSE(fApplication->ChooseFileType(kGWCmdOpenFirst, types, type));
 }
 
 TEST_F(GWApplicationPreferences, MissingInterfaceFontsDoNotFailTheStart)

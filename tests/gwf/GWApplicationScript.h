@@ -49,6 +49,16 @@ public:
     TScriptRun run;
 };
 
+// A command that runs its action when the application performs it.
+class TCallCommand final : public TQRMessage {
+public:
+    explicit TCallCommand(std::function<void()> action) : TQRMessage(0), fAction(std::move(action)) {}
+    void Process() override { fAction(); }
+
+private:
+    std::function<void()> fAction;
+};
+
 // A step that waits until the condition holds, and fails the script when it has not within the
 // ticks.
 inline TQRScript& Holds(QRShim::TQRHeadlessBackEnd& backEnd, TQRScript& script, std::function<bool()> condition,

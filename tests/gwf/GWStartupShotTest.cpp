@@ -125,10 +125,12 @@ TEST_F(GWStartupShotTest, TheStartShowsTheSplashCentredAndTheCornerWindoidAtItsC
         splash->GetFrameRect(frame);
         EXPECT_EQ(frame.Width(), 420);
         EXPECT_EQ(frame.Height(), 240);
-        TQRRect usable;
-        layer->GetUsableRect(usable);
-        EXPECT_NEAR((frame.left + frame.right) / 2, (usable.left + usable.right) / 2, 1);
-        EXPECT_NEAR((frame.top + frame.bottom) / 2, (usable.top + usable.bottom) / 2, 1);
+        // Centred on the whole desktop: it shows before the menu bar takes its strip at the top.
+        TQRRect desktop;
+        layer->GetDesktopRect(desktop);
+        layer->LocalToScreenRect(desktop);
+        EXPECT_NEAR((frame.left + frame.right) / 2, (desktop.left + desktop.right) / 2, 1);
+        EXPECT_NEAR((frame.top + frame.bottom) / 2, (desktop.top + desktop.bottom) / 2, 1);
         EXPECT_TRUE(Near(Pixel({frame.left + 10, frame.top + 10}), kWindoidBackground));
         EXPECT_TRUE(Near(Pixel({frame.right - 10, frame.bottom - 10}), kWindoidBackground));
         EXPECT_FALSE(Near(Pixel({frame.left - 40, frame.top + 10}), kWindoidBackground)) << "the desktop beside it";
@@ -137,9 +139,6 @@ TEST_F(GWStartupShotTest, TheStartShowsTheSplashCentredAndTheCornerWindoidAtItsC
         auto* corner = dynamic_cast<TGWWindoidPart*>(layer->GetTopWindoid(kGWLayerDeco));
         ASSERT_NE(corner, nullptr);
         EXPECT_TRUE(corner->IsShownFlag());
-        TQRRect desktop;
-        layer->GetDesktopRect(desktop);
-        layer->LocalToScreenRect(desktop);
         corner->GetFrameRect(frame);
         EXPECT_EQ(frame, (TQRRect{desktop.right - 10 - 150, desktop.bottom - 55 - 36, desktop.right - 10,
                                   desktop.bottom - 55}));

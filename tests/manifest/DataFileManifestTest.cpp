@@ -10,6 +10,7 @@
 #include "GWColorPart.h"
 #include "GWCurvePart.h"
 #include "GWCurveToolChooser.h"
+#include "GWDialogoidPart.h"
 #include "GWDocument.h"
 #include "GWDrawerPart.h"
 #include "GWEditTextPart.h"
@@ -25,8 +26,11 @@
 #include "GWProgressWindow.h"
 #include "GWSplitBarPart.h"
 #include "GWTabPart.h"
+#include "GWTextPopupPart.h"
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
+#include "GWFrameworkServices.h"
+#include "GWTextPopupPart.h"
 #include "GWToolTipWindow.h"
 #include "GWToolbarPart.h"
 #include "GWWindoidPart.h"
@@ -69,6 +73,10 @@ constexpr int16 kNoticeFilesID = 10009;
 constexpr int16 kCornerWindowID = 10040;
 // The window of resource documents, its class and the parts the class binds.
 constexpr int16 kResourceWindowID = 131;
+// The resource window's two dialogs and their classes.
+constexpr int16 kResourceInfoDialogID = 130;
+constexpr int16 kNewResourceDialogID = 134;
+constexpr int16 kPreferencesDialogID = 13000;
 // The picture the palette windoid shows.
 constexpr int16 kPalettePictureID = 10055;
 
@@ -172,6 +180,10 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kGWHelpStrings, "the Help menu's entries"},
     {kGWTypeBody, kGWButtonFaceBody, "the text button's face"},
     {kGWTypeBody, kGWButtonRingBody, "the default button's ring"},
+    {kGWTypeBody, kGWPopupFaceBody, "the text popup's face"},
+    {kGWTypeBody, kGWPopupShadowBody, "the shadow under the text popup's face"},
+    {kQRTypeUIImage, kGWPopupArrowImage, "the text popup's arrow"},
+    {kGWTypeDialog, kGWFileTypeChoiceID, "the choice among the file types matching a file"},
     {kGWTypeWindow, 10500, "the start-up splash"},
     {kGWTypeWindow, kCornerWindowID, "the corner windoid on the desktop"},
     {kQRTypeStringList, kGWEditTextStrings, "the text field's range and unit alerts"},
@@ -208,7 +220,13 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeDialog, kGWAlertDialogIDs[3], "the alert of kind 3"},
     {kGWTypeDialog, 10052, "the question before the preferences are reset"},
     {kGWTypeDialog, 10501, "the about box"},
+    {'Text', 10500, "the credits of the splash and the about box"},
     {kGWTypeDialog, kGWCurveDialogID, "the curve editor"},
+    {kGWTypeDialog, kResourceInfoDialogID, "the info dialog of one resource"},
+    {kGWTypeDialog, kNewResourceDialogID, "the new-resource dialog"},
+    {kGWTypeDialog, kPreferencesDialogID, "the program's preferences"},
+    {kQRTypeMenu, 13000, "the stored choices of the preferences"},
+    {kQRTypeMenu, 13001, "what editors do with their changes at close"},
     {kGWTypeNode, kGWSkipRowID, "the don't-show-again row of dialogoids"},
     {kQRTypeStringList, kGWDefaultButtonStrings, "the titles of the standard OK and Cancel buttons"},
     {kQRTypeUIImage, kGWSeverityImages[0], "the alerts' information image"},
@@ -570,11 +588,16 @@ TEST_F(DataFile, TheSplashAndTheCornerWindoidAreWindoidsWithTheirOwnBackground)
         EXPECT_EQ(background->GetEdgeBinding(), TGWEdgeBinding(true, true, true, true));
         tree->Detach();
     }
-    TQRCountedPtr<TGWLeafPart> splash;
-    TGWPartRegistry::LoadPart(kGWTypeWindow, 10500, &splash, false);
-    ASSERT_TRUE(splash);
-    EXPECT_NE(splash->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
-    splash->Detach();
+    // The splash and the about box both show the version and the credits.
+    for (auto [type, id] : {std::pair{kGWTypeWindow, int16(10500)}, std::pair{kGWTypeDialog, int16(10501)}}) {
+        SCOPED_TRACE(id);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(type, id, &tree, false);
+        ASSERT_TRUE(tree);
+        EXPECT_NE(tree->FindPartByID(kGWPartVersion), nullptr) << "the version's place";
+        EXPECT_NE(tree->FindPartByID(kGWPartCredits), nullptr) << "the credits' place";
+        tree->Detach();
+    }
     TGWPartRegistry::Reset();
 }
 
@@ -612,6 +635,64 @@ TEST_F(DataFile, TheResourceWindowIsADocumentWindoidTitledByItsDocumentWithThePa
     EXPECT_EQ(static_cast<TGWLeafPart*>(kindOf(3)->GetParent()), box);
     EXPECT_EQ(box->GetEdgeBinding(), TGWEdgeBinding(true, true, false, true));
     windoid->Close();
+    TGWPartRegistry::Reset();
+}
+
+TEST_F(DataFile, TheProgramsDialogsHoldThePartsTheirClassesLookUp)
+{
+    TGWPartRegistry::Reset();
+    RegisterFrameworkParts();
+    // Read plainly, as any load but the dialogs' own reads them.
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLInfoDlg", true);
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLNewDlg", true);
+    GWRegisterSubstitute<TGWDialogoidPart>("TVLPreferences", true);
+    enum TKind { kField, kBox, kList, kPopup };
+    struct TDialog {
+        int16 id;
+        const char* className;
+        std::vector<std::pair<TQRFourCC, TKind>> parts;
+    };
+    const TDialog dialogs[] = {
+        {kResourceInfoDialogID, "TVLInfoDlg",
+         {{'RsID', kField}, {'RsNm', kField}, {'RPrg', kBox}, {'RPrl', kBox}, {'RLck', kBox}, {'RPrt', kBox}}},
+        {kNewResourceDialogID, "TVLNewDlg",
+         {{'RKLs', kList}, {'RKnd', kField}, {'RsID', kField}, {'RNam', kField}, {'RPrg', kBox}, {'RPrl', kBox},
+          {'RLck', kBox}, {'RPrt', kBox}}},
+        {kPreferencesDialogID, "TVLPreferences", {{'StrA', kPopup}, {'ClsE', kPopup}, {'Mont', kField}}},
+    };
+    for (const TDialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.className);
+        TQRCountedPtr<TGWLeafPart> tree;
+        TGWPartRegistry::LoadPart(kGWTypeDialog, dialog.id, &tree, false);
+        auto* dialogoid = dynamic_cast<TGWDialogoidPart*>(tree.Get());
+        ASSERT_NE(dialogoid, nullptr);
+        for (const auto& [id, kind] : dialog.parts) {
+            IGWPart* found = dialogoid->FindPartByID(id);
+            TGWLeafPart* part = found ? found->GetLeafPart() : nullptr;
+            const bool right = kind == kField   ? dynamic_cast<TGWEditTextPart*>(part) != nullptr
+                               : kind == kBox   ? dynamic_cast<TGWCheckboxPart*>(part) != nullptr
+                               : kind == kPopup ? dynamic_cast<TGWTextPopupPart*>(part) != nullptr
+                                                : dynamic_cast<TGWListPart*>(part) != nullptr;
+            EXPECT_TRUE(right) << std::hex << id;
+        }
+        EXPECT_TRUE(dialogoid->UsesDefault()) << "the standard OK and Cancel";
+        EXPECT_FALSE(dialogoid->IsShownFlag());
+        if (dialog.id == kPreferencesDialogID) {
+            // The popups' commands are the values they stand for: 2 is the stored choice's
+            // default, 1 and 2 the two close rules.
+            const std::pair<TQRFourCC, std::vector<int32>> popups[] = {{'StrA', {2}}, {'ClsE', {1, 2}}};
+            for (const auto& [id, commands] : popups) {
+                IGWPart* found = dialogoid->FindPartByID(id);
+                auto* popup = found ? dynamic_cast<TGWTextPopupPart*>(found->GetLeafPart()) : nullptr;
+                ASSERT_NE(popup, nullptr);
+                for (int32 command : commands) {
+                    popup->SetAction(command, false);
+                    EXPECT_EQ(popup->GetActionValue(), command) << std::hex << id;
+                }
+            }
+        }
+        dialogoid->Detach();
+    }
     TGWPartRegistry::Reset();
 }
 

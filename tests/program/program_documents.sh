@@ -5,22 +5,17 @@
 # (the title's text is longer by as much as the path), its first type row selected, "3" types.
 # A damaged file before a good one: the alert comes up once in the middle, Return answers it,
 # and the program goes on to open the good file. Ctrl+Q ends every run with status 0. The
-# pictures stay in the work folder; the files lie in a folder of a fixed short name, so that
-# their whole paths fit in the title bar.
+# pictures stay in the work folder's "shots"; the files lie in a folder of a fixed short name,
+# so that their whole paths fit in the title bar.
 set -uo pipefail
 program=$1
 compiler=$2
 work=$3
-rm -rf "$work"
-mkdir -p "$work/sources" "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
+source "$(dirname "$0")/program_support.sh"
+program_prepare
+mkdir -p "$work/sources"
 files=$(mktemp -d /tmp/tvl.XXXXXX) || exit 1
 trap 'rm -rf "$files"' EXIT
-fail() {
-  echo "program documents: $*" >&2
-  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
-  exit 1
-}
 
 cat >"$work/sources/sample.dsrc" <<'SOURCE'
 resource 'STR#' 1000 name "Names"
@@ -34,23 +29,12 @@ resource 'ICON' 7
 00 01 02
 SOURCE
 sample="$files/Sample.rsr"
-"$compiler" build "$work/sources" "$sample" >"$work/compiler.log" 2>&1 || fail "no sample file"
+"$compiler" build "$work/sources" "$sample" >"$work/compiler.log" 2>&1 || program_fail "no sample file"
 long="$files/Sample-of-a-much-longer-name.rsr"
 cp "$sample" "$long"
 damaged="$files/Damaged.rsr"
 printf 'not a resource file' >"$damaged"
 cp "$damaged" "$work/damaged.copy"
-
-# Runs the program on the script with the files; its own folders lie in the work folder.
-run() {  # name script file...
-  local name=$1 script=$2
-  shift 2
-  env HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime" \
-    TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$script" TARVOLIN_SHOTS="$work" \
-    timeout 60 "$program" "$@" >"$work/$name.log" 2>&1
-  local status=$?
-  [ $status -eq 0 ] || fail "the $name run ended with $status"
-}
 
 # The window's content at (20, 80): its background beside the buttons, the type list with its
 # first row selected, the resource list; the desktop beyond it.
@@ -69,25 +53,25 @@ expect-exit 100
 SCRIPT
 sed 's/SHOT/window/' "$work/window.script" >"$work/short.script"
 sed 's/SHOT/window-long/' "$work/window.script" >"$work/long.script"
-run window "$work/short.script" "$sample"
-run window-long "$work/long.script" "$long"
+program_run window "$work/short.script" "$sample"
+program_run window-long "$work/long.script" "$long"
 
 # The title's white text above the content: where it starts and how wide it is.
 title_box() {  # picture -> "WIDTH LEFT"
   convert "$1" -crop 600x16+32+61 +repage -colorspace Gray -threshold 75% -format '%@' info: |
     sed 's/^\([0-9]*\)x[0-9]*+\([0-9]*\)+.*/\1 \2/'
 }
-read -r short_width short_left < <(title_box "$work/window.png")
-read -r long_width long_left < <(title_box "$work/window-long.png")
-[ "$short_left" -le 8 ] || fail "the title starts at $short_left"
-[ "$long_left" = "$short_left" ] || fail "the titles start at $short_left and $long_left"
+read -r short_width short_left < <(title_box "$work/shots/window.png")
+read -r long_width long_left < <(title_box "$work/shots/window-long.png")
+[ "$short_left" -le 8 ] || program_fail "the title starts at $short_left"
+[ "$long_left" = "$short_left" ] || program_fail "the titles start at $short_left and $long_left"
 # Between 4 and 10 pixels a character: the whole path, and the longer one's further characters.
 within() {  # pixels characters
   [ "$1" -ge $((4 * $2)) ] && [ "$1" -le $((10 * $2)) ]
 }
-within "$short_width" ${#sample} || fail "a title of $short_width pixels for ${#sample} characters"
+within "$short_width" ${#sample} || program_fail "a title of $short_width pixels for ${#sample} characters"
 within $((long_width - short_width)) $((${#long} - ${#sample})) ||
-  fail "the longer path's title is $((long_width - short_width)) pixels wider"
+  program_fail "the longer path's title is $((long_width - short_width)) pixels wider"
 
 # The alert in the middle, answered; then the good file's window at the first stagger point.
 cat >"$work/damaged.script" <<'SCRIPT'
@@ -106,6 +90,6 @@ probe 88 120 #00FFFF
 key ctrl+q
 expect-exit 100
 SCRIPT
-run damaged "$work/damaged.script" "$damaged" "$sample"
-cmp -s "$damaged" "$work/damaged.copy" || fail "the damaged file was changed"
+program_run damaged "$work/damaged.script" "$damaged" "$sample"
+cmp -s "$damaged" "$work/damaged.copy" || program_fail "the damaged file was changed"
 echo "program documents: passed"

@@ -3,13 +3,17 @@
 #   program_smoke.sh headless PROGRAM WORK-FOLDER
 #     A script sees the splash in the middle (#2C3B50), waits until it has closed, photographs
 #     the empty desktop of the layer window (the default preferences' tinted gradient, #4D4D5E in
-#     the middle) and quits with Ctrl+Q: status 0. The first run makes
+#     the middle) below the menu bar (the stem of the first title's "T" at 29,14) and quits with
+#     Ctrl+Q: status 0. The first run makes
 #     the user's folders and writes the preferences at the quit; the second reads them instead
 #     of the defaults. Without its data file, and on the desktop back end without a display, it
 #     says why and ends with 1.
 #   program_smoke.sh desktop PROGRAM WORK-FOLDER
-#     Under Xvfb on SDL: the window appears and is photographed with the same desktop; SIGTERM
-#     and Ctrl+Q each end it with 0. Skipped (77) when a tool is missing, unless CI=true.
+#     Under Xvfb on SDL: the window "Tarvolin" covers the whole screen and is photographed with
+#     the same desktop and the menu bar's first title; a click on the Tools title opens its menu
+#     and the application menu's "Preferences..." the preferences dialog (both photographed);
+#     SIGTERM and Ctrl+Q each end it with 0. Skipped (77) when a tool is
+#     missing, unless CI=true.
 #   program_smoke.sh alert PROGRAM WORK-FOLDER
 #     Under Xvfb on SDL, started with a damaged resource file: the error alert comes up in
 #     the middle of the screen (its background #EDEDED), Return through xdotool answers it, the
@@ -30,8 +34,9 @@ fail() {
 # The user's folders lie in the work folder; the font cache stays where it was, so that the
 # program does not wait for fontconfig to build a new one.
 export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$HOME"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$TARVOLIN_RUNTIME_DIR"
+chmod 700 "$TARVOLIN_RUNTIME_DIR"
 
 if [ "$mode" = headless ]; then
   support="$XDG_CONFIG_HOME/Tarvolin Software"
@@ -43,6 +48,7 @@ wait 400
 settle
 shot frame
 probe 640 400 #4D4D5E
+probe 29 14 #D1D1D6 24
 key ctrl+q
 expect-exit 100
 SCRIPT
@@ -165,6 +171,25 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   finish term
   start key
   wait_desktop key
+  xdotool search --onlyvisible --name Tarvolin getwindowgeometry --shell >"$SMOKE_WORK/geometry"
+  xdotool mousemove 222 12 click 1
+  for _ in $(seq 40); do
+    sleep 0.25
+    import -window root "$SMOKE_WORK/tools-menu.png"
+    [ "$(smoke_probe "$SMOKE_WORK/tools-menu.png" 300 41)" != "$(smoke_probe "$SMOKE_WORK/key.png" 300 41)" ] && break
+  done
+  xdotool key Escape
+  sleep 0.5
+  xdotool mousemove 52 12 click 1
+  sleep 0.5
+  xdotool mousemove 60 58 click 1
+  for _ in $(seq 40); do
+    sleep 0.25
+    import -window root "$SMOKE_WORK/preferences.png"
+    [ "$(smoke_probe "$SMOKE_WORK/preferences.png" 480 425)" = "#EDEDED" ] && break
+  done
+  xdotool key Escape
+  sleep 0.5
   xdotool key ctrl+q
   finish key
 '
@@ -174,4 +199,19 @@ grep -qx "exit 0" "$work/term.status" || fail "SIGTERM: $(cat "$work/term.status
 grep -qx "exit 0" "$work/key.status" || fail "Ctrl+Q: $(cat "$work/key.status")"
 colour=$(smoke_probe "$work/desktop.png" 640 400)
 [ "$colour" = "#4D4D5E" ] || fail "the desktop is $colour"
+grep -qx "WIDTH=1280" "$work/geometry" && grep -qx "HEIGHT=800" "$work/geometry" ||
+  fail "the window does not cover the screen: $(tr '\n' ' ' <"$work/geometry")"
+# Light text on the dark bar: the first title's "T", the bar beside the titles, a row of the
+# Tools menu.
+light() {  # picture x y
+  local c
+  c=$(smoke_probe "$1" "$2" "$3")
+  [ $((16#${c:1:2})) -ge 176 ]
+}
+light "$work/desktop.png" 29 14 || fail "no first title in the menu bar: $(smoke_probe "$work/desktop.png" 29 14)"
+! light "$work/desktop.png" 800 14 || fail "the menu bar is not drawn: $(smoke_probe "$work/desktop.png" 800 14)"
+light "$work/tools-menu.png" 300 41 || fail "the Tools menu did not open: $(smoke_probe "$work/tools-menu.png" 300 41)"
+# The preferences dialog in the middle, its background between the labels.
+colour=$(smoke_probe "$work/preferences.png" 480 425)
+[ "$colour" = "#EDEDED" ] || fail "no preferences dialog: $colour"
 echo "program smoke: desktop passed"

@@ -6,6 +6,7 @@
 #include "QRStream.h"
 #include "QRStringArray.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +34,7 @@ inline bool VLSameBytes(TQRMemoryStream& a, TQRMemoryStream& b)
 }
 
 // What the skin editor keeps of a skin: offsets, image references (ids not on the chain stay
-// pending, which Equals leaves out), and each slice's rectangle, binding and flags.
+// pending, so they are compared with the held images), and each slice's rectangle, binding and flags.
 inline bool VLSameSkin(TGWBody& a, TGWBody& b)
 {
     if (a.fTopLeftOffset != b.fTopLeftOffset || a.fBottomRightOffset != b.fBottomRightOffset ||
@@ -42,8 +43,11 @@ inline bool VLSameSkin(TGWBody& a, TGWBody& b)
     for (int32 i = 0; i < kGWBodyImageCount; ++i) {
         const TQRImageRef& x = a.GetImage(i);
         const TQRImageRef& y = b.GetImage(i);
-        if (!x.Equals(y) || x.GetImageID() != y.GetImageID() || x.GetHitImageID() != y.GetHitImageID() ||
-            x.GetTransparency() != y.GetTransparency() || x.GetTransferKind() != y.GetTransferKind())
+        // The token writer keeps six decimals of a float, so a read transparency comes back within
+        // half a millionth.
+        if (x.GetImage() != y.GetImage() || x.GetHitImage() != y.GetHitImage() || x.GetImageID() != y.GetImageID() ||
+            x.GetHitImageID() != y.GetHitImageID() || std::fabs(x.GetTransparency() - y.GetTransparency()) > 5e-7f ||
+            x.GetTransferKind() != y.GetTransferKind())
             return false;
     }
     for (uint32 i = 0; i < a.GetSliceCount(); ++i) {

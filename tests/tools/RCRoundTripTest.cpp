@@ -43,6 +43,8 @@ std::vector<TRaw> ForeignResources()
         {'FTYP', 200, 0x00, std::nullopt, kFileTypes},
         {'FTYP', 201, 0x00, std::nullopt, std::string("\x00\x01" "rsr " "R\x00" "\x00\x00" "\x00\x01" "RSR ", 15)},
         {'\x01\'"\\', -32768, 0x51, std::string("\xFF"), std::string("\x00\xFF\x10", 3)},
+        {'Text', 10, 0x00, std::nullopt, std::string("one\rtwo\x00", 8)},
+        {'Text', 11, 0x00, std::nullopt, std::string("one\x00two\x00", 8)},
     };
 }
 
@@ -57,7 +59,7 @@ TEST_F(RCRoundTrip, ForeignFilesListTheSameAfterUnpackAndBuild)
         const std::string stem = "foreign" + std::to_string(i);
         WriteBytes(At(stem + ".rsr"), BuildRaw(ForeignResources(), layouts[i]));
         const std::string listing = List(stem + ".rsr");
-        ASSERT_EQ(std::count(listing.begin(), listing.end(), '\n'), 10) << listing;
+        ASSERT_EQ(std::count(listing.begin(), listing.end(), '\n'), 12) << listing;
         EXPECT_EQ(RoundTrip(stem + ".rsr", stem), listing) << stem;
     }
     // Readable forms where the bytes allow, raw hex where they do not.
@@ -70,6 +72,9 @@ TEST_F(RCRoundTrip, ForeignFilesListTheSameAfterUnpackAndBuild)
     EXPECT_EQ(FormOf(src, "FTYP_200.dsrc"), "fields");
     EXPECT_EQ(FormOf(src, "FTYP_201.dsrc"), "hex");    // an extension not as authored
     EXPECT_EQ(FormOf(src, "%01%27%22%5C_-32768.dsrc"), "hex");
+    EXPECT_EQ(FormOf(src, "Text_10.dsrc"), "fields");
+    EXPECT_EQ(FormOf(src, "Text_11.dsrc"), "hex");     // two texts are no single C string
+    EXPECT_EQ(Source(src, "Text_10.dsrc"), "resource 'Text' 10 fields\ncstring \"one\\rtwo\"\n");
     EXPECT_EQ(Source(src, "Wind_128.dsrc"), "resource 'Wind' 128 name \"window\" purgeable tagged\n"
                                             "PCls {\n ClsN \"TVLHexWindow\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n"
                                             " Wind {\n  Titl \"a\nb\"\n  PVrs 1\n  }\n }\n");

@@ -63,9 +63,9 @@ private:
 
 } // namespace
 
-void TokenWriteFontSpec(TQRStream& stream, TQRFourCC tag, const TQRFontSpec& spec)
+void TokenWriteFontSpec(TQRStream& stream, TQRFourCC tag, const TQRFontSpec& spec, bool always)
 {
-    if (spec.InheritsDefault() && spec.IsPlainStyle())
+    if (!always && spec.InheritsDefault() && spec.IsPlainStyle())
         return;
     TQRFontSpec copy = spec;
     TQRFontRecord(copy).WriteTagged(tag, stream);

@@ -1,0 +1,18 @@
+#include "VLPartEditorClasses.h"
+
+#include "GWDialogoidPart.h"
+#include "GWNodePart.h"
+#include "GWPartRegistry.h"
+#include "GWWindoidPart.h"
+
+void RegisterPartEditorClasses()
+{
+    // Each class's own registrar comes with the class, before its substitute here.
+    GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
+    GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
+    GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);
+    GWRegisterSubstitute<TGWWindoidPart>(kVLPartHierarchyWindowClassName, true);
+    GWRegisterSubstitute<TGWWindoidPart>(kVLFontPaletteClassName, true);
+    GWRegisterSubstitute<TGWNodePart>(kVLImageInfoNodeClassName, true);
+    GWRegisterSubstitute<TGWNodePart>(kVLColumnInfoNodeClassName, true);
+}

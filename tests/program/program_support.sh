@@ -1,0 +1,27 @@
+# What the whole-program scripts share; sourced by them after they set $program and $work.
+
+# Says what failed, shows the runs' logs and exits 1.
+program_fail() {  # message
+  echo "$(basename "$0" .sh): $*" >&2
+  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+
+# Runs the program headless on the script, its own folders in the work folder, pictures in
+# $work/shots; fails unless it ends with status 0.
+program_run() {  # name script [file...]
+  local name=$1 script=$2
+  shift 2
+  env HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime" \
+    TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$script" TARVOLIN_SHOTS="$work/shots" \
+    timeout 60 "$program" "$@" >"$work/$name.log" 2>&1
+  local status=$?
+  [ $status -eq 0 ] || program_fail "the $name run ended with $status"
+}
+
+# A fresh work folder with the program's own folders.
+program_prepare() {
+  rm -rf "$work"
+  mkdir -p "$work/config" "$work/runtime" "$work/shots"
+  chmod 700 "$work/runtime"
+}
