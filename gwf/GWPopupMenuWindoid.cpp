@@ -690,6 +690,19 @@ void TGWPopupMenuWindoid::Draw(TQRPort& port, const TQRRect& area)
     fFrameSkin->Draw(port, area);
 }
 
+bool TGWPopupMenuWindoid::DrawsContentBlockOnlyOffscreen()
+{
+    // Offscreen a popup leaves its skin out and erases nothing; the bar draws its titles.
+    return !fMenuBar && !GetPErB() && !HasDocumentLook();
+}
+
+bool TGWPopupMenuWindoid::AddsNothingToBlock(TGWLeafPart& part, const TQRRect& block)
+{
+    if (&part == fUpArrow.Get() || &part == fDownArrow.Get())
+        return block.ContainsRect(BoundsInParentOf(part));
+    return TGWWindoidPart::AddsNothingToBlock(part, block);
+}
+
 void TGWPopupMenuWindoid::DrawClipped(TQRPort& port, const TQRRect& area)
 {
     // While a windoid renders itself into an offscreen the bar draws as a window does.

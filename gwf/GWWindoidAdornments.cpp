@@ -878,12 +878,17 @@ void TGWShadowAdornment::MakePieces()
     TGWWindoidPart* windoid = GetWindoid();
     if (!windoid)
         return;
-    TQRCountedPtr<TQROffscreen> image;
-    windoid->RenderToOffscreen(true, image);
-    if (!image || !image->GetPixelMap())
-        ThrowNoMemory(__LINE__);
-    TQRCountedPtr<TQROffscreen> mask = Adopted(QRCreateShadowMask(image->GetPixelMap(), nullptr, fBlurRadius));
-    image = nullptr;
+    TQRCountedPtr<TQROffscreen> mask;
+    TQRRect area, block;
+    if (windoid->GetShadowBlock(area, block)) {
+        mask = Adopted(QRCreateRectShadowMask(area.Width(), area.Height(), block, fBlurRadius, true));
+    } else {
+        TQRCountedPtr<TQROffscreen> image;
+        windoid->RenderToOffscreen(true, image);
+        if (!image || !image->GetPixelMap())
+            ThrowNoMemory(__LINE__);
+        mask = Adopted(QRCreateShadowMask(image->GetPixelMap(), nullptr, fBlurRadius));
+    }
     if (!mask || !mask->GetPixelMap())
         ThrowNoMemory(__LINE__);
     const TQRPixelMap& source = *mask->GetPixelMap();

@@ -1215,18 +1215,53 @@ void TGWWindoidPart::Resized()
 
 // ---- Rendering into an offscreen -------------------------------------------------------------------------
 
-void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffscreen>& out)
+TQRRect TGWWindoidPart::PictureArea(bool withoutShadow)
 {
-    out = nullptr;
-    TQRCountedPtr<TGWWindoidPart> keep(this);
-    const bool shadowAttached = IsChildOf(*this, fShadow.Get());
     TQRRect area = LocalBounds(*this);
-    if (withoutShadow && shadowAttached) {
+    if (withoutShadow && IsChildOf(*this, fShadow.Get())) {
         area.SetInverted();
         for (uint32 i = 0; i < GetChildCount(); ++i)
             if (GetChildAt(i) != fShadow.Get())
                 area.Union(BoundsInParent(*GetChildAt(i)));
     }
+    return area;
+}
+
+bool TGWWindoidPart::GetShadowBlock(TQRRect& area, TQRRect& block)
+{
+    if (!fContent)
+        return false;
+    block = BoundsInParent(*fContent.Get());
+    for (uint32 i = 0; i < GetChildCount(); ++i) {
+        TGWLeafPart* child = GetChildAt(i);
+        if (child != fContent.Get() && child != fShadow.Get() && child->IsShownFlag() &&
+            !AddsNothingToBlock(*child, block))
+            return false;
+    }
+    if (!DrawsContentBlockOnlyOffscreen())
+        return false;
+    area = PictureArea(true);
+    block.Offset(-area.left, -area.top);
+    return true;
+}
+
+bool TGWWindoidPart::DrawsContentBlockOnlyOffscreen()
+{
+    return false;
+}
+
+bool TGWWindoidPart::AddsNothingToBlock(TGWLeafPart& part, const TQRRect&)
+{
+    // A controller without a skin draws nothing.
+    return &part == fController.Get() && !fController->GetBody() && !fController->HasChildren();
+}
+
+void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffscreen>& out)
+{
+    out = nullptr;
+    TQRCountedPtr<TGWWindoidPart> keep(this);
+    const bool shadowAttached = IsChildOf(*this, fShadow.Get());
+    const TQRRect area = PictureArea(withoutShadow);
     TQRPoint position;
     GetPosition(position);
 
@@ -1274,6 +1309,8 @@ void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffs
     TGWBaseWindow::ComputeRegions(opaque, exposure);
     MarkWindowRegionsDirty();
     if (withoutShadow && fContent) {
+        // In the windoid's coordinates, as the parts draw: the picture starts at the area.
+        port->SetOrigin({0, 0});
         port->SetPen(4, 3, 1, TQRRGB48{0, 0, 0});
         port->PaintRect(BoundsInParent(*fContent.Get()));
         restore.content = fContent.Get();

@@ -25,6 +25,9 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
 // radius below 1, a map that is missing, invalid or of another depth, or an offscreen that
 // cannot be made. The caller releases the offscreen.
 TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius);
+// The mask QRCreateShadowMask makes of a width x height map (in the row order given) whose
+// alpha is 255 within the opaque rect and 0 everywhere else, made without such a map.
+TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown);
 // A 32-bit offscreen of the mask's size holding the colour with the mask's coverage as alpha,
 // or null; the caller releases it.
 TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color);

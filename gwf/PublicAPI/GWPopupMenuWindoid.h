@@ -147,6 +147,11 @@ public:
     void InsertChild(TGWLeafPart* child, TGWLeafPart* sibling) override;
     void Detach() override;
 
+protected:
+    bool DrawsContentBlockOnlyOffscreen() override;
+    // The scroll arrows blend their images over the block, leaving it opaque.
+    bool AddsNothingToBlock(TGWLeafPart& part, const TQRRect& block) override;
+
 private:
     // The popup style of the menu, top and bottom exchanged when flipped.
     void ReadPopupStyle(bool flipped);

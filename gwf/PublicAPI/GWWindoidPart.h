@@ -288,6 +288,9 @@ public:
     // one block. 0x80010005 when no offscreen or port can be made; flags and shown states come
     // back on every exit.
     void RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffscreen>& out);
+    // Where that picture without the shadow would hold the content block and nothing else: its
+    // area in the windoid and the block within the picture, so that a shadow needs no picture.
+    bool GetShadowBlock(TQRRect& area, TQRRect& block);
 
     // ---- Part stream --------------------------------------------------------------------------------------
     void ReadTag(TQRFourCC tag, TQRStream& stream) override;
@@ -302,9 +305,17 @@ public:
     virtual void Moved();
     virtual void WillResize();
     virtual void Resized();
+    // Whether the windoid draws nothing of its own into its picture, so that without the shadow
+    // and other shown parts the picture is the content block alone.
+    virtual bool DrawsContentBlockOnlyOffscreen();
+    // Whether a shown part of the windoid node (not the content or the shadow) leaves that
+    // picture the content block (in the windoid) alone when it draws.
+    virtual bool AddsNothingToBlock(TGWLeafPart& part, const TQRRect& block);
 
 private:
     void Construct(int32 layer);
+    // The picture's area in the windoid: all of it, or without the shadow the other parts'.
+    TQRRect PictureArea(bool withoutShadow);
     void ApplyLayerDefaults();
     // The windoid node's own child operations, past the forwarding to the content.
     void NodeInsertChild(TGWLeafPart* child, TGWLeafPart* sibling) { TGWBaseWindow::InsertChild(child, sibling); }

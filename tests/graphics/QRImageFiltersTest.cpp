@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -163,6 +164,50 @@ TEST(QRShadowMask, IsFourRadiiLargerAndHoldsTheBlurredAlpha)
     const TTestMap deep(4, 4, 16);
     EXPECT_EQ(QRCreateShadowMask(&deep.map, nullptr, 2), nullptr);
     EXPECT_EQ(QRCreateShadowMask(&source.map, nullptr, 0x40000000), nullptr);
+}
+
+// A block's mask made from its outline is the mask of the picture holding the block, to the
+// byte: blocks inside, at the edges, past them, of one pixel and empty, in both row orders.
+TEST(QRShadowMask, ABlocksOutlineGivesTheMaskOfItsPicture)
+{
+    struct TCase {
+        int32 width, height;
+        TQRRect block;
+        int32 radius;
+    };
+    const TCase cases[] = {
+        {30, 20, {5, 4, 25, 16}, 2},   {30, 20, {0, 0, 30, 20}, 1},  {30, 20, {0, 0, 30, 20}, 6},
+        {31, 17, {-4, 3, 12, 40}, 3},  {12, 9, {6, 4, 7, 5}, 4},      {12, 9, {3, 3, 3, 8}, 2},
+        {1, 1, {0, 0, 1, 1}, 1},       {210, 130, {5, 4, 200, 122}, 4}, {40, 3, {10, 0, 30, 3}, 12},
+    };
+    for (const TCase& c : cases) {
+        for (bool topDown : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " radius " << c.radius << " top down "
+                                            << topDown);
+            TTestMap picture(c.width, c.height, 32, topDown);
+            picture.Each([&](int32 x, int32 y) {
+                // Colour outside the block carries no alpha and must not count.
+                return c.block.Contains({x, y}) ? 0xFF000000u | uint32(x * 7 + y) : 0x00FFFFFFu;
+            });
+            TQROffscreen* fromPicture = QRCreateShadowMask(&picture.map, nullptr, c.radius);
+            TQROffscreen* fromOutline = QRCreateRectShadowMask(c.width, c.height, c.block, c.radius, topDown);
+            ASSERT_NE(fromPicture, nullptr);
+            ASSERT_NE(fromOutline, nullptr);
+            const TQRPixelMap& expected = *fromPicture->GetPixelMap();
+            const TQRPixelMap& made = *fromOutline->GetPixelMap();
+            ASSERT_EQ(made.width, expected.width);
+            ASSERT_EQ(made.height, expected.height);
+            EXPECT_EQ(made.topDown, expected.topDown);
+            EXPECT_EQ(made.format, kQRPixelFormatCoverage);
+            for (int32 y = 0; y < made.height; ++y)
+                ASSERT_EQ(std::memcmp(made.Row(y), expected.Row(y), size_t(made.width)), 0) << "row " << y;
+            fromPicture->Release();
+            fromOutline->Release();
+        }
+    }
+    EXPECT_EQ(QRCreateRectShadowMask(10, 10, {0, 0, 10, 10}, 0, true), nullptr);
+    EXPECT_EQ(QRCreateRectShadowMask(0, 10, {0, 0, 10, 10}, 2, true), nullptr);
+    EXPECT_EQ(QRCreateRectShadowMask(10, 10, {0, 0, 10, 10}, 0x40000000, true), nullptr);
 }
 
 TEST(QRShadowMask, TheShadowImageIsTheColourWithTheMasksAlpha)

@@ -15,6 +15,7 @@
 #include "GWSolidColorPart.h"
 #include "GWTestSupport.h"
 #include "QRMenu.h"
+#include "QRMenuBase.h"
 #include "QRPlatformEvent.h"
 #include "graphics/FontTestSupport.h"
 
@@ -376,6 +377,47 @@ TEST_F(GWMenuBarTest, APopupNoTitleOpenedTakesTheArrowsAndEscape)
     EXPECT_FALSE(popup->IsShown());
     EXPECT_FALSE(GWMenusAreOpen());
     context->ClosePopups(true);
+}
+
+// A target that enables Close only.
+class TCloseOnlyTarget final : public THandler {
+public:
+    TCloseOnlyTarget() : THandler("close only") {}
+    void SetupMenus() override
+    {
+        THandler::SetupMenus();
+        QREnableMenuCommand(103, true);
+    }
+};
+
+TEST_F(GWMenuBarTest, AClickOnTheBarBringsTheMenusUpToDateFirst)
+{
+    TQRCountedPtr<TGWApplication> application;
+    application.Adopt(new TGWApplication);
+    TQRCountedPtr<TCloseOnlyTarget> target;
+    target.Adopt(new TCloseOnlyTarget);
+    SetCurrentTarget(target.Get());
+    ShowBar();
+    fBar->HiliteTitle(Title(0));
+    TGWMenu* file = Title(0);
+    const auto enabled = [&] {
+        return std::vector<bool>{file->GetItem(0)->IsEnabled(), file->GetItem(3)->IsEnabled(), file->IsEnabled()};
+    };
+    ASSERT_TRUE(application->AreMenusDirty());
+    ASSERT_EQ(enabled(), (std::vector<bool>{true, true, true}));
+
+    int32 result = 0;
+    PopupOf(file)->HitTest(result, {5, 5}, 0);
+    EXPECT_TRUE(application->AreMenusDirty()) << "a popup's rows keep the states they were opened with";
+    EXPECT_TRUE(target->menuSetups.empty());
+
+    Windoid()->HitTest(result, {5, 5}, 0);
+    EXPECT_FALSE(application->AreMenusDirty());
+    EXPECT_EQ(target->menuSetups, std::vector<std::string>{"close only"});
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true})) << "Save off, Close on, the title stays on";
+    Windoid()->HitTest(result, {5, 5}, 0);
+    EXPECT_EQ(target->menuSetups.size(), 1u) << "no second update while nothing changed";
+    SetCurrentTarget(fTarget.Get());
 }
 
 TEST_F(GWMenuBarTest, RemovingTheBarWithATitleOpenPutsTheTitleBack)

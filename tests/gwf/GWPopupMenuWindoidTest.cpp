@@ -4,14 +4,18 @@
 #include "GWMenuTestSupport.h"
 #include "GWMessages.h"
 #include "GWScrollPart.h"
+#include "GWWindoidAdornments.h"
 #include "GWTestSupport.h"
+#include "QROffscreen.h"
 #include "QRSystemServices.h"
 #include "graphics/FontTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +31,19 @@ TGWMenuPtr MenuOf(const std::vector<const char*>& texts)
     for (const char* text : texts)
         menu->AppendItem(MenuItem(text, command++));
     return menu;
+}
+
+// A menu of a hundred rows, taller than the screen.
+template <class TText>
+TGWMenuPtr HundredRows(TText text)
+{
+    std::vector<std::string> texts;
+    for (int32 i = 0; i < 100; ++i)
+        texts.push_back(text(i));
+    std::vector<const char*> names;
+    for (const std::string& t : texts)
+        names.push_back(t.c_str());
+    return MenuOf(names);
 }
 
 TQRRect FrameOf(TGWPopupMenuWindoid& popup)
@@ -115,6 +132,62 @@ protected:
     {
         const TQRRect rect = ScreenRectOf(part);
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+
+    std::vector<uint32> Screen()
+    {
+        std::vector<uint32> pixels;
+        int32 width = 0, height = 0;
+        EXPECT_TRUE(fBackEnd->ComposeScreen(0, pixels, width, height));
+        return pixels;
+    }
+
+    // The popup's shadow made from its outline: the picture it stands for holds the content
+    // block alone, and the screen shows what the shadow made from that picture shows.
+    void ExpectShadowFromOutline(TGWPopupMenuWindoid& popup)
+    {
+        TQRRect area, block;
+        ASSERT_TRUE(popup.GetShadowBlock(area, block));
+        TQRCountedPtr<TQROffscreen> picture;
+        popup.RenderToOffscreen(true, picture);
+        ASSERT_TRUE(picture);
+        const TQRPixelMap& map = *picture->GetPixelMap();
+        ASSERT_EQ(map.width, area.Width());
+        ASSERT_EQ(map.height, area.Height());
+        int32 wrongAlpha = 0;
+        for (int32 y = 0; y < map.height; ++y)
+            for (int32 x = 0; x < map.width; ++x)
+                wrongAlpha += (map.Row32(y)[x] >> 24) != (block.Contains({x, y}) ? 255u : 0u);
+        EXPECT_EQ(wrongAlpha, 0);
+
+        Redraw();
+        const std::vector<uint32> fromOutline = Screen();
+        // A shown part over the block that draws nothing sends the shadow the picture's way.
+        TQRCountedPtr<TGWLeafPart> blank;
+        TGWLeafPart::Create(blank);
+        TQRRect inWindoid = block;
+        inWindoid.Offset(area.left, area.top);
+        blank->SetBounds({inWindoid.left, inWindoid.top, inWindoid.left + 4, inWindoid.top + 4}, false, false);
+        popup.AddFramePart(blank.Get(), false);
+        ASSERT_FALSE(popup.GetShadowBlock(area, block));
+        popup.RefreshShadow();
+        Redraw();
+        const std::vector<uint32> fromPicture = Screen();
+        EXPECT_EQ(Differing(fromPicture, fromOutline), 0);
+        blank->SetShown(false, false);
+        popup.RefreshShadow();
+        popup.GetShadow()->SetShown(false, false);
+        Redraw();
+        EXPECT_GT(Differing(Screen(), fromOutline), 100) << "the shadow shows";
+        popup.GetShadow()->SetShown(true, false);
+    }
+    static int32 Differing(const std::vector<uint32>& a, const std::vector<uint32>& b)
+    {
+        EXPECT_EQ(a.size(), b.size());
+        int32 count = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            count += a[i] != b[i];
+        return count;
     }
 
     std::unique_ptr<TQRInterfaceFontScope> fFonts;
@@ -222,13 +295,7 @@ TEST_F(GWPopupMenuTest, TheTopStaysBelowTheMenuBarUnlessTheModeAllowsCoveringIt)
 
 TEST_F(GWPopupMenuTest, ATallPopupShowsWholeRowsAndScrollsWithItsArrows)
 {
-    std::vector<std::string> texts;
-    for (int32 i = 0; i < 100; ++i)
-        texts.push_back("Item " + std::to_string(i));
-    std::vector<const char*> names;
-    for (const std::string& text : texts)
-        names.push_back(text.c_str());
-    TGWPopupMenuWindoid& popup = PopUp(MenuOf(names), {100, 20});
+    TGWPopupMenuWindoid& popup = PopUp(HundredRows([](int32 i) { return "Item " + std::to_string(i); }), {100, 20});
     const TQRRect frame = FrameOf(popup);
     EXPECT_LE(frame.bottom, 595);
     EXPECT_EQ(popup.GetFirstVisible(), 0);
@@ -269,13 +336,9 @@ TEST_F(GWPopupMenuTest, ATallPopupShowsWholeRowsAndScrollsWithItsArrows)
 
 TEST_F(GWPopupMenuTest, AScrolledPopupOfAHundredRowsShowsItsArrows)
 {
-    std::vector<std::string> texts;
-    for (int32 i = 0; i < 100; ++i)
-        texts.push_back("Command number " + std::to_string(i) + "\tCtrl+" + char('A' + i % 26));
-    std::vector<const char*> names;
-    for (const std::string& text : texts)
-        names.push_back(text.c_str());
-    TGWPopupMenuWindoid& popup = PopUp(MenuOf(names), {200, 40});
+    const TGWMenuPtr menu =
+        HundredRows([](int32 i) { return "Command number " + std::to_string(i) + "\tCtrl+" + char('A' + i % 26); });
+    TGWPopupMenuWindoid& popup = PopUp(menu, {200, 40});
     for (int32 i = 0; i < 10; ++i)
         popup.ScrollRows(false);
     popup.HiliteAt(14, false);
@@ -300,6 +363,49 @@ TEST_F(GWPopupMenuTest, AScrolledPopupOfAHundredRowsShowsItsArrows)
     EXPECT_GT(dark({row.left + 10, row.top, row.left + 80, row.bottom}), 20) << "the row's text";
     EXPECT_TRUE(NearColor(ScreenPixel({row.right - 60, (row.top + row.bottom) / 2}), 0xE6E6E6, 12))
         << "the skin's middle behind a row";
+}
+
+TEST_F(GWPopupMenuTest, AShadowMadeFromThePopupsOutlineIsTheOneItsPictureGives)
+{
+    TGWMenuPtr menu = MenuOf({"One", "Two", "Three", "Four", "Five", "Six"});
+    TGWMenuPtr more = MenuItem("More");
+    more->AppendItem(MenuItem("Deeper", 7));
+    more->AppendItem(MenuItem("Deepest", 8));
+    menu->AppendItem(more);
+    menu->SetPopupStyle({6, 0, 0, 2, 0});
+    TGWPopupMenuWindoid& popup = PopUp(menu, {100, 100});
+    ASSERT_NE(popup.GetShadow(), nullptr);
+    {
+        SCOPED_TRACE("below the point");
+        ExpectShadowFromOutline(popup);
+    }
+    popup.Position({790, 590}, kGWPositionOverBar);
+    {
+        SCOPED_TRACE("opened upward, its margins exchanged");
+        ExpectShadowFromOutline(popup);
+    }
+    popup.GetRows()[6]->MouseOver({1, 1});
+    auto* sub = dynamic_cast<TGWPopupMenuWindoid*>(more->GetPopup());
+    ASSERT_NE(sub, nullptr);
+    {
+        SCOPED_TRACE("a submenu");
+        ExpectShadowFromOutline(*sub);
+    }
+    menu->ClosePopups(true);
+
+    TGWPopupMenuWindoid& tall =
+        PopUp(HundredRows([](int32 i) { return "Command number " + std::to_string(i); }), {200, 40});
+    {
+        SCOPED_TRACE("the down arrow");
+        ExpectShadowFromOutline(tall);
+    }
+    for (int32 i = 0; i < 10; ++i)
+        tall.ScrollRows(false);
+    ASSERT_TRUE(tall.GetUpArrow()->IsShownFlag());
+    {
+        SCOPED_TRACE("both arrows");
+        ExpectShadowFromOutline(tall);
+    }
 }
 
 class GWPopupMenuTwoMonitorTest : public GWPopupMenuTest {

@@ -45,6 +45,21 @@ protected:
         return rgb;
     }
 
+    // A red window with a blue child, under a green one that overlaps it, each painting.
+    struct TThreeWindows {
+        HWND back, child, front;
+    };
+    TThreeWindows ThreeWindows()
+    {
+        const HWND back = TopLevel({100, 50, 300, 150});
+        // A braced list is evaluated in order: the child comes before the front window.
+        const TThreeWindows w = {back, Child(back, {20, 20, 70, 50}), TopLevel({250, 100, 400, 200})};
+        PaintsIn(w.back, kRed);
+        PaintsIn(w.child, kBlue);
+        PaintsIn(w.front, 0x00FF00);
+        return w;
+    }
+
     std::map<HWND, uint32> fColours;
 };
 
@@ -98,12 +113,7 @@ TEST_F(QRShimPaintTest, BeginPaintClipsToTheUpdateRegionAndEraseComesOnlyWhenAsk
 
 TEST_F(QRShimPaintTest, WindowsAreShownChildrenOverParentsTopLevelsInOrder)
 {
-    HWND back = TopLevel({100, 50, 300, 150});
-    HWND child = Child(back, {20, 20, 70, 50});
-    HWND front = TopLevel({250, 100, 400, 200});
-    PaintsIn(back, kRed);
-    PaintsIn(child, kBlue);
-    PaintsIn(front, 0x00FF00);
+    const auto [back, child, front] = ThreeWindows();
     fBackEnd->ClearPresents();
     Drain();
     EXPECT_EQ(At(101, 51), kRed);
@@ -127,6 +137,37 @@ TEST_F(QRShimPaintTest, WindowsAreShownChildrenOverParentsTopLevelsInOrder)
     EXPECT_EQ(At(105, 55), kBlue);
     EXPECT_EQ(At(260, 110), kRed);
     EXPECT_EQ(At(350, 180), TQRHeadlessBackEnd::kDesktopColor);
+}
+
+TEST_F(QRShimPaintTest, TheScreenPictureShowsTheDesktopWhereNoWindowIs)
+{
+    const auto [back, child, front] = ThreeWindows();
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    struct TPoint {
+        int32 x, y;
+        COLORREF expected;
+    };
+    // What changed is composed on the next poll.
+    const auto expect = [&](const std::vector<TPoint>& points) {
+        Drain();
+        fBackEnd->SetNow(fBackEnd->Now() + 20);
+        TQRPoint cursor;
+        GetCursorPos(cursor);
+        for (const TPoint& p : points)
+            EXPECT_EQ(GetPixel(screen, p.x, p.y), p.expected) << p.x << "," << p.y;
+    };
+    const COLORREF desktop = RGB(0, 0, 0), red = RGB(0xFF, 0, 0), green = RGB(0, 0xFF, 0);
+    expect({{99, 50, desktop}, {100, 50, red}, {299, 149, green}, {249, 149, red}, {120, 70, RGB(0, 0, 0xFF)},
+            {399, 199, green}, {400, 199, desktop}, {260, 99, red}, {301, 99, desktop}, {250, 151, green},
+            {249, 151, desktop}, {0, 0, desktop}});
+
+    MoveWindow(front, 500, 300, 150, 100, true);
+    expect({{299, 149, red}, {300, 149, desktop}, {399, 199, desktop}, {500, 300, green}, {499, 300, desktop}});
+    ShowWindow(back, SW_MINIMIZE);
+    expect({{100, 50, desktop}, {120, 70, desktop}, {299, 149, desktop}, {500, 300, green}});
+    ShowWindow(front, SW_HIDE);
+    expect({{500, 300, desktop}, {649, 399, desktop}});
 }
 
 TEST_F(QRShimPaintTest, DrawingOutsidePaintingShowsWhenFlushedOrBeforeAWait)

@@ -129,29 +129,62 @@ TQROffscreen* NewOffscreen(int64 width, int64 height, int32 depth, bool topDown)
 
 } // namespace
 
-TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
+namespace {
+
+// The cleared coverage offscreen for a source of the size, and where the source lies in it;
+// null where the sizes are out of range or no offscreen can be made.
+TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDown, TQRRect& inside)
 {
-    if (radius < 1 || !map || !map->valid || !map->data || (map->depth != 32 && map->depth != 8))
-        return nullptr;
-    const TQRRect source = rect ? *rect : map->Bounds();
     const int64 margin = 4 * int64(radius);
-    const int64 width = margin + source.Width(), height = margin + source.Height();
-    if (source.IsEmpty() || width > kQRImageMaxBytes || height > kQRImageMaxBytes ||
-        4 * width * height > kQRImageMaxBytes)
+    const int64 maskWidth = margin + width, maskHeight = margin + height;
+    if (width <= 0 || height <= 0 || maskWidth > kQRImageMaxBytes || maskHeight > kQRImageMaxBytes ||
+        4 * maskWidth * maskHeight > kQRImageMaxBytes)
         return nullptr;
-    TQROffscreen* mask = NewOffscreen(width, height, 8, map->topDown != 0);
+    TQROffscreen* mask = NewOffscreen(maskWidth, maskHeight, 8, topDown);
     if (!mask)
         return nullptr;
     TQRPixelMap& coverage = *mask->GetPixelMap();
     for (int32 y = 0; y < coverage.height; ++y)
         std::memset(coverage.Row(y), 0, size_t(coverage.width) * size_t(coverage.bytesPerPixel));
     coverage.format = kQRPixelFormatCoverage;
-    const TQRRect inside = {2 * radius, 2 * radius, 2 * radius + source.Width(), 2 * radius + source.Height()};
+    inside = {2 * radius, 2 * radius, 2 * radius + width, 2 * radius + height};
+    return mask;
+}
+
+} // namespace
+
+TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
+{
+    if (radius < 1 || !map || !map->valid || !map->data || (map->depth != 32 && map->depth != 8))
+        return nullptr;
+    const TQRRect source = rect ? *rect : map->Bounds();
+    TQRRect inside;
+    TQROffscreen* mask = NewShadowMask(source.Width(), source.Height(), radius, map->topDown != 0, inside);
+    if (!mask)
+        return nullptr;
+    TQRPixelMap& coverage = *mask->GetPixelMap();
     TQRBlitter blitter;
     if (map->depth == 32)
         blitter.ExtractAlpha(coverage, &inside, *map, &source);
     else
         blitter.PaintMask8(coverage, &inside, *map, &source, 255);
+    QRBlurMask(coverage, nullptr, radius, true, true);
+    return mask;
+}
+
+TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown)
+{
+    TQRRect inside;
+    TQROffscreen* mask = radius < 1 ? nullptr : NewShadowMask(width, height, radius, topDown, inside);
+    if (!mask)
+        return nullptr;
+    TQRPixelMap& coverage = *mask->GetPixelMap();
+    TQRRect block = opaque;
+    if (block.Intersect({0, 0, width, height})) {
+        block.Offset(inside.left, inside.top);
+        for (int32 y = block.top; y < block.bottom; ++y)
+            std::memset(coverage.Row(y) + block.left, 0xFF, size_t(block.Width()));
+    }
     QRBlurMask(coverage, nullptr, radius, true, true);
     return mask;
 }

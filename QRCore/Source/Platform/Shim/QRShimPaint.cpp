@@ -73,17 +73,37 @@ void Compose(const TQRShimWindow& w, TQRRect clip)
     }
 }
 
+bool IsComposed(const TQRShimWindow* w)
+{
+    return w && w->IsVisible() && !w->IsMinimized();
+}
+
 void ComposeScreen(const TQRRect& area)
 {
     TQRShimState& s = QRShimState();
     int32 width = s.desktop.Width();
-    for (int32 y = area.top; y < area.bottom; ++y) {
-        uint32* row = &s.screen[size_t(y - s.desktop.top) * size_t(width) + size_t(area.left - s.desktop.left)];
-        std::fill(row, row + area.Width(), kDesktopPixel);
+    // A window writes every pixel of its client within the area: the desktop is filled in
+    // only where none is, so that no pixel is written twice under a window.
+    TQRRegion desktop;
+    desktop.SetRect(area);
+    for (HWND h : s.topLevels) {
+        const TQRShimWindow* w = QRShimFindWindow(h);
+        if (IsComposed(w)) {
+            TQRRegion client;
+            client.SetRect(QRShimScreenClientRect(*w));
+            desktop.Subtract(client);
+        }
+    }
+    for (int32 i = 0; i < desktop.BoxCount(); ++i) {
+        const TQRRect& box = desktop.Boxes()[i];
+        for (int32 y = box.top; y < box.bottom; ++y) {
+            uint32* row = &s.screen[size_t(y - s.desktop.top) * size_t(width) + size_t(box.left - s.desktop.left)];
+            std::fill(row, row + box.Width(), kDesktopPixel);
+        }
     }
     for (auto it = s.topLevels.rbegin(); it != s.topLevels.rend(); ++it) {
         const TQRShimWindow* w = QRShimFindWindow(*it);
-        if (w && w->IsVisible() && !w->IsMinimized())
+        if (IsComposed(w))
             Compose(*w, area);
     }
 }
