@@ -6,6 +6,7 @@
 #include "GWScrollPart.h"
 #include "QRException.h"
 #include "QROffscreen.h"
+#include "QRSoftPort.h"
 #include "QRUIImage.h"
 
 #include "gwf/GWImageControlTestSupport.h"
@@ -400,6 +401,30 @@ TEST_F(TBodyDisplayTest, TheDisplayDrawsNumberedRectanglesWithCornersTheSelected
     EXPECT_TRUE(inked(TQRRect{16, 12, 32, 26}, dark)) << "the number 1";
     EXPECT_TRUE(inked(TQRRect{76, 30, 94, 50}, red)) << "the number 2";
     EXPECT_FALSE(inked(TQRRect{12, 12, 14, 14}, red));
+}
+
+TEST_F(TBodyDisplayTest, DrawingLeavesThePortsFontPenAndInkAsTheyWere)
+{
+    AddRects({{2, 2, 22, 17}});
+    fDisplay->SelectRect(0, false);
+    TQRCountedPtr<TQROffscreen> canvas;
+    canvas.Adopt(QRNewOffscreen(80, 60, 32, 0, 0, true, true));
+    TQRPortPtr portHolder;
+    QRNewSoftPort(*canvas.Get(), portHolder);
+    TQRPort& port = *portHolder.Get();
+    TQRFontSpec font = QRGetStandardFont(7);
+    port.SetFont(font);
+    port.SetPenColor({0, 0, 0xFFFF});
+    port.SetTextColor({0, 0xFFFF, 0});
+    fDisplay->Draw(port, {0, 0, 80, 60});
+    TQRFontSpec after;
+    port.GetFont(after);
+    TQRRGB48 pen{}, ink{};
+    port.GetPenColor(pen);
+    port.GetTextColor(ink);
+    EXPECT_TRUE(after.Equals(font)) << "the next row would take the number's font";
+    EXPECT_EQ(pen, (TQRRGB48{0, 0, 0xFFFF}));
+    EXPECT_EQ(ink, (TQRRGB48{0, 0xFFFF, 0}));
 }
 
 } // namespace

@@ -101,6 +101,9 @@ void TVLBodyPartImageDisplay::Draw(TQRPort& port, const TQRRect& area)
     TGWImagePart::Draw(port, area);
     if (fRects.GetCount() == 0)
         return;
+    // The parts drawn after this one keep their own pen, font and ink.
+    TQRPortState colors(port);
+    TQRTextState text(port);
     port.SetFont(QRGetStandardFont(0));
     const int32 n = kVLBodyHandleSize;
     for (uint32 i = 0; i < fRects.GetCount(); ++i) {
