@@ -741,6 +741,8 @@ TEST_F(VLEditorProgram, ADoubleClickedRowOpensItsEditorWhoseEditsTheSaveWritesIn
     ASSERT_NE(entry->GetEditor(), nullptr) << "the double click opened the editor";
     TTestListWindow& window = *fListKind->last->Window();
     EXPECT_TRUE(window.IsShownFlag());
+    EXPECT_TRUE(window.IsActive()) << "the editor comes up in front of the window that was clicked";
+    EXPECT_FALSE(document.GetWindow()->IsActive());
     EXPECT_EQ(window.Names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
 
     // The user renames gamma in its row and deletes alpha with Backspace.
