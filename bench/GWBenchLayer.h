@@ -17,18 +17,40 @@
 
 #include <memory>
 
+// Over a started shim: the window classes and screens, the full-screen frame with the title, and
+// its layer window with the background flags.
+inline void GWBenchOpenLayer(const char* title, uint32 background, std::unique_ptr<TQRPlatformWindow>& frame,
+                             TQRCountedPtr<TGWDesktopWindow>& layer)
+{
+    QRClassesRegistered = 0;
+    QRRegisterWindowClasses();
+    QREnumerateScreens();
+    frame.reset(QRCreateFrameWindow(TQRHeapString(title), true));
+    GWCreateLayerWindow(frame.get(), background, layer);
+}
+
+// The layer window and the frame taken down, and the window and screen lists freed; the shim
+// is still running.
+inline void GWBenchCloseLayer(std::unique_ptr<TQRPlatformWindow>& frame, TQRCountedPtr<TGWDesktopWindow>& layer)
+{
+    layer = nullptr;
+    GWDestroyLayerWindow();
+    frame.reset();
+    if (QRFrameWindow)
+        QRShim::DestroyWindow(QRFrameWindow);
+    QRFrameWindow = nullptr;
+    QRFreeWindowList();
+    QRFreeScreenList();
+}
+
 struct TGWBenchLayer {
     TGWBenchLayer()
     {
         QRShim::QRShimStart(&backEnd);
-        QRClassesRegistered = 0;
-        QRRegisterWindowClasses();
-        QREnumerateScreens();
         BenchAddFontFile(fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         if (fonts.GetCount() > 0)
             QRSetStandardFontFamily(0, *fonts[0].Get());
-        frame.reset(QRCreateFrameWindow(TQRHeapString("Tarvolin"), true));
-        GWCreateLayerWindow(frame.get(), 0, layer);
+        GWBenchOpenLayer("Tarvolin", 0, frame, layer);
     }
     ~TGWBenchLayer()
     {
@@ -36,14 +58,7 @@ struct TGWBenchLayer {
         if (windoid)
             windoid->Detach();
         windoid = nullptr;
-        layer = nullptr;
-        GWDestroyLayerWindow();
-        frame.reset();
-        if (QRFrameWindow)
-            QRShim::DestroyWindow(QRFrameWindow);
-        QRFrameWindow = nullptr;
-        QRFreeWindowList();
-        QRFreeScreenList();
+        GWBenchCloseLayer(frame, layer);
         QRShim::QRShimShutdown();
         fonts.ReleaseAll();
     }

@@ -4,6 +4,7 @@
 // it the floor: the same pixels copied from a 32-bit offscreen into the same back buffer and
 // presented. The goal is within four times the floor.
 #include "BenchFonts.h"
+#include "GWBenchLayer.h"
 #include "GWBlitBaseline.h"
 #include "GWDesktopWindow.h"
 #include "GWImagePart.h"
@@ -57,11 +58,7 @@ struct TWindoidScene {
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
 
-        QRClassesRegistered = 0;
-        QRRegisterWindowClasses();
-        QREnumerateScreens();
-        client.reset(QRCreateFrameWindow(TQRHeapString("Windoid"), true));
-        GWCreateLayerWindow(client.get(), kGWBackgroundGradient | kGWBackgroundPictures, layer);
+        GWBenchOpenLayer("Windoid", kGWBackgroundGradient | kGWBackgroundPictures, client, layer);
 
         TQRWindowInfo info;
         info.bounds = kContent;
@@ -85,14 +82,7 @@ struct TWindoidScene {
         windoid->RemoveFromParent();
         windoid->Detach();
         windoid = nullptr;
-        layer = nullptr;
-        GWDestroyLayerWindow();
-        client.reset();
-        if (QRFrameWindow)
-            QRShim::DestroyWindow(QRFrameWindow);
-        QRFrameWindow = nullptr;
-        QRFreeWindowList();
-        QRFreeScreenList();
+        GWBenchCloseLayer(client, layer);
         QRShim::QRShimShutdown();
         QRFreeUIImageCache();
         data.reset();

@@ -6,6 +6,7 @@
 // - open/map_only: the same file's map read by the resource file alone.
 // The goal is within three times map_only.
 #include "BenchFonts.h"
+#include "GWBenchLayer.h"
 #include "GWDesktopWindow.h"
 #include "GWOwner.h"
 #include "GWPartRegistry.h"
@@ -73,11 +74,7 @@ struct TScene {
         RegisterFrameworkParts();
         VLRegisterCoreParts();
         VLRegisterEditorDescriptors();
-        QRClassesRegistered = 0;
-        QRRegisterWindowClasses();
-        QREnumerateScreens();
-        client.reset(QRCreateFrameWindow(TQRHeapString("Resource window"), true));
-        GWCreateLayerWindow(client.get(), 0, layer);
+        GWBenchOpenLayer("Resource window", 0, client, layer);
         owner.Adopt(new TGWOwner);
         SetCurrentOwner(owner.Get());
         MakeFile();
@@ -86,14 +83,7 @@ struct TScene {
     {
         SetCurrentOwner(nullptr);
         owner = nullptr;
-        layer = nullptr;
-        GWDestroyLayerWindow();
-        client.reset();
-        if (QRFrameWindow)
-            QRShim::DestroyWindow(QRFrameWindow);
-        QRFrameWindow = nullptr;
-        QRFreeWindowList();
-        QRFreeScreenList();
+        GWBenchCloseLayer(client, layer);
         QRShim::QRShimShutdown();
         QRFreeUIImageCache();
         VLDestroyEditorDescriptors();
