@@ -106,11 +106,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     grep -q "typed on the desktop" "$SMOKE_TEXT" && break
   done
   import -window root "$SMOKE_WORK/text-desktop.png"
-  xdotool key ctrl+q
-  for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-  if kill -0 $pid 2>/dev/null; then echo "the program did not end" >&2; kill -9 $pid; exit 1; fi
-  wait $pid
-  echo "exit $?" >"$SMOKE_WORK/desktop.status"
+  smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
 '
 status=$?
 [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"

@@ -119,11 +119,7 @@ if [ "$mode" = alert ]; then
       import -window root "$SMOKE_WORK/answered.png"
       [ "$(alert_pixels "$SMOKE_WORK/answered.png")" -lt 100 ] && break
     done
-    xdotool key ctrl+q
-    for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    if kill -0 $pid 2>/dev/null; then echo "the program did not end" >&2; kill -9 $pid; exit 1; fi
-    wait $pid
-    echo "exit $?" >"$SMOKE_WORK/alert.status"
+    smoke_quit_with $pid "$SMOKE_WORK/alert.status" ctrl+q key ctrl+q
   '
   status=$?
   [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
@@ -150,10 +146,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   }
   # Waits for the end of $pid and writes its status.
   finish() {
-    for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    if kill -0 $pid 2>/dev/null; then echo "the program did not end ($1)" >&2; kill -9 $pid; exit 1; fi
-    wait $pid
-    echo "exit $?" >"$SMOKE_WORK/$1.status"
+    smoke_wait_end $pid "$SMOKE_WORK/$1.status" "$1"
   }
   # The first paint may come a while after the window, and the splash covers the middle for
   # its first 360 ticks: photographed again until the desktop shows there. Then the program runs

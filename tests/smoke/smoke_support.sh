@@ -39,8 +39,9 @@ smoke_wait_ready() {  # pid ready-file
 
 # Sends a key with xdotool (the arguments after the key's name), waits for the program to end
 # and appends "exit STATUS" to the log.
-smoke_quit_with() {  # pid log key-name xdotool-arguments...
-  xdotool "${@:4}"
+# Waits up to 30 s for the program to end and adds its status to the log; one that does not
+# end is killed and the run fails.
+smoke_wait_end() {  # pid log what-should-end-it
   for _ in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.05
@@ -52,6 +53,11 @@ smoke_quit_with() {  # pid log key-name xdotool-arguments...
   fi
   wait "$1"
   echo "exit $?" >>"$2"
+}
+
+smoke_quit_with() {  # pid log key-name xdotool-arguments...
+  xdotool "${@:4}"
+  smoke_wait_end "$1" "$2" "$3"
 }
 
 smoke_quit_with_q() {  # pid log
