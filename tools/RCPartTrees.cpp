@@ -32,7 +32,7 @@ constexpr const char* kClassesToCome[] = {
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.
-    "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
+    "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
     "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",
 };
 

@@ -4,10 +4,14 @@
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
+#include "VLFontPalette.h"
+#include "VLPartIDDialog.h"
 
 void RegisterPartEditorClasses()
 {
     // Each class's own registrar comes with the class, before its substitute here.
+    VLRegisterPartIDDialogParts();
+    VLRegisterFontPaletteParts();
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);

@@ -141,6 +141,8 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeWindow, kResourceWindowID, "the window of resource documents"},
     {kGWTypeWindow, 12017, "the window of plain text documents"},
     {kGWTypeWindow, 12003, "the window of the skin editor"},
+    {kGWTypeWindow, 12007, "the part editor's font palette"},
+    {kGWTypeDialog, 12050, "the part editor's part id dialog"},
     {kQRTypeStringList, 13003, "the names of skin slices by function"},
     {kQRTypeMenu, 12003, "the skin editor's choice of image"},
     {kQRTypeMenu, 12004, "the skin editor's choice of transfer kind"},
