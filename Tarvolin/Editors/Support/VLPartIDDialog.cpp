@@ -10,6 +10,8 @@
 #include "VLPartEditorClasses.h"
 #include "VLPartLookup.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr const char* kSource = "Editors/VLWindowPartEditor";
@@ -31,6 +33,31 @@ public:
 private:
     TQRCountedPtr<TGWDialogoidPart> fDialog;
 };
+
+// A code field shows a negative id as "-7" but reads such a text back as the characters '-7'
+// (its rules take only plain digits as a number), and the end of an edit adds the apostrophes.
+// Either form is the negative number, so that every id the popup lists can be found.
+bool ReadNegativeID(const TQRString& text, int32& out)
+{
+    int32 first = 0, end = text.GetByteLength();
+    if (end >= 2 && text.CharAt(0) == '\'' && text.CharAt(end - 1) == '\'') {
+        ++first;
+        --end;
+    }
+    if (end - first < 2 || end - first > 11 || text.CharAt(first) != '-')
+        return false;
+    int64 value = 0;
+    for (int32 i = first + 1; i < end; ++i) {
+        const uint16 c = text.CharAt(i);
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (-value < INT32_MIN)
+        return false;
+    out = int32(-value);
+    return true;
+}
 
 } // namespace
 
@@ -101,7 +128,10 @@ void TVLPartIDDialog::AddIDsOf(TGWLeafPart& part)
 
 int32 TVLPartIDDialog::GetPartID()
 {
-    return fField ? fField->GetIntValue() : 0;
+    if (!fField)
+        return 0;
+    int32 negative = 0;
+    return ReadNegativeID(fField->GetText(), negative) ? negative : fField->GetIntValue();
 }
 
 int32 VLAskPartID(TGWLeafPart& root)
