@@ -7,6 +7,7 @@
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
+#include "VLPartEditorServices.h"
 #include "VLPreferences.h"
 #include "VLWindowPartEditorDescriptor.h"
 
@@ -452,9 +453,18 @@ TEST_F(VLFontPaletteTest, OnlyTheEditorWhoseSelectionItShowsIsServedAndAClosedEd
     EXPECT_EQ(first->fonts.size(), 1u);
     EXPECT_EQ(second->fonts.size(), 2u);
 
+    // The editors reach the same palette through their service.
+    TVLFontPaletteService& service = VLService<TVLFontPaletteService>();
+    EXPECT_EQ(service.GetShown(), static_cast<IGWHandler*>(palette));
+    TQRFontSpec italic;
+    italic.InitNamed(TQRString63("Arial"), 9, kQRStyleItalic);
+    service.ShowStyle(italic);
+    EXPECT_TRUE(palette->GetPartInfo().textStyle.Equals(italic));
+
     // Hidden, it is not the shown palette; showing it again keeps the same object.
     palette->Show(false, false);
     EXPECT_EQ(VLGetShownFontPalette(), nullptr);
+    EXPECT_EQ(service.GetShown(), nullptr);
     EXPECT_EQ(VLShowFontPalette(*second.Get()), palette);
     EXPECT_EQ(VLGetShownFontPalette(), palette);
     EXPECT_EQ(palette->GetFontSpec().GetStandardIndex(), 3) << "the composed font stays";

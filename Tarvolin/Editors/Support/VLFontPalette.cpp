@@ -10,6 +10,7 @@
 #include "QRMenuBase.h"
 #include "QRPort.h"
 #include "VLPartEditorClasses.h"
+#include "VLPartEditorServices.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLWindowPartEditorDescriptor.h"
@@ -375,8 +376,27 @@ void VLCloseFontPalette()
         palette->Close();
 }
 
+namespace {
+
+// What the editors ask of the palette.
+class TFontPaletteService final : public TVLFontPaletteService {
+public:
+    void Show(TVLWindowPartEditorInterface& editor) override { VLShowFontPalette(editor); }
+    IGWHandler* GetShown() override { return VLGetShownFontPalette(); }
+    void ShowStyle(const TQRFontSpec& style) override
+    {
+        if (TVLFontPalette* palette = VLGetShownFontPalette())
+            palette->SetTextStyle(style);
+    }
+    void RemoveListener(TVLWindowPartEditorInterface& editor) override { VLFontPaletteEditorClosed(editor); }
+};
+
+} // namespace
+
 void VLRegisterFontPaletteParts()
 {
+    static TFontPaletteService service;
+    VLInstallService<TVLFontPaletteService>(&service);
     GWRegisterPart<TVLFontPalette>(kVLFontPaletteClassName, false);
     GWRegisterPart<TGWFontMenuItemPart>(kVLFontMenuItemPartClassName);
     VLPartEditorQuitSteps().closeFontPalette = VLCloseFontPalette;

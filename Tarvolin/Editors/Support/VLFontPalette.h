@@ -10,6 +10,7 @@
 #include "GWMenuItemPart.h"
 #include "GWWindoidPart.h"
 #include "QRFontSpec.h"
+#include "VLWindowPartEditor.h"
 
 #include <functional>
 
@@ -21,8 +22,7 @@ class TGWTextPopupPart;
 constexpr const char* kVLFontMenuItemPartClassName = "TGWFontMenuItemPart";
 constexpr int16 kVLFontPaletteWindowID = 12007;
 
-// Broadcast to the palette's listeners with the palette's TQRFontSpec as data.
-constexpr int32 kVLMsgApplyFont = 23241;
+// The palette broadcasts kVLMsgApplyFont (VLWindowPartEditor.h) with its TQRFontSpec as data.
 
 // Command ids of the 'FNam' menu: standard font i, installed font i of the font list.
 constexpr int32 kVLStandardFontCommand = 30000;
@@ -125,6 +125,6 @@ void VLFontPaletteEditorClosed(IGWHandler& editor);
 // Closes the palette and drops it (program end).
 void VLCloseFontPalette();
 
-// The real palette class (not creatable) and the font menu item; the plain substitute of the
-// palette's name follows them.
+// The real palette class (not creatable) and the font menu item, and the palette installed as
+// the editors' font palette service; the plain substitute of the palette's name follows them.
 void VLRegisterFontPaletteParts();
