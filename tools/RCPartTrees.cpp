@@ -33,7 +33,7 @@ constexpr const char* kClassesToCome[] = {
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.
     "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
-    "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",
+    "TVLPartPaletteScrollPart",
 };
 
 // The prepared text, with the source line of each of its lines.

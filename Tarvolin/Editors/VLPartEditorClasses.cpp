@@ -6,12 +6,14 @@
 #include "GWWindoidPart.h"
 #include "VLFontPalette.h"
 #include "VLPartIDDialog.h"
+#include "VLUpdateMembersInterface.h"
 
 void RegisterPartEditorClasses()
 {
     // Each class's own registrar comes with the class, before its substitute here.
     VLRegisterPartIDDialogParts();
     VLRegisterFontPaletteParts();
+    VLRegisterUpdateMembersParts();
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);
