@@ -1,6 +1,12 @@
 // Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
 #include "VLPropertyPanel.h"
 
+#include "GWImagePart.h"
+#include "GWNodePart.h"
+#include "GWRadioCluster.h"
+#include "GWStackingPart.h"
+#include "VLImagePEP.h"
+
 #include <cstring>
 
 namespace {
@@ -11,7 +17,11 @@ struct TPanelRow {
 };
 
 constexpr TPanelRow kPanels[] = {
-    {nullptr, nullptr},
+    {kGWImagePartClassName, &TVLPartEditorPlugin::NewOf<TVLImagePEP>},
+    // Containers without a group of their own.
+    {kGWNodePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
 };
 
 } // namespace
@@ -19,7 +29,7 @@ constexpr TPanelRow kPanels[] = {
 TVLPanelMaker VLFindPanelMaker(const char* className) noexcept
 {
     for (const TPanelRow& row : kPanels) {
-        if (row.className && std::strcmp(row.className, className) == 0)
+        if (std::strcmp(row.className, className) == 0)
             return row.make;
     }
     return nullptr;
