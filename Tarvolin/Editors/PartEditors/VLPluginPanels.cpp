@@ -1,0 +1,36 @@
+// Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
+#include "VLPropertyPanel.h"
+
+#include "GWImagePart.h"
+#include "GWNodePart.h"
+#include "GWRadioCluster.h"
+#include "GWStackingPart.h"
+#include "VLImagePEP.h"
+
+#include <cstring>
+
+namespace {
+
+struct TPanelRow {
+    const char* className;
+    TVLPanelMaker make;
+};
+
+constexpr TPanelRow kPanels[] = {
+    {kGWImagePartClassName, &TVLPartEditorPlugin::NewOf<TVLImagePEP>},
+    // Containers without a group of their own.
+    {kGWNodePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+};
+
+} // namespace
+
+TVLPanelMaker VLFindPanelMaker(const char* className) noexcept
+{
+    for (const TPanelRow& row : kPanels) {
+        if (std::strcmp(row.className, className) == 0)
+            return row.make;
+    }
+    return nullptr;
+}
