@@ -4,8 +4,11 @@
 #include "GWImagePart.h"
 #include "GWNodePart.h"
 #include "GWRadioCluster.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
 #include "GWStackingPart.h"
 #include "VLImagePEP.h"
+#include "VLScrollPEP.h"
 
 #include <cstring>
 
@@ -22,6 +25,8 @@ constexpr TPanelRow kPanels[] = {
     {kGWNodePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWScrollbarPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollbarPEP>},
+    {kGWScrollPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollPEP>},
 };
 
 } // namespace
