@@ -142,6 +142,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeWindow, 12017, "the window of plain text documents"},
     {kGWTypeWindow, 12003, "the window of the skin editor"},
     {kGWTypeWindow, 12007, "the part editor's font palette"},
+    {kGWTypeNode, 131, "the edit text panel's group"},
     {kGWTypeNode, 136, "the scroll part panel's group"},
     {kGWTypeNode, 137, "the scroll bar panel's group"},
     {kGWTypeDialog, 12050, "the part editor's part id dialog"},

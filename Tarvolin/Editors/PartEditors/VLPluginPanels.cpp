@@ -1,12 +1,14 @@
 // Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
 #include "VLPropertyPanel.h"
 
+#include "GWEditTextPart.h"
 #include "GWImagePart.h"
 #include "GWNodePart.h"
 #include "GWRadioCluster.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWStackingPart.h"
+#include "VLEditTextPEP.h"
 #include "VLImagePEP.h"
 #include "VLScrollPEP.h"
 
@@ -25,6 +27,7 @@ constexpr TPanelRow kPanels[] = {
     {kGWNodePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWEditTextPartClassName, &TVLPartEditorPlugin::NewOf<TVLEditTextPEP>},
     {kGWScrollbarPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollbarPEP>},
     {kGWScrollPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollPEP>},
 };
