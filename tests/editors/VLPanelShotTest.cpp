@@ -1,0 +1,134 @@
+// Pictures for a person to look at: the edit text, scroll bar and scroll part panels, each
+// loaded from a part and shown on the layer window; probes of the value fields and of the
+// notified parts' rows.
+#include "VLDocument.h"
+#include "VLEditorParts.h"
+#include "VLPartEditorClasses.h"
+#include "VLPartEditorPlugin.h"
+#include "VLPropertyPanel.h"
+#include "VLUpdateMembersInterface.h"
+
+#include "GWEditTextPart.h"
+#include "GWListPart.h"
+#include "GWPartSupport.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
+
+#include "gwf/GWWindoidPartsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace GWTest;
+
+class VLPanelShot : public TWindoidPartsTest {
+protected:
+    void SetUp() override
+    {
+        const TQRRect screen = {0, 0, 1100, 1400};
+        fScreens = {{screen, screen, true}};
+        TWindoidPartsTest::SetUp();
+        VLRegisterCoreParts();
+        VLRegisterEditorParts();
+        RegisterPartEditorClasses();
+        VLBuildPluginDescriptors();
+    }
+    void TearDown() override
+    {
+        for (TQRCountedPtr<TGWLeafPart>& part : fParts)
+            part->Detach();
+        VLResetPluginDescriptors();
+        TWindoidPartsTest::TearDown();
+    }
+
+    // The class's panel loaded from the part, on a windoid of its own at the column.
+    TVLPartEditorPlugin& ShowPanel(const char* className, TGWLeafPart& part, int32 column)
+    {
+        TQRCountedPtr<TVLPartEditorPlugin> panel;
+        VLFindPluginDescriptor(className)->NewPanel(1, panel);
+        EXPECT_TRUE(panel);
+        panel->LoadFromPart(part);
+        TQRPoint size;
+        panel->GetSize(size);
+        const TQRRect bounds = {10 + column * 360, 10, 10 + column * 360 + size.x + 20, 10 + size.y + 20};
+        MakeWindoid(bounds, {0xF0F0, 0xF0F0, 0xF0F0}, true);
+        panel->SetPosition({10, 10}, false, false);
+        fWindoid->AddChild(panel.Get());
+        fParts.push_back(TQRCountedPtr<TGWLeafPart>(fWindoid.Get()));
+        return *panel.Get();
+    }
+    TQRCountedPtr<TGWLeafPart> Part(const char* className)
+    {
+        TQRCountedPtr<TGWLeafPart> part;
+        TGWPartRegistry::Create(TQRString63(className), 0, part, true);
+        part->SetBounds({0, 0, 100, 100}, false, false);
+        fParts.push_back(part);
+        return part;
+    }
+    template <class T>
+    static T& Control(TGWLeafPart& panel, TQRFourCC id)
+    {
+        IGWPart* found = panel.FindPartByID(id);
+        T* part = found ? dynamic_cast<T*>(found->GetLeafPart()) : nullptr;
+        EXPECT_NE(part, nullptr) << std::hex << id;
+        return *part;
+    }
+    // Dark pixels in the rectangle of the part (its own coordinates).
+    int32 Ink(TGWLeafPart& part, const TQRRect& rect)
+    {
+        int32 ink = 0;
+        for (int32 y = rect.top; y < rect.bottom; ++y)
+            for (int32 x = rect.left; x < rect.right; ++x)
+                ink += (ScreenPixel(Screen(part, {x, y})) >> 8 & 0xFF) < 0x80;
+        return ink;
+    }
+    int32 Ink(TGWLeafPart& part)
+    {
+        TQRPoint size;
+        part.GetSize(size);
+        return Ink(part, {2, 2, size.x - 2, size.y - 2});
+    }
+
+    std::vector<TQRCountedPtr<TGWLeafPart>> fParts;
+};
+
+TEST_F(VLPanelShot, TheEditTextAndScrollPanelsShowTheirParts)
+{
+    TQRCountedPtr<TGWLeafPart> edit = Part(kGWEditTextPartClassName);
+    static_cast<TGWEditTextPart*>(edit.Get())->SetStringValue(TQRHeapString("Hello"));
+    TVLPartEditorPlugin& editPanel = ShowPanel(kGWEditTextPartClassName, *edit.Get(), 0);
+
+    TQRCountedPtr<TGWLeafPart> bar = Part(kGWScrollbarPartClassName);
+    static_cast<TGWScrollbarPart*>(bar.Get())->SetCurrentValue(40);
+    TQRArray<TQRFourCC> ids;
+    ids.SetGrowth(4);
+    ids.Append(TQRFourCC(5));
+    ids.Append(TQRFourCC(777));
+    static_cast<TGWScrollbarPart*>(bar.Get())->GetLinkedParts().Assign(ids);
+    TVLPartEditorPlugin& barPanel = ShowPanel(kGWScrollbarPartClassName, *bar.Get(), 1);
+
+    TQRCountedPtr<TGWLeafPart> scroll = Part(kGWScrollPartClassName);
+    static_cast<TGWScrollPart*>(scroll.Get())->GetLinkedParts().Assign(ids);
+    TVLPartEditorPlugin& scrollPanel = ShowPanel(kGWScrollPartClassName, *scroll.Get(), 2);
+
+    Redraw();
+    WriteShot("edit-text-and-scroll-panels");
+
+    EXPECT_GT(Ink(Control<TGWEditTextPart>(editPanel, 'ETtl')), 10) << "the value in its field";
+    EXPECT_GT(Ink(Control<TGWEditTextPart>(barPanel, 'CurV')), 5) << "the bar's value";
+    for (TVLPartEditorPlugin* panel : {&barPanel, &scrollPanel}) {
+        auto& list = Control<TGWListPart>(*panel, kVLPartMemberList);
+        TQRRect first, second, third;
+        list.GetRowRect(0, first);
+        list.GetRowRect(1, second);
+        list.GetRowRect(2, third);
+        EXPECT_GT(Ink(list, first), 3) << "the first member's row";
+        EXPECT_GT(Ink(list, second), Ink(list, first)) << "777 has more ink than 5";
+        EXPECT_EQ(Ink(list, third), 0) << "no third member";
+    }
+}
+
+} // namespace
