@@ -5,6 +5,7 @@
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
 #include "VLFontPalette.h"
+#include "VLHierarchicalListPEP.h"
 #include "VLPartIDDialog.h"
 #include "VLUpdateMembersInterface.h"
 
@@ -14,6 +15,7 @@ void RegisterPartEditorClasses()
     VLRegisterPartIDDialogParts();
     VLRegisterFontPaletteParts();
     VLRegisterUpdateMembersParts();
+    VLRegisterHierarchicalListParts();
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);

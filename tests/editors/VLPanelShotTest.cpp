@@ -1,6 +1,6 @@
-// Pictures for a person to look at: the edit text, scroll bar and scroll part panels, each
-// loaded from a part and shown on the layer window; probes of the value fields and of the
-// notified parts' rows.
+// Pictures for a person to look at: the edit text, scroll bar, scroll part and hierarchical list
+// panels, each loaded from a part and shown on the layer window; probes of the value fields, of
+// the notified parts' rows and of the column rows.
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
@@ -9,6 +9,7 @@
 #include "VLUpdateMembersInterface.h"
 
 #include "GWEditTextPart.h"
+#include "GWHierarchicalListPart.h"
 #include "GWListPart.h"
 #include "GWPartSupport.h"
 #include "GWScrollPart.h"
@@ -28,7 +29,7 @@ class VLPanelShot : public TWindoidPartsTest {
 protected:
     void SetUp() override
     {
-        const TQRRect screen = {0, 0, 1100, 1400};
+        const TQRRect screen = {0, 0, 1460, 1400};
         fScreens = {{screen, screen, true}};
         TWindoidPartsTest::SetUp();
         VLRegisterCoreParts();
@@ -95,7 +96,7 @@ protected:
     std::vector<TQRCountedPtr<TGWLeafPart>> fParts;
 };
 
-TEST_F(VLPanelShot, TheEditTextAndScrollPanelsShowTheirParts)
+TEST_F(VLPanelShot, TheEditTextScrollAndListPanelsShowTheirParts)
 {
     TQRCountedPtr<TGWLeafPart> edit = Part(kGWEditTextPartClassName);
     static_cast<TGWEditTextPart*>(edit.Get())->SetStringValue(TQRHeapString("Hello"));
@@ -114,8 +115,23 @@ TEST_F(VLPanelShot, TheEditTextAndScrollPanelsShowTheirParts)
     static_cast<TGWScrollPart*>(scroll.Get())->GetLinkedParts().Assign(ids);
     TVLPartEditorPlugin& scrollPanel = ShowPanel(kGWScrollPartClassName, *scroll.Get(), 2);
 
+    TQRCountedPtr<TGWLeafPart> hierarchical = Part(kGWHierarchicalListPartClassName);
+    TQRArray<int32> starts;
+    starts.SetGrowth(4);
+    for (int32 start : {0, 120, 240})
+        starts.Append(start);
+    static_cast<TGWHierarchicalListPart*>(hierarchical.Get())->SetColumns(starts);
+    TVLPartEditorPlugin& listPanel = ShowPanel(kGWHierarchicalListPartClassName, *hierarchical.Get(), 3);
+
     Redraw();
-    WriteShot("edit-text-and-scroll-panels");
+    WriteShot("edit-text-scroll-and-list-panels");
+    // The first column row: its label and its start field.
+    IGWPart* firstRow = listPanel.FindPartByID(1000);
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*firstRow->GetLeafPart(), 'ColN')), 3) << "the index 0";
+    IGWPart* secondRow = listPanel.FindPartByID(1001);
+    ASSERT_NE(secondRow, nullptr);
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*secondRow->GetLeafPart(), 'CSta')), 8) << "the start 120";
 
     EXPECT_GT(Ink(Control<TGWEditTextPart>(editPanel, 'ETtl')), 10) << "the value in its field";
     EXPECT_GT(Ink(Control<TGWEditTextPart>(barPanel, 'CurV')), 5) << "the bar's value";

@@ -144,6 +144,8 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeWindow, 12007, "the part editor's font palette"},
     {kGWTypeNode, 131, "the edit text panel's group"},
     {kGWTypeNode, 136, "the scroll part panel's group"},
+    {kGWTypeNode, 141, "the hierarchical list panel's group"},
+    {kGWTypeNode, 201, "the column row of the hierarchical list panel"},
     {kGWTypeNode, 137, "the scroll bar panel's group"},
     {kGWTypeDialog, 12050, "the part editor's part id dialog"},
     {kQRTypeStringList, 13003, "the names of skin slices by function"},

@@ -2,6 +2,7 @@
 #include "VLPropertyPanel.h"
 
 #include "GWEditTextPart.h"
+#include "GWHierarchicalListPart.h"
 #include "GWImagePart.h"
 #include "GWNodePart.h"
 #include "GWRadioCluster.h"
@@ -9,6 +10,7 @@
 #include "GWScrollbarPart.h"
 #include "GWStackingPart.h"
 #include "VLEditTextPEP.h"
+#include "VLHierarchicalListPEP.h"
 #include "VLImagePEP.h"
 #include "VLScrollPEP.h"
 
@@ -28,6 +30,7 @@ constexpr TPanelRow kPanels[] = {
     {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWEditTextPartClassName, &TVLPartEditorPlugin::NewOf<TVLEditTextPEP>},
+    {kGWHierarchicalListPartClassName, &TVLPartEditorPlugin::NewOf<TVLHierarchicalListPEP>},
     {kGWScrollbarPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollbarPEP>},
     {kGWScrollPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollPEP>},
 };
