@@ -4,6 +4,7 @@
 #include "GWMessages.h"
 #include "GWRadioCluster.h"
 #include "QRException.h"
+#include "VLPanelPartOf.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ constexpr TRadioValue kJustifications[] = {
 
 TGWEditTextPart& EditTextOf(TGWLeafPart& part)
 {
-    auto* edit = dynamic_cast<TGWEditTextPart*>(&part);
-    if (!edit)
-        QRThrow(kQRErrInternal, kSource, __LINE__);
-    return *edit;
+    return VLPanelPartOf<TGWEditTextPart>(part, kSource, __LINE__);
 }
 
 // The text read with the rules of a code field, whatever the field that shows it: an apostrophe

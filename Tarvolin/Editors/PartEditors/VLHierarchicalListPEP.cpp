@@ -7,6 +7,7 @@
 #include "GWPartRegistry.h"
 #include "GWStaticTextPart.h"
 #include "QRException.h"
+#include "VLPanelPartOf.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartLookup.h"
 
@@ -16,10 +17,7 @@ constexpr const char* kSource = QRSourcePath(__FILE__);
 
 TGWHierarchicalListPart& ListOf(TGWLeafPart& part)
 {
-    auto* list = dynamic_cast<TGWHierarchicalListPart*>(&part);
-    if (!list)
-        QRThrow(kQRErrInternal, kSource, __LINE__);
-    return *list;
+    return VLPanelPartOf<TGWHierarchicalListPart>(part, kSource, __LINE__);
 }
 
 // Counts the panel acts on; a typed count outside them changes nothing.

@@ -6,6 +6,7 @@
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "QRException.h"
+#include "VLPanelPartOf.h"
 #include "VLUpdateMembersInterface.h"
 
 namespace {
@@ -15,10 +16,7 @@ constexpr const char* kSource = QRSourcePath(__FILE__);
 template <class T>
 T& PartOf(TGWLeafPart& part)
 {
-    auto* found = dynamic_cast<T*>(&part);
-    if (!found)
-        QRThrow(kQRErrInternal, kSource, __LINE__);
-    return *found;
+    return VLPanelPartOf<T>(part, kSource, __LINE__);
 }
 
 void CopyIDs(const TQRArray<int32>& from, TQRArray<int32>& to)
