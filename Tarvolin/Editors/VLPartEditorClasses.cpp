@@ -6,6 +6,7 @@
 #include "GWWindoidPart.h"
 #include "VLFontPalette.h"
 #include "VLHierarchicalListPEP.h"
+#include "VLImageInfoNode.h"
 #include "VLPartIDDialog.h"
 #include "VLUpdateMembersInterface.h"
 
@@ -16,6 +17,7 @@ void RegisterPartEditorClasses()
     VLRegisterFontPaletteParts();
     VLRegisterUpdateMembersParts();
     VLRegisterHierarchicalListParts();
+    VLRegisterImageInfoParts();
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);

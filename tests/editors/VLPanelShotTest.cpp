@@ -1,6 +1,6 @@
-// Pictures for a person to look at: the edit text, scroll bar, scroll part and hierarchical list
-// panels, each loaded from a part and shown on the layer window; probes of the value fields, of
-// the notified parts' rows and of the column rows.
+// Pictures for a person to look at: the edit text, scroll bar, scroll part, hierarchical list and
+// image control panels, each loaded from a part and shown on the layer window; probes of the
+// value fields, of the notified parts' rows, of the column rows and of the first state row.
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
@@ -10,6 +10,7 @@
 
 #include "GWEditTextPart.h"
 #include "GWHierarchicalListPart.h"
+#include "GWImageControlPart.h"
 #include "GWListPart.h"
 #include "GWPartSupport.h"
 #include "GWScrollPart.h"
@@ -29,7 +30,7 @@ class VLPanelShot : public TWindoidPartsTest {
 protected:
     void SetUp() override
     {
-        const TQRRect screen = {0, 0, 1460, 1400};
+        const TQRRect screen = {0, 0, 1820, 1400};
         fScreens = {{screen, screen, true}};
         TWindoidPartsTest::SetUp();
         VLRegisterCoreParts();
@@ -96,7 +97,7 @@ protected:
     std::vector<TQRCountedPtr<TGWLeafPart>> fParts;
 };
 
-TEST_F(VLPanelShot, TheEditTextScrollAndListPanelsShowTheirParts)
+TEST_F(VLPanelShot, TheEditTextScrollListAndImagePanelsShowTheirParts)
 {
     TQRCountedPtr<TGWLeafPart> edit = Part(kGWEditTextPartClassName);
     static_cast<TGWEditTextPart*>(edit.Get())->SetStringValue(TQRHeapString("Hello"));
@@ -123,8 +124,17 @@ TEST_F(VLPanelShot, TheEditTextScrollAndListPanelsShowTheirParts)
     static_cast<TGWHierarchicalListPart*>(hierarchical.Get())->SetColumns(starts);
     TVLPartEditorPlugin& listPanel = ShowPanel(kGWHierarchicalListPartClassName, *hierarchical.Get(), 3);
 
+    TQRCountedPtr<TGWLeafPart> imageControl = Part(kGWImageControlPartClassName);
+    static_cast<TGWImageControlPart*>(imageControl.Get())->SetStateImageID(0, 300);
+    TVLPartEditorPlugin& imagePanel = ShowPanel(kGWImageControlPartClassName, *imageControl.Get(), 4);
+
     Redraw();
-    WriteShot("edit-text-scroll-and-list-panels");
+    WriteShot("edit-text-scroll-list-and-image-panels");
+    // The first state row: its title and its image id.
+    IGWPart* firstImageRow = imagePanel.FindPartByID('UPrs');
+    ASSERT_NE(firstImageRow, nullptr);
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*firstImageRow->GetLeafPart(), 'Stat')), 10) << "Unpressed";
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*firstImageRow->GetLeafPart(), 'ImID')), 8) << "the image 300";
     // The first column row: its label and its start field.
     IGWPart* firstRow = listPanel.FindPartByID(1000);
     ASSERT_NE(firstRow, nullptr);

@@ -145,6 +145,8 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeNode, 131, "the edit text panel's group"},
     {kGWTypeNode, 136, "the scroll part panel's group"},
     {kGWTypeNode, 141, "the hierarchical list panel's group"},
+    {kGWTypeNode, 140, "the image control panel's group"},
+    {kGWTypeNode, 200, "the state image row of the image control panel"},
     {kGWTypeNode, 201, "the column row of the hierarchical list panel"},
     {kGWTypeNode, 137, "the scroll bar panel's group"},
     {kGWTypeDialog, 12050, "the part editor's part id dialog"},

@@ -3,6 +3,7 @@
 
 #include "GWEditTextPart.h"
 #include "GWHierarchicalListPart.h"
+#include "GWImageControlPart.h"
 #include "GWImagePart.h"
 #include "GWNodePart.h"
 #include "GWRadioCluster.h"
@@ -11,6 +12,7 @@
 #include "GWStackingPart.h"
 #include "VLEditTextPEP.h"
 #include "VLHierarchicalListPEP.h"
+#include "VLImageControlPEP.h"
 #include "VLImagePEP.h"
 #include "VLScrollPEP.h"
 
@@ -31,6 +33,7 @@ constexpr TPanelRow kPanels[] = {
     {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWEditTextPartClassName, &TVLPartEditorPlugin::NewOf<TVLEditTextPEP>},
     {kGWHierarchicalListPartClassName, &TVLPartEditorPlugin::NewOf<TVLHierarchicalListPEP>},
+    {kGWImageControlPartClassName, &TVLPartEditorPlugin::NewOf<TVLImageControlPEP>},
     {kGWScrollbarPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollbarPEP>},
     {kGWScrollPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollPEP>},
 };
