@@ -12,9 +12,11 @@
 #include "GWCommand.h"
 #include "GWStackingPart.h"
 #include "GWTypedValue.h"
+#include "QRException.h"
 #include "QRRGB48.h"
 #include "QRString.h"
 
+#include <functional>
 #include <memory>
 
 class TGWCheckboxPart;
@@ -39,6 +41,9 @@ public:
     virtual void SetReadPlacement(const TQRPoint& position, bool shown) = 0;
     // The hierarchy shows the root again with its rows' open and selected states kept.
     virtual void RefreshHierarchyKeepingState() = 0;
+    // Runs a load of part trees as the editor reads its resource: the document's file at the head
+    // of the chain and the editor's part reader in force.
+    virtual void LoadAsEditorReads(const std::function<void()>& load) = 0;
 
 protected:
     ~IVLPropertyEditor() = default;
@@ -157,6 +162,26 @@ inline void TextOf(TGWLeafPart* control, TQRString& out)
 inline void ShowText(TGWLeafPart* control, const TQRString& text)
 {
     ShowTypedValue(control, kGWTypeString, text);
+}
+
+// The part as the class a panel edits; a part of another class: 0x80010005 with the source and
+// line.
+template <class T>
+T& PartAs(TGWLeafPart& part, const char* source, int32 line)
+{
+    auto* typed = dynamic_cast<T*>(&part);
+    if (!typed)
+        throw TQRException(kQRErrInternal, 0, source, line);
+    return *typed;
+}
+
+// The part takes the record's value through its setter and the record the part's former one.
+template <class V, class Get, class Set>
+void Exchange(V& record, Get get, Set set)
+{
+    V former(get());
+    set(record);
+    record = former;
 }
 
 // A 16-bit field of the part as the panel shows it, and back.
