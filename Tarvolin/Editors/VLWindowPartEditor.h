@@ -9,6 +9,7 @@
 #include "QRRGB48.h"
 #include "QRRect.h"
 #include "VLEditor.h"
+#include "VLPartEditorClasses.h"
 #include "VLPartSelection.h"
 
 #include <memory>
@@ -17,7 +18,6 @@ class TGWCommand;
 class TQRMenuBase;
 class IVLPartHierarchyView;
 
-constexpr const char* kVLWindowPartEditorClassName = "TVLWindowPartEditorInterface";
 constexpr int16 kVLWindowPartEditorWindowID = 12005;
 constexpr int16 kVLWindowPartEditorMenuBarID = 1200;
 constexpr int16 kVLWindowPartEditorMenuID = 1200;
@@ -157,6 +157,8 @@ public:
     void Detach() override;
 
 private:
+    // The tree read becomes the edited one, shown, at (10, 10) in the window.
+    void AdoptRoot(TGWLeafPart& root);
     void SetOption(uint8& option);
     void NewPart(uint32 index);
     void OpenHierarchyWindow();
@@ -208,6 +210,3 @@ private:
 void VLPartIDText(TQRFourCC id, uint32 decimalBelow, TQRString& out);
 // Where the editor switches from decimal ids to four characters ('AAAB').
 constexpr uint32 kVLPartIDDecimalBelow = 0x41414142;
-
-// The window's class, creatable only while its editor loads the window.
-void VLRegisterWindowPartEditorParts();
