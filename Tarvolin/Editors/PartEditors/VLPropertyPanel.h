@@ -24,6 +24,7 @@ class TGWCommandHandler;
 class TGWEditTextPart;
 class TGWStaticTextPart;
 class TVLPropertyCommand;
+class TVLWindowPartEditorInterface;
 
 constexpr int32 kVLCmdLeafProperties = 23100;
 constexpr int16 kVLLeafPartGroupID = 128;
@@ -33,6 +34,7 @@ constexpr int16 kVLLeafPartGroupID = 128;
 // the editor's, so for the root those are shown and exchanged instead.
 class IVLPropertyEditor {
 public:
+    virtual ~IVLPropertyEditor() = default;
     // The handler that performs the commands; it is the editor itself, so holding it keeps
     // the editor.
     virtual TGWCommandHandler* GetPropertyCommandHandler() = 0;
@@ -44,9 +46,6 @@ public:
     // Runs a load of part trees as the editor reads its resource: the document's file at the head
     // of the chain and the editor's part reader in force.
     virtual void LoadAsEditorReads(const std::function<void()>& load) = 0;
-
-protected:
-    ~IVLPropertyEditor() = default;
 };
 
 // The base panel: the "Leaf Part" group, the attributes every part has.
@@ -210,8 +209,10 @@ public:
     void Undo() override;
     void Redo() override;
 
-    // The editor whose root and hierarchy the exchange keeps up to date.
+    // The editor whose root and hierarchy the exchange keeps up to date (not owned), or the
+    // visual editor's window, held for the command's life.
     void SetEditor(IVLPropertyEditor* editor);
+    void SetEditor(TVLWindowPartEditorInterface* editor);
 
     TGWLeafPart& GetPart() const noexcept { return *fPart.Get(); }
     IVLPropertyEditor* GetEditor() const noexcept { return fEditor; }
@@ -254,6 +255,7 @@ private:
     TQRCountedPtr<TGWLeafPart> fPart;
     TQRCountedPtr<TGWCommandHandler> fEditorHandler;
     IVLPropertyEditor* fEditor = nullptr;
+    std::unique_ptr<IVLPropertyEditor> fOwnedEditor;
 };
 
 // The command of type C for the panel's part, made when the holder is empty; the panel's own
