@@ -13,6 +13,7 @@
 #include "GWWindoidPart.h"
 #include "QRMemMgr.h"
 #include "QRMenuBase.h"
+#include "QRRegion.h"
 #include "VLPartEditingCommands.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
@@ -575,6 +576,221 @@ TEST_F(VLWindowPartEditorTest, EveryEditIsUndoneAndRedoneThroughTheHistory)
         Command(kGWCmdRedo);
         EXPECT_TRUE(ChangedParts(states[i + 1], now()).empty()) << "redo of " << commands[i];
     }
+}
+
+// ---- Selection ----------------------------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, SelectionCallsAnswerAsTheyShouldAndRedrawOnlyTheFrames)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    EXPECT_FALSE(window.SelectPart(&text, true));
+    EXPECT_FALSE(window.SelectPart(&text, true)) << "exclusive on a selected part changes nothing";
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'}));
+
+    fLayer->DrawPending();
+    EXPECT_FALSE(window.SelectPart(&button, false));
+    TQRRegion pending;
+    fLayer->CopyPendingRegion(pending);
+    TQRRect bounds;
+    button.GetBoundsInRoot(bounds);
+    EXPECT_NE(pending.RectInRegion({bounds.left, bounds.top, bounds.left + 1, bounds.top + 1}), kQRRectOutside)
+        << "the top-left handle";
+    EXPECT_NE(pending.RectInRegion({bounds.right - 5, bounds.bottom - 1, bounds.right - 4, bounds.bottom}), kQRRectOutside)
+        << "the bottom edge";
+    const TQRPoint middle = {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    EXPECT_EQ(pending.RectInRegion({middle.x, middle.y, middle.x + 1, middle.y + 1}), kQRRectOutside)
+        << "the part itself is not redrawn";
+
+    const size_t panels = fSupport.panels.size();
+    TQRPtrArray<TGWLeafPart> reversed;
+    reversed.SetGrowth(4);
+    reversed.Append(TQRCountedPtr<TGWLeafPart>(&button));
+    reversed.Append(TQRCountedPtr<TGWLeafPart>(&text));
+    TVLPartSelection same;
+    same.FromParts(reversed);
+    fLayer->DrawPending();
+    window.SetSelection(same);
+    EXPECT_FALSE(fLayer->HasPendingArea()) << "the same parts in another order change nothing";
+    EXPECT_EQ(fSupport.panels.size(), panels);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1', 'btn1'}));
+
+    EXPECT_TRUE(window.SelectPart(&button, false)) << "an extend click takes a selected part out";
+    EXPECT_TRUE(window.SelectPart(&text, false));
+    EXPECT_TRUE(window.GetSelection().IsEmpty());
+    window.SetSelection(same);
+    ASSERT_GT(fSupport.panels.size(), panels);
+    EXPECT_EQ(fSupport.panels.back(), &text) << "the panel shows the last entry's part";
+}
+
+TEST_F(VLWindowPartEditorTest, NestedFlagsFollowTheAncestorsAfterEveryKindOfChange)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    std::vector<TGWLeafPart*> parts = {window.GetRoot(), window.GetPartContainer(), &Part('node'), &Part('sta1'),
+                                       &Part('btn1')};
+    auto check = [&](int32 step) {
+        const TVLPartSelection& selection = window.GetSelection();
+        for (uint32 i = 0; i < selection.GetCount(); ++i) {
+            bool ancestor = false;
+            for (TGWLeafPart* up = selection.At(i).GetPart()->GetParent(); up; up = up->GetParent())
+                ancestor = ancestor || selection.Contains(up);
+            ASSERT_EQ(selection.At(i).IsNested(), ancestor) << "step " << step << " entry " << i;
+        }
+    };
+    std::mt19937 random(20261227);
+    auto pick = [&] { return parts[random() % parts.size()]; };
+    for (int32 step = 0; step < 400; ++step) {
+        TQRPtrArray<TGWLeafPart> list;
+        list.SetGrowth(8);
+        for (uint32 n = random() % 4; n > 0; --n)
+            if (TGWLeafPart* part = pick(); std::find_if(list.GetStorage(), list.GetStorage() + list.GetCount(),
+                                                         [&](auto& p) { return p.Get() == part; }) ==
+                                            list.GetStorage() + list.GetCount())
+                list.Append(TQRCountedPtr<TGWLeafPart>(part));
+        switch (random() % 4) {
+        case 0: window.SelectPart(pick(), random() % 2 == 0); break;
+        case 1: window.SelectPart(pick(), false); break;
+        case 2: {
+            // The marquee's entries come all unnested.
+            TVLPartSelection entries;
+            for (uint32 i = 0; i < list.GetCount(); ++i)
+                entries.Add(list[i].Get());
+            window.SetSelection(entries);
+            break;
+        }
+        default: EXPECT_TRUE(window.HandleMessage(kVLMsgSelectParts, nullptr, &list)); break;
+        }
+        check(step);
+    }
+}
+
+TEST(VLPartSelectionGeometry, HandlesAreHitInOrderWithRightAndBottomEdgesOutside)
+{
+    struct TCase {
+        TQRRect frame;
+        TQRPoint point;
+        int32 handle;
+    } cases[] = {
+        {{10, 20, 60, 50}, {59, 49}, kVLHandleBottomRight}, {{10, 20, 60, 50}, {60, 50}, kVLHandleNone},
+        {{10, 20, 60, 50}, {10, 20}, kVLHandleTopLeft},     {{10, 20, 60, 50}, {13, 23}, kVLHandleTopLeft},
+        {{10, 20, 60, 50}, {14, 20}, kVLHandleNone},        {{10, 20, 60, 50}, {56, 20}, kVLHandleTopRight},
+        {{10, 20, 60, 50}, {59, 23}, kVLHandleTopRight},    {{10, 20, 60, 50}, {10, 46}, kVLHandleBottomLeft},
+        {{10, 20, 60, 50}, {13, 49}, kVLHandleBottomLeft},  {{10, 20, 60, 50}, {56, 46}, kVLHandleBottomRight},
+        {{10, 20, 60, 50}, {35, 35}, kVLHandleNone},
+        // In a 6 x 6 part the squares overlap: the first in handle order wins.
+        {{0, 0, 6, 6}, {2, 2}, kVLHandleTopLeft},           {{0, 0, 6, 6}, {4, 2}, kVLHandleTopRight},
+        {{0, 0, 6, 6}, {2, 4}, kVLHandleBottomLeft},        {{0, 0, 6, 6}, {4, 4}, kVLHandleBottomRight},
+        {{0, 0, 6, 6}, {3, 3}, kVLHandleTopLeft},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(VLHitHandle(c.frame, c.point), c.handle) << c.point.x << "," << c.point.y;
+
+    struct TGrow {
+        int32 handle;
+        TQRRect grown;
+    } grows[] = {
+        {kVLHandleTopLeft, {7, 18, 50, 40}}, {kVLHandleTopRight, {10, 18, 53, 40}},
+        {kVLHandleBottomLeft, {7, 20, 50, 42}}, {kVLHandleBottomRight, {10, 20, 53, 42}}, {7, {10, 20, 50, 40}},
+    };
+    for (const TGrow& g : grows) {
+        TQRArray<TQRRect> list;
+        VLAppend(list, TQRRect{10, 20, 50, 40});
+        TQRArray<TQRRect> copy;
+        VLAssignRectList(copy, list);
+        VLGrowRectsByHandle(copy, g.handle, 3, 2);
+        EXPECT_EQ(copy[0], g.grown) << g.handle;
+        EXPECT_EQ(list[0], (TQRRect{10, 20, 50, 40})) << "the source list stays";
+    }
+}
+
+TEST(VLPartSelectionGeometry, PartIDsAreDecimalBelowTheLimitAndFourCharactersFromIt)
+{
+    struct TCase {
+        TQRFourCC id;
+        const char* text;
+    } cases[] = {{2000, "2000"}, {'Titl', "Titl"}, {0, "0"}, {0x41414141, "1094795585"}, {0x41414142, "AAAB"}};
+    for (const TCase& c : cases) {
+        TQRString15 text;
+        VLPartIDText(c.id, kVLPartIDDecimalBelow, text);
+        EXPECT_STREQ(text.Buffer(), c.text);
+    }
+}
+
+TEST_F(VLWindowPartEditorTest, EdgeBindingsAreSuspendedOnlyWhenThereAreAny)
+{
+    OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& bound = Part('sta1');
+    TGWLeafPart& free = Part('btn1');
+    bound.SetEdgeBinding(TGWEdgeBinding(true, false, true, false));
+    free.SetEdgeBinding(TGWEdgeBinding());
+    TVLPartSelection selection;
+    selection.Add(&bound);
+    selection.Add(&free);
+    selection.SuspendConstraints();
+    EXPECT_FALSE(bound.GetEdgeBinding().IsAnyBound());
+    ASSERT_NE(selection.At(0).GetSavedBinding(), nullptr);
+    EXPECT_EQ(selection.At(1).GetSavedBinding(), nullptr) << "nothing kept for a part without bindings";
+    TVLPartSelection copy(selection);
+    EXPECT_NE(copy.At(0).GetSavedBinding(), selection.At(0).GetSavedBinding()) << "a copy owns its own";
+    selection.RestoreConstraints();
+    EXPECT_TRUE(bound.GetEdgeBinding() == TGWEdgeBinding(true, false, true, false));
+    EXPECT_EQ(selection.At(0).GetSavedBinding(), nullptr);
+    EXPECT_FALSE(free.GetEdgeBinding().IsAnyBound());
+}
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, TheWindowDrawsOutlinesIDsFramesTheDropTargetAndTheMarquee)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    Command(kVLCmdShowOutlines);
+    Command(kVLCmdShowPartIDs);
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    window.SelectPart(&text, true);
+    window.SelectPart(&button, false);
+    TQRRect marquee;
+    window.GetPartContainer()->GetBoundsInRoot(marquee);
+    window.RootToLocalRect(marquee);
+    marquee = {marquee.right - 40, marquee.bottom - 30, marquee.right - 10, marquee.bottom - 10};
+    window.SetMarquee(marquee);
+    window.SetDropTarget(&Part('node'));
+    fLayer->DrawPending();
+    WriteShot("part-editor-overlays");
+    auto pixel = [&](TGWLeafPart& part, TQRPoint local) {
+        part.LocalToScreenPoint(local);
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(local, rgb));
+        return rgb;
+    };
+    // The drop frame covers the top and left of both parts: they are probed at the bottom right.
+    TQRRect r;
+    text.GetBounds(r);
+    EXPECT_EQ(pixel(text, {(r.left + r.right) / 2, r.bottom - 1}), 0x0000FFu) << "the blue frame";
+    EXPECT_EQ(pixel(text, {r.right - 2, r.bottom - 2}), 0x00FF00u) << "a green handle";
+    EXPECT_NE(pixel(text, {r.right - 6, r.bottom - 3}), 0x00FF00u) << "past the handle";
+    button.GetBounds(r);
+    EXPECT_EQ(pixel(button, {r.right - 1, r.bottom - 4}), 0x00FF00u) << "the second part's handle";
+    TGWLeafPart& node = Part('node');
+    TQRRect n;
+    node.GetBounds(n);
+    EXPECT_EQ(pixel(node, {n.left + 3, (n.top + n.bottom) / 2}), 0x0088AAu) << "the drop frame, inset 2, 3 wide";
+    EXPECT_NE(pixel(node, {n.left + 6, (n.top + n.bottom) / 2}), 0x0088AAu);
+    int32 red = 0;
+    const TQRPoint centre = {(n.left + n.right) / 2, (n.top + n.bottom) / 2};
+    for (int32 y = centre.y - 8; y <= centre.y + 8; ++y)
+        for (int32 x = centre.x - 20; x <= centre.x + 20; ++x)
+            if (const uint32 rgb = pixel(node, {x, y}); rgb >> 16 > 0xC0 && (rgb >> 8 & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60)
+                ++red;
+    EXPECT_GT(red, 10) << "the node's id in red at its centre";
+    EXPECT_EQ(pixel(window, {marquee.left, (marquee.top + marquee.bottom) / 2}), 0x000000u) << "the marquee";
+    TQRRect content;
+    window.GetFrameRect(content);
+    TQRPoint corner = {content.left + 4, content.top + 4};
+    window.ScreenToLocalPoint(corner);
+    const TQRRGB48 background = window.GetBackgroundColor();
+    EXPECT_EQ(pixel(window, corner), QRPixelOfRGB48(background, 0) & 0xFFFFFFu) << "the background";
 }
 
 } // namespace
