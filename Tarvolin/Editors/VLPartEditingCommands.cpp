@@ -9,12 +9,6 @@ namespace {
 
 constexpr const char* kSource = QRSourcePath(__FILE__);
 
-void AppendOrThrow(TQRPtrArray<TGWLeafPart>& list, TGWLeafPart* part)
-{
-    if (!list.Append(TQRCountedPtr<TGWLeafPart>(part)))
-        QRThrow(kQRErrNoMemory, kSource, __LINE__);
-}
-
 TGWNodePart* AsNode(TGWLeafPart* part)
 {
     return dynamic_cast<TGWNodePart*>(part);
@@ -89,13 +83,12 @@ TVLAddPartsCommand::TVLAddPartsCommand(TVLWindowPartEditorInterface& editor, TGW
 {
     for (uint32 i = 0; i < parts.GetCount(); ++i)
         if (parts[i])
-            AppendOrThrow(fParts, parts[i].Get());
+            VLAppend(fParts, TQRCountedPtr<TGWLeafPart>(parts[i].Get()));
 }
 
 void TVLAddPartsCommand::AddRootRect(const TQRRect& rect)
 {
-    if (!fRootRects.Append(rect))
-        QRThrow(kQRErrNoMemory, kSource, __LINE__);
+    VLAppend(fRootRects, rect);
 }
 
 void TVLAddPartsCommand::Do()
@@ -130,14 +123,14 @@ TVLCopyPartsCommand::TVLCopyPartsCommand(TVLWindowPartEditorInterface& editor, T
     TQRPtrArray<TGWLeafPart> originals;
     for (uint32 i = 0; i < source.GetCount(); ++i)
         if (!source.At(i).IsNested() && source.At(i).GetPart())
-            AppendOrThrow(originals, source.At(i).GetPart());
+            VLAppend(originals, TQRCountedPtr<TGWLeafPart>(source.At(i).GetPart()));
     std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies;
     {
         TVLEditingReaderScope reader;
         copies = ClonePartArray(originals);
     }
     for (uint32 i = 0; i < copies->GetCount(); ++i)
-        AppendOrThrow(Parts(), (*copies)[i].Get());
+        VLAppend(Parts(), TQRCountedPtr<TGWLeafPart>((*copies)[i].Get()));
     for (uint32 i = 0; i < rootRects.GetCount(); ++i)
         AddRootRect(rootRects[i]);
 }
@@ -157,8 +150,8 @@ void TVLRemovePartsCommand::Do()
         TGWLeafPart* part = fEntries.At(i).GetPart();
         if (fEntries.At(i).IsNested() || !part || !part->GetParent())
             continue;
-        AppendOrThrow(fParents, part->GetParent());
-        AppendOrThrow(fAfter, AfterReference(*part));
+        VLAppend(fParents, TQRCountedPtr<TGWLeafPart>(part->GetParent()));
+        VLAppend(fAfter, TQRCountedPtr<TGWLeafPart>(AfterReference(*part)));
         RemoveFromParent(*part);
     }
     SelectNothing();
@@ -193,7 +186,7 @@ TVLReorderPartsCommand::TVLReorderPartsCommand(TVLWindowPartEditorInterface& edi
 {
     for (uint32 i = 0; i < parts.GetCount(); ++i)
         if (parts[i])
-            AppendOrThrow(fParts, parts[i].Get());
+            VLAppend(fParts, TQRCountedPtr<TGWLeafPart>(parts[i].Get()));
 }
 
 void TVLReorderPartsCommand::Do()
@@ -206,8 +199,7 @@ void TVLReorderPartsCommand::Do()
                 place.reference = AfterReference(part);
                 place.first = place.reference.Get() == part.GetParent() ? 1 : 0;
             }
-            if (!fPlaces.Append(std::move(place)))
-                QRThrow(kQRErrNoMemory, kSource, __LINE__);
+            VLAppend(fPlaces, std::move(place));
         }
     }
     TQRPtrArray<TGWLeafPart> collapsed;

@@ -160,8 +160,7 @@ void TVLPartSelection::Add(TGWLeafPart* part)
 {
     if (!part || Contains(part))
         return;
-    if (!fEntries.Append(TVLSelectionEntry(part, false)))
-        QRThrow(kQRErrNoMemory);
+    VLAppend(fEntries, TVLSelectionEntry(part, false));
     fEntries[fEntries.GetCount() - 1].InvalidateFrame();
 }
 

@@ -386,7 +386,7 @@ void TVLWindowPartEditorInterface::OpenHierarchyWindow()
     IVLPartHierarchyView* hierarchy = VLService<TVLHierarchyService>().Open();
     if (!hierarchy)
         return;
-    TGWWindoidPart& window = hierarchy->GetWindow();
+    TGWWindoidPart& window = hierarchy->GetWindoid();
     AddListener(&window);
     window.AddListener(this);
     TQRHeapString title(kHierarchyTitleText);
@@ -415,14 +415,13 @@ void TVLWindowPartEditorInterface::CopySelectedParts(TQRPtrArray<TGWLeafPart>& o
     TQRPtrArray<TGWLeafPart> originals;
     for (uint32 i = 0; i < fSelection->GetCount(); ++i) {
         const TVLSelectionEntry& entry = fSelection->At(i);
-        if (!entry.IsNested() && entry.GetPart() && !originals.Append(TQRCountedPtr<TGWLeafPart>(entry.GetPart())))
-            QRThrow(kQRErrNoMemory, kSource, __LINE__);
+        if (!entry.IsNested() && entry.GetPart())
+            VLAppend(originals, TQRCountedPtr<TGWLeafPart>(entry.GetPart()));
     }
     TVLEditingReaderScope reader;
     std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies = ClonePartArray(originals);
     for (uint32 i = 0; i < copies->GetCount(); ++i)
-        if (!out.Append((*copies)[i]))
-            QRThrow(kQRErrNoMemory, kSource, __LINE__);
+        VLAppend(out, (*copies)[i]);
 }
 
 void TVLWindowPartEditorInterface::DeleteSelection()
@@ -467,8 +466,7 @@ void TVLWindowPartEditorInterface::NewPart(uint32 index)
     if (!part || !container)
         return;
     TQRPtrArray<TGWLeafPart> parts;
-    if (!parts.Append(part))
-        QRThrow(kQRErrNoMemory, kSource, __LINE__);
+    VLAppend(parts, part);
     PostEditCommand(std::make_unique<TVLAddPartsCommand>(*this, *container, parts));
 }
 
@@ -699,6 +697,7 @@ bool TVLWindowPartEditorInterface::DoCommand(int32 command)
         if (!data)
             return true;
         TQRPtrArray<TGWLeafPart> parts;
+        parts.SetGrowth(8);
         {
             TVLEditingReaderScope reader;
             data->ReadParts(parts);
@@ -786,7 +785,7 @@ bool TVLWindowPartEditorInterface::HandleMessage(int32 type, IGWHandler* sender,
         return true;
     case kVLMsgHierarchyClosed:
         if (IVLPartHierarchyView* hierarchy = FindHierarchyWindow())
-            RemoveListener(&hierarchy->GetWindow());
+            RemoveListener(&hierarchy->GetWindoid());
         return true;
     case kVLMsgApplyFont: {
         IGWHandler* palette = VLService<TVLFontPaletteService>().GetShown();
@@ -815,7 +814,7 @@ void TVLWindowPartEditorInterface::CountChange(int32 command)
 void TVLWindowPartEditorInterface::Detach()
 {
     if (IVLPartHierarchyView* hierarchy = FindHierarchyWindow()) {
-        TQRCountedPtr<TGWWindoidPart> window(&hierarchy->GetWindow());
+        TQRCountedPtr<TGWWindoidPart> window(&hierarchy->GetWindoid());
         hierarchy->ShowTree(nullptr);
         RemoveListener(window.Get());
         window->RemoveListener(this);
@@ -866,8 +865,10 @@ void TVLWindowPartEditor::Revert()
     TQRCountedPtr<TVLEditorWindow> fresh;
     MakeWindow(fresh);
     fresh->SetFramePosition(old->GetFramePosition());
-    // The document keeps a window throughout, so closing the old one does not end it.
+    // The document keeps a window throughout and lets the old one go before it closes, so
+    // closing it does not end the document.
     AdoptWindow(fresh.Get());
+    RemoveWindow(old.Get());
     old->Close();
     TVLEditor::Revert();
     fresh->Show(true, true);

@@ -2,6 +2,7 @@
 
 #include "GWAlertService.h"
 #include "GWDialogoidPart.h"
+#include "GWOwner.h"
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
@@ -119,11 +120,16 @@ uint8* TVLWindowPartEditorDescriptor::NewResourceData(int32& size)
     return WriteAndClose(*window.Get(), size);
 }
 
-void TVLWindowPartEditorDescriptor::OpenEditor(TGWDocument*, TVLDBResource& entry, const TQRString& title,
+void TVLWindowPartEditorDescriptor::OpenEditor(TGWDocument* owner, TVLDBResource& entry, const TQRString& title,
                                                TQRCountedPtr<TVLEditor>& out)
 {
     out = nullptr;
+    // The resource document is the editor's parent owner: revert finds the file through it.
+    TQRCountedPtr<TGWOwner> previous(GetCurrentOwner());
+    if (owner)
+        SetCurrentOwner(owner);
     auto* editor = new (std::nothrow) TVLWindowPartEditor(entry, title);
+    SetCurrentOwner(previous.Get());
     if (!editor)
         QRThrow(kQRErrNoMemory, "QRCountedPtrHelper", 99);
     out.Adopt(editor);

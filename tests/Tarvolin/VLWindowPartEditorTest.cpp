@@ -1,0 +1,796 @@
+// The visual part editor opened from a resource file's entries in the headless program: reading
+// and writing trees, refusing bad ones, the menus, commands and messages, the selection and its
+// frames, and what the editor asks of its support windows (fakes here).
+#include "VLEditorProgramFixture.h"
+#include "VLPartTreeComparer.h"
+
+#include "editors/VLPartTreeSupport.h"
+
+#include "GWApplication.h"
+#include "GWClipboard.h"
+#include "GWMenu.h"
+#include "GWMenuBar.h"
+#include "GWWindoidPart.h"
+#include "QRMemMgr.h"
+#include "QRMenuBase.h"
+#include "QRRegion.h"
+#include "VLPartEditingCommands.h"
+#include "VLPartEditorClasses.h"
+#include "VLPartEditorPlugin.h"
+#include "VLPartEditorServices.h"
+#include "VLWindowPartEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+
+namespace {
+
+using namespace VLDocumentTest;
+using VLPartTreeTest::BuildTree;
+using VLPartTreeTest::TPartSpec;
+using VLPartTreeTest::TreeDifferences;
+
+constexpr int16 kTreeID = 500;
+
+// The hierarchy window of one editor, recording what the editor asks of it.
+class TFakeHierarchy final : public TGWWindoidPart, public IVLPartHierarchyView {
+public:
+    TGWWindoidPart& GetWindoid() override { return *this; }
+    void ShowTree(TGWLeafPart* root) override
+    {
+        shownRoot = root;
+        ++treesShown;
+    }
+    void GetCollapsed(TQRPtrArray<TGWLeafPart>& out) override { out.Assign(collapsed); }
+    void SetCollapsed(const TQRPtrArray<TGWLeafPart>& list) override
+    {
+        collapsed.Assign(list);
+        ++collapsedSet;
+    }
+    void ClearSelection() override { selected.clear(); }
+    void ToggleSelection(TGWLeafPart* part) override
+    {
+        auto found = std::find(selected.begin(), selected.end(), part);
+        if (found == selected.end())
+            selected.push_back(part);
+        else
+            selected.erase(found);
+    }
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
+    {
+        if (type == kVLMsgFindHierarchy) {
+            if (!closed)
+                *static_cast<IVLPartHierarchyView**>(data) = this;
+            return true;
+        }
+        return TGWWindoidPart::HandleMessage(type, sender, data);
+    }
+    void Close() override
+    {
+        closed = true;
+        TGWWindoidPart::Close();
+    }
+
+    TGWLeafPart* shownRoot = nullptr;
+    int32 treesShown = 0;
+    int32 collapsedSet = 0;
+    TQRPtrArray<TGWLeafPart> collapsed;
+    std::vector<TGWLeafPart*> selected;
+    bool closed = false;
+};
+
+// Every support window at once, recording the editor's calls.
+class TFakeSupport final : public TVLPartEditorWindowService,
+                           public TVLPartPaletteService,
+                           public TVLFontPaletteService,
+                           public TVLHierarchyService,
+                           public TVLPartIDService {
+public:
+    TFakeSupport()
+    {
+        VLInstallService<TVLPartEditorWindowService>(this);
+        VLInstallService<TVLPartPaletteService>(this);
+        VLInstallService<TVLFontPaletteService>(this);
+        VLInstallService<TVLHierarchyService>(this);
+        VLInstallService<TVLPartIDService>(this);
+        fontPalette = GWTest::NewCounted<TGWCommandHandler>();
+    }
+    ~TFakeSupport() override
+    {
+        VLInstallService<TVLPartEditorWindowService>(nullptr);
+        VLInstallService<TVLPartPaletteService>(nullptr);
+        VLInstallService<TVLFontPaletteService>(nullptr);
+        VLInstallService<TVLHierarchyService>(nullptr);
+        VLInstallService<TVLPartIDService>(nullptr);
+    }
+
+    // Part editor window.
+    void Show() override { editorWindowShown = true; }
+    bool IsShown() override { return editorWindowShown; }
+    void ShowPanelFor(TGWLeafPart* part, TVLWindowPartEditorInterface&) override { panels.push_back(part); }
+    void ReloadPanel() override { ++reloads; }
+    void DropPanel() override { ++drops; }
+    void ForgetEditor(TVLWindowPartEditorInterface& editor) override { forgotten = &editor; }
+    // Part palette.
+    void Show(bool toggle) override
+    {
+        ++paletteShows;
+        paletteVisible = toggle ? !paletteVisible : true;
+    }
+    bool IsVisible() override { return paletteVisible; }
+    // Font palette.
+    void Show(TVLWindowPartEditorInterface&) override { fontPaletteShown = true; }
+    IGWHandler* GetShown() override { return fontPaletteShown ? fontPalette.Get() : nullptr; }
+    void ShowStyle(const TQRFontSpec&) override { ++stylesShown; }
+    void RemoveListener(TVLWindowPartEditorInterface& editor) override { unlistened = &editor; }
+    // Hierarchy.
+    IVLPartHierarchyView* Open() override
+    {
+        hierarchy = GWTest::NewCounted<TFakeHierarchy>();
+        return hierarchy.Get();
+    }
+    // Part ID dialog.
+    bool AskPartID(TQRFourCC& id) override
+    {
+        if (!partID)
+            return false;
+        id = *partID;
+        return true;
+    }
+
+    bool editorWindowShown = false;
+    std::vector<TGWLeafPart*> panels;
+    int32 reloads = 0;
+    int32 drops = 0;
+    TVLWindowPartEditorInterface* forgotten = nullptr;
+    int32 paletteShows = 0;
+    bool paletteVisible = false;
+    bool fontPaletteShown = false;
+    TQRCountedPtr<TGWCommandHandler> fontPalette;
+    int32 stylesShown = 0;
+    TVLWindowPartEditorInterface* unlistened = nullptr;
+    TQRCountedPtr<TFakeHierarchy> hierarchy;
+    std::optional<TQRFourCC> partID;
+};
+
+// A windoid at (30, 40) holding a node of two leaves.
+TPartSpec WindowSpec()
+{
+    return {"TGWWindoidPart",
+            'wind',
+            {30, 40, 250, 200},
+            {{"TGWNodePart",
+              'node',
+              {5, 5, 150, 100},
+              {{"TGWStaticTextPart", 'sta1', {2, 2, 60, 18}}, {"TGWTextButtonPart", 'btn1', {2, 30, 60, 50}}}}}};
+}
+
+std::string TextOf(const TPartSpec& spec, bool shown = true)
+{
+    GWTest::TTree tree = BuildTree(spec);
+    tree->SetShown(shown, false);
+    return GWTest::WrittenPart(*tree.Get());
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class VLWindowPartEditorTest : public TEditorProgramFixture {
+protected:
+    void SetUp() override
+    {
+        TEditorProgramFixture::SetUp();
+        RegisterPartEditorClasses();
+        VLRegisterEditorDescriptors();
+        // Its clipboard only: the fixture's application goes on running the queue.
+        fClipboardOwner.Adopt(new TGWApplication);
+        GWSetCurrentApplication(fApplication.get());
+    }
+    void TearDown() override
+    {
+        fWindow = nullptr;
+        fClipboardOwner = nullptr;
+        GWSetCurrentApplication(fApplication.get());
+        TEditorProgramFixture::TearDown();
+        VLResetPluginDescriptors();
+    }
+
+    // The file with the resource, its document on the layer, and the open code of its editor.
+    int32 Open(TQRFourCC type, const std::string& bytes)
+    {
+        fBytes = bytes;
+        fPath = MakeFile("tree.rsr", {{type, kTreeID, bytes}});
+        fDocument = &OpenOnLayer(fPath);
+        fEntry = FindEntry(fDocument->GetRoot(), type, kTreeID);
+        EXPECT_NE(fEntry, nullptr);
+        const int32 code = fEntry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn);
+        fApplication->RunQueue();
+        auto* editor = dynamic_cast<TVLWindowPartEditor*>(fEntry->GetEditor());
+        fWindow = editor ? editor->GetPartWindow() : nullptr;
+        return code;
+    }
+    TVLWindowPartEditorInterface& OpenWindow(TQRFourCC type, const std::string& bytes)
+    {
+        EXPECT_EQ(Open(type, bytes), kQRNoError);
+        EXPECT_TRUE(fWindow);
+        return *fWindow.Get();
+    }
+    // The window's bytes as a save takes them.
+    std::string Saved()
+    {
+        int32 size = 0;
+        uint8* data = fWindow->GetResourceData(size);
+        std::string bytes = Bytes(data, size);
+        QRMemMgr::Free(data);
+        return bytes;
+    }
+    TGWLeafPart& Part(TQRFourCC id)
+    {
+        IGWPart* part = fWindow->GetRoot()->FindPartByID(id);
+        EXPECT_NE(part, nullptr);
+        return *part->GetLeafPart();
+    }
+    void Command(int32 command)
+    {
+        EXPECT_TRUE(fWindow->DoCommand(command)) << command;
+        fApplication->RunQueue();
+    }
+    std::vector<TQRFourCC> SelectedIDs()
+    {
+        std::vector<TQRFourCC> ids;
+        for (uint32 i = 0; i < fWindow->GetSelection().GetCount(); ++i)
+            ids.push_back(fWindow->GetSelection().At(i).GetPart()->GetID());
+        return ids;
+    }
+    uint32 PluginIndex(const char* displayName)
+    {
+        const TQRArray<TVLPluginDescriptor*>& list = VLGetPluginDescriptors();
+        for (uint32 i = 0; i < list.GetCount(); ++i)
+            if (std::string(list[i]->GetDisplayName().Buffer()) == displayName)
+                return i;
+        ADD_FAILURE() << displayName;
+        return 0;
+    }
+
+    TFakeSupport fSupport;
+    TQRCountedPtr<TGWApplication> fClipboardOwner;
+    std::string fBytes;
+    std::string fPath;
+    TVLDocument* fDocument = nullptr;
+    TVLDBResource* fEntry = nullptr;
+    TQRCountedPtr<TVLWindowPartEditorInterface> fWindow;
+};
+
+// ---- Reading and writing ------------------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, TreesOpenAndAreWrittenBackAsReadWithTheirPlaceAndShownFlag)
+{
+    TPartSpec unknownContainer = {"TGWNodePart",
+                                  'grp1',
+                                  {0, 0, 200, 200},
+                                  {{"TGWSolidColorPart", 'fill', {0, 0, 50, 50}}, {"TGWRectPart", 'rect', {60, 0, 80, 20}}}};
+    const std::string windoid = TextOf(WindowSpec(), false);
+    const std::string platformWindow =
+        Replaced(Replaced(windoid, "ClsN \"TGWWindoidPart\"", "ClsN \"TGWWindow\""), "RClN \"TGWWindoidPart\"",
+                 "RClN \"TGWWindow\"");
+    struct TCase {
+        const char* what;
+        TQRFourCC type;
+        std::string bytes;
+        bool shown;
+    } cases[] = {
+        {"a hidden windoid", kGWTypeWindow, windoid, false},
+        {"a dialogoid", kGWTypeDialog,
+         TextOf({"TGWDialogoidPart", 'dlog', {70, 80, 370, 380}, {{"TGWTextButtonPart", 'OK  ', {10, 10, 60, 30}}}}),
+         false},
+        {"a node with a class without plug-in", kGWTypeNode, TextOf(unknownContainer), true},
+        {"a platform window", kGWTypeWindow, platformWindow, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQRPoint read;
+        bool readShown = false;
+        {
+            GWTest::TTree tree = VLPartTreeTest::ReadForEditing(c.bytes);
+            tree->GetPosition(read);
+            readShown = tree->IsShownFlag();
+        }
+        EXPECT_NE(read, (TQRPoint{10, 10}));
+        TVLWindowPartEditorInterface& window = OpenWindow(c.type, c.bytes);
+        ASSERT_TRUE(window.GetRoot());
+        EXPECT_EQ(window.GetReadPosition(), read);
+        EXPECT_EQ(window.GetReadShown(), readShown);
+        EXPECT_EQ(readShown, c.shown);
+        TQRPoint placed;
+        window.GetRoot()->GetPosition(placed);
+        EXPECT_EQ(placed, (TQRPoint{10, 10})) << "the root sits at (10, 10) in the editor";
+        EXPECT_TRUE(window.GetRoot()->IsShownFlag());
+        EXPECT_EQ(dynamic_cast<TGWBaseWindow*>(window.GetRoot()) != nullptr, c.type != kGWTypeNode)
+            << "windows and dialogs come in as windoids";
+        EXPECT_EQ(window.GetRoot()->GetWindow(), window.GetWindow()) << "not a platform window of its own";
+        EXPECT_TRUE(TreeDifferences(c.bytes, Saved()).empty());
+        EXPECT_EQ(window.GetHistoryCount(), 0u);
+        placed = {};
+        window.GetRoot()->GetPosition(placed);
+        EXPECT_EQ(placed, (TQRPoint{10, 10})) << "back in the editor's place after the write";
+        fEntry->CloseEditor();
+        fApplication->RunQueue();
+        fWindow = nullptr;
+        for (auto& document : fDocuments)
+            document->CloseAllWindows();
+        fDocuments.clear();
+        fApplication->RunQueue();
+    }
+    const std::vector<std::string> kept = VLPartTreeTest::DescribeBytes(TextOf(unknownContainer));
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_NE(kept[1].find("TGWSolidColorPart/TGWNodePart"), std::string::npos)
+        << "a container without plug-in is a plain node keeping its registry name: " << kept[1];
+}
+
+TEST_F(VLWindowPartEditorTest, TheEditingReaderGivesPlugInClassesOrPlainPartsAndBuildsNothingElse)
+{
+    const std::string rect = TextOf({"TGWRectPart", 'part'});
+    const std::string fill = TextOf({"TGWSolidColorPart", 'part'});
+    const std::string windoid = TextOf({"TGWWindoidPart", 'part', {0, 0, 100, 100}});
+    struct TCase {
+        const char* what;
+        std::string text;
+        const char* madeClass;
+        const char* registryName;
+    } cases[] = {
+        {"a plug-in's registry name", rect, "TGWRectPart", "TGWRectPart"},
+        {"a plug-in's class name alone", Replaced(rect, "ClsN \"TGWRectPart\"", "ClsN \"TMyRect\""), "TGWRectPart",
+         "TMyRect"},
+        {"a container without plug-in", fill, "TGWNodePart", "TGWSolidColorPart"},
+        {"a program window", Replaced(windoid, "ClsN \"TGWWindoidPart\"", "ClsN \"TVLWindowPartEditorInterface\""),
+         "TGWWindoidPart", "TVLWindowPartEditorInterface"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GWTest::TTree tree = VLPartTreeTest::ReadForEditing(c.text);
+        ASSERT_TRUE(tree);
+        EXPECT_STREQ(tree->GetClassName(), c.madeClass);
+        EXPECT_STREQ(tree->GetRegistryName().Buffer(), c.registryName);
+        EXPECT_EQ(dynamic_cast<TVLWindowPartEditorInterface*>(tree.Get()), nullptr);
+    }
+    EXPECT_FALSE(fSupport.editorWindowShown) << "reading built no editor window";
+}
+
+TEST_F(VLWindowPartEditorTest, UnreadableBytesCloseTheWindowAlertAndLeaveTheEntryAsItWas)
+{
+    const TGWPartRegistrar* platform = TGWPartRegistry::Find("TGWWindow", true);
+    const std::string good = TextOf(WindowSpec());
+    const std::string unknown = Replaced(good, "ClsN \"TGWStaticTextPart\"", "ClsN \"TNoSuchPart\"");
+    const std::string unknownBoth = Replaced(unknown, "RClN \"TGWStaticTextPart\"", "RClN \"TNoSuchPart\"");
+    for (const std::string& bytes : {unknownBoth, good.substr(0, good.size() / 2), std::string("PCls {"), std::string()}) {
+        SCOPED_TRACE(bytes.substr(0, 60));
+        fAlerts.alerts.clear();
+        EXPECT_EQ(Open(kGWTypeWindow, bytes), kQRErrUserCancelled);
+        EXPECT_EQ(fEntry->GetEditor(), nullptr);
+        EXPECT_EQ(fWindow.Get(), nullptr);
+        ASSERT_EQ(fAlerts.alerts.size(), 1u);
+        EXPECT_EQ(fAlerts.alerts[0].texts[0], "Unable to edit this resource visually, try the textual editor.");
+        EXPECT_EQ(Bytes(fEntry->GetData(), fEntry->GetSize()), bytes) << "the entry keeps its bytes";
+        EXPECT_FALSE(TGWPartRegistry::GetReaderFactory()) << "the plain reader is back";
+        EXPECT_EQ(TGWPartRegistry::Find("TGWWindow", true), platform) << "the platform window is creatable again";
+        EXPECT_FALSE(fSupport.editorWindowShown) << "a refused tree brings up no support window";
+        for (auto& document : fDocuments)
+            document->CloseAllWindows();
+        fDocuments.clear();
+        fApplication->RunQueue();
+    }
+}
+
+TEST_F(VLWindowPartEditorTest, RevertKeepsTheEditorOpenWithTheResourceBytesAndNoHistory)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    EXPECT_TRUE(fSupport.editorWindowShown);
+    EXPECT_EQ(fSupport.paletteShows, 1);
+    window.SelectPart(&Part('sta1'), true);
+    Command(1106);
+    EXPECT_EQ(window.GetRoot()->FindPartByID('sta1'), nullptr);
+    auto* editor = dynamic_cast<TVLWindowPartEditor*>(fEntry->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    try {
+        editor->Revert();
+    } catch (const TQRException& e) {
+        FAIL() << std::hex << e.GetCode() << " " << e.GetFile() << ":" << std::dec << e.GetLine();
+    }
+    fApplication->RunQueue();
+    ASSERT_EQ(fEntry->GetEditor(), editor) << "the editor stays open";
+    TVLWindowPartEditorInterface* fresh = editor->GetPartWindow();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, fWindow.Get());
+    EXPECT_TRUE(fWindow->IsClosing()) << "the old window closed";
+    fWindow = fresh;
+    EXPECT_NE(fresh->GetRoot()->FindPartByID('sta1'), nullptr);
+    EXPECT_EQ(fresh->GetHistoryCount(), 0u);
+    EXPECT_EQ(editor->GetChangeCount(), 0);
+    EXPECT_TRUE(TreeDifferences(fBytes, Saved()).empty());
+}
+
+// ---- Menus and commands -------------------------------------------------------------------------
+
+class TMenuBarScope {
+public:
+    TMenuBarScope() : fBefore(QRCurrentMenuBar()) { GWCreateMenuBar(true, bar); }
+    ~TMenuBarScope() { QRSetMenuBar(fBefore.Get()); }
+    TGWMenu& Menu() { return *static_cast<TGWMenu*>(bar.Get()); }
+    TQRCountedPtr<TQRMenuBase> bar;
+
+private:
+    TQRCountedPtr<TQRMenuBase> fBefore;
+};
+
+TEST_F(VLWindowPartEditorTest, TheNewPartSubmenusTakeFivePlugInsEachFromGroupTwo)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    auto groups = [&](TMenuBarScope& scope) {
+        window.InstallMenus(*scope.bar.Get());
+        std::vector<std::pair<std::string, int32>> out;
+        for (int16 id = kVLNewPartFirstSubmenuID; id < kVLNewPartFirstSubmenuID + 8; ++id) {
+            const int16 count = scope.bar->CountItems(id);
+            if (count <= 0)
+                break;
+            for (int32 item = 1; item <= count; ++item) {
+                int32 command = 0;
+                EXPECT_TRUE(scope.bar->GetItemCommand(id, item, command));
+                EXPECT_EQ(command, kVLCmdNewPartBase + (id - kVLNewPartFirstSubmenuID) * 5 + item - 1);
+            }
+            TGWMenuPtr submenu;
+            out.emplace_back(std::to_string(id), count);
+        }
+        return out;
+    };
+    {
+        TMenuBarScope scope;
+        const auto found = groups(scope);
+        const std::vector<std::pair<std::string, int32>> expected = {{"1201", 5}, {"1202", 5}, {"1203", 5},
+                                                                     {"1204", 5}, {"1205", 5}, {"1206", 3}};
+        EXPECT_EQ(found, expected);
+        TQRString255 text;
+        EXPECT_TRUE(scope.bar->GetCommandText(kVLCmdShowPartIDs, text)) << "the Layout menu came from the data file";
+        EXPECT_TRUE(scope.bar->GetCommandText(1110, text)) << "the Edit menu is on the bar";
+    }
+    VLResetPluginDescriptors();
+    std::vector<std::unique_ptr<TVLPluginDescriptor>> twelve;
+    for (int32 i = 0; i < 12; ++i)
+        twelve.push_back(std::make_unique<TVLPluginDescriptor>());
+    {
+        TMenuBarScope scope;
+        const std::vector<std::pair<std::string, int32>> expected = {{"1201", 5}, {"1202", 5}, {"1203", 2}};
+        EXPECT_EQ(groups(scope), expected);
+    }
+    twelve.clear();
+}
+
+TEST_F(VLWindowPartEditorTest, ViewOptionsToggleTheirCheckMarksAndSetupMenusShowsThem)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TMenuBarScope scope;
+    window.InstallMenus(*scope.bar.Get());
+    QRSetMenuBar(scope.bar.Get());
+    auto mark = [&](int32 command) {
+        QRDisableAllMenus();
+        window.SetupMenus();
+        TGWMenuPtr item;
+        EXPECT_TRUE(scope.Menu().FindItemByCommand(command, item)) << command;
+        EXPECT_TRUE(item && item->IsEnabled()) << command;
+        return item && item->IsChecked();
+    };
+    for (int32 command : {kVLCmdShowPartIDs, kVLCmdOption22004, kVLCmdOption22005, kVLCmdShowOutlines, kVLCmdTestMode}) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(mark(command));
+        Command(command);
+        EXPECT_TRUE(mark(command));
+        Command(command);
+        EXPECT_FALSE(mark(command)) << "twice is back at the start";
+    }
+    EXPECT_TRUE(mark(kVLCmdShowPartPalette)) << "shown at open";
+    Command(kVLCmdShowPartPalette);
+    EXPECT_FALSE(mark(kVLCmdShowPartPalette));
+    Command(kVLCmdShowPartPalette);
+    EXPECT_TRUE(mark(kVLCmdShowPartPalette));
+    EXPECT_TRUE(window.IsEditMode());
+    QRDisableAllMenus();
+    window.SetupMenus();
+    EXPECT_FALSE(QRIsMenuCommandEnabled(kVLCmdReserved22009));
+    EXPECT_TRUE(QRIsMenuCommandEnabled(kVLCmdSelectByID));
+}
+
+TEST_F(VLWindowPartEditorTest, EditCommandsChangeTheTreeThroughTheClipboardAndUndoAndRedo)
+{
+    using VLPartTreeTest::ChangedParts;
+    using VLPartTreeTest::PathOf;
+    struct TCase {
+        const char* what;
+        std::vector<int32> commands;
+        // Parts by id ("-" gone from where they were, "+" new in the content part).
+        std::vector<std::pair<char, TQRFourCC>> changes;
+    } cases[] = {
+        {"clear", {1106}, {{'-', 'sta1'}}},
+        {"duplicate", {1130}, {{'+', 'sta1'}}},
+        {"cut, then paste into the content", {1103, 1105}, {{'-', 'sta1'}, {'+', 'sta1'}}},
+        {"copy, paste twice", {1104, 1105, 1105}, {{'+', 'sta1'}, {'+', 'sta1'}}},
+        {"select all, clear", {1110, 1106}, {{'-', 'node'}, {'-', 'sta1'}, {'-', 'btn1'}}},
+        {"a new static text", {0}, {{'+', 0}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+        TGWLeafPart& root = *window.GetRoot();
+        TGWLeafPart& content = *window.GetPartContainer();
+        EXPECT_NE(&content, &root) << "a windoid's parts go into its content";
+        std::vector<std::string> expected;
+        for (auto [sign, id] : c.changes)
+            expected.push_back(std::string(1, sign) + ' ' +
+                               (sign == '-' ? PathOf(Part(id), root) : PathOf(content, root) + '/' + VLPartTreeTest::IDText(id)));
+        std::sort(expected.begin(), expected.end());
+        window.SelectPart(&Part('sta1'), true);
+        int32 steps = 0;
+        for (int32 command : c.commands) {
+            Command(command == 0 ? kVLCmdNewPartBase + int32(PluginIndex("Static Text")) : command);
+            steps += command != 1104 && command != 1110;
+        }
+        EXPECT_EQ(window.GetHistoryCount(), uint32(steps));
+        const std::string edited = Saved();
+        EXPECT_EQ(ChangedParts(fBytes, edited), expected);
+        EXPECT_EQ(window.GetHistoryCount(), 0u) << "taking the bytes clears the history";
+        fWindow = nullptr;
+        fEntry->CloseEditor();
+        for (auto& document : fDocuments)
+            document->CloseAllWindows();
+        fDocuments.clear();
+        fApplication->RunQueue();
+    }
+}
+
+TEST_F(VLWindowPartEditorTest, EveryEditIsUndoneAndRedoneThroughTheHistory)
+{
+    using VLPartTreeTest::ChangedParts;
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    window.SelectPart(&Part('btn1'), true);
+    const std::vector<int32> commands = {1130, 1103, 1105, kVLCmdNewPartBase + int32(PluginIndex("Static Text")), 1106};
+    auto now = [&] {
+        TQRCountedPtr<TGWLeafPart> root(window.GetRoot());
+        return GWTest::WrittenPart(*root.Get());
+    };
+    std::vector<std::string> states = {now()};
+    for (int32 command : commands) {
+        Command(command);
+        states.push_back(now());
+        EXPECT_FALSE(ChangedParts(states[states.size() - 2], states.back()).empty()) << command;
+    }
+    for (size_t i = commands.size(); i > 0; --i) {
+        Command(kGWCmdUndo);
+        EXPECT_TRUE(ChangedParts(states[i - 1], now()).empty()) << "undo back to before " << commands[i - 1];
+    }
+    for (size_t i = 0; i < commands.size(); ++i) {
+        Command(kGWCmdRedo);
+        EXPECT_TRUE(ChangedParts(states[i + 1], now()).empty()) << "redo of " << commands[i];
+    }
+}
+
+// ---- Selection ----------------------------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, SelectionCallsAnswerAsTheyShouldAndRedrawOnlyTheFrames)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    EXPECT_FALSE(window.SelectPart(&text, true));
+    EXPECT_FALSE(window.SelectPart(&text, true)) << "exclusive on a selected part changes nothing";
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'}));
+
+    fLayer->DrawPending();
+    EXPECT_FALSE(window.SelectPart(&button, false));
+    TQRRegion pending;
+    fLayer->CopyPendingRegion(pending);
+    TQRRect bounds;
+    button.GetBoundsInRoot(bounds);
+    EXPECT_NE(pending.RectInRegion({bounds.left, bounds.top, bounds.left + 1, bounds.top + 1}), kQRRectOutside)
+        << "the top-left handle";
+    EXPECT_NE(pending.RectInRegion({bounds.right - 5, bounds.bottom - 1, bounds.right - 4, bounds.bottom}), kQRRectOutside)
+        << "the bottom edge";
+    const TQRPoint middle = {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    EXPECT_EQ(pending.RectInRegion({middle.x, middle.y, middle.x + 1, middle.y + 1}), kQRRectOutside)
+        << "the part itself is not redrawn";
+
+    const size_t panels = fSupport.panels.size();
+    TQRPtrArray<TGWLeafPart> reversed;
+    reversed.SetGrowth(4);
+    reversed.Append(TQRCountedPtr<TGWLeafPart>(&button));
+    reversed.Append(TQRCountedPtr<TGWLeafPart>(&text));
+    TVLPartSelection same;
+    same.FromParts(reversed);
+    fLayer->DrawPending();
+    window.SetSelection(same);
+    EXPECT_FALSE(fLayer->HasPendingArea()) << "the same parts in another order change nothing";
+    EXPECT_EQ(fSupport.panels.size(), panels);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1', 'btn1'}));
+
+    EXPECT_TRUE(window.SelectPart(&button, false)) << "an extend click takes a selected part out";
+    EXPECT_TRUE(window.SelectPart(&text, false));
+    EXPECT_TRUE(window.GetSelection().IsEmpty());
+    window.SetSelection(same);
+    ASSERT_GT(fSupport.panels.size(), panels);
+    EXPECT_EQ(fSupport.panels.back(), &text) << "the panel shows the last entry's part";
+}
+
+TEST_F(VLWindowPartEditorTest, NestedFlagsFollowTheAncestorsAfterEveryKindOfChange)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    std::vector<TGWLeafPart*> parts = {window.GetRoot(), window.GetPartContainer(), &Part('node'), &Part('sta1'),
+                                       &Part('btn1')};
+    auto check = [&](int32 step) {
+        const TVLPartSelection& selection = window.GetSelection();
+        for (uint32 i = 0; i < selection.GetCount(); ++i) {
+            bool ancestor = false;
+            for (TGWLeafPart* up = selection.At(i).GetPart()->GetParent(); up; up = up->GetParent())
+                ancestor = ancestor || selection.Contains(up);
+            ASSERT_EQ(selection.At(i).IsNested(), ancestor) << "step " << step << " entry " << i;
+        }
+    };
+    std::mt19937 random(20261227);
+    auto pick = [&] { return parts[random() % parts.size()]; };
+    for (int32 step = 0; step < 400; ++step) {
+        TQRPtrArray<TGWLeafPart> list;
+        list.SetGrowth(8);
+        for (uint32 n = random() % 4; n > 0; --n)
+            if (TGWLeafPart* part = pick(); std::find_if(list.GetStorage(), list.GetStorage() + list.GetCount(),
+                                                         [&](auto& p) { return p.Get() == part; }) ==
+                                            list.GetStorage() + list.GetCount())
+                list.Append(TQRCountedPtr<TGWLeafPart>(part));
+        switch (random() % 4) {
+        case 0: window.SelectPart(pick(), random() % 2 == 0); break;
+        case 1: window.SelectPart(pick(), false); break;
+        case 2: {
+            // The marquee's entries come all unnested.
+            TVLPartSelection entries;
+            for (uint32 i = 0; i < list.GetCount(); ++i)
+                entries.Add(list[i].Get());
+            window.SetSelection(entries);
+            break;
+        }
+        default: EXPECT_TRUE(window.HandleMessage(kVLMsgSelectParts, nullptr, &list)); break;
+        }
+        check(step);
+    }
+}
+
+TEST(VLPartSelectionGeometry, HandlesAreHitInOrderWithRightAndBottomEdgesOutside)
+{
+    struct TCase {
+        TQRRect frame;
+        TQRPoint point;
+        int32 handle;
+    } cases[] = {
+        {{10, 20, 60, 50}, {59, 49}, kVLHandleBottomRight}, {{10, 20, 60, 50}, {60, 50}, kVLHandleNone},
+        {{10, 20, 60, 50}, {10, 20}, kVLHandleTopLeft},     {{10, 20, 60, 50}, {13, 23}, kVLHandleTopLeft},
+        {{10, 20, 60, 50}, {14, 20}, kVLHandleNone},        {{10, 20, 60, 50}, {56, 20}, kVLHandleTopRight},
+        {{10, 20, 60, 50}, {59, 23}, kVLHandleTopRight},    {{10, 20, 60, 50}, {10, 46}, kVLHandleBottomLeft},
+        {{10, 20, 60, 50}, {13, 49}, kVLHandleBottomLeft},  {{10, 20, 60, 50}, {56, 46}, kVLHandleBottomRight},
+        {{10, 20, 60, 50}, {35, 35}, kVLHandleNone},
+        // In a 6 x 6 part the squares overlap: the first in handle order wins.
+        {{0, 0, 6, 6}, {2, 2}, kVLHandleTopLeft},           {{0, 0, 6, 6}, {4, 2}, kVLHandleTopRight},
+        {{0, 0, 6, 6}, {2, 4}, kVLHandleBottomLeft},        {{0, 0, 6, 6}, {4, 4}, kVLHandleBottomRight},
+        {{0, 0, 6, 6}, {3, 3}, kVLHandleTopLeft},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(VLHitHandle(c.frame, c.point), c.handle) << c.point.x << "," << c.point.y;
+
+    struct TGrow {
+        int32 handle;
+        TQRRect grown;
+    } grows[] = {
+        {kVLHandleTopLeft, {7, 18, 50, 40}}, {kVLHandleTopRight, {10, 18, 53, 40}},
+        {kVLHandleBottomLeft, {7, 20, 50, 42}}, {kVLHandleBottomRight, {10, 20, 53, 42}}, {7, {10, 20, 50, 40}},
+    };
+    for (const TGrow& g : grows) {
+        TQRArray<TQRRect> list;
+        VLAppend(list, TQRRect{10, 20, 50, 40});
+        TQRArray<TQRRect> copy;
+        VLAssignRectList(copy, list);
+        VLGrowRectsByHandle(copy, g.handle, 3, 2);
+        EXPECT_EQ(copy[0], g.grown) << g.handle;
+        EXPECT_EQ(list[0], (TQRRect{10, 20, 50, 40})) << "the source list stays";
+    }
+}
+
+TEST(VLPartSelectionGeometry, PartIDsAreDecimalBelowTheLimitAndFourCharactersFromIt)
+{
+    struct TCase {
+        TQRFourCC id;
+        const char* text;
+    } cases[] = {{2000, "2000"}, {'Titl', "Titl"}, {0, "0"}, {0x41414141, "1094795585"}, {0x41414142, "AAAB"}};
+    for (const TCase& c : cases) {
+        TQRString15 text;
+        VLPartIDText(c.id, kVLPartIDDecimalBelow, text);
+        EXPECT_STREQ(text.Buffer(), c.text);
+    }
+}
+
+TEST_F(VLWindowPartEditorTest, EdgeBindingsAreSuspendedOnlyWhenThereAreAny)
+{
+    OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& bound = Part('sta1');
+    TGWLeafPart& free = Part('btn1');
+    bound.SetEdgeBinding(TGWEdgeBinding(true, false, true, false));
+    free.SetEdgeBinding(TGWEdgeBinding());
+    TVLPartSelection selection;
+    selection.Add(&bound);
+    selection.Add(&free);
+    selection.SuspendConstraints();
+    EXPECT_FALSE(bound.GetEdgeBinding().IsAnyBound());
+    ASSERT_NE(selection.At(0).GetSavedBinding(), nullptr);
+    EXPECT_EQ(selection.At(1).GetSavedBinding(), nullptr) << "nothing kept for a part without bindings";
+    TVLPartSelection copy(selection);
+    EXPECT_NE(copy.At(0).GetSavedBinding(), selection.At(0).GetSavedBinding()) << "a copy owns its own";
+    selection.RestoreConstraints();
+    EXPECT_TRUE(bound.GetEdgeBinding() == TGWEdgeBinding(true, false, true, false));
+    EXPECT_EQ(selection.At(0).GetSavedBinding(), nullptr);
+    EXPECT_FALSE(free.GetEdgeBinding().IsAnyBound());
+}
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, TheWindowDrawsOutlinesIDsFramesTheDropTargetAndTheMarquee)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    Command(kVLCmdShowOutlines);
+    Command(kVLCmdShowPartIDs);
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    window.SelectPart(&text, true);
+    window.SelectPart(&button, false);
+    TQRRect marquee;
+    window.GetPartContainer()->GetBoundsInRoot(marquee);
+    window.RootToLocalRect(marquee);
+    marquee = {marquee.right - 40, marquee.bottom - 30, marquee.right - 10, marquee.bottom - 10};
+    window.SetMarquee(marquee);
+    window.SetDropTarget(&Part('node'));
+    fLayer->DrawPending();
+    WriteShot("part-editor-overlays");
+    auto pixel = [&](TGWLeafPart& part, TQRPoint local) {
+        part.LocalToScreenPoint(local);
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(local, rgb));
+        return rgb;
+    };
+    // The drop frame covers the top and left of both parts: they are probed at the bottom right.
+    TQRRect r;
+    text.GetBounds(r);
+    EXPECT_EQ(pixel(text, {(r.left + r.right) / 2, r.bottom - 1}), 0x0000FFu) << "the blue frame";
+    EXPECT_EQ(pixel(text, {r.right - 2, r.bottom - 2}), 0x00FF00u) << "a green handle";
+    EXPECT_NE(pixel(text, {r.right - 6, r.bottom - 3}), 0x00FF00u) << "past the handle";
+    button.GetBounds(r);
+    EXPECT_EQ(pixel(button, {r.right - 1, r.bottom - 4}), 0x00FF00u) << "the second part's handle";
+    TGWLeafPart& node = Part('node');
+    TQRRect n;
+    node.GetBounds(n);
+    EXPECT_EQ(pixel(node, {n.left + 3, (n.top + n.bottom) / 2}), 0x0088AAu) << "the drop frame, inset 2, 3 wide";
+    EXPECT_NE(pixel(node, {n.left + 6, (n.top + n.bottom) / 2}), 0x0088AAu);
+    int32 red = 0;
+    const TQRPoint centre = {(n.left + n.right) / 2, (n.top + n.bottom) / 2};
+    for (int32 y = centre.y - 8; y <= centre.y + 8; ++y)
+        for (int32 x = centre.x - 20; x <= centre.x + 20; ++x)
+            if (const uint32 rgb = pixel(node, {x, y}); rgb >> 16 > 0xC0 && (rgb >> 8 & 0xFF) < 0x60 && (rgb & 0xFF) < 0x60)
+                ++red;
+    EXPECT_GT(red, 10) << "the node's id in red at its centre";
+    EXPECT_EQ(pixel(window, {marquee.left, (marquee.top + marquee.bottom) / 2}), 0x000000u) << "the marquee";
+    TQRRect content;
+    window.GetFrameRect(content);
+    TQRPoint corner = {content.left + 4, content.top + 4};
+    window.ScreenToLocalPoint(corner);
+    const TQRRGB48 background = window.GetBackgroundColor();
+    EXPECT_EQ(pixel(window, corner), QRPixelOfRGB48(background, 0) & 0xFFFFFFu) << "the background";
+}
+
+} // namespace
