@@ -80,7 +80,7 @@ TEST_F(VLPartTreeDescriptors, TheThreeRowsAreThePartEditorsAndBuildThePlugIns)
         TVLDBResource entry(r.code, 128, 128, 0, 0, nullptr, nullptr, false);
         TQRCountedPtr<TVLEditor> editor;
         descriptor->OpenEditor(nullptr, entry, TQRHeapString("x"), editor);
-        EXPECT_FALSE(editor) << "no part editor yet";
+        EXPECT_TRUE(editor) << "the visual part editor";
     }
     EXPECT_EQ(VLGetPluginDescriptors().GetCount(), 28u) << "built once by the first of the three";
 }
