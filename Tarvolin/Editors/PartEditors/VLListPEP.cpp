@@ -75,9 +75,12 @@ void TVLListPropertyCommand::SwapValues()
 {
     TVLPropertyCommand::SwapValues();
     auto& list = VLPanel::PartAs<TGWListPart>(GetPart(), kSource, __LINE__);
-    for (int32 i = 0; i < TVLListPEP::kFlagCount; ++i)
-        VLPanel::Exchange(
-            flags[i], [&] { return uint8((list.*kFlags[i].get)()); }, [&](uint8 on) { (list.*kFlags[i].set)(on != 0); });
+    for (int32 i = 0; i < TVLListPEP::kFlagCount; ++i) {
+        const TFlag& flag = kFlags[i];
+        const uint8 former = (list.*flag.get)() ? 1 : 0;
+        (list.*flag.set)(flags[i] != 0);
+        flags[i] = former;
+    }
     VLPanel::Exchange(
         rowHeight, [&] { return list.GetCellHeight(); }, [&](int32 height) { list.SetCellHeight(height); });
 }
