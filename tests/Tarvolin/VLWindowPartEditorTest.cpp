@@ -793,4 +793,98 @@ TEST_F(VLWindowPartEditorTest, TheWindowDrawsOutlinesIDsFramesTheDropTargetAndTh
     EXPECT_EQ(pixel(window, corner), QRPixelOfRGB48(background, 0) & 0xFFFFFFu) << "the background";
 }
 
+// ---- Messages and the support windows --------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, MessagesFromTheSupportWindowsSelectReorderUnlinkAndApplyFonts)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& node = Part('node');
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    TQRPtrArray<TGWLeafPart> parts;
+    parts.SetGrowth(4);
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&node));
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&text));
+    EXPECT_TRUE(window.HandleMessage(kVLMsgSelectParts, nullptr, &parts));
+    ASSERT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'node', 'sta1'}));
+    EXPECT_FALSE(window.GetSelection().At(0).IsNested());
+    EXPECT_TRUE(window.GetSelection().At(1).IsNested()) << "20000 computes the nested flags";
+
+    TQRPtrArray<TGWLeafPart> moved;
+    moved.SetGrowth(4);
+    moved.Append(TQRCountedPtr<TGWLeafPart>(&button));
+    TVLReorderRequest request{&moved, &node, 1};
+    EXPECT_TRUE(window.HandleMessage(kVLMsgReorderParts, nullptr, &request));
+    fApplication->RunQueue();
+    ASSERT_EQ(window.GetHistoryCount(), 1u) << "one reorder";
+    EXPECT_EQ(window.GetHistoryStep(0)->number, kVLCmdReorderParts);
+    EXPECT_EQ(static_cast<TGWNodePart&>(node).GetChildAt(0), &button) << "first into the target";
+    Command(kGWCmdUndo);
+    EXPECT_EQ(static_cast<TGWNodePart&>(node).GetChildAt(1), &button) << "back after the text";
+
+    // The reorder is undone: a font applied now replaces it as the one step.
+    const TQRFontSpec bold;
+    auto apply = [&](IGWHandler* sender) {
+        EXPECT_TRUE(window.HandleMessage(kVLMsgApplyFont, sender, const_cast<TQRFontSpec*>(&bold)));
+        fApplication->RunQueue();
+        return window.GetCurrentIndex() == 0 && window.GetHistoryStep(0)->number == kVLCmdApplyFont;
+    };
+    EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "the palette is not shown";
+    Command(kVLCmdShowFontPalette);
+    EXPECT_FALSE(apply(&window)) << "another sender";
+    window.SetSelection(TVLPartSelection());
+    EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "nothing selected";
+    window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    EXPECT_TRUE(apply(fSupport.fontPalette.Get())) << "from the shown palette with a selection";
+
+    Command(kVLCmdShowHierarchy);
+    ASSERT_TRUE(fSupport.hierarchy);
+    TFakeHierarchy& hierarchy = *fSupport.hierarchy.Get();
+    EXPECT_EQ(hierarchy.shownRoot, window.GetRoot());
+    TQRString255 title;
+    hierarchy.CopyTitle(title);
+    EXPECT_STREQ(title.Buffer(), "Hierarchy for Wind 500");
+    const TQRCountedPtr<TFakeHierarchy> first = fSupport.hierarchy;
+    Command(kVLCmdShowHierarchy);
+    EXPECT_EQ(fSupport.hierarchy.Get(), first.Get()) << "one hierarchy window per editor";
+    EXPECT_EQ(window.FindHierarchyWindow(), &hierarchy);
+    EXPECT_TRUE(window.HandleMessage(kVLMsgHierarchyClosed, &hierarchy, nullptr));
+    EXPECT_EQ(window.FindHierarchyWindow(), nullptr) << "20004 unlinks it";
+}
+
+TEST_F(VLWindowPartEditorTest, CountedChangesRefreshTheHierarchyExceptForBoundsAndAlwaysThePanel)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    Command(kVLCmdShowHierarchy);
+    ASSERT_TRUE(fSupport.hierarchy);
+    TFakeHierarchy& hierarchy = *fSupport.hierarchy.Get();
+    window.SelectPart(&Part('btn1'), true);
+    struct TCase {
+        int32 number;
+        bool refreshed;
+    } cases[] = {{23000, false}, {23001, false}, {23002, false}, {23003, false}, {23004, true}, {23005, true},
+                 {23006, true},  {23007, false}, {23008, false}, {23009, true},  {23100, true}, {1101, true}};
+    for (const TCase& c : cases) {
+        const int32 trees = hierarchy.treesShown;
+        const int32 reloads = fSupport.reloads;
+        hierarchy.selected.clear();
+        window.CountChange(c.number);
+        EXPECT_EQ(hierarchy.treesShown > trees, c.refreshed) << c.number;
+        EXPECT_EQ(hierarchy.selected.size(), c.refreshed ? 1u : 0u) << c.number;
+        EXPECT_EQ(fSupport.reloads, reloads + 1) << c.number;
+    }
+    Command(kVLCmdSelectByID);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "a cancelled dialog selects nothing";
+    fSupport.partID = 'sta1';
+    Command(kVLCmdSelectByID);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'})) << "the part of the id, alone";
+
+    fEntry->CloseEditor();
+    fApplication->RunQueue();
+    EXPECT_TRUE(hierarchy.closed) << "closing the editor closes its hierarchy";
+    EXPECT_EQ(hierarchy.shownRoot, nullptr);
+    EXPECT_EQ(fSupport.forgotten, fWindow.Get());
+    EXPECT_EQ(fSupport.unlistened, fWindow.Get());
+}
+
 } // namespace
