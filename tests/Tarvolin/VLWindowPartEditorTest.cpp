@@ -14,6 +14,8 @@
 #include "QRMemMgr.h"
 #include "QRMenuBase.h"
 #include "QRRegion.h"
+#include "QRResourceFile.h"
+#include "VLPartLookup.h"
 #include "VLPartEditingCommands.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -885,6 +889,86 @@ TEST_F(VLWindowPartEditorTest, CountedChangesRefreshTheHierarchyExceptForBoundsA
     EXPECT_EQ(hierarchy.shownRoot, nullptr);
     EXPECT_EQ(fSupport.forgotten, fWindow.Get());
     EXPECT_EQ(fSupport.unlistened, fWindow.Get());
+}
+
+// ---- Hostile trees -------------------------------------------------------------------------------
+
+// Every part tree of the data file and the test's own, cut short at token boundaries and with
+// values replaced by hostile ones, opens in an editor window (each part then selected in turn and
+// the window drawn) or is refused with the alert; nothing else may happen.
+TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCrash)
+{
+    std::vector<std::string> trees = {TextOf(WindowSpec()), TextOf({"TGWDialogoidPart", 'dlog', {0, 0, 200, 200}})};
+    for (TQRFourCC type : {kGWTypeWindow, kGWTypeDialog, kGWTypeNode}) {
+        for (int32 i = 1; i <= fData->CountResources(type); ++i) {
+            TQRResource* handle = nullptr;
+            ASSERT_EQ(fData->GetIndResource(type, i, &handle, true), kQRNoError);
+            TQRCountedPtr<TQRResource> held;
+            held.Adopt(handle);
+            trees.emplace_back(reinterpret_cast<const char*>(handle->data), size_t(handle->size));
+        }
+    }
+    ASSERT_GT(trees.size(), 10u);
+    // Nesting past the guard: a node in a node, deeper than reading allows.
+    std::string deep = "PCls { ClsN \"TGWNodePart\" PExt '''' RClN \"TGWNodePart\" Node { ";
+    for (int32 i = 0; i < 200; ++i)
+        deep += "Chld { PCls { ClsN \"TGWNodePart\" PExt '''' RClN \"TGWNodePart\" Node { ";
+    trees.push_back(deep);
+    const std::vector<std::string> hostile = {"2147483647", "-2147483648", "99999999999", "\"TNoSuchClass\"",
+                                              "\"TVLWindowPartEditorInterface\"", "}", "{"};
+    int32 opened = 0;
+    int32 refused = 0;
+    auto attempt = [&](const std::string& bytes) {
+        TQRCountedPtr<TVLWindowPartEditorInterface> window;
+        VLLoadOwnPart(kVLWindowPartEditorInterfaceClassName, kGWTypeWindow, kVLWindowPartEditorWindowID, window,
+                      "test", __LINE__);
+        fAlerts.alerts.clear();
+        try {
+            window->SetResourceData(reinterpret_cast<const uint8*>(bytes.data()), int32(bytes.size()));
+        } catch (const TQRException& e) {
+            EXPECT_EQ(e.GetCode(), kQRErrUserCancelled);
+            EXPECT_EQ(fAlerts.alerts.size(), 1u);
+            EXPECT_TRUE(window->IsClosing());
+            ++refused;
+            return;
+        }
+        ++opened;
+        std::vector<TGWLeafPart*> parts;
+        std::function<void(TGWLeafPart&)> collect = [&](TGWLeafPart& part) {
+            parts.push_back(&part);
+            if (auto* node = dynamic_cast<TGWNodePart*>(&part))
+                for (uint32 i = 0; i < node->GetChildCount(); ++i)
+                    collect(*node->GetChildAt(i));
+        };
+        collect(*window->GetRoot());
+        for (TGWLeafPart* part : parts)
+            window->SelectPart(part, true);
+        window->Show(true, false);
+        fLayer->DrawPending();
+        int32 size = 0;
+        QRMemMgr::Free(window->GetResourceData(size));
+        window->Close();
+    };
+    for (const std::string& tree : trees) {
+        std::vector<size_t> ends;
+        for (size_t at = 1; at < tree.size(); ++at)
+            if (std::isspace(static_cast<unsigned char>(tree[at])) &&
+                !std::isspace(static_cast<unsigned char>(tree[at - 1])))
+                ends.push_back(at);
+        // Every token of small trees; an even spread of 60 cuts and 20 replacement places in large ones.
+        const size_t cutStep = std::max<size_t>(1, ends.size() / 60);
+        for (size_t k = 0; k < ends.size(); k += cutStep)
+            attempt(tree.substr(0, ends[k]));
+        const size_t replaceStep = std::max<size_t>(1, ends.size() / 20);
+        for (size_t k = 1; k < ends.size(); k += replaceStep) {
+            const size_t start = tree.find_last_of(" \n\t", ends[k] - 1) + 1;
+            for (const std::string& value : hostile)
+                attempt(tree.substr(0, start) + value + tree.substr(ends[k]));
+        }
+        attempt(tree);
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace
