@@ -55,6 +55,13 @@ void MoveKeepingScreenPlace(TGWLeafPart& part, TGWNodePart& node, TGWLeafPart* r
 
 } // namespace
 
+void VLDetachLooseParts(const TQRPtrArray<TGWLeafPart>& parts) noexcept
+{
+    for (uint32 i = 0; i < parts.GetCount(); ++i)
+        if (TGWLeafPart* part = parts[i].Get(); part && !part->GetParent())
+            part->Detach();
+}
+
 TVLPartEditCommand::TVLPartEditCommand(int32 number, TVLWindowPartEditorInterface& editor)
     : TGWCommand(number, &editor, true, true, &editor), fEditor(&editor)
 {
@@ -84,6 +91,11 @@ TVLAddPartsCommand::TVLAddPartsCommand(TVLWindowPartEditorInterface& editor, TGW
     for (uint32 i = 0; i < parts.GetCount(); ++i)
         if (parts[i])
             VLAppend(fParts, TQRCountedPtr<TGWLeafPart>(parts[i].Get()));
+}
+
+TVLAddPartsCommand::~TVLAddPartsCommand()
+{
+    VLDetachLooseParts(fParts);
 }
 
 void TVLAddPartsCommand::AddRootRect(const TQRRect& rect)
@@ -140,6 +152,13 @@ TVLCopyPartsCommand::TVLCopyPartsCommand(TVLWindowPartEditorInterface& editor, T
 TVLRemovePartsCommand::TVLRemovePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries)
     : TVLPartEditCommand(kVLCmdRemoveParts, editor), fEntries(entries)
 {
+}
+
+TVLRemovePartsCommand::~TVLRemovePartsCommand()
+{
+    for (uint32 i = 0; i < fEntries.GetCount(); ++i)
+        if (TGWLeafPart* part = fEntries.At(i).GetPart(); part && !part->GetParent())
+            part->Detach();
 }
 
 void TVLRemovePartsCommand::Do()

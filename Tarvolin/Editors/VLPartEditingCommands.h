@@ -15,6 +15,10 @@
 
 class TVLWindowPartEditorInterface;
 
+// Detaches the parts that sit in no tree: a subtree keeps itself alive through its children's
+// references to their parents until it is detached.
+void VLDetachLooseParts(const TQRPtrArray<TGWLeafPart>& parts) noexcept;
+
 constexpr int32 kVLCmdReorderParts = 23004;
 constexpr int32 kVLCmdAddParts = 23005;
 constexpr int32 kVLCmdRemoveParts = 23005;
@@ -41,6 +45,8 @@ class TVLAddPartsCommand : public TVLPartEditCommand {
 public:
     TVLAddPartsCommand(TVLWindowPartEditorInterface& editor, TGWLeafPart& container,
                        const TQRPtrArray<TGWLeafPart>& parts);
+    // Parts it holds outside the tree (undone) are let go.
+    ~TVLAddPartsCommand() override;
     // Where part i goes, in root coordinates; parts past the list keep their bounds.
     void AddRootRect(const TQRRect& rect);
 
@@ -70,6 +76,8 @@ public:
 class TVLRemovePartsCommand final : public TVLPartEditCommand {
 public:
     TVLRemovePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries);
+    // Parts it holds outside the tree (removed) are let go.
+    ~TVLRemovePartsCommand() override;
 
     void Do() override;
     void Redo() override;

@@ -438,7 +438,11 @@ void TVLWindowPartEditorInterface::PasteParts(TQRPtrArray<TGWLeafPart>& parts)
         return;
     TVLPartSelection pasted;
     pasted.FromParts(parts);
-    PostEditCommand(std::make_unique<TVLCopyPartsCommand>(*this, *container, pasted, TQRArray<TQRRect>()));
+    auto command = std::make_unique<TVLCopyPartsCommand>(*this, *container, pasted, TQRArray<TQRRect>());
+    // The command made its own copies.
+    pasted.Clear();
+    VLDetachLooseParts(parts);
+    PostEditCommand(std::move(command));
 }
 
 void TVLWindowPartEditorInterface::CopyToClipboard(int32 line)
@@ -451,6 +455,7 @@ void TVLWindowPartEditorInterface::CopyToClipboard(int32 line)
         QRThrow(kQRErrInternal, kSource, line);
     TQRCountedPtr<TGWPartData> data;
     data.Adopt(new (std::nothrow) TGWPartData(copies));
+    VLDetachLooseParts(copies);
     if (!data)
         QRThrow(kQRErrNoMemory, kSource, line);
     clipboard->Clear();

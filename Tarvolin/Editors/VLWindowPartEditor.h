@@ -134,6 +134,7 @@ public:
     // Copies of the selected parts that are not nested, in selection order.
     void CopySelectedParts(TQRPtrArray<TGWLeafPart>& out);
     void DeleteSelection();
+    // Posts copies of the parts into the part container; the parts themselves are let go.
     void PasteParts(TQRPtrArray<TGWLeafPart>& parts);
 
     // ---- Window --------------------------------------------------------------------------

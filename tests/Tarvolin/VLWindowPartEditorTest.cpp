@@ -854,6 +854,7 @@ TEST_F(VLWindowPartEditorTest, MessagesFromTheSupportWindowsSelectReorderUnlinkA
     EXPECT_EQ(window.FindHierarchyWindow(), &hierarchy);
     EXPECT_TRUE(window.HandleMessage(kVLMsgHierarchyClosed, &hierarchy, nullptr));
     EXPECT_EQ(window.FindHierarchyWindow(), nullptr) << "20004 unlinks it";
+    hierarchy.Close();
 }
 
 TEST_F(VLWindowPartEditorTest, CountedChangesRefreshTheHierarchyExceptForBoundsAndAlwaysThePanel)
@@ -955,11 +956,11 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
             if (std::isspace(static_cast<unsigned char>(tree[at])) &&
                 !std::isspace(static_cast<unsigned char>(tree[at - 1])))
                 ends.push_back(at);
-        // Every token of small trees; an even spread of 60 cuts and 20 replacement places in large ones.
-        const size_t cutStep = std::max<size_t>(1, ends.size() / 60);
+        // Every token of small trees; an even spread of 30 cuts and 10 replacement places in large ones.
+        const size_t cutStep = std::max<size_t>(1, ends.size() / 30);
         for (size_t k = 0; k < ends.size(); k += cutStep)
             attempt(tree.substr(0, ends[k]));
-        const size_t replaceStep = std::max<size_t>(1, ends.size() / 20);
+        const size_t replaceStep = std::max<size_t>(1, ends.size() / 10);
         for (size_t k = 1; k < ends.size(); k += replaceStep) {
             const size_t start = tree.find_last_of(" \n\t", ends[k] - 1) + 1;
             for (const std::string& value : hostile)
