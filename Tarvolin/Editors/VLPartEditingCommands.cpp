@@ -197,6 +197,67 @@ void TVLRemovePartsCommand::Undo()
     Select(fEntries);
 }
 
+// ---- Nudges -------------------------------------------------------------------------------------
+
+TVLNudgeCommand::TVLNudgeCommand(int32 kind, TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
+                                 int32 dx, int32 dy, int32 time)
+    : TVLPartEditCommand(kind, editor), fTime(time), fDX(dx), fDY(dy), fEntries(entries)
+{
+}
+
+void TVLNudgeCommand::Apply(int32 dx, int32 dy)
+{
+    for (uint32 i = 0; i < fEntries.GetCount(); ++i) {
+        TGWLeafPart* part = fEntries.At(i).GetPart();
+        if (!part || fEntries.At(i).IsNested())
+            continue;
+        if (number == kVLCmdNudgeMove) {
+            TQRPoint at;
+            part->GetPosition(at);
+            part->SetPosition({at.x + dx, at.y + dy}, true, true);
+        } else {
+            TQRPoint size;
+            part->GetSize(size);
+            const bool whole = part->GetPartInfo().wholeInvalidation != 0;
+            part->SetMInv(true);
+            part->SetSize({size.x + dx, size.y + dy}, true, true);
+            part->SetMInv(whole);
+        }
+    }
+}
+
+void TVLNudgeCommand::Do()
+{
+    Shift(fDX, fDY);
+}
+
+void TVLNudgeCommand::Undo()
+{
+    Shift(-fDX, -fDY);
+}
+
+void TVLNudgeCommand::Shift(int32 dx, int32 dy)
+{
+    const bool sizes = number == kVLCmdNudgeSize;
+    if (sizes)
+        fEntries.SuspendConstraints();
+    Apply(dx, dy);
+    if (sizes)
+        fEntries.RestoreConstraints();
+    Select(fEntries);
+}
+
+bool TVLNudgeCommand::Join(int32 kind, int32 dx, int32 dy, int32 time)
+{
+    if (kind != number || time - fTime >= kJoinTicks)
+        return false;
+    fDX += dx;
+    fDY += dy;
+    fTime = time;
+    Apply(dx, dy);
+    return true;
+}
+
 // ---- Reorder ------------------------------------------------------------------------------------
 
 TVLReorderPartsCommand::TVLReorderPartsCommand(TVLWindowPartEditorInterface& editor,

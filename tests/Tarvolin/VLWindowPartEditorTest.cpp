@@ -253,6 +253,12 @@ protected:
             ids.push_back(fWindow->GetSelection().At(i).GetPart()->GetID());
         return ids;
     }
+    // The part's bounds in the editor window's coordinates.
+    void RootBoundsOf(TGWLeafPart& part, TQRRect& out)
+    {
+        part.GetBoundsInRoot(out);
+        fWindow->RootToLocalRect(out);
+    }
     uint32 PluginIndex(const char* displayName)
     {
         const TQRArray<TVLPluginDescriptor*>& list = VLGetPluginDescriptors();
@@ -970,6 +976,235 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
+}
+
+// ---- A whole session ------------------------------------------------------------------------------
+
+// Three trees of one file opened from the resource window; every edit given as the command of its
+// item in the editor's menu bar, undone and redone; the file saved and read back.
+TEST_F(VLWindowPartEditorTest, ASessionEditsThreeTreesThroughTheMenuBarAndSavesExactlyThoseEdits)
+{
+    using VLPartTreeTest::ChangedParts;
+    using VLPartTreeTest::PathOf;
+    struct TTreeCase {
+        TQRFourCC type;
+        int16 id;
+        std::string bytes;
+    } trees[] = {
+        {kGWTypeWindow, 600, TextOf(WindowSpec())},
+        {kGWTypeDialog, 601,
+         TextOf({"TGWDialogoidPart", 'dlog', {70, 80, 370, 380}, {{"TGWTextButtonPart", 'OK  ', {10, 10, 60, 30}}}})},
+        {kGWTypeNode, 602, TextOf({"TGWNodePart", 'grp1', {0, 0, 200, 200}, {{"TGWRectPart", 'rect', {60, 0, 80, 20}}}})},
+    };
+    fPath = MakeFile("session.rsr", {{trees[0].type, trees[0].id, trees[0].bytes},
+                                     {trees[1].type, trees[1].id, trees[1].bytes},
+                                     {trees[2].type, trees[2].id, trees[2].bytes}});
+    TVLDocument& document = OpenOnLayer(fPath);
+    std::vector<std::vector<std::string>> expected;
+    for (const TTreeCase& tree : trees) {
+        SCOPED_TRACE(tree.id);
+        Play(OpenByDoubleClick(document, tree.type, tree.id));
+        TVLDBResource* entry = FindEntry(document.GetRoot(), tree.type, tree.id);
+        auto* editor = entry ? dynamic_cast<TVLWindowPartEditor*>(entry->GetEditor()) : nullptr;
+        ASSERT_NE(editor, nullptr) << "the double click opened the visual editor";
+        fWindow = editor->GetPartWindow();
+        TVLWindowPartEditorInterface& window = *fWindow.Get();
+        TMenuBarScope scope;
+        EXPECT_TRUE(window.InstallMenuBar());
+        auto live = [&] { return GWTest::WrittenPart(*window.GetRoot()); };
+        auto viaMenu = [&](int32 command) {
+            int16 menu = 0;
+            int32 item = 0;
+            QRFindMenuCommand(command, menu, item);
+            EXPECT_NE(menu, 0) << command << " is on the bar";
+            TGWHandler* target = GetCurrentTarget();
+            EXPECT_EQ(target, &window) << "the editor is the target";
+            EXPECT_TRUE(target->DispatchCommand(QRGetMenuItemCommand(menu, item))) << command;
+            fApplication->RunQueue();
+        };
+        const int32 newText = kVLCmdNewPartBase + int32(PluginIndex("Static Text"));
+        for (int32 command : {1110, newText, 1130, 1103, 1105, 1106}) {
+            const std::string before = live();
+            viaMenu(command);
+            const std::string after = live();
+            if (command == 1110)
+                continue;
+            EXPECT_FALSE(ChangedParts(before, after).empty()) << command;
+            viaMenu(kGWCmdUndo);
+            EXPECT_TRUE(ChangedParts(before, live()).empty()) << "undo of " << command;
+            viaMenu(kGWCmdRedo);
+            EXPECT_TRUE(ChangedParts(after, live()).empty()) << "redo of " << command;
+        }
+        // Select all, a new text, its duplicate cut and pasted, the paste cleared: one new text.
+        expected.push_back({"+ " + PathOf(*window.GetPartContainer(), *window.GetRoot()) + '/' +
+                            VLPartTreeTest::IDText(0)});
+    }
+    const std::vector<TRaw> saved = SaveAndReadBack(document, fPath);
+    ASSERT_EQ(saved.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto found = std::find_if(saved.begin(), saved.end(), [&](const TRaw& raw) {
+            return raw.type == trees[i].type && raw.id == trees[i].id;
+        });
+        ASSERT_NE(found, saved.end());
+        EXPECT_EQ(ChangedParts(trees[i].bytes, found->data), expected[i]) << trees[i].id;
+    }
+}
+
+TEST_F(VLWindowPartEditorTest, ParsableBytesHoldOneWholePartHeaderAndRecord)
+{
+    const std::string good = TextOf(WindowSpec());
+    struct TCase {
+        std::string bytes;
+        bool parsable;
+    } cases[] = {
+        {good, true},
+        {Replaced(good, "ClsN \"TGWWindoidPart\"", "ClsN \"TNoSuchPart\""), true},
+        {good.substr(0, good.size() / 2), false},
+        {good.substr(0, good.find("RClN")), false},
+        {"Node { }", false},
+        {"", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TVLWindowPartEditorInterface::IsResourceParsable(reinterpret_cast<const uint8*>(c.bytes.data()),
+                                                                    int32(c.bytes.size())),
+                  c.parsable)
+            << c.bytes.substr(0, 40);
+}
+
+// ---- Pointer and keys -----------------------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, ThePartUnderThePointIsTheDeepestInChildOrderOrFromTheTopWithControl)
+{
+    // Two overlapping siblings in a node: the first in child order wins, the last with reverse.
+    GWTest::TTree tree = BuildTree({"TGWNodePart",
+                                    'root',
+                                    {0, 0, 200, 200},
+                                    {{"TGWNodePart", 'grp1', {10, 10, 110, 110}, {{"TGWRectPart", 'deep', {5, 5, 25, 25}}}},
+                                     {"TGWRectPart", 'over', {50, 50, 150, 150}}}});
+    TGWLeafPart& root = *tree.Get();
+    auto id = [](TGWLeafPart* part) { return part ? part->GetID() : TQRFourCC(0); };
+    struct TCase {
+        TQRPoint point;
+        bool reverse;
+        bool stop;
+        bool excludeGroup;
+        TQRFourCC found;
+    } cases[] = {
+        {{20, 20}, false, false, false, 'deep'}, {{60, 60}, false, false, false, 'grp1'},
+        {{60, 60}, true, false, false, 'over'},  {{160, 160}, false, false, false, 'root'},
+        {{60, 60}, false, true, true, 0},        {{60, 60}, false, false, true, 'over'},
+        {{20, 20}, false, false, true, 'root'},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TGWLeafPart*> exclusions = {root.FindPartByID('grp1')->GetLeafPart()};
+        EXPECT_EQ(id(TVLWindowPartEditorInterface::FindPartAt(root, c.point, c.reverse,
+                                                               c.excludeGroup ? &exclusions : nullptr, c.stop)),
+                  c.found)
+            << c.point.x << "," << c.point.y << " reverse " << c.reverse << " stop " << c.stop;
+    }
+    TQRPtrArray<TGWLeafPart> collected;
+    TVLWindowPartEditorInterface::CollectPartsInRect(root, {0, 0, 40, 40}, collected);
+    ASSERT_EQ(collected.GetCount(), 2u);
+    EXPECT_EQ(collected[0]->GetID(), TQRFourCC('deep')) << "a container's children come first";
+    EXPECT_EQ(collected[1]->GetID(), TQRFourCC('grp1'));
+}
+
+TEST_F(VLWindowPartEditorTest, ClicksInEditModeSelectAndNeverReachTheParts)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    auto at = [&](TQRFourCC id) {
+        TQRRect r;
+        RootBoundsOf(Part(id), r);
+        return TQRPoint{r.left + 3, r.top + 3};
+    };
+    auto click = [&](TQRPoint point, uint32 modifiers) {
+        EXPECT_TRUE(window.FindClickTarget(point, modifiers, 1)) << "the editor takes it";
+        int32 result = 0;
+        window.HitTest(result, point, modifiers);
+        EXPECT_EQ(result & 1, 1);
+    };
+    click(at('sta1'), 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'}));
+    click(at('btn1'), 1u << kQRModifierShift);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1', 'btn1'})) << "shift adds";
+    click(at('sta1'), 1u << kQRModifierShift);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "shift on a selected part takes it out";
+    TQRRect node;
+    RootBoundsOf(Part('node'), node);
+    click({node.right - 3, node.bottom - 3}, 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'node'}));
+    TQRRect root;
+    RootBoundsOf(*window.GetRoot(), root);
+    click({root.left + 2, root.top + 2}, 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'wind'})) << "the frame counts as the root";
+    click({root.right - 3, root.bottom - 3}, 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'wind'})) << "so does the empty content";
+    EXPECT_EQ(window.PartUnder({root.right + 3, root.bottom + 3}, false), nullptr) << "beside the root";
+
+    Command(kVLCmdTestMode);
+    EXPECT_EQ(window.FindClickTarget(at('btn1'), 0, 1), false) << "in test mode the parts take clicks";
+}
+
+TEST_F(VLWindowPartEditorTest, KeysDeleteNudgeJoiningQuickRepeatsAndNavigateTheTree)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& text = Part('sta1');
+    window.SelectPart(&text, true);
+    auto key = [&](int16 code, bool shift, int32 time, bool command = false) {
+        TQREvent event;
+        event.charCode = code;
+        event.modifiers[kQRModifierShift] = shift ? 1 : 0;
+        event.time = time;
+        const bool handled = command ? window.HandleCommandKey(event) : window.HandleKeyDown(event);
+        fApplication->RunQueue();
+        return handled;
+    };
+    TQRPoint start;
+    text.GetPosition(start);
+    for (int32 i = 0; i < 10; ++i)
+        EXPECT_TRUE(key(28, false, 1000 + 20 * i));
+    TQRPoint moved;
+    text.GetPosition(moved);
+    EXPECT_EQ(moved.x, start.x - 10);
+    EXPECT_EQ(window.GetHistoryCount(), 1u) << "ten quick presses are one step";
+    EXPECT_TRUE(key(28, false, 1180 + 240));
+    EXPECT_EQ(window.GetHistoryCount(), 2u) << "a press 240 ticks later starts another";
+    TQRPoint size;
+    text.GetSize(size);
+    EXPECT_TRUE(key(31, true, 2000));
+    TQRPoint grown;
+    text.GetSize(grown);
+    EXPECT_EQ(grown.y, size.y + 1) << "shift sizes";
+    EXPECT_EQ(window.GetHistoryStep(2)->number, kVLCmdNudgeSize);
+    Command(kGWCmdUndo);
+    Command(kGWCmdUndo);
+    Command(kGWCmdUndo);
+    TQRPoint back;
+    text.GetPosition(back);
+    text.GetSize(grown);
+    EXPECT_EQ(back, start);
+    EXPECT_EQ(grown, size);
+
+    struct TStep {
+        int16 code;
+        TQRFourCC selected;
+    } steps[] = {{30, 'node'}, {30, 'wind'}, {30, 'wind'}, {31, 'node'}, {29, 'node'}};
+    for (const TStep& step : steps) {
+        EXPECT_TRUE(key(step.code, false, 3000, true)) << step.code;
+        EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{step.selected})) << step.code;
+    }
+    window.SelectPart(&text, true);
+    EXPECT_TRUE(key(29, false, 3000, true));
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "the next sibling";
+    EXPECT_TRUE(key(29, false, 3000, true));
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "nothing past the last";
+    EXPECT_TRUE(key(28, false, 3000, true));
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'}));
+
+    EXPECT_FALSE(key(127, false, 4000)) << "Delete is not Backspace";
+    EXPECT_NE(window.GetRoot()->FindPartByID('sta1'), nullptr);
+    EXPECT_TRUE(key(8, false, 4000));
+    EXPECT_EQ(window.GetRoot()->FindPartByID('sta1'), nullptr) << "Backspace deletes";
 }
 
 } // namespace
