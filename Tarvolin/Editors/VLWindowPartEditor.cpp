@@ -63,6 +63,13 @@ TGWBaseWindow* AsWindow(TGWLeafPart* part)
     return dynamic_cast<TGWBaseWindow*>(part);
 }
 
+// The part as a node whose children count as parts of the tree; null for a leaf.
+TGWNodePart* AsContainer(TGWLeafPart* part)
+{
+    auto* node = dynamic_cast<TGWNodePart*>(part);
+    return node && part->IsContainer() ? node : nullptr;
+}
+
 } // namespace
 
 void VLPartIDText(TQRFourCC id, uint32 decimalBelow, TQRString& out)
@@ -518,8 +525,8 @@ TGWLeafPart* TVLWindowPartEditorInterface::FindPartAt(TGWLeafPart& part, const T
 {
     if (exclusions && std::find(exclusions->begin(), exclusions->end(), &part) != exclusions->end())
         return nullptr;
-    auto* node = dynamic_cast<TGWNodePart*>(&part);
-    if (!node || !part.IsContainer())
+    TGWNodePart* node = AsContainer(&part);
+    if (!node)
         return &part;
     const uint32 count = node->GetChildCount();
     for (uint32 n = 0; n < count; ++n) {
@@ -541,8 +548,8 @@ TGWLeafPart* TVLWindowPartEditorInterface::FindPartAt(TGWLeafPart& part, const T
 void TVLWindowPartEditorInterface::CollectPartsInRect(TGWLeafPart& container, const TQRRect& rect,
                                                       TQRPtrArray<TGWLeafPart>& out)
 {
-    auto* node = dynamic_cast<TGWNodePart*>(&container);
-    if (!node || !container.IsContainer())
+    TGWNodePart* node = AsContainer(&container);
+    if (!node)
         return;
     for (uint32 i = 0; i < node->GetChildCount(); ++i) {
         TGWLeafPart& child = *node->GetChildAt(i);
@@ -662,8 +669,8 @@ bool TVLWindowPartEditorInterface::HandleCommandKey(TQREvent& event)
     } else if (key == kKeyDown) {
         // A windoid root's first part is its content's, as the content stands for the root.
         TGWLeafPart* holder = &from == fRoot.Get() ? GetPartContainer() : &from;
-        auto* node = dynamic_cast<TGWNodePart*>(holder);
-        if (node && holder->IsContainer() && node->GetChildCount() > 0)
+        TGWNodePart* node = AsContainer(holder);
+        if (node && node->GetChildCount() > 0)
             next = node->GetChildAt(0);
     } else if (parent && &from != fRoot.Get()) {
         const TQRPtrArray<TGWLeafPart>& siblings = parent->GetChildren();
@@ -752,8 +759,8 @@ void TVLWindowPartEditorInterface::DrawPartOverlays(TGWLeafPart& part, TQRPort& 
     }
     if (fShowPartIDs)
         DrawPartID(part, port, r);
-    auto* node = dynamic_cast<TGWNodePart*>(&part);
-    if (!node || !part.IsContainer())
+    TGWNodePart* node = AsContainer(&part);
+    if (!node)
         return;
     for (uint32 i = 0; i < node->GetChildCount(); ++i) {
         TGWLeafPart& child = *node->GetChildAt(i);
