@@ -55,6 +55,13 @@ void MoveKeepingScreenPlace(TGWLeafPart& part, TGWNodePart& node, TGWLeafPart* r
 
 } // namespace
 
+void VLDetachLooseParts(const TQRPtrArray<TGWLeafPart>& parts) noexcept
+{
+    for (uint32 i = 0; i < parts.GetCount(); ++i)
+        if (TGWLeafPart* part = parts[i].Get(); part && !part->GetParent())
+            part->Detach();
+}
+
 TVLPartEditCommand::TVLPartEditCommand(int32 number, TVLWindowPartEditorInterface& editor)
     : TGWCommand(number, &editor, true, true, &editor), fEditor(&editor)
 {
@@ -84,6 +91,11 @@ TVLAddPartsCommand::TVLAddPartsCommand(TVLWindowPartEditorInterface& editor, TGW
     for (uint32 i = 0; i < parts.GetCount(); ++i)
         if (parts[i])
             VLAppend(fParts, TQRCountedPtr<TGWLeafPart>(parts[i].Get()));
+}
+
+TVLAddPartsCommand::~TVLAddPartsCommand()
+{
+    VLDetachLooseParts(fParts);
 }
 
 void TVLAddPartsCommand::AddRootRect(const TQRRect& rect)
@@ -142,6 +154,13 @@ TVLRemovePartsCommand::TVLRemovePartsCommand(TVLWindowPartEditorInterface& edito
 {
 }
 
+TVLRemovePartsCommand::~TVLRemovePartsCommand()
+{
+    for (uint32 i = 0; i < fEntries.GetCount(); ++i)
+        if (TGWLeafPart* part = fEntries.At(i).GetPart(); part && !part->GetParent())
+            part->Detach();
+}
+
 void TVLRemovePartsCommand::Do()
 {
     fParents.Clear();
@@ -176,6 +195,67 @@ void TVLRemovePartsCommand::Undo()
         PutBack(*part, fParents[k].Get(), fAfter[k].Get());
     }
     Select(fEntries);
+}
+
+// ---- Nudges -------------------------------------------------------------------------------------
+
+TVLNudgeCommand::TVLNudgeCommand(int32 kind, TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
+                                 int32 dx, int32 dy, int32 time)
+    : TVLPartEditCommand(kind, editor), fTime(time), fDX(dx), fDY(dy), fEntries(entries)
+{
+}
+
+void TVLNudgeCommand::Apply(int32 dx, int32 dy)
+{
+    for (uint32 i = 0; i < fEntries.GetCount(); ++i) {
+        TGWLeafPart* part = fEntries.At(i).GetPart();
+        if (!part || fEntries.At(i).IsNested())
+            continue;
+        if (number == kVLCmdNudgeMove) {
+            TQRPoint at;
+            part->GetPosition(at);
+            part->SetPosition({at.x + dx, at.y + dy}, true, true);
+        } else {
+            TQRPoint size;
+            part->GetSize(size);
+            const bool whole = part->GetPartInfo().wholeInvalidation != 0;
+            part->SetMInv(true);
+            part->SetSize({size.x + dx, size.y + dy}, true, true);
+            part->SetMInv(whole);
+        }
+    }
+}
+
+void TVLNudgeCommand::Do()
+{
+    Shift(fDX, fDY);
+}
+
+void TVLNudgeCommand::Undo()
+{
+    Shift(-fDX, -fDY);
+}
+
+void TVLNudgeCommand::Shift(int32 dx, int32 dy)
+{
+    const bool sizes = number == kVLCmdNudgeSize;
+    if (sizes)
+        fEntries.SuspendConstraints();
+    Apply(dx, dy);
+    if (sizes)
+        fEntries.RestoreConstraints();
+    Select(fEntries);
+}
+
+bool TVLNudgeCommand::Join(int32 kind, int32 dx, int32 dy, int32 time)
+{
+    if (kind != number || time - fTime >= kJoinTicks)
+        return false;
+    fDX += dx;
+    fDY += dy;
+    fTime = time;
+    Apply(dx, dy);
+    return true;
 }
 
 // ---- Reorder ------------------------------------------------------------------------------------

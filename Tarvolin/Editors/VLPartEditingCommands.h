@@ -15,6 +15,12 @@
 
 class TVLWindowPartEditorInterface;
 
+// Detaches the parts that sit in no tree: a subtree keeps itself alive through its children's
+// references to their parents until it is detached.
+void VLDetachLooseParts(const TQRPtrArray<TGWLeafPart>& parts) noexcept;
+
+constexpr int32 kVLCmdNudgeMove = 23001;
+constexpr int32 kVLCmdNudgeSize = 23003;
 constexpr int32 kVLCmdReorderParts = 23004;
 constexpr int32 kVLCmdAddParts = 23005;
 constexpr int32 kVLCmdRemoveParts = 23005;
@@ -41,6 +47,8 @@ class TVLAddPartsCommand : public TVLPartEditCommand {
 public:
     TVLAddPartsCommand(TVLWindowPartEditorInterface& editor, TGWLeafPart& container,
                        const TQRPtrArray<TGWLeafPart>& parts);
+    // Parts it holds outside the tree (undone) are let go.
+    ~TVLAddPartsCommand() override;
     // Where part i goes, in root coordinates; parts past the list keep their bounds.
     void AddRootRect(const TQRRect& rect);
 
@@ -70,6 +78,8 @@ public:
 class TVLRemovePartsCommand final : public TVLPartEditCommand {
 public:
     TVLRemovePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries);
+    // Parts it holds outside the tree (removed) are let go.
+    ~TVLRemovePartsCommand() override;
 
     void Do() override;
     void Redo() override;
@@ -79,6 +89,35 @@ private:
     TVLPartSelection fEntries;
     TQRPtrArray<TGWLeafPart> fParents;
     TQRPtrArray<TGWLeafPart> fAfter;
+};
+
+// Moves (23001) or sizes (23003) the entries' parts that are not nested by a distance. Presses
+// of a held arrow key join the last such step while they come quickly enough.
+class TVLNudgeCommand final : public TVLPartEditCommand {
+public:
+    // Steps closer than this in ticks join.
+    static constexpr int32 kJoinTicks = 240;
+
+    TVLNudgeCommand(int32 kind, TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries, int32 dx,
+                    int32 dy, int32 time);
+
+    void Do() override;
+    void Undo() override;
+
+    // The press at the time joins this step: true when it did, the parts then moved by the
+    // distance at once.
+    bool Join(int32 kind, int32 dx, int32 dy, int32 time);
+    // The entries' parts that are not nested moved or sized by the distance.
+    void Apply(int32 dx, int32 dy);
+
+private:
+    // Apply, with the edge bindings suspended for sizes, and the entries selected.
+    void Shift(int32 dx, int32 dy);
+
+    int32 fTime;
+    int32 fDX;
+    int32 fDY;
+    TVLPartSelection fEntries;
 };
 
 // Where a part stood among its parent's children.

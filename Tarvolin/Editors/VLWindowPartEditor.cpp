@@ -10,6 +10,7 @@
 #include "GWWindoidPart.h"
 #include "QRColorScheme.h"
 #include "QRException.h"
+#include "QRPlatformEvent.h"
 #include "QRMenuBase.h"
 #include "QRPort.h"
 #include "QRStream.h"
@@ -19,6 +20,8 @@
 #include "VLPartEditorServices.h"
 #include "VLPartLookup.h"
 #include "VLPartReader.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +61,13 @@ bool KeepsHierarchy(int32 command)
 TGWBaseWindow* AsWindow(TGWLeafPart* part)
 {
     return dynamic_cast<TGWBaseWindow*>(part);
+}
+
+// The part as a node whose children count as parts of the tree; null for a leaf.
+TGWNodePart* AsContainer(TGWLeafPart* part)
+{
+    auto* node = dynamic_cast<TGWNodePart*>(part);
+    return node && part->IsContainer() ? node : nullptr;
 }
 
 } // namespace
@@ -438,7 +448,11 @@ void TVLWindowPartEditorInterface::PasteParts(TQRPtrArray<TGWLeafPart>& parts)
         return;
     TVLPartSelection pasted;
     pasted.FromParts(parts);
-    PostEditCommand(std::make_unique<TVLCopyPartsCommand>(*this, *container, pasted, TQRArray<TQRRect>()));
+    auto command = std::make_unique<TVLCopyPartsCommand>(*this, *container, pasted, TQRArray<TQRRect>());
+    // The command made its own copies.
+    pasted.Clear();
+    VLDetachLooseParts(parts);
+    PostEditCommand(std::move(command));
 }
 
 void TVLWindowPartEditorInterface::CopyToClipboard(int32 line)
@@ -451,6 +465,7 @@ void TVLWindowPartEditorInterface::CopyToClipboard(int32 line)
         QRThrow(kQRErrInternal, kSource, line);
     TQRCountedPtr<TGWPartData> data;
     data.Adopt(new (std::nothrow) TGWPartData(copies));
+    VLDetachLooseParts(copies);
     if (!data)
         QRThrow(kQRErrNoMemory, kSource, line);
     clipboard->Clear();
@@ -468,6 +483,225 @@ void TVLWindowPartEditorInterface::NewPart(uint32 index)
     TQRPtrArray<TGWLeafPart> parts;
     VLAppend(parts, part);
     PostEditCommand(std::make_unique<TVLAddPartsCommand>(*this, *container, parts));
+}
+
+// ---- Pointer and keys ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16 kCursorResize = 10021;
+constexpr int16 kCursorMove = 10017;
+constexpr int16 kCursorArrow = -1;
+constexpr uint32 kShiftBit = 1u << kQRModifierShift;
+constexpr uint32 kControlBit = 1u << kQRModifierControl;
+constexpr int16 kKeyBackspace = 8;
+constexpr int16 kKeyTab = 9;
+constexpr int16 kKeyEscape = 27;
+constexpr int16 kKeyLeft = 28;
+constexpr int16 kKeyRight = 29;
+constexpr int16 kKeyUp = 30;
+constexpr int16 kKeyDown = 31;
+
+bool IsArrow(int16 key)
+{
+    return key >= kKeyLeft && key <= kKeyDown;
+}
+
+// The arrow's step: left, right, up, down.
+TQRPoint ArrowStep(int16 key)
+{
+    switch (key) {
+    case kKeyLeft: return {-1, 0};
+    case kKeyRight: return {1, 0};
+    case kKeyUp: return {0, -1};
+    default: return {0, 1};
+    }
+}
+
+} // namespace
+
+TGWLeafPart* TVLWindowPartEditorInterface::FindPartAt(TGWLeafPart& part, const TQRPoint& point, bool reverse,
+                                                      const std::vector<TGWLeafPart*>* exclusions, bool stop)
+{
+    if (exclusions && std::find(exclusions->begin(), exclusions->end(), &part) != exclusions->end())
+        return nullptr;
+    TGWNodePart* node = AsContainer(&part);
+    if (!node)
+        return &part;
+    const uint32 count = node->GetChildCount();
+    for (uint32 n = 0; n < count; ++n) {
+        TGWLeafPart& child = *node->GetChildAt(reverse ? count - 1 - n : n);
+        TQRRect bounds;
+        child.GetBoundsToParent(bounds);
+        if (!bounds.Contains(point))
+            continue;
+        TQRPoint local = point;
+        child.ParentToLocalPoint(local);
+        if (TGWLeafPart* found = FindPartAt(child, local, reverse, exclusions, stop))
+            return found;
+        if (stop)
+            return nullptr;
+    }
+    return &part;
+}
+
+void TVLWindowPartEditorInterface::CollectPartsInRect(TGWLeafPart& container, const TQRRect& rect,
+                                                      TQRPtrArray<TGWLeafPart>& out)
+{
+    TGWNodePart* node = AsContainer(&container);
+    if (!node)
+        return;
+    for (uint32 i = 0; i < node->GetChildCount(); ++i) {
+        TGWLeafPart& child = *node->GetChildAt(i);
+        TQRRect meets;
+        child.GetBoundsToParent(meets);
+        if (!meets.Intersect(rect))
+            continue;
+        child.ParentToLocalRect(meets);
+        CollectPartsInRect(child, meets, out);
+        VLAppend(out, TQRCountedPtr<TGWLeafPart>(&child));
+    }
+}
+
+TGWLeafPart* TVLWindowPartEditorInterface::PartUnder(const TQRPoint& point, bool reverse)
+{
+    if (!fRoot)
+        return nullptr;
+    TGWLeafPart& root = *fRoot.Get();
+    TQRRect bounds;
+    RootBoundsToWindow(root, bounds);
+    if (!bounds.Contains(point))
+        return nullptr;
+    TQRPoint inRoot = point;
+    LocalToRootPoint(inRoot);
+    TQRPoint local = inRoot;
+    root.RootToLocalPoint(local);
+    auto* windoid = dynamic_cast<TGWWindoidPart*>(&root);
+    if (!windoid)
+        return FindPartAt(root, local, reverse, nullptr, false);
+    // A windoid's parts are looked for in its content first; its frame parts are never picked.
+    TGWNodePart* content = windoid->GetContentPart();
+    TGWLeafPart* found = nullptr;
+    if (content) {
+        TQRPoint inContent = inRoot;
+        content->RootToLocalPoint(inContent);
+        TQRRect contentBounds;
+        content->GetBounds(contentBounds);
+        if (contentBounds.Contains(inContent))
+            found = FindPartAt(*content, inContent, reverse, nullptr, true);
+    }
+    if (!found) {
+        std::vector<TGWLeafPart*> frame;
+        windoid->GetFrameParts(frame);
+        found = FindPartAt(root, local, reverse, &frame, false);
+    }
+    return !found || found == content ? &root : found;
+}
+
+bool TVLWindowPartEditorInterface::FindClickTarget(const TQRPoint& point, uint32 modifiers, int32 clickValue)
+{
+    if (fEditMode && PartUnder(point, false))
+        return true;
+    return TVLEditorWindow::FindClickTarget(point, modifiers, clickValue);
+}
+
+void TVLWindowPartEditorInterface::HitTest(int32& result, const TQRPoint& point, uint32 modifiers)
+{
+    TGWLeafPart* part = fEditMode ? PartUnder(point, (modifiers & kControlBit) != 0) : nullptr;
+    if (!part) {
+        TVLEditorWindow::HitTest(result, point, modifiers);
+        return;
+    }
+    ClientSelect();
+    BecomeTarget();
+    // Dragging, resizing and the marquee come with their trackers; a press selects.
+    SelectPart(part, (modifiers & kShiftBit) == 0);
+    UpdatePartEditorWindow();
+    UpdateFontPalette();
+    result |= 1;
+}
+
+void TVLWindowPartEditorInterface::AdjustCursor(const TQRPoint& point, uint32 modifiers)
+{
+    TGWLeafPart* under = fEditMode ? PartUnder(point, false) : nullptr;
+    if (!under) {
+        TVLEditorWindow::AdjustCursor(point, modifiers);
+        return;
+    }
+    int16 cursor = under == fRoot.Get() ? kCursorArrow : kCursorMove;
+    if (TGWLeafPart* selected = fSelection->PartAt(*this, point, false)) {
+        TQRPoint inRoot = point;
+        LocalToRootPoint(inRoot);
+        const int32 index = fSelection->Find(selected);
+        cursor = fSelection->At(uint32(index)).HitCornerHandle(inRoot) != kVLHandleNone ? kCursorResize : kCursorMove;
+    }
+    SetCursorNow(cursor);
+}
+
+bool TVLWindowPartEditorInterface::HandleKeyDown(TQREvent& event)
+{
+    const int16 key = event.charCode;
+    if (key == kKeyBackspace || key == kKeyEscape) {
+        DeleteSelection();
+        return true;
+    }
+    if (key == kKeyTab && fEditMode)
+        return true;
+    if (IsArrow(key)) {
+        const TQRPoint step = ArrowStep(key);
+        Nudge(event.modifiers[kQRModifierShift] ? kVLCmdNudgeSize : kVLCmdNudgeMove, step.x, step.y, event.time);
+        return true;
+    }
+    return TVLEditorWindow::HandleKeyDown(event);
+}
+
+bool TVLWindowPartEditorInterface::HandleCommandKey(TQREvent& event)
+{
+    const int16 key = event.charCode;
+    if (!fEditMode || !fRoot || fSelection->IsEmpty() || !IsArrow(key))
+        return TVLEditorWindow::HandleCommandKey(event);
+    TGWLeafPart& from = *fSelection->FirstPart();
+    TGWNodePart* parent = from.GetParent();
+    TGWLeafPart* next = nullptr;
+    if (key == kKeyUp) {
+        if (parent && &from != fRoot.Get())
+            next = parent == GetPartContainer() && parent != fRoot.Get() ? fRoot.Get() : parent;
+    } else if (key == kKeyDown) {
+        // A windoid root's first part is its content's, as the content stands for the root.
+        TGWLeafPart* holder = &from == fRoot.Get() ? GetPartContainer() : &from;
+        TGWNodePart* node = AsContainer(holder);
+        if (node && node->GetChildCount() > 0)
+            next = node->GetChildAt(0);
+    } else if (parent && &from != fRoot.Get()) {
+        const TQRPtrArray<TGWLeafPart>& siblings = parent->GetChildren();
+        for (uint32 i = 0; i < siblings.GetCount(); ++i) {
+            if (siblings[i].Get() != &from)
+                continue;
+            if (key == kKeyLeft && i > 0)
+                next = siblings[i - 1].Get();
+            if (key == kKeyRight && i + 1 < siblings.GetCount())
+                next = siblings[i + 1].Get();
+        }
+    }
+    if (next) {
+        SelectPart(next, true);
+        UpdatePartEditorWindow();
+        UpdateFontPalette();
+    }
+    return true;
+}
+
+void TVLWindowPartEditorInterface::Nudge(int32 number, int32 dx, int32 dy, int32 time)
+{
+    if (fSelection->IsEmpty())
+        return;
+    if (auto* last = dynamic_cast<TVLNudgeCommand*>(GetUndoCommand()); last && last->Join(number, dx, dy, time)) {
+        ClearRedo();
+        VLService<TVLPartEditorWindowService>().ReloadPanel();
+        Invalidate();
+        return;
+    }
+    PostEditCommand(std::make_unique<TVLNudgeCommand>(number, *this, *fSelection, dx, dy, time));
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------
@@ -525,8 +759,8 @@ void TVLWindowPartEditorInterface::DrawPartOverlays(TGWLeafPart& part, TQRPort& 
     }
     if (fShowPartIDs)
         DrawPartID(part, port, r);
-    auto* node = dynamic_cast<TGWNodePart*>(&part);
-    if (!node || !part.IsContainer())
+    TGWNodePart* node = AsContainer(&part);
+    if (!node)
         return;
     for (uint32 i = 0; i < node->GetChildCount(); ++i) {
         TGWLeafPart& child = *node->GetChildAt(i);

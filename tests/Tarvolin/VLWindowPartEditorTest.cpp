@@ -14,6 +14,8 @@
 #include "QRMemMgr.h"
 #include "QRMenuBase.h"
 #include "QRRegion.h"
+#include "QRResourceFile.h"
+#include "VLPartLookup.h"
 #include "VLPartEditingCommands.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -250,6 +254,12 @@ protected:
         for (uint32 i = 0; i < fWindow->GetSelection().GetCount(); ++i)
             ids.push_back(fWindow->GetSelection().At(i).GetPart()->GetID());
         return ids;
+    }
+    // The part's bounds in the editor window's coordinates.
+    void RootBoundsOf(TGWLeafPart& part, TQRRect& out)
+    {
+        part.GetBoundsInRoot(out);
+        fWindow->RootToLocalRect(out);
     }
     uint32 PluginIndex(const char* displayName)
     {
@@ -793,6 +803,410 @@ TEST_F(VLWindowPartEditorTest, TheWindowDrawsOutlinesIDsFramesTheDropTargetAndTh
     window.ScreenToLocalPoint(corner);
     const TQRRGB48 background = window.GetBackgroundColor();
     EXPECT_EQ(pixel(window, corner), QRPixelOfRGB48(background, 0) & 0xFFFFFFu) << "the background";
+}
+
+// ---- Messages and the support windows --------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, MessagesFromTheSupportWindowsSelectReorderUnlinkAndApplyFonts)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& node = Part('node');
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    TQRPtrArray<TGWLeafPart> parts;
+    parts.SetGrowth(4);
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&node));
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&text));
+    EXPECT_TRUE(window.HandleMessage(kVLMsgSelectParts, nullptr, &parts));
+    ASSERT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'node', 'sta1'}));
+    EXPECT_FALSE(window.GetSelection().At(0).IsNested());
+    EXPECT_TRUE(window.GetSelection().At(1).IsNested()) << "20000 computes the nested flags";
+
+    TQRPtrArray<TGWLeafPart> moved;
+    moved.SetGrowth(4);
+    moved.Append(TQRCountedPtr<TGWLeafPart>(&button));
+    TVLReorderRequest request{&moved, &node, 1};
+    EXPECT_TRUE(window.HandleMessage(kVLMsgReorderParts, nullptr, &request));
+    fApplication->RunQueue();
+    ASSERT_EQ(window.GetHistoryCount(), 1u) << "one reorder";
+    EXPECT_EQ(window.GetHistoryStep(0)->number, kVLCmdReorderParts);
+    EXPECT_EQ(static_cast<TGWNodePart&>(node).GetChildAt(0), &button) << "first into the target";
+    Command(kGWCmdUndo);
+    EXPECT_EQ(static_cast<TGWNodePart&>(node).GetChildAt(1), &button) << "back after the text";
+
+    // The reorder is undone: a font applied now replaces it as the one step.
+    const TQRFontSpec bold;
+    auto apply = [&](IGWHandler* sender) {
+        EXPECT_TRUE(window.HandleMessage(kVLMsgApplyFont, sender, const_cast<TQRFontSpec*>(&bold)));
+        fApplication->RunQueue();
+        return window.GetCurrentIndex() == 0 && window.GetHistoryStep(0)->number == kVLCmdApplyFont;
+    };
+    EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "the palette is not shown";
+    Command(kVLCmdShowFontPalette);
+    EXPECT_FALSE(apply(&window)) << "another sender";
+    window.SetSelection(TVLPartSelection());
+    EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "nothing selected";
+    window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    EXPECT_TRUE(apply(fSupport.fontPalette.Get())) << "from the shown palette with a selection";
+
+    Command(kVLCmdShowHierarchy);
+    ASSERT_TRUE(fSupport.hierarchy);
+    TFakeHierarchy& hierarchy = *fSupport.hierarchy.Get();
+    EXPECT_EQ(hierarchy.shownRoot, window.GetRoot());
+    TQRString255 title;
+    hierarchy.CopyTitle(title);
+    EXPECT_STREQ(title.Buffer(), "Hierarchy for Wind 500");
+    const TQRCountedPtr<TFakeHierarchy> first = fSupport.hierarchy;
+    Command(kVLCmdShowHierarchy);
+    EXPECT_EQ(fSupport.hierarchy.Get(), first.Get()) << "one hierarchy window per editor";
+    EXPECT_EQ(window.FindHierarchyWindow(), &hierarchy);
+    EXPECT_TRUE(window.HandleMessage(kVLMsgHierarchyClosed, &hierarchy, nullptr));
+    EXPECT_EQ(window.FindHierarchyWindow(), nullptr) << "20004 unlinks it";
+    hierarchy.Close();
+}
+
+TEST_F(VLWindowPartEditorTest, CountedChangesRefreshTheHierarchyExceptForBoundsAndAlwaysThePanel)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    Command(kVLCmdShowHierarchy);
+    ASSERT_TRUE(fSupport.hierarchy);
+    TFakeHierarchy& hierarchy = *fSupport.hierarchy.Get();
+    window.SelectPart(&Part('btn1'), true);
+    struct TCase {
+        int32 number;
+        bool refreshed;
+    } cases[] = {{23000, false}, {23001, false}, {23002, false}, {23003, false}, {23004, true}, {23005, true},
+                 {23006, true},  {23007, false}, {23008, false}, {23009, true},  {23100, true}, {1101, true}};
+    for (const TCase& c : cases) {
+        const int32 trees = hierarchy.treesShown;
+        const int32 reloads = fSupport.reloads;
+        hierarchy.selected.clear();
+        window.CountChange(c.number);
+        EXPECT_EQ(hierarchy.treesShown > trees, c.refreshed) << c.number;
+        EXPECT_EQ(hierarchy.selected.size(), c.refreshed ? 1u : 0u) << c.number;
+        EXPECT_EQ(fSupport.reloads, reloads + 1) << c.number;
+    }
+    Command(kVLCmdSelectByID);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "a cancelled dialog selects nothing";
+    fSupport.partID = 'sta1';
+    Command(kVLCmdSelectByID);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'})) << "the part of the id, alone";
+
+    fEntry->CloseEditor();
+    fApplication->RunQueue();
+    EXPECT_TRUE(hierarchy.closed) << "closing the editor closes its hierarchy";
+    EXPECT_EQ(hierarchy.shownRoot, nullptr);
+    EXPECT_EQ(fSupport.forgotten, fWindow.Get());
+    EXPECT_EQ(fSupport.unlistened, fWindow.Get());
+}
+
+// ---- Hostile trees -------------------------------------------------------------------------------
+
+// Every part tree of the data file and the test's own, cut short at token boundaries and with
+// values replaced by hostile ones, opens in an editor window (each part then selected in turn and
+// the window drawn) or is refused with the alert; nothing else may happen.
+TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCrash)
+{
+    std::vector<std::string> trees = {TextOf(WindowSpec()), TextOf({"TGWDialogoidPart", 'dlog', {0, 0, 200, 200}})};
+    for (TQRFourCC type : {kGWTypeWindow, kGWTypeDialog, kGWTypeNode}) {
+        for (int32 i = 1; i <= fData->CountResources(type); ++i) {
+            TQRResource* handle = nullptr;
+            ASSERT_EQ(fData->GetIndResource(type, i, &handle, true), kQRNoError);
+            TQRCountedPtr<TQRResource> held;
+            held.Adopt(handle);
+            trees.emplace_back(reinterpret_cast<const char*>(handle->data), size_t(handle->size));
+        }
+    }
+    ASSERT_GT(trees.size(), 10u);
+    // Nesting past the guard: a node in a node, deeper than reading allows.
+    std::string deep = "PCls { ClsN \"TGWNodePart\" PExt '''' RClN \"TGWNodePart\" Node { ";
+    for (int32 i = 0; i < 200; ++i)
+        deep += "Chld { PCls { ClsN \"TGWNodePart\" PExt '''' RClN \"TGWNodePart\" Node { ";
+    trees.push_back(deep);
+    const std::vector<std::string> hostile = {"2147483647", "-2147483648", "99999999999", "\"TNoSuchClass\"",
+                                              "\"TVLWindowPartEditorInterface\"", "}", "{"};
+    int32 opened = 0;
+    int32 refused = 0;
+    auto attempt = [&](const std::string& bytes) {
+        TQRCountedPtr<TVLWindowPartEditorInterface> window;
+        VLLoadOwnPart(kVLWindowPartEditorInterfaceClassName, kGWTypeWindow, kVLWindowPartEditorWindowID, window,
+                      "test", __LINE__);
+        fAlerts.alerts.clear();
+        try {
+            window->SetResourceData(reinterpret_cast<const uint8*>(bytes.data()), int32(bytes.size()));
+        } catch (const TQRException& e) {
+            EXPECT_EQ(e.GetCode(), kQRErrUserCancelled);
+            EXPECT_EQ(fAlerts.alerts.size(), 1u);
+            EXPECT_TRUE(window->IsClosing());
+            ++refused;
+            return;
+        }
+        ++opened;
+        std::vector<TGWLeafPart*> parts;
+        std::function<void(TGWLeafPart&)> collect = [&](TGWLeafPart& part) {
+            parts.push_back(&part);
+            if (auto* node = dynamic_cast<TGWNodePart*>(&part))
+                for (uint32 i = 0; i < node->GetChildCount(); ++i)
+                    collect(*node->GetChildAt(i));
+        };
+        collect(*window->GetRoot());
+        for (TGWLeafPart* part : parts)
+            window->SelectPart(part, true);
+        window->Show(true, false);
+        fLayer->DrawPending();
+        int32 size = 0;
+        QRMemMgr::Free(window->GetResourceData(size));
+        window->Close();
+    };
+    for (const std::string& tree : trees) {
+        std::vector<size_t> ends;
+        for (size_t at = 1; at < tree.size(); ++at)
+            if (std::isspace(static_cast<unsigned char>(tree[at])) &&
+                !std::isspace(static_cast<unsigned char>(tree[at - 1])))
+                ends.push_back(at);
+        // Every token of small trees; an even spread of 30 cuts and 10 replacement places in large ones.
+        const size_t cutStep = std::max<size_t>(1, ends.size() / 30);
+        for (size_t k = 0; k < ends.size(); k += cutStep)
+            attempt(tree.substr(0, ends[k]));
+        const size_t replaceStep = std::max<size_t>(1, ends.size() / 10);
+        for (size_t k = 1; k < ends.size(); k += replaceStep) {
+            const size_t start = tree.find_last_of(" \n\t", ends[k] - 1) + 1;
+            for (const std::string& value : hostile)
+                attempt(tree.substr(0, start) + value + tree.substr(ends[k]));
+        }
+        attempt(tree);
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// ---- A whole session ------------------------------------------------------------------------------
+
+// Three trees of one file opened from the resource window; every edit given as the command of its
+// item in the editor's menu bar, undone and redone; the file saved and read back.
+TEST_F(VLWindowPartEditorTest, ASessionEditsThreeTreesThroughTheMenuBarAndSavesExactlyThoseEdits)
+{
+    using VLPartTreeTest::ChangedParts;
+    using VLPartTreeTest::PathOf;
+    struct TTreeCase {
+        TQRFourCC type;
+        int16 id;
+        std::string bytes;
+    } trees[] = {
+        {kGWTypeWindow, 600, TextOf(WindowSpec())},
+        {kGWTypeDialog, 601,
+         TextOf({"TGWDialogoidPart", 'dlog', {70, 80, 370, 380}, {{"TGWTextButtonPart", 'OK  ', {10, 10, 60, 30}}}})},
+        {kGWTypeNode, 602, TextOf({"TGWNodePart", 'grp1', {0, 0, 200, 200}, {{"TGWRectPart", 'rect', {60, 0, 80, 20}}}})},
+    };
+    fPath = MakeFile("session.rsr", {{trees[0].type, trees[0].id, trees[0].bytes},
+                                     {trees[1].type, trees[1].id, trees[1].bytes},
+                                     {trees[2].type, trees[2].id, trees[2].bytes}});
+    TVLDocument& document = OpenOnLayer(fPath);
+    std::vector<std::vector<std::string>> expected;
+    for (const TTreeCase& tree : trees) {
+        SCOPED_TRACE(tree.id);
+        Play(OpenByDoubleClick(document, tree.type, tree.id));
+        TVLDBResource* entry = FindEntry(document.GetRoot(), tree.type, tree.id);
+        auto* editor = entry ? dynamic_cast<TVLWindowPartEditor*>(entry->GetEditor()) : nullptr;
+        ASSERT_NE(editor, nullptr) << "the double click opened the visual editor";
+        fWindow = editor->GetPartWindow();
+        TVLWindowPartEditorInterface& window = *fWindow.Get();
+        TMenuBarScope scope;
+        EXPECT_TRUE(window.InstallMenuBar());
+        auto live = [&] { return GWTest::WrittenPart(*window.GetRoot()); };
+        auto viaMenu = [&](int32 command) {
+            int16 menu = 0;
+            int32 item = 0;
+            QRFindMenuCommand(command, menu, item);
+            EXPECT_NE(menu, 0) << command << " is on the bar";
+            TGWHandler* target = GetCurrentTarget();
+            EXPECT_EQ(target, &window) << "the editor is the target";
+            EXPECT_TRUE(target->DispatchCommand(QRGetMenuItemCommand(menu, item))) << command;
+            fApplication->RunQueue();
+        };
+        const int32 newText = kVLCmdNewPartBase + int32(PluginIndex("Static Text"));
+        for (int32 command : {1110, newText, 1130, 1103, 1105, 1106}) {
+            const std::string before = live();
+            viaMenu(command);
+            const std::string after = live();
+            if (command == 1110)
+                continue;
+            EXPECT_FALSE(ChangedParts(before, after).empty()) << command;
+            viaMenu(kGWCmdUndo);
+            EXPECT_TRUE(ChangedParts(before, live()).empty()) << "undo of " << command;
+            viaMenu(kGWCmdRedo);
+            EXPECT_TRUE(ChangedParts(after, live()).empty()) << "redo of " << command;
+        }
+        // Select all, a new text, its duplicate cut and pasted, the paste cleared: one new text.
+        expected.push_back({"+ " + PathOf(*window.GetPartContainer(), *window.GetRoot()) + '/' +
+                            VLPartTreeTest::IDText(0)});
+    }
+    const std::vector<TRaw> saved = SaveAndReadBack(document, fPath);
+    ASSERT_EQ(saved.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto found = std::find_if(saved.begin(), saved.end(), [&](const TRaw& raw) {
+            return raw.type == trees[i].type && raw.id == trees[i].id;
+        });
+        ASSERT_NE(found, saved.end());
+        EXPECT_EQ(ChangedParts(trees[i].bytes, found->data), expected[i]) << trees[i].id;
+    }
+}
+
+TEST_F(VLWindowPartEditorTest, ParsableBytesHoldOneWholePartHeaderAndRecord)
+{
+    const std::string good = TextOf(WindowSpec());
+    struct TCase {
+        std::string bytes;
+        bool parsable;
+    } cases[] = {
+        {good, true},
+        {Replaced(good, "ClsN \"TGWWindoidPart\"", "ClsN \"TNoSuchPart\""), true},
+        {good.substr(0, good.size() / 2), false},
+        {good.substr(0, good.find("RClN")), false},
+        {"Node { }", false},
+        {"", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TVLWindowPartEditorInterface::IsResourceParsable(reinterpret_cast<const uint8*>(c.bytes.data()),
+                                                                    int32(c.bytes.size())),
+                  c.parsable)
+            << c.bytes.substr(0, 40);
+}
+
+// ---- Pointer and keys -----------------------------------------------------------------------------
+
+TEST_F(VLWindowPartEditorTest, ThePartUnderThePointIsTheDeepestInChildOrderOrFromTheTopWithControl)
+{
+    // Two overlapping siblings in a node: the first in child order wins, the last with reverse.
+    GWTest::TTree tree = BuildTree({"TGWNodePart",
+                                    'root',
+                                    {0, 0, 200, 200},
+                                    {{"TGWNodePart", 'grp1', {10, 10, 110, 110}, {{"TGWRectPart", 'deep', {5, 5, 25, 25}}}},
+                                     {"TGWRectPart", 'over', {50, 50, 150, 150}}}});
+    TGWLeafPart& root = *tree.Get();
+    auto id = [](TGWLeafPart* part) { return part ? part->GetID() : TQRFourCC(0); };
+    struct TCase {
+        TQRPoint point;
+        bool reverse;
+        bool stop;
+        bool excludeGroup;
+        TQRFourCC found;
+    } cases[] = {
+        {{20, 20}, false, false, false, 'deep'}, {{60, 60}, false, false, false, 'grp1'},
+        {{60, 60}, true, false, false, 'over'},  {{160, 160}, false, false, false, 'root'},
+        {{60, 60}, false, true, true, 0},        {{60, 60}, false, false, true, 'over'},
+        {{20, 20}, false, false, true, 'root'},
+    };
+    for (const TCase& c : cases) {
+        std::vector<TGWLeafPart*> exclusions = {root.FindPartByID('grp1')->GetLeafPart()};
+        EXPECT_EQ(id(TVLWindowPartEditorInterface::FindPartAt(root, c.point, c.reverse,
+                                                               c.excludeGroup ? &exclusions : nullptr, c.stop)),
+                  c.found)
+            << c.point.x << "," << c.point.y << " reverse " << c.reverse << " stop " << c.stop;
+    }
+    TQRPtrArray<TGWLeafPart> collected;
+    TVLWindowPartEditorInterface::CollectPartsInRect(root, {0, 0, 40, 40}, collected);
+    ASSERT_EQ(collected.GetCount(), 2u);
+    EXPECT_EQ(collected[0]->GetID(), TQRFourCC('deep')) << "a container's children come first";
+    EXPECT_EQ(collected[1]->GetID(), TQRFourCC('grp1'));
+}
+
+TEST_F(VLWindowPartEditorTest, ClicksInEditModeSelectAndNeverReachTheParts)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    auto at = [&](TQRFourCC id) {
+        TQRRect r;
+        RootBoundsOf(Part(id), r);
+        return TQRPoint{r.left + 3, r.top + 3};
+    };
+    auto click = [&](TQRPoint point, uint32 modifiers) {
+        EXPECT_TRUE(window.FindClickTarget(point, modifiers, 1)) << "the editor takes it";
+        int32 result = 0;
+        window.HitTest(result, point, modifiers);
+        EXPECT_EQ(result & 1, 1);
+    };
+    click(at('sta1'), 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'}));
+    click(at('btn1'), 1u << kQRModifierShift);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1', 'btn1'})) << "shift adds";
+    click(at('sta1'), 1u << kQRModifierShift);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "shift on a selected part takes it out";
+    TQRRect node;
+    RootBoundsOf(Part('node'), node);
+    click({node.right - 3, node.bottom - 3}, 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'node'}));
+    TQRRect root;
+    RootBoundsOf(*window.GetRoot(), root);
+    click({root.left + 2, root.top + 2}, 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'wind'})) << "the frame counts as the root";
+    click({root.right - 3, root.bottom - 3}, 0);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'wind'})) << "so does the empty content";
+    EXPECT_EQ(window.PartUnder({root.right + 3, root.bottom + 3}, false), nullptr) << "beside the root";
+
+    Command(kVLCmdTestMode);
+    EXPECT_EQ(window.FindClickTarget(at('btn1'), 0, 1), false) << "in test mode the parts take clicks";
+}
+
+TEST_F(VLWindowPartEditorTest, KeysDeleteNudgeJoiningQuickRepeatsAndNavigateTheTree)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& text = Part('sta1');
+    window.SelectPart(&text, true);
+    auto key = [&](int16 code, bool shift, int32 time, bool command = false) {
+        TQREvent event;
+        event.charCode = code;
+        event.modifiers[kQRModifierShift] = shift ? 1 : 0;
+        event.time = time;
+        const bool handled = command ? window.HandleCommandKey(event) : window.HandleKeyDown(event);
+        fApplication->RunQueue();
+        return handled;
+    };
+    TQRPoint start;
+    text.GetPosition(start);
+    for (int32 i = 0; i < 10; ++i)
+        EXPECT_TRUE(key(28, false, 1000 + 20 * i));
+    TQRPoint moved;
+    text.GetPosition(moved);
+    EXPECT_EQ(moved.x, start.x - 10);
+    EXPECT_EQ(window.GetHistoryCount(), 1u) << "ten quick presses are one step";
+    EXPECT_TRUE(key(28, false, 1180 + 240));
+    EXPECT_EQ(window.GetHistoryCount(), 2u) << "a press 240 ticks later starts another";
+    TQRPoint size;
+    text.GetSize(size);
+    EXPECT_TRUE(key(31, true, 2000));
+    TQRPoint grown;
+    text.GetSize(grown);
+    EXPECT_EQ(grown.y, size.y + 1) << "shift sizes";
+    EXPECT_EQ(window.GetHistoryStep(2)->number, kVLCmdNudgeSize);
+    Command(kGWCmdUndo);
+    Command(kGWCmdUndo);
+    Command(kGWCmdUndo);
+    TQRPoint back;
+    text.GetPosition(back);
+    text.GetSize(grown);
+    EXPECT_EQ(back, start);
+    EXPECT_EQ(grown, size);
+
+    struct TStep {
+        int16 code;
+        TQRFourCC selected;
+    } steps[] = {{30, 'node'}, {30, 'wind'}, {30, 'wind'}, {31, 'node'}, {29, 'node'}};
+    for (const TStep& step : steps) {
+        EXPECT_TRUE(key(step.code, false, 3000, true)) << step.code;
+        EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{step.selected})) << step.code;
+    }
+    window.SelectPart(&text, true);
+    EXPECT_TRUE(key(29, false, 3000, true));
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "the next sibling";
+    EXPECT_TRUE(key(29, false, 3000, true));
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "nothing past the last";
+    EXPECT_TRUE(key(28, false, 3000, true));
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'}));
+
+    EXPECT_FALSE(key(127, false, 4000)) << "Delete is not Backspace";
+    EXPECT_NE(window.GetRoot()->FindPartByID('sta1'), nullptr);
+    EXPECT_TRUE(key(8, false, 4000));
+    EXPECT_EQ(window.GetRoot()->FindPartByID('sta1'), nullptr) << "Backspace deletes";
 }
 
 } // namespace
