@@ -67,8 +67,8 @@ TEST_F(VLEditorRegistry, PlaceholderRowsMakeTwoZeroBytesAndNoEditor)
     VLRegisterEditorDescriptors();
     TVLDBResource entry('STR#', 128, 128, 0, 0, nullptr, nullptr, false);
     for (TQRFourCC code : kRows) {
-        // Skins and the part trees have editors of their own.
-        if (code == 'Body' || code == 'Dlog' || code == 'Node' || code == 'Wind')
+        // Skins, the part trees and the bytes of any other type have editors of their own.
+        if (code == kVLTypeAny || code == 'Body' || code == 'Dlog' || code == 'Node' || code == 'Wind')
             continue;
         TVLEditorDescriptor* row = VLFindEditorDescriptor(code);
         int32 size = -1;

@@ -141,6 +141,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeWindow, kResourceWindowID, "the window of resource documents"},
     {kGWTypeWindow, 12017, "the window of plain text documents"},
     {kGWTypeWindow, 12003, "the window of the skin editor"},
+    {kGWTypeWindow, 12008, "the window of the hex editor"},
     {kQRTypeStringList, 13003, "the names of skin slices by function"},
     {kQRTypeMenu, 12003, "the skin editor's choice of image"},
     {kQRTypeMenu, 12004, "the skin editor's choice of transfer kind"},
