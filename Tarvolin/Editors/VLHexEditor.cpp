@@ -94,10 +94,13 @@ void TVLHexWindow::Detach()
 void TVLHexWindow::SetResourceData(const uint8* data, int32 size)
 {
     const uint32 length = data && size > 0 ? uint32(size) : 0;
+    // The old block goes first, so that the new one can take its memory; the parts see an
+    // empty buffer should the copy fail.
+    QRMemMgr::Free(fBuffer.bytes);
+    fBuffer = {};
     auto* bytes = static_cast<uint8*>(QRMemMgr::Allocate(length));
     if (length > 0)
         std::memcpy(bytes, data, length);
-    QRMemMgr::Free(fBuffer.bytes);
     fBuffer = {bytes, length, length};
     if (fHex)
         fHex->SetData(&fBuffer);
