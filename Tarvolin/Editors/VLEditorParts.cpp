@@ -1,6 +1,7 @@
 #include "VLEditorParts.h"
 
 #include "GWPartRegistry.h"
+#include "MappedStringResEditor.h"
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
@@ -10,4 +11,5 @@ void VLRegisterEditorParts()
     GWRegisterPart<TVLBinaryDisplayPart>(kVLBinaryDisplayPartClassName);
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
+    VLRegisterMappedStringEditorParts();
 }
