@@ -21,7 +21,7 @@ constexpr int32 kVLMsgFindHierarchy = 20003;
 class IVLPartHierarchyView {
 public:
     // The window itself: listeners, title, bounds, showing and closing.
-    virtual TGWWindoidPart& GetWindow() = 0;
+    virtual TGWWindoidPart& GetWindoid() = 0;
     // Rebuilds the rows from the tree; null shows nothing.
     virtual void ShowTree(TGWLeafPart* root) = 0;
     // The collapsed nodes, kept across a rebuild.

@@ -6,11 +6,23 @@
 #include "GWLeafPart.h"
 #include "QRArray.h"
 #include "QRCountedPtr.h"
+#include "QRException.h"
 #include "QRRect.h"
 
 #include <memory>
+#include <utility>
 
 class TQRPort;
+
+// Appends to a list that grows as it needs; 0x80010002 when it cannot.
+template <class T, class U>
+void VLAppend(TQRArray<T>& list, U&& value)
+{
+    if (list.GrowthAmount() == 0)
+        list.SetGrowth(8);
+    if (!list.Append(std::forward<U>(value)))
+        QRThrow(kQRErrNoMemory);
+}
 
 // Side of a corner handle, in pixels.
 constexpr int32 kVLHandleSize = 4;

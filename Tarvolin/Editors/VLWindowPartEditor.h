@@ -9,15 +9,16 @@
 #include "QRRGB48.h"
 #include "QRRect.h"
 #include "VLEditor.h"
+#include "VLPartEditorClasses.h"
 #include "VLPartSelection.h"
 
 #include <memory>
+#include <vector>
 
 class TGWCommand;
 class TQRMenuBase;
 class IVLPartHierarchyView;
 
-constexpr const char* kVLWindowPartEditorClassName = "TVLWindowPartEditorInterface";
 constexpr int16 kVLWindowPartEditorWindowID = 12005;
 constexpr int16 kVLWindowPartEditorMenuBarID = 1200;
 constexpr int16 kVLWindowPartEditorMenuID = 1200;
@@ -134,7 +135,33 @@ public:
     // Copies of the selected parts that are not nested, in selection order.
     void CopySelectedParts(TQRPtrArray<TGWLeafPart>& out);
     void DeleteSelection();
+    // Posts copies of the parts into the part container; the parts themselves are let go.
     void PasteParts(TQRPtrArray<TGWLeafPart>& parts);
+
+    // ---- Pointer and keys ----------------------------------------------------------------
+    // The deepest part under the point (the part's own coordinates), children in child order
+    // or, with reverse, from the last; a part listed in exclusions and what lies below it are
+    // skipped. With stop the first child holding the point decides, even with nothing found.
+    static TGWLeafPart* FindPartAt(TGWLeafPart& part, const TQRPoint& point, bool reverse,
+                                   const std::vector<TGWLeafPart*>* exclusions, bool stop);
+    // The parts at any depth whose bounds meet the rectangle (the container's coordinates),
+    // each container's children before the container.
+    static void CollectPartsInRect(TGWLeafPart& container, const TQRRect& rect, TQRPtrArray<TGWLeafPart>& out);
+    // The edited part a click at the point (this window's coordinates) selects: a windoid root's
+    // content and frame count as the root itself; null off the root.
+    TGWLeafPart* PartUnder(const TQRPoint& point, bool reverse);
+    // In edit mode clicks on the tree stop at the editor.
+    bool FindClickTarget(const TQRPoint& point, uint32 modifiers, int32 clickValue) override;
+    // In edit mode a click on the tree selects the part under it (with shift, toggles it).
+    void HitTest(int32& result, const TQRPoint& point, uint32 modifiers) override;
+    void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
+    // Backspace and Escape delete the selection, arrows nudge it (with shift, size it).
+    bool HandleKeyDown(TQREvent& event) override;
+    // Arrows with the command key select the parent, first child or a sibling.
+    bool HandleCommandKey(TQREvent& event) override;
+    // A move (23001) or size (23003) step of the selection, joining the last one when the
+    // press follows it quickly enough.
+    void Nudge(int32 number, int32 dx, int32 dy, int32 time);
 
     // ---- Window --------------------------------------------------------------------------
     void Draw(TQRPort& port, const TQRRect& update) override;
@@ -157,6 +184,8 @@ public:
     void Detach() override;
 
 private:
+    // The tree read becomes the edited one, shown, at (10, 10) in the window.
+    void AdoptRoot(TGWLeafPart& root);
     void SetOption(uint8& option);
     void NewPart(uint32 index);
     void OpenHierarchyWindow();
@@ -208,6 +237,3 @@ private:
 void VLPartIDText(TQRFourCC id, uint32 decimalBelow, TQRString& out);
 // Where the editor switches from decimal ids to four characters ('AAAB').
 constexpr uint32 kVLPartIDDecimalBelow = 0x41414142;
-
-// The window's class, creatable only while its editor loads the window.
-void VLRegisterWindowPartEditorParts();

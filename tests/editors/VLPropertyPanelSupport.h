@@ -40,11 +40,17 @@ public:
         readShown = shown;
     }
     void RefreshHierarchyKeepingState() override { ++refreshes; }
+    void LoadAsEditorReads(const std::function<void()>& load) override
+    {
+        ++editorLoads;
+        load();
+    }
 
     TGWLeafPart* root = nullptr;
     TQRPoint readPosition = {0, 0};
     bool readShown = true;
     int32 refreshes = 0;
+    int32 editorLoads = 0;
 
 private:
     TGWCommandHandler& fHandler;
@@ -93,11 +99,22 @@ public:
         return titles;
     }
 
+    // The control of the id in the panel's groups, the last group first: small ids such as 1
+    // stand in several groups, and the panel itself has id 1.
     TGWLeafPart& ControlOf(TQRFourCC id)
     {
-        IGWPart* found = fPanel->FindPartByID(id);
+        IGWPart* found = nullptr;
+        for (uint32 i = fPanel->GetChildCount(); i > 0 && !found; --i)
+            found = fPanel->GetChildAt(i - 1)->FindPartByID(id);
         EXPECT_TRUE(found) << "control " << id;
         return *found->GetLeafPart();
+    }
+    template <class T>
+    T& ControlAs(TQRFourCC id)
+    {
+        auto* control = dynamic_cast<T*>(&ControlOf(id));
+        EXPECT_TRUE(control) << "control " << id;
+        return *control;
     }
     void SetInt(TQRFourCC id, int32 value) { VLPanel::ShowInt(&ControlOf(id), value); }
     void SetBool(TQRFourCC id, bool value) { VLPanel::ShowBool(&ControlOf(id), value); }

@@ -7,6 +7,8 @@
 #include "GWStaticTextPart.h"
 #include "GWWindoidPart.h"
 #include "QRException.h"
+#include "VLPropertyEditorAccess.h"
+#include "VLWindowPartEditor.h"
 
 namespace VLPropertyPanelTest {
 namespace {
@@ -181,6 +183,39 @@ TEST_F(BasePanel, ARootShowsAndChangesTheEditorsReadPlacement)
     ASSERT_TRUE(Apply(*fLeaf, &editor));
     EXPECT_EQ(PositionOf(*fLeaf), "12,20 30x30");
     EXPECT_EQ(editor.readPosition, (TQRPoint{70, 50}));
+}
+
+TEST_F(BasePanel, TheVisualEditorSavesTheRootsNewPositionWhileItsCanvasKeepsIt)
+{
+    fTree->MoveTo({40, 50}, false, false);
+    int32 size = 0;
+    uint8* block = TreeBlock(*fTree.Get(), size);
+    TQRCountedPtr<TVLWindowPartEditorInterface> editor;
+    TVLWindowPartEditorInterface::Create(editor);
+    editor->SetResourceData(block, size);
+    QRMemMgr::Free(block);
+    TGWLeafPart* root = editor->GetRoot();
+    ASSERT_TRUE(root);
+
+    TVLPropertyEditorAccess access(*editor.Get());
+    fPanel->SetEditor(&access);
+    fPanel->LoadFromPart(*root);
+    EXPECT_EQ(IntOf('PosX'), 40);
+    SetInt('PosX', 70);
+    std::unique_ptr<TVLPropertyCommand> command;
+    fPanel->MakePropertyCommand(*root, editor.Get(), command);
+    ASSERT_TRUE(command);
+    command->SetEditor(editor.Get());
+    ASSERT_TRUE(editor->PerformCommand(command.get()));
+    command.release();
+    TQRPoint position;
+    root->GetPosition(position);
+    EXPECT_EQ(position, (TQRPoint{10, 10}));
+    uint8* saved = editor->GetResourceData(size);
+    EXPECT_NE(Text(saved, size).find("PPsT 70,50"), std::string::npos) << Text(saved, size);
+    QRMemMgr::Free(saved);
+    fPanel->SetEditor(nullptr);
+    editor->Detach();
 }
 
 TEST_F(BasePanel, KeptTextThatWouldNotReadBackIsRefused)

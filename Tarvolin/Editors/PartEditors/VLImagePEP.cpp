@@ -13,22 +13,6 @@ constexpr const char* kSource = QRSourcePath(__FILE__);
 
 } // namespace
 
-TGWImagePart& VLImagePartOf(TGWLeafPart& part)
-{
-    auto* image = dynamic_cast<TGWImagePart*>(&part);
-    if (!image)
-        QRThrow(kQRErrInternal, kSource, __LINE__);
-    return *image;
-}
-
-TGWNodePart& VLNodePartOf(TGWLeafPart& part)
-{
-    auto* node = dynamic_cast<TGWNodePart*>(&part);
-    if (!node)
-        QRThrow(kQRErrInternal, kSource, __LINE__);
-    return *node;
-}
-
 // ---- Image ---------------------------------------------------------------------------------------
 
 TVLImagePEP::TVLImagePEP() = default;
@@ -56,7 +40,7 @@ void TVLImagePEP::AddGroups()
 void TVLImagePEP::LoadFromPart(TGWLeafPart& part)
 {
     using namespace VLPanel;
-    TGWImagePart& image = VLImagePartOf(part);
+    TGWImagePart& image = VLPanel::PartAs<TGWImagePart>(part, kSource, __LINE__);
     TVLPartEditorPlugin::LoadFromPart(part);
     ShowInt(fImageID.Get(), image.GetImageID());
     ShowReal(fTransparency.Get(), image.GetTransparency());
@@ -70,7 +54,7 @@ void TVLImagePEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* hand
                                       std::unique_ptr<TVLPropertyCommand>& command)
 {
     using namespace VLPanel;
-    TGWImagePart& image = VLImagePartOf(part);
+    TGWImagePart& image = VLPanel::PartAs<TGWImagePart>(part, kSource, __LINE__);
     auto& made = VLPropertyCommandOf<TVLImagePropertyCommand>(command, kVLCmdImageProperties, handler, part);
     // Started from the part's reference, so what the group does not show stays.
     made.image = image.GetImageRef();
@@ -89,7 +73,7 @@ void TVLImagePEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* hand
 void TVLImagePropertyCommand::SwapValues()
 {
     TVLPropertyCommand::SwapValues();
-    TGWImagePart& part = VLImagePartOf(GetPart());
+    TGWImagePart& part = VLPanel::PartAs<TGWImagePart>(GetPart(), kSource, __LINE__);
     const TQRImageRef former = part.GetImageRef();
     part.SetImageRef(image);
     image = former;
@@ -121,7 +105,7 @@ void TVLNodePEP::AddGroups()
 
 void TVLNodePEP::LoadFromPart(TGWLeafPart& part)
 {
-    TGWNodePart& node = VLNodePartOf(part);
+    TGWNodePart& node = VLPanel::PartAs<TGWNodePart>(part, kSource, __LINE__);
     TVLImagePEP::LoadFromPart(part);
     VLPanel::ShowBool(fDynamicSize.Get(), node.IsDynamicallySized());
 }
@@ -129,7 +113,7 @@ void TVLNodePEP::LoadFromPart(TGWLeafPart& part)
 void TVLNodePEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* handler,
                                      std::unique_ptr<TVLPropertyCommand>& command)
 {
-    VLNodePartOf(part);
+    VLPanel::PartAs<TGWNodePart>(part, kSource, __LINE__);
     auto& made = VLPropertyCommandOf<TVLNodePropertyCommand>(command, kVLCmdNodeProperties, handler, part);
     made.dynamicSize = VLPanel::BoolOf(fDynamicSize.Get());
     TVLImagePEP::MakePropertyCommand(part, handler, command);
@@ -138,7 +122,7 @@ void TVLNodePEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* handl
 void TVLNodePropertyCommand::SwapValues()
 {
     TVLImagePropertyCommand::SwapValues();
-    TGWNodePart& part = VLNodePartOf(GetPart());
+    TGWNodePart& part = VLPanel::PartAs<TGWNodePart>(GetPart(), kSource, __LINE__);
     const uint8 former = part.IsDynamicallySized();
     part.SetDynamicallySized(dynamicSize != 0);
     dynamicSize = former;

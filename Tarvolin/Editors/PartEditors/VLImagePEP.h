@@ -74,9 +74,3 @@ public:
 protected:
     void SwapValues() override;
 };
-
-// The image part, or the node part, the panels edit; another part: 0x80010005 naming the source.
-class TGWImagePart;
-class TGWNodePart;
-TGWImagePart& VLImagePartOf(TGWLeafPart& part);
-TGWNodePart& VLNodePartOf(TGWLeafPart& part);

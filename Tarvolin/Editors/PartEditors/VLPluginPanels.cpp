@@ -1,20 +1,42 @@
 // Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
 #include "VLPropertyPanel.h"
 
+<<<<<<< HEAD
 #include "GWEditTextPart.h"
 #include "GWHierarchicalListPart.h"
 #include "GWImageControlPart.h"
+=======
+#include "GWBallonPart.h"
+#include "GWCheckboxPart.h"
+#include "GWColorPart.h"
+>>>>>>> s9-g
 #include "GWImagePart.h"
+#include "GWListPart.h"
+#include "GWNodeReferencePart.h"
+#include "GWStaticTextPart.h"
+#include "GWTextButtonPart.h"
+#include "GWTextPopupPart.h"
 #include "GWNodePart.h"
 #include "GWRadioCluster.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWStackingPart.h"
+<<<<<<< HEAD
 #include "VLEditTextPEP.h"
 #include "VLHierarchicalListPEP.h"
 #include "VLImageControlPEP.h"
 #include "VLImagePEP.h"
 #include "VLScrollPEP.h"
+=======
+#include "VLColorPEP.h"
+#include "VLImagePEP.h"
+#include "VLListPEP.h"
+#include "VLNodeReferencePEP.h"
+#include "VLStaticTextPEP.h"
+#include "VLTextButtonPEP.h"
+#include "VLTextPopupPEP.h"
+#include "VLTitledPEP.h"
+>>>>>>> s9-g
 
 #include <cstring>
 
@@ -26,7 +48,16 @@ struct TPanelRow {
 };
 
 constexpr TPanelRow kPanels[] = {
+    {kGWBallonPartClassName, &TVLPartEditorPlugin::NewOf<TVLBalloonPEP>},
+    {kGWCheckboxPartClassName, &TVLPartEditorPlugin::NewOf<TVLCheckboxPEP>},
+    {kGWColorPartClassName, &TVLPartEditorPlugin::NewOf<TVLColorPEP>},
     {kGWImagePartClassName, &TVLPartEditorPlugin::NewOf<TVLImagePEP>},
+    {kGWListPartClassName, &TVLPartEditorPlugin::NewOf<TVLListPEP>},
+    {kGWNodeReferencePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodeReferencePEP>},
+    {kGWRadioPartClassName, &TVLPartEditorPlugin::NewOf<TVLRadioPEP>},
+    {kGWStaticTextPartClassName, &TVLPartEditorPlugin::NewOf<TVLStaticTextPEP>},
+    {kGWTextButtonPartClassName, &TVLPartEditorPlugin::NewOf<TVLTextButtonPEP>},
+    {kGWTextPopupPartClassName, &TVLPartEditorPlugin::NewOf<TVLTextPopupPEP>},
     // Containers without a group of their own.
     {kGWNodePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},

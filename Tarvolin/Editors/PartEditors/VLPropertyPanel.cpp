@@ -134,6 +134,8 @@ TGWLeafPart& TVLPartEditorPlugin::AddPanel(int16 resourceID, const char* title)
         QRThrow(kQRErrInternal, kSource, __LINE__);
     TQRCountedPtr<TGWCollapsiblePart> header;
     TGWCollapsiblePart::New(header);
+    // A ruled header: the filled one's white title is lost on its light end.
+    header->SetHeaderStyle(kGWHeaderRuled);
     header->Setup(TQRString255(title), group.Get(), kGWExpanded);
     AddChild(header.Get());
     return *group.Get();

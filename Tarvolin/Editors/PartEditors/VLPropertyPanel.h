@@ -12,9 +12,11 @@
 #include "GWCommand.h"
 #include "GWStackingPart.h"
 #include "GWTypedValue.h"
+#include "QRException.h"
 #include "QRRGB48.h"
 #include "QRString.h"
 
+#include <functional>
 #include <memory>
 
 class TGWCheckboxPart;
@@ -22,6 +24,7 @@ class TGWCommandHandler;
 class TGWEditTextPart;
 class TGWStaticTextPart;
 class TVLPropertyCommand;
+class TVLWindowPartEditorInterface;
 
 constexpr int32 kVLCmdLeafProperties = 23100;
 constexpr int16 kVLLeafPartGroupID = 128;
@@ -31,6 +34,7 @@ constexpr int16 kVLLeafPartGroupID = 128;
 // the editor's, so for the root those are shown and exchanged instead.
 class IVLPropertyEditor {
 public:
+    virtual ~IVLPropertyEditor() = default;
     // The handler that performs the commands; it is the editor itself, so holding it keeps
     // the editor.
     virtual TGWCommandHandler* GetPropertyCommandHandler() = 0;
@@ -39,9 +43,9 @@ public:
     virtual void SetReadPlacement(const TQRPoint& position, bool shown) = 0;
     // The hierarchy shows the root again with its rows' open and selected states kept.
     virtual void RefreshHierarchyKeepingState() = 0;
-
-protected:
-    ~IVLPropertyEditor() = default;
+    // Runs a load of part trees as the editor reads its resource: the document's file at the head
+    // of the chain and the editor's part reader in force.
+    virtual void LoadAsEditorReads(const std::function<void()>& load) = 0;
 };
 
 // The base panel: the "Leaf Part" group, the attributes every part has.
@@ -159,6 +163,26 @@ inline void ShowText(TGWLeafPart* control, const TQRString& text)
     ShowTypedValue(control, kGWTypeString, text);
 }
 
+// The part as the class a panel edits; a part of another class: 0x80010005 with the source and
+// line.
+template <class T>
+T& PartAs(TGWLeafPart& part, const char* source, int32 line)
+{
+    auto* typed = dynamic_cast<T*>(&part);
+    if (!typed)
+        throw TQRException(kQRErrInternal, 0, source, line);
+    return *typed;
+}
+
+// The part takes the record's value through its setter and the record the part's former one.
+template <class V, class Get, class Set>
+void Exchange(V& record, Get get, Set set)
+{
+    V former(get());
+    set(record);
+    record = former;
+}
+
 // A 16-bit field of the part as the panel shows it, and back.
 inline int32 Signed16(uint16 value) noexcept
 {
@@ -185,8 +209,10 @@ public:
     void Undo() override;
     void Redo() override;
 
-    // The editor whose root and hierarchy the exchange keeps up to date.
+    // The editor whose root and hierarchy the exchange keeps up to date (not owned), or the
+    // visual editor's window, held for the command's life.
     void SetEditor(IVLPropertyEditor* editor);
+    void SetEditor(TVLWindowPartEditorInterface* editor);
 
     TGWLeafPart& GetPart() const noexcept { return *fPart.Get(); }
     IVLPropertyEditor* GetEditor() const noexcept { return fEditor; }
@@ -229,6 +255,7 @@ private:
     TQRCountedPtr<TGWLeafPart> fPart;
     TQRCountedPtr<TGWCommandHandler> fEditorHandler;
     IVLPropertyEditor* fEditor = nullptr;
+    std::unique_ptr<IVLPropertyEditor> fOwnedEditor;
 };
 
 // The command of type C for the panel's part, made when the holder is empty; the panel's own
