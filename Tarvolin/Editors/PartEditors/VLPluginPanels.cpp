@@ -1,15 +1,12 @@
 // Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
 #include "VLPropertyPanel.h"
 
-<<<<<<< HEAD
 #include "GWEditTextPart.h"
 #include "GWHierarchicalListPart.h"
 #include "GWImageControlPart.h"
-=======
 #include "GWBallonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWColorPart.h"
->>>>>>> s9-g
 #include "GWImagePart.h"
 #include "GWListPart.h"
 #include "GWNodeReferencePart.h"
@@ -21,22 +18,18 @@
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWStackingPart.h"
-<<<<<<< HEAD
 #include "VLEditTextPEP.h"
 #include "VLHierarchicalListPEP.h"
 #include "VLImageControlPEP.h"
 #include "VLImagePEP.h"
 #include "VLScrollPEP.h"
-=======
 #include "VLColorPEP.h"
-#include "VLImagePEP.h"
 #include "VLListPEP.h"
 #include "VLNodeReferencePEP.h"
 #include "VLStaticTextPEP.h"
 #include "VLTextButtonPEP.h"
 #include "VLTextPopupPEP.h"
 #include "VLTitledPEP.h"
->>>>>>> s9-g
 
 #include <cstring>
 
