@@ -4,6 +4,8 @@
 #include "GWEditTextPart.h"
 #include "GWHierarchicalListPart.h"
 #include "GWImageControlPart.h"
+#include "GWCircularSliderPart.h"
+#include "GWLinearSliderPart.h"
 #include "GWBallonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWColorPart.h"
@@ -23,6 +25,7 @@
 #include "VLImageControlPEP.h"
 #include "VLImagePEP.h"
 #include "VLScrollPEP.h"
+#include "VLSlidersPEP.h"
 #include "VLColorPEP.h"
 #include "VLListPEP.h"
 #include "VLNodeReferencePEP.h"
@@ -60,6 +63,8 @@ constexpr TPanelRow kPanels[] = {
     {kGWImageControlPartClassName, &TVLPartEditorPlugin::NewOf<TVLImageControlPEP>},
     {kGWScrollbarPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollbarPEP>},
     {kGWScrollPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollPEP>},
+    {kGWLinearSliderPartClassName, &TVLPartEditorPlugin::NewOf<TVLLinearSliderPEP>},
+    {kGWCircularSliderPartClassName, &TVLPartEditorPlugin::NewOf<TVLCircularSliderPEP>},
 };
 
 } // namespace
