@@ -1,6 +1,7 @@
 // Pictures for a person to look at: the edit text, scroll bar, scroll part, hierarchical list and
 // image control panels, each loaded from a part and shown on the layer window; probes of the
-// value fields, of the notified parts' rows, of the column rows and of the first state row.
+// value fields, of the notified parts' rows, of the column rows and of the first state row; the
+// two slider panels, probed at their titles.
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
@@ -15,6 +16,8 @@
 #include "GWPartSupport.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
+#include "GWCircularSliderPart.h"
+#include "GWLinearSliderPart.h"
 
 #include "gwf/GWWindoidPartsFixture.h"
 
@@ -30,8 +33,7 @@ class VLPanelShot : public TWindoidPartsTest {
 protected:
     void SetUp() override
     {
-        const TQRRect screen = {0, 0, 1820, 1400};
-        fScreens = {{screen, screen, true}};
+        fScreens = {{fScreen, fScreen, true}};
         TWindoidPartsTest::SetUp();
         VLRegisterCoreParts();
         VLRegisterEditorParts();
@@ -95,6 +97,13 @@ protected:
     }
 
     std::vector<TQRCountedPtr<TGWLeafPart>> fParts;
+    TQRRect fScreen = {0, 0, 1820, 1400};
+};
+
+// The linear slider's panel is taller than the others.
+class VLSliderPanelShot : public VLPanelShot {
+public:
+    VLSliderPanelShot() { fScreen.bottom = 1900; }
 };
 
 TEST_F(VLPanelShot, TheEditTextScrollListAndImagePanelsShowTheirParts)
@@ -155,6 +164,27 @@ TEST_F(VLPanelShot, TheEditTextScrollListAndImagePanelsShowTheirParts)
         EXPECT_GT(Ink(list, second), Ink(list, first)) << "777 has more ink than 5";
         EXPECT_EQ(Ink(list, third), 0) << "no third member";
     }
+}
+
+TEST_F(VLSliderPanelShot, TheSliderPanelsShowTheirSliders)
+{
+    TQRCountedPtr<TGWLeafPart> linear = Part(kGWLinearSliderPartClassName);
+    auto& line = static_cast<TGWLinearSliderPart&>(*linear.Get());
+    line.SetTitle(TQRHeapString("Volume"));
+    line.SetDisplayMode(2);
+    line.SetTitleSplit(true, 30, 70);
+    TVLPartEditorPlugin& linearPanel = ShowPanel(kGWLinearSliderPartClassName, *linear.Get(), 0);
+
+    TQRCountedPtr<TGWLeafPart> circular = Part(kGWCircularSliderPartClassName);
+    static_cast<TGWCircularSliderPart&>(*circular.Get()).SetTitle(TQRHeapString("Angle"));
+    TVLPartEditorPlugin& circularPanel = ShowPanel(kGWCircularSliderPartClassName, *circular.Get(), 1);
+
+    Redraw();
+    WriteShot("slider-panels");
+    EXPECT_GT(Ink(Control<TGWLeafPart>(linearPanel, 'SlTi')), 10) << "Volume";
+    EXPECT_GT(Ink(Control<TGWLeafPart>(circularPanel, 'SlTi')), 10) << "Angle";
+    // The split slider is open: the split layout with its own split.
+    EXPECT_TRUE(Control<TGWLeafPart>(linearPanel, 'TVRa').IsEnabled());
 }
 
 } // namespace
