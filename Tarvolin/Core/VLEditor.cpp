@@ -2,12 +2,14 @@
 
 #include "GWFrameworkCommands.h"
 #include "GWListPart.h"
+#include "MappedStringResEditor.h"
 #include "QRException.h"
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
 #include "VLBodyPartEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
+#include "VLHexEditor.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
@@ -43,7 +45,7 @@ TVLEditorDescriptor* Make()
 
 // The registry table: order decides which descriptor wins a code, and the first is the default.
 constexpr TRow kRows[] = {
-    {kVLTypeAny, false, false, nullptr},
+    {kVLTypeAny, false, false, Make<TVLHexEditorDescriptor>},
     {'Body', true, false, Make<TVLBodyPartEditorDescriptor>},
     {'CMNU', true, false, nullptr},
     {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},
@@ -55,14 +57,14 @@ constexpr TRow kRows[] = {
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
     {kVLTypeTextual, false, false, nullptr},
     {'FTYP', true, false, nullptr},
-    {'TABS', true, false, nullptr},
-    {'TBAR', true, false, nullptr},
+    {'TABS', true, false, VLMakeMappedStringEditorDescriptor<'TABS'>},
+    {'TBAR', true, false, VLMakeMappedStringEditorDescriptor<'TBAR'>},
     {'COMP', true, false, nullptr},
-    {'Prop', true, false, nullptr},
-    {'DBoo', true, false, nullptr},
-    {'Room', true, false, nullptr},
-    {'movi', true, false, nullptr},
-    {'PMap', true, false, nullptr},
+    {'Prop', true, false, VLMakeMappedStringEditorDescriptor<'Prop'>},
+    {'DBoo', true, false, VLMakeMappedStringEditorDescriptor<'DBoo'>},
+    {'Room', true, false, VLMakeMappedStringEditorDescriptor<'Room'>},
+    {'movi', true, false, VLMakeMappedStringEditorDescriptor<'movi'>},
+    {'PMap', true, false, VLMakeMappedStringEditorDescriptor<'PMap'>},
 };
 
 } // namespace
