@@ -28,8 +28,8 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The resource editors.
-    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
-    "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
+    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLCOMPWindow", "TVLHexWindow",
+    "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.
     "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
