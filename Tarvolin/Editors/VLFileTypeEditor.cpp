@@ -198,6 +198,8 @@ void TVLFileTypeEditorWindow::AfterRead(TQRStream& stream)
     fCodes = VLRequiredPart<TGWStringListPart>(*this, kVLPartFileTypeCodes, kSource, __LINE__);
     fExtensions = VLRequiredPart<TGWStringListPart>(*this, kVLPartFileTypeExtensions, kSource, __LINE__);
     fKey = VLRequiredPart<TGWEditTextPart>(*this, kVLPartFileTypeKey, kSource, __LINE__);
+    // Typing into the key is undone in the field; the key is taken when the edit ends.
+    fKey->SetUndoable(true);
     VLRequiredPart<TGWLeafPart>(*this, kVLPartFileTypeAdd, kSource, __LINE__);
     VLRequiredPart<TGWLeafPart>(*this, kVLPartFileTypeDelete, kSource, __LINE__);
     VLRequiredPart<TGWLeafPart>(*this, kVLPartFileTypeAddCode, kSource, __LINE__);

@@ -291,8 +291,11 @@ void TVLMenuWindow::AfterRead(TQRStream& stream)
     fDiamond = VLRequiredPart<TGWLeafPart>(*this, kVLPartItemDiamond, kSource, __LINE__);
     fList->SetIdleEnabled(true);
     for (TGWEditTextPart* field : {fTitle.Get(), fText.Get(), fProcedure.Get(), fID.Get(), fCommand.Get(),
-                                   fMark.Get(), fIcon.Get(), fSubmenu.Get(), fKey.Get()})
+                                   fMark.Get(), fIcon.Get(), fSubmenu.Get(), fKey.Get()}) {
+        // Each typing step is the field's own to undo, and it tells the window after undo too.
         field->SetNotifyAlways(true);
+        field->SetUndoable(true);
+    }
 }
 
 void TVLMenuWindow::Detach()

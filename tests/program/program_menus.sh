@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# The built program editing file types, a menu bar and a menu, headless.
+#   program_menus.sh PROGRAM COMPILER WORK-FOLDER
+# Each run opens one file, double-clicks its resource and edits it: the file type's key is
+# retyped, undone and redone in its field and committed with Return; the bar gets a new menu
+# (undone and redone by the window's commands) whose id is then changed the same way; the
+# menu's last item is renamed, its typing undone and redone. Ctrl+S saves, and the file then
+# holds exactly the bytes of that edit. Pictures of the three editors stay in WORK/shots.
+set -uo pipefail
+program=$1
+compiler=$2
+work=$3
+source "$(dirname "$0")/program_support.sh"
+program_prepare
+mkdir -p "$work/ft" "$work/mb" "$work/mn"
+
+cat >"$work/ft/ft.dsrc" <<'SOURCE'
+resource 'FTYP' 128 fields
+int16 2
+code 'TEXT'
+cstring "Text files"
+int16 1
+code 'ttro'
+int16 1
+code 'txt\x00'
+code 'PNGf'
+cstring "Images"
+int16 2
+code 'PNGf'
+code 'JPEG'
+int16 1
+code 'png\x00'
+SOURCE
+cat >"$work/mb/mb.dsrc" <<'SOURCE'
+resource 'MBAR' 128
+menus 128 129 130
+
+resource 'CMNU' 128
+title "File"
+item "Open"
+
+resource 'CMNU' 129
+title "Edit"
+item "Undo"
+
+resource 'CMNU' 130
+title "View"
+item "Zoom"
+SOURCE
+# A menu in its canonical form, the menu and all items but Quit (item 5) enabled: Open/O with
+# the check mark, Save with Shift+S and the diamond, a divider, Recent opening submenu 200,
+# Quit with Shift+Alt+Q, Close with W; commands 101-106.
+menu_head='00 80 00 00 00 00 00 00 00 00 00 00 00 5F 04 46 69 6C 65 06 4F 70 65 6E 2F 4F 00 00 12 00 00 00
+00 65 04 53 61 76 65 00 93 13 00 00 00 00 00 66 01 2D 00 00 00 00 00 00 00 00 06 52 65 63 65 6E 74 00
+1B C8 00 00 00 00 00 68 04 51 75 69 74 00 11 00 00 00 00 00 00 69'
+printf "resource 'CMNU' 128 hex\n%s\n%s\n" "$menu_head" "05 43 6C 6F 73 65 00 57 00 00 00 00 00 6A 00 00 00" \
+  >"$work/mn/mn.dsrc"
+# "Close all": four bytes longer; the length rule now leaves two spare bytes after the end.
+renamed="$menu_head 09 43 6C 6F 73 65 20 61 6C 6C 00 57 00 00 00 00 00 6A 00 00 00"
+
+for kind in ft mb mn; do
+  "$compiler" build "$work/$kind" "$work/$kind.rsr" >>"$work/compiler.log" 2>&1 || program_fail "no $kind file"
+done
+
+# The resource's bytes as saved, as hex digits on one line.
+saved() {  # kind type
+  rm -rf "$work/$1-after" && mkdir -p "$work/$1-after"
+  "$compiler" unpack "$work/$1.rsr" "$work/$1-after" >>"$work/compiler.log" 2>&1 || program_fail "$1 does not unpack"
+  local file
+  file=$(grep -l "resource '$2'" "$work/$1-after"/*) || program_fail "no '$2' in the saved $1"
+  cat "$file"
+}
+hexof() {  # the body of a hex resource
+  grep -v "^resource\|^#" | tr -d ' \n' | tr 'a-f' 'A-F'
+}
+
+# The file-type editor opens below the resource window, its key field at (548, 418). The key is
+# replaced by 'WORK', whose last two characters are undone and typed again as "D'"; the last
+# step is undone and redone, and Return commits 'WORD'.
+cat >"$work/ft.script" <<'SCRIPT'
+settle
+wait 400
+settle
+click 300 119 2
+settle
+wait 100
+settle
+click 590 418
+settle
+key end
+key backspace
+key backspace
+key backspace
+key backspace
+key backspace
+key backspace
+type "'WORK'"
+settle
+key ctrl+z
+settle
+key ctrl+z
+settle
+type "D'"
+settle
+key ctrl+z
+settle
+key ctrl+y
+settle
+key return
+settle
+shot file-type-editor
+key ctrl+s
+settle
+key ctrl+q
+expect-exit 100
+SCRIPT
+program_run ft "$work/ft.script" "$work/ft.rsr"
+types=$(saved ft FTYP)
+grep -q "code 'WORD'" <<<"$types" || program_fail "the saved key is not 'WORD': $types"
+grep -q "'TEXT'" <<<"$types" && program_fail "the old key is still saved: $types"
+[ "$(grep -c "code 'PNGf'" <<<"$types")" -eq 2 ] || program_fail "the second type changed: $types"
+
+# The menubar editor: its rows at (110, 441), (110, 465), (110, 489); 'New menu' at (117, 738).
+# With no row targeted the new menu goes before the last; the window's undo and redo take it
+# out (no fourth row's field below the third) and put it back. Its id field then becomes 300:
+# Return commits it, and undo gives 0 back.
+cat >"$work/mb.script" <<'SCRIPT'
+settle
+wait 400
+settle
+click 60 135
+settle
+click 300 119 2
+settle
+wait 100
+settle
+click 117 738
+settle
+key ctrl+z
+settle
+probe 110 514 #FFFFFF
+key ctrl+y
+settle
+click 220 489
+settle
+key end
+key backspace
+type "300"
+key return
+settle
+key ctrl+z
+settle
+shot menubar-editor
+probe 110 514 #393952
+probe 110 538 #FFFFFF
+key ctrl+s
+settle
+key ctrl+q
+expect-exit 100
+SCRIPT
+program_run mb "$work/mb.script" "$work/mb.rsr"
+bar=$(saved mb MBAR)
+[ "$(grep -v '^resource\|^#' <<<"$bar" | tr -s ' \n' ' ' | sed 's/^ //;s/ $//')" = "menus 128 129 0 130" ] ||
+  program_fail "the saved bar is: $bar"
+
+# The menu editor's rows start at (93, 251), 21 pixels apart, 300 wide; the item text field is
+# at (596, 345). The last row is selected and renamed "Close all": its last typing step is undone
+# and redone, and a "!" typed after it undone.
+cat >"$work/mn.script" <<'SCRIPT'
+settle
+wait 400
+settle
+click 300 119 2
+settle
+wait 100
+settle
+click 200 364
+settle
+click 700 345
+settle
+key end
+type " all"
+settle
+key ctrl+z
+settle
+key ctrl+y
+settle
+type "!"
+settle
+key ctrl+z
+settle
+click 200 322
+settle
+shot menu-editor
+probe 105 256 #202020
+probe 95 323 #35359B
+probe 390 343 #DEDEF7
+key ctrl+s
+settle
+key ctrl+q
+expect-exit 100
+SCRIPT
+program_run mn "$work/mn.script" "$work/mn.rsr"
+menu=$(saved mn CMNU)
+[ "$(hexof <<<"$menu")" = "$(tr -d ' \n' <<<"$renamed")" ] || program_fail "the saved menu is: $menu"
+echo "program menus: passed"
