@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The built program editing file types, a menu bar and a menu, headless.
-#   program_menus.sh PROGRAM COMPILER WORK-FOLDER
+#   program_menus.sh PROGRAM COMPILER WORK-FOLDER [desktop]
 # Each run opens one file, double-clicks its resource and edits it: the file type's key is
 # retyped, undone and redone in its field and committed with Return; the bar gets a new menu
 # (undone and redone by the window's commands) whose id is then changed the same way; the
 # menu's last item is renamed, its typing undone and redone. Ctrl+S saves, and the file then
 # holds exactly the bytes of that edit. Pictures of the three editors stay in WORK/shots.
+# With "desktop" the menu is renamed on the desktop back end under Xvfb instead, by xdotool.
 set -uo pipefail
 program=$1
 compiler=$2
 work=$3
+mode=${4:-headless}
 source "$(dirname "$0")/program_support.sh"
 program_prepare
 mkdir -p "$work/ft" "$work/mb" "$work/mn"
@@ -73,6 +75,60 @@ saved() {  # kind type
 hexof() {  # the body of a hex resource
   grep -v "^resource\|^#" | tr -d ' \n' | tr 'a-f' 'A-F'
 }
+
+if [ "$mode" = desktop ]; then
+  source "$(dirname "$0")/../smoke/smoke_support.sh"
+  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$work/mn.rsr
+  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
+  before=$(stat -c %Y.%s "$work/mn.rsr")
+  export SMOKE_BEFORE=$before
+  # The same places as headless: the resource row, the last item's row and the text field.
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -u
+    source "$SMOKE_SUPPORT"
+    HOME="$SMOKE_WORK" XDG_CONFIG_HOME="$SMOKE_WORK/config" TARVOLIN_RUNTIME_DIR="$SMOKE_WORK/runtime" \
+      TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    # The resource list shows its background once the splash has gone.
+    for _ in $(seq 120); do
+      import -window root "$SMOKE_WORK/opened.png"
+      [ "$(smoke_probe "$SMOKE_WORK/opened.png" 300 200)" = "#DDDDE7" ] && break
+      sleep 0.25
+    done
+    xdotool mousemove 300 119 click --repeat 2 --delay 80 1
+    sleep 1
+    xdotool mousemove 200 364 click 1
+    sleep 0.5
+    xdotool mousemove 700 345 click 1
+    sleep 0.5
+    xdotool key End
+    xdotool type --delay 60 " all"
+    sleep 0.5
+    xdotool key ctrl+s
+    for _ in $(seq 60); do
+      sleep 0.25
+      [ "$(stat -c %Y.%s "$SMOKE_FILE")" != "$SMOKE_BEFORE" ] && break
+    done
+    sleep 0.5
+    import -window root "$SMOKE_WORK/shots/menu-editor-desktop.png"
+    smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
+  '
+  status=$?
+  [ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
+  grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
+  menu=$(saved mn CMNU)
+  [ "$(hexof <<<"$menu")" = "$(tr -d ' \n' <<<"$renamed")" ] || program_fail "the saved menu is: $menu"
+  # The selected last row in the list colour; its key label's ink ends 4 pixels from the right.
+  picture="$work/shots/menu-editor-desktop.png"
+  [ "$(smoke_probe "$picture" 95 357)" = "#35359B" ] || program_fail "no selected row in the picture"
+  label=$(smoke_count_colour "$picture" 40x14+349+358 '#35359B')
+  [ "$label" -lt 500 ] || program_fail "no key label on the row ($label of 560 pixels plain)"
+  [ "$(smoke_count_colour "$picture" 4x14+389+358 '#35359B')" -eq 56 ] || program_fail "ink past the label's edge"
+  echo "program menus: desktop passed"
+  exit 0
+fi
 
 # The file-type editor opens below the resource window, its key field at (548, 418). The key is
 # replaced by 'WORK', whose last two characters are undone and typed again as "D'"; the last
