@@ -410,8 +410,9 @@ TEST_F(VLMenubarEditorTest, WithoutATargetedRowNewAndDeleteActAtTheLastAndUndoRe
     Run(kGWCmdUndo);
     ExpectRows({128, 129, 0, -2});
 
-    // The second row becomes the target: its id is changed, refused beyond 16 bits, undone.
-    Bar().HandleMessage(kVLMsgMenuEntryTargeted, Bar().RowAt(1), nullptr);
+    // The second row's field becomes the target: its id is changed, refused beyond 16 bits,
+    // undone; then the targeted row is the one deleted.
+    RowField(1).BecomeTarget();
     RowField(1).SetIntValue(40000);
     RowField(1).NotifyActivated();
     Run(0);
