@@ -91,10 +91,10 @@ if [ "$mode" = desktop ]; then
       TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
     pid=$!
     timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-    # The resource list shows its background once the splash has gone.
+    # The list of the active resource window shows its background once the splash has gone.
     for _ in $(seq 120); do
       import -window root "$SMOKE_WORK/opened.png"
-      [ "$(smoke_probe "$SMOKE_WORK/opened.png" 300 200)" = "#DDDDE7" ] && break
+      [ "$(smoke_probe "$SMOKE_WORK/opened.png" 300 200)" = "#DEDEF7" ] && break
       sleep 0.25
     done
     xdotool mousemove 300 119 click --repeat 2 --delay 80 1
