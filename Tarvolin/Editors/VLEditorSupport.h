@@ -26,7 +26,7 @@ void VLMakeEditor(TGWDocument* owner, TQRCountedPtr<TVLEditor>& out, const char*
 }
 
 // What the encoder wrote into a fresh big-endian stream, in a block (QRMemMgr) the caller owns;
-// null and 0 when the stream failed or the encoder threw.
+// null and 0 when the stream failed, the encoder threw or memory ran out.
 template <class Encode>
 uint8* VLEncodedBlock(int32& size, Encode&& encode) noexcept
 {
@@ -42,6 +42,8 @@ uint8* VLEncodedBlock(int32& size, Encode&& encode) noexcept
             size = written;
         return block;
     } catch (const TQRException&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
