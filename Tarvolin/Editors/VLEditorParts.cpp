@@ -1,10 +1,12 @@
 #include "VLEditorParts.h"
 
 #include "GWPartRegistry.h"
+#include "MappedStringResEditor.h"
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
 #include "VLFileTypeEditor.h"
+#include "VLHexEditor.h"
 #include "VLMenuEditor.h"
 #include "VLMenubarEditor.h"
 
@@ -13,6 +15,8 @@ void VLRegisterEditorParts()
     GWRegisterPart<TVLBinaryDisplayPart>(kVLBinaryDisplayPartClassName);
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
+    VLRegisterHexEditorParts();
+    VLRegisterMappedStringEditorParts();
     VLRegisterFileTypeEditorParts();
     VLRegisterMenubarEditorParts();
     VLRegisterMenuEditorParts();
