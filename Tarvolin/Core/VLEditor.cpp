@@ -9,7 +9,10 @@
 #include "VLBodyPartEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
+#include "VLFileTypeEditor.h"
 #include "VLHexEditor.h"
+#include "VLMenuEditor.h"
+#include "VLMenubarEditor.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
@@ -47,16 +50,16 @@ TVLEditorDescriptor* Make()
 constexpr TRow kRows[] = {
     {kVLTypeAny, false, false, Make<TVLHexEditorDescriptor>},
     {'Body', true, false, Make<TVLBodyPartEditorDescriptor>},
-    {'CMNU', true, false, nullptr},
+    {'CMNU', true, false, Make<TVLCMNUEditorDescriptor>},
     {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},
-    {'MBAR', true, false, nullptr},
-    {'MENU', true, false, nullptr},
+    {'MBAR', true, false, Make<TVLMenubarEditorDescriptor>},
+    {'MENU', true, false, Make<TVLMenuEditorDescriptor>},
     {'Node', true, true, Make<TVLPartReaderDescriptor>},
     {'STR#', true, false, nullptr},
     {'UImg', true, false, nullptr},
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
     {kVLTypeTextual, false, false, nullptr},
-    {'FTYP', true, false, nullptr},
+    {'FTYP', true, false, Make<TVLFileTypeEditorDescriptor>},
     {'TABS', true, false, VLMakeMappedStringEditorDescriptor<'TABS'>},
     {'TBAR', true, false, VLMakeMappedStringEditorDescriptor<'TBAR'>},
     {'COMP', true, false, nullptr},

@@ -5,7 +5,10 @@
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
+#include "VLFileTypeEditor.h"
 #include "VLHexEditor.h"
+#include "VLMenuEditor.h"
+#include "VLMenubarEditor.h"
 
 void VLRegisterEditorParts()
 {
@@ -14,4 +17,7 @@ void VLRegisterEditorParts()
     VLRegisterBodyPartEditorParts();
     VLRegisterHexEditorParts();
     VLRegisterMappedStringEditorParts();
+    VLRegisterFileTypeEditorParts();
+    VLRegisterMenubarEditorParts();
+    VLRegisterMenuEditorParts();
 }

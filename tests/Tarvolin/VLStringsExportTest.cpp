@@ -31,6 +31,12 @@ TEST_F(VLStringsExport, WritesATitleAHeaderPerTypeAndALinePerText)
         {"images.rsr", {{'UImg', 1, "img"}, {'UImg', 2, "img"}}, "Strings forimages.rsr\rUImg resources.\r"},
         {"empty.rsr", {}, "Strings forempty.rsr"},
         {"tab.rsr", {{kText, -5, "a\tb\rc"}}, "Strings fortab.rsr\rTSTx resources.\rRes ID #-5\t0\ta\tb\rc\t \r"},
+        // A menu's title and item texts, each kind walked in its own layout.
+        {"menus.rsr",
+         {{'MENU', 128, std::string("\0\x80\0\0\0\0\0\0\0\0\xFF\xFF\xFF\xFF\4File\4Open\0\0\0\0\4Save\0\0\0\0\0", 38)},
+          {'CMNU', 5, std::string("\0\5\0\0\0\0\0\0\0\0\xFF\xFF\xFF\xFF\4Edit\3Cut\0\0\0\0\0\0\0\0\x0A\0\0", 34)}},
+         "Strings formenus.rsr\rCMNU resources.\rRes ID #5\t0\tEdit\t \rRes ID #5\t1\tCut\t \r\r"
+         "MENU resources.\rRes ID #128\t0\tFile\t \rRes ID #128\t1\tOpen\t \rRes ID #128\t2\tSave\t \r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.leaf);
