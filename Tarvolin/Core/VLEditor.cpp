@@ -6,11 +6,14 @@
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
 #include "VLBodyPartEditor.h"
+#include "VLCOMPEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
+#include "VLStringEditor.h"
+#include "VLTextualResourceEditor.h"
 #include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
@@ -50,14 +53,14 @@ constexpr TRow kRows[] = {
     {'MBAR', true, false, nullptr},
     {'MENU', true, false, nullptr},
     {'Node', true, true, Make<TVLPartReaderDescriptor>},
-    {'STR#', true, false, nullptr},
+    {'STR#', true, false, Make<TVLStringEditorDescriptor>},
     {'UImg', true, false, nullptr},
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
-    {kVLTypeTextual, false, false, nullptr},
+    {kVLTypeTextual, false, false, Make<TVLTextualEditorDescriptor>},
     {'FTYP', true, false, nullptr},
     {'TABS', true, false, nullptr},
     {'TBAR', true, false, nullptr},
-    {'COMP', true, false, nullptr},
+    {'COMP', true, false, Make<TVLCOMPEditorDescriptor>},
     {'Prop', true, false, nullptr},
     {'DBoo', true, false, nullptr},
     {'Room', true, false, nullptr},
