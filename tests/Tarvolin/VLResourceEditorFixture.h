@@ -6,6 +6,7 @@
 
 #include "GWEditTextPart.h"
 #include "QRMemMgr.h"
+#include "QRResourceChain.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,12 @@ protected:
         VLRegisterEditorDescriptors();
     }
 
-    // The file of the resources opened on the layer.
+    // The file of the resources opened on the layer: "edited.rsr", a new name for each further
+    // one.
     TVLDocument& OpenFile(const std::vector<TFixtureResource>& resources)
     {
-        fPath = MakeFile("edited.rsr", resources);
+        fPath = MakeFile(fDocuments.empty() ? "edited.rsr" : "edited-" + std::to_string(fDocuments.size()) + ".rsr",
+                         resources);
         fDocument = &OpenOnLayer(fPath);
         return *fDocument;
     }
@@ -90,6 +93,28 @@ protected:
         const bool done = window.DoCommand(command);
         fApplication->RunQueue();
         return done;
+    }
+
+    // The data file's resource.
+    static std::string DataResource(TQRFourCC type, int16 id)
+    {
+        TQRResource* resource = nullptr;
+        EXPECT_EQ(QRGetResource(type, id, &resource, true), kQRNoError);
+        if (!resource)
+            return {};
+        std::string bytes(reinterpret_cast<const char*>(resource->data), size_t(resource->size));
+        resource->Release();
+        return bytes;
+    }
+    // The part tree with the part of the id given another id.
+    static std::string WithoutPart(std::string tree, TQRFourCC id)
+    {
+        const std::string tag = "PIDT " + std::to_string(int32(id)) + "\r";
+        const size_t at = tree.find(tag);
+        EXPECT_NE(at, std::string::npos) << "the tree names the part";
+        if (at != std::string::npos)
+            tree.replace(at, tag.size() - 1, "PIDT 1");
+        return tree;
     }
 
     std::string fPath;
