@@ -28,7 +28,6 @@ public:
     // The text is the loaded one; nothing is counted.
     void SetLoaded(const TQRString& text);
     const TQRHeapString& GetLoaded() const noexcept { return fLoaded; }
-    bool IsCounted() const noexcept { return fCounted; }
     // The text after an edit: the first difference counts the change, the loaded text again
     // counts it back.
     void Edited(const TQRString& text, int32 change, TGWHandler& counter);

@@ -53,14 +53,13 @@ inline uint8* VLWrittenBlock(TQRResourceStream& stream, int32& size)
 }
 
 // When a part of the window holds the window's target, the window takes it back, so that a
-// field being typed in gives it up and reports its value; answers whether it did.
-inline bool VLTakeBackTarget(TGWBaseWindow& window)
+// field being typed in gives it up and reports its value.
+inline void VLTakeBackTarget(TGWBaseWindow& window)
 {
     TQRCountedPtr<TGWHandler> target(window.GetTargetHandler());
     if (target.Get() == &window)
-        return false;
+        return;
     if (target->IsCurrentTarget())
         window.BecomeTarget();
     window.SetTargetHandler(&window);
-    return true;
 }
