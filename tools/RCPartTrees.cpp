@@ -28,8 +28,8 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The resource editors.
-    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
-    "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLUIImageEditorInterface",
+    "TGetCICNResIDDialog", "TVLFileTypeEditorWindow", "TVLMenubarWindow", "TVLMenuEntryNodePart", "TVLMenuWindow",
+    "TVLPixelEditPart", "TVLUIImageEditorInterface",
     // The visual part editor.
     "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
     "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",

@@ -2,6 +2,7 @@
 
 #include "GWFrameworkCommands.h"
 #include "GWListPart.h"
+#include "MappedStringResEditor.h"
 #include "QRException.h"
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
@@ -9,6 +10,7 @@
 #include "VLCOMPEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
+#include "VLHexEditor.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
@@ -46,7 +48,7 @@ TVLEditorDescriptor* Make()
 
 // The registry table: order decides which descriptor wins a code, and the first is the default.
 constexpr TRow kRows[] = {
-    {kVLTypeAny, false, false, nullptr},
+    {kVLTypeAny, false, false, Make<TVLHexEditorDescriptor>},
     {'Body', true, false, Make<TVLBodyPartEditorDescriptor>},
     {'CMNU', true, false, nullptr},
     {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},
@@ -58,14 +60,14 @@ constexpr TRow kRows[] = {
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
     {kVLTypeTextual, false, false, Make<TVLTextualEditorDescriptor>},
     {'FTYP', true, false, nullptr},
-    {'TABS', true, false, nullptr},
-    {'TBAR', true, false, nullptr},
+    {'TABS', true, false, VLMakeMappedStringEditorDescriptor<'TABS'>},
+    {'TBAR', true, false, VLMakeMappedStringEditorDescriptor<'TBAR'>},
     {'COMP', true, false, Make<TVLCOMPEditorDescriptor>},
-    {'Prop', true, false, nullptr},
-    {'DBoo', true, false, nullptr},
-    {'Room', true, false, nullptr},
-    {'movi', true, false, nullptr},
-    {'PMap', true, false, nullptr},
+    {'Prop', true, false, VLMakeMappedStringEditorDescriptor<'Prop'>},
+    {'DBoo', true, false, VLMakeMappedStringEditorDescriptor<'DBoo'>},
+    {'Room', true, false, VLMakeMappedStringEditorDescriptor<'Room'>},
+    {'movi', true, false, VLMakeMappedStringEditorDescriptor<'movi'>},
+    {'PMap', true, false, VLMakeMappedStringEditorDescriptor<'PMap'>},
 };
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "VLEditorParts.h"
 
 #include "GWPartRegistry.h"
+#include "MappedStringResEditor.h"
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
 #include "VLCOMPEditor.h"
+#include "VLHexEditor.h"
 #include "VLStringEditor.h"
 #include "VLTextualResourceEditor.h"
 
@@ -13,6 +15,8 @@ void VLRegisterEditorParts()
     GWRegisterPart<TVLBinaryDisplayPart>(kVLBinaryDisplayPartClassName);
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
+    VLRegisterHexEditorParts();
+    VLRegisterMappedStringEditorParts();
     VLRegisterStringEditorParts();
     VLRegisterTextualEditorParts();
     VLRegisterCOMPEditorParts();
