@@ -396,8 +396,10 @@ void TGWEditTextPart::GetCodeText(TQRString& out) const
     if (fInfo.kind != kGWTextKindCode)
         return;
     const int32 length = fText.GetByteLength();
-    bool digits = length <= 10;
-    for (int32 i = 0; digits && i < length; ++i)
+    // A code with a byte above 127 is shown as a negative number: the sign keeps it a number.
+    const int32 sign = length > 1 && fText.CharAt(0) == '-' ? 1 : 0;
+    bool digits = length - sign <= 10;
+    for (int32 i = sign; digits && i < length; ++i)
         digits = IsDigit(fText.CharAt(i));
     if (digits) {
         out.Assign(fText);

@@ -28,8 +28,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The resource editors.
-    "TGetCICNResIDDialog", "TVLCOMPWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
-    "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
+    "TGetCICNResIDDialog", "TVLPixelEditPart", "TVLUIImageEditorInterface",
     // The visual part editor.
     "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
     "TVLPartPaletteScrollPart",

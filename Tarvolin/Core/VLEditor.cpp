@@ -7,6 +7,7 @@
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
 #include "VLBodyPartEditor.h"
+#include "VLCOMPEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
 #include "VLFileTypeEditor.h"
@@ -16,6 +17,8 @@
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
+#include "VLStringEditor.h"
+#include "VLTextualResourceEditor.h"
 #include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
@@ -55,14 +58,14 @@ constexpr TRow kRows[] = {
     {'MBAR', true, false, Make<TVLMenubarEditorDescriptor>},
     {'MENU', true, false, Make<TVLMenuEditorDescriptor>},
     {'Node', true, true, Make<TVLPartReaderDescriptor>},
-    {'STR#', true, false, nullptr},
+    {'STR#', true, false, Make<TVLStringEditorDescriptor>},
     {'UImg', true, false, nullptr},
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
-    {kVLTypeTextual, false, false, nullptr},
+    {kVLTypeTextual, false, false, Make<TVLTextualEditorDescriptor>},
     {'FTYP', true, false, Make<TVLFileTypeEditorDescriptor>},
     {'TABS', true, false, VLMakeMappedStringEditorDescriptor<'TABS'>},
     {'TBAR', true, false, VLMakeMappedStringEditorDescriptor<'TBAR'>},
-    {'COMP', true, false, nullptr},
+    {'COMP', true, false, Make<TVLCOMPEditorDescriptor>},
     {'Prop', true, false, VLMakeMappedStringEditorDescriptor<'Prop'>},
     {'DBoo', true, false, VLMakeMappedStringEditorDescriptor<'DBoo'>},
     {'Room', true, false, VLMakeMappedStringEditorDescriptor<'Room'>},

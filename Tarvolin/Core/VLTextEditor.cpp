@@ -20,6 +20,49 @@ constexpr const char* kZeroByteAlert = "The text after a zero byte in this file 
 
 } // namespace
 
+// ---- Counting and finding ----------------------------------------------------------------------
+
+void TVLTextChangeCount::SetLoaded(const TQRString& text)
+{
+    fLoaded.Assign(text);
+    fCounted = false;
+}
+
+void TVLTextChangeCount::Edited(const TQRString& text, int32 change, TGWHandler& counter)
+{
+    if (text.Equals(fLoaded)) {
+        if (fCounted)
+            counter.CountChange(kGWCmdUndo);
+        fCounted = false;
+    } else if (!fCounted) {
+        counter.CountChange(change);
+        fCounted = true;
+    }
+}
+
+void TVLTextChangeCount::CountUncounted(const TQRString& text, int32 change, TGWHandler& counter)
+{
+    if (fCounted || text.Equals(fLoaded))
+        return;
+    counter.CountChange(change);
+    fCounted = true;
+}
+
+void VLFindInField(TGWEditTextPart& field, const TQRString& needle)
+{
+    if (needle.IsEmpty())
+        return;
+    uint32 start = 0;
+    uint32 caret = 0;
+    uint32 end = 0;
+    field.GetSelection(start, caret, end);
+    const int32 found = field.GetText().FindString(needle, int32(end));
+    if (found < 0)
+        return;
+    const uint32 last = uint32(found + needle.GetCharCount());
+    field.SetSelection(uint32(found), last, last);
+}
+
 // ---- The window --------------------------------------------------------------------------------
 
 TVLTextEditorWindow::TVLTextEditorWindow() = default;
@@ -52,10 +95,8 @@ void TVLTextEditorWindow::Detach()
 
 bool TVLTextEditorWindow::CanClose()
 {
-    if (fText && !fChangeCounted && !fText->GetText().Equals(fLoaded)) {
-        CountChange(kVLCmdTextUncounted);
-        fChangeCounted = true;
-    }
+    if (fText)
+        fCount.CountUncounted(fText->GetText(), kVLCmdTextUncounted, *this);
     return TGWWindoidPart::CanClose();
 }
 
@@ -63,31 +104,18 @@ bool TVLTextEditorWindow::HandleMessage(int32 type, IGWHandler* sender, void* da
 {
     if (type == kGWMsgActivated && sender) {
         if (fText && sender == static_cast<IGWHandler*>(fText.Get()))
-            TextEdited();
+            fCount.Edited(fText->GetText(), kVLCmdTextChanged, *this);
         else if (sender->GetHandlerID() == kVLPartFindButton)
             Find();
     }
     return TGWWindoidPart::HandleMessage(type, sender, data);
 }
 
-void TVLTextEditorWindow::TextEdited()
-{
-    if (fText->GetText().Equals(fLoaded)) {
-        if (fChangeCounted)
-            CountChange(kGWCmdUndo);
-        fChangeCounted = false;
-    } else if (!fChangeCounted) {
-        CountChange(kVLCmdTextChanged);
-        fChangeCounted = true;
-    }
-}
-
 void TVLTextEditorWindow::SetText(const TQRString& text)
 {
-    fLoaded.Assign(text);
+    fCount.SetLoaded(text);
     if (fText)
         fText->SetStringValue(text);
-    fChangeCounted = false;
 }
 
 void TVLTextEditorWindow::GetText(TQRString& out) const
@@ -100,24 +128,13 @@ void TVLTextEditorWindow::GetText(TQRString& out) const
 
 void TVLTextEditorWindow::TextWritten(const TQRString& text)
 {
-    fLoaded.Assign(text);
-    fChangeCounted = false;
+    fCount.SetLoaded(text);
 }
 
 void TVLTextEditorWindow::Find()
 {
-    if (!fText || !fFind || fFind->GetText().IsEmpty())
-        return;
-    uint32 start = 0;
-    uint32 caret = 0;
-    uint32 end = 0;
-    fText->GetSelection(start, caret, end);
-    const TQRHeapString& needle = fFind->GetText();
-    const int32 found = fText->GetText().FindString(needle, int32(end));
-    if (found < 0)
-        return;
-    const uint32 last = uint32(found + needle.GetCharCount());
-    fText->SetSelection(uint32(found), last, last);
+    if (fText && fFind)
+        VLFindInField(*fText.Get(), fFind->GetText());
 }
 
 void VLRegisterTextEditorParts()

@@ -20,6 +20,29 @@ constexpr int32 kVLCmdTextChanged = 23246;
 // The change counted when the window closes with text that was never counted.
 constexpr int32 kVLCmdTextUncounted = 1;
 
+// The change count of a text against the text last loaded or written: one change when the
+// text first differs from it, counted back (1101) once it is that text again, however many
+// edits lie between.
+class TVLTextChangeCount {
+public:
+    // The text is the loaded one; nothing is counted.
+    void SetLoaded(const TQRString& text);
+    const TQRHeapString& GetLoaded() const noexcept { return fLoaded; }
+    // The text after an edit: the first difference counts the change, the loaded text again
+    // counts it back.
+    void Edited(const TQRString& text, int32 change, TGWHandler& counter);
+    // A difference never counted is counted now (a window closing).
+    void CountUncounted(const TQRString& text, int32 change, TGWHandler& counter);
+
+private:
+    TQRHeapString fLoaded;
+    bool fCounted = false;
+};
+
+// The needle after the field's selection, case-sensitive, without wrapping: selected with the
+// caret at its end when found; nothing otherwise, nor for an empty needle.
+void VLFindInField(TGWEditTextPart& field, const TQRString& needle);
+
 class TVLTextEditorWindow final : public TGWWindoidPart {
 public:
     TVLTextEditorWindow();
@@ -48,14 +71,9 @@ public:
     TGWEditTextPart* GetFindField() const noexcept { return fFind.Get(); }
 
 private:
-    // Counts the first difference from the loaded text, and counts it back once the text is
-    // the loaded one again.
-    void TextEdited();
-
     TQRCountedPtr<TGWEditTextPart> fText;
     TQRCountedPtr<TGWEditTextPart> fFind;
-    TQRHeapString fLoaded;
-    bool fChangeCounted = false;
+    TVLTextChangeCount fCount;
 };
 
 // The window's class, creatable only while the text document loads its window, and the plain

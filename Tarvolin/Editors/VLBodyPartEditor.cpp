@@ -9,6 +9,7 @@
 #include "QRException.h"
 #include "QRResourceChain.h"
 #include "VLBodyPartImageDisplay.h"
+#include "VLEditorSupport.h"
 #include "VLPartLookup.h"
 
 #include <algorithm>
@@ -100,20 +101,7 @@ TGWBodySlice NewSlice()
 // The encoded skin in a block of its own, or null.
 uint8* EncodedBlock(TGWBody& body, int32& size)
 {
-    size = 0;
-    try {
-        TQRResourceStream stream;
-        VLEncodeBody(body, stream);
-        if (stream.HasError())
-            return nullptr;
-        const int32 written = stream.GetPosition();
-        uint8* block = stream.DetachData();
-        if (block)
-            size = written;
-        return block;
-    } catch (const TQRException&) {
-        return nullptr;
-    }
+    return VLEncodedBlock(size, [&body](TQRBinaryStream& stream) { VLEncodeBody(body, stream); });
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
+#include "VLCOMPEditor.h"
 #include "VLFileTypeEditor.h"
 #include "VLHexEditor.h"
 #include "VLMenuEditor.h"
 #include "VLMenubarEditor.h"
+#include "VLStringEditor.h"
+#include "VLTextualResourceEditor.h"
 
 void VLRegisterEditorParts()
 {
@@ -20,4 +23,7 @@ void VLRegisterEditorParts()
     VLRegisterFileTypeEditorParts();
     VLRegisterMenubarEditorParts();
     VLRegisterMenuEditorParts();
+    VLRegisterStringEditorParts();
+    VLRegisterTextualEditorParts();
+    VLRegisterCOMPEditorParts();
 }

@@ -148,6 +148,7 @@ TEST_F(GWEditTextPartTest, CodesHaveANormalForm)
     const TCase cases[] = {
         {"1234567890", "1234567890"}, {"12345678901", "'1234'"}, {"'abcdef", "'abcd'"},
         {"'ab", "'ab'"},              {"wxyz!", "'wxyz'"},       {"", ""},
+        {"-1", "-1"},                 {"-2147483648", "-2147483648"}, {"-", "'-'"}, {"-1a", "'-1a'"},
     };
     for (const TCase& c : cases) {
         field->SetStringValue(TQRHeapString(c.text));
@@ -161,6 +162,11 @@ TEST_F(GWEditTextPartTest, CodesHaveANormalForm)
     EXPECT_EQ(field->GetIntValue(), int32('abcd'));
     field->SetCodeValue(int32(0x61206364));
     EXPECT_EQ(Text(*field.Get()), std::to_string(0x61206364));
+    // Codes shown as numbers read back as the same code, those with a high byte too.
+    for (int32 code : {0, 5, int32(0x80000000), int32(0xFFFFFFFF), int32(0xC4616263)}) {
+        field->SetCodeValue(code);
+        EXPECT_EQ(field->GetCodeValue(), code) << Text(*field.Get());
+    }
     field->SetCodeString(TQRHeapString("longer"));
     EXPECT_EQ(Text(*field.Get()), "'long'");
     field->SetCodeString(TQRHeapString("'xy"));
