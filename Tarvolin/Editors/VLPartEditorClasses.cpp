@@ -4,6 +4,7 @@
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
+#include "VLPartEditorWindow.h"
 #include "VLWindowPartEditor.h"
 
 void RegisterPartEditorClasses()
@@ -12,6 +13,7 @@ void RegisterPartEditorClasses()
     GWRegisterPart<TVLWindowPartEditorInterface>(kVLWindowPartEditorInterfaceClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
+    VLRegisterPartEditorWindow();
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartHierarchyWindowClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLFontPaletteClassName, true);
