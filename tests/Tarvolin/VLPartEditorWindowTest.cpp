@@ -7,6 +7,7 @@
 #include "editors/VLPartTreeSupport.h"
 
 #include "GWApplication.h"
+#include "GWApplicationInterface.h"
 #include "GWCheckboxPart.h"
 #include "GWCommandHandler.h"
 #include "GWDesktopWindow.h"
@@ -70,6 +71,9 @@ protected:
     {
         fEditor = nullptr;
         VLClosePartEditorWindow();
+        // Its end frees the open files, as at the program's end: before the fixture's own.
+        fQueueOwner = nullptr;
+        GWSetCurrentApplication(fApplication.get());
         VLInstallService<TVLPartEditorWindowService>(nullptr);
         TEditorProgramFixture::TearDown();
         VLSetPreferences(nullptr);
@@ -77,11 +81,11 @@ protected:
     }
 
     // The tree's editor, opened from its document on the layer.
-    TVLWindowPartEditorInterface& OpenEditor()
+    TVLWindowPartEditorInterface& OpenEditor(TQRFourCC type = kGWTypeWindow, const std::string& text = TreeText())
     {
-        const std::string path = MakeFile("tree.rsr", {{kGWTypeWindow, kTreeID, TreeText()}});
+        const std::string path = MakeFile("tree.rsr", {{type, kTreeID, text}});
         fDocument = &OpenOnLayer(path);
-        TVLDBResource* entry = FindEntry(fDocument->GetRoot(), kGWTypeWindow, kTreeID);
+        TVLDBResource* entry = FindEntry(fDocument->GetRoot(), type, kTreeID);
         EXPECT_NE(entry, nullptr);
         EXPECT_EQ(entry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
         fApplication->RunQueue();
@@ -150,6 +154,7 @@ protected:
     std::string NameShown() { return Window().GetNameText()->GetText().Buffer(); }
 
     TVLPreferencesRecord fPreferences;
+    TQRCountedPtr<TGWApplication> fQueueOwner;
     TVLDocument* fDocument = nullptr;
     TQRCountedPtr<TVLWindowPartEditorInterface> fEditor;
 };
@@ -164,9 +169,11 @@ TEST_F(VLPartEditorWindowTest, AnOpenedEditorShowsTheWindowDockedAtTheRightAsHig
     fLayer->GetUsableRect(usable);
     TQRRect frame;
     window.GetFrameRect(frame);
-    EXPECT_EQ(frame.top, usable.top);
+    EXPECT_TRUE(window.IsOpen());
+    EXPECT_LT(frame.top - usable.top, 30) << "below the top edge's inset only";
     EXPECT_EQ(frame.bottom, usable.bottom);
     EXPECT_EQ(frame.right, usable.right);
+    EXPECT_EQ(frame.Width(), 260) << "the width it was built with";
     EXPECT_EQ(window.GetEditor(), fEditor.Get()) << "the root's panel, nothing being selected";
     EXPECT_EQ(window.GetTarget(), fEditor->GetRoot());
 
@@ -175,6 +182,10 @@ TEST_F(VLPartEditorWindowTest, AnOpenedEditorShowsTheWindowDockedAtTheRightAsHig
     fEditor->UpdatePartEditorWindow();
     EXPECT_EQ(VLGetShownPartEditorWindow(), nullptr) << "an update leaves a hidden window hidden";
     EXPECT_EQ(VLShowPartEditorWindow(), &window) << "shown again, not built anew";
+    EXPECT_TRUE(window.IsOpen());
+    TQRRect again;
+    window.GetFrameRect(again);
+    EXPECT_EQ(again, frame);
 }
 
 TEST_F(VLPartEditorWindowTest, TheSelectedPartGetsItsPlugInsPanelOrTheContainerOrLeafOneAndReselectingOnlyReloads)
@@ -210,10 +221,23 @@ TEST_F(VLPartEditorWindowTest, TheSelectedPartGetsItsPlugInsPanelOrTheContainerO
 
     Window().ForgetEditor(nullptr);
     EXPECT_EQ(Window().GetPanel(), panel) << "another editor is not forgotten";
+    TQRCountedPtr<TVLPartEditorPlugin> held(panel);
+    fApplication->RunQueue();
+    // An application whose queue takes the panel's detaching.
+    fQueueOwner.Adopt(new TGWApplication);
+    GWSetCurrentApplication(fApplication.get());
+    TGWApplication* application = fQueueOwner.Get();
     Window().ForgetEditor(fEditor.Get());
     EXPECT_EQ(Window().GetPanel(), nullptr);
     EXPECT_EQ(Window().GetPanelHolder()->GetChildCount(), 0u);
+    EXPECT_EQ(held->GetParent(), nullptr);
     EXPECT_EQ(NameShown(), "");
+    ASSERT_EQ(application->CountQueued(), 1u) << "detached after the current event";
+    auto* detach = dynamic_cast<TVLDetachPartCommand*>(application->GetQueued(0));
+    ASSERT_NE(detach, nullptr);
+    EXPECT_EQ(detach->GetPart(), held.Get());
+    EXPECT_FALSE(detach->CanUndo());
+    detach->Do();
 }
 
 TEST_F(VLPartEditorWindowTest, ApplyPostsOnePropertyCommandThatTheEditorPerformsUndoesAndRedoes)
@@ -241,6 +265,23 @@ TEST_F(VLPartEditorWindowTest, ApplyPostsOnePropertyCommandThatTheEditorPerforms
 
     Press(kVLApplyButtonID);
     EXPECT_TRUE(Changed(applied, Tree()).empty()) << "an apply without changes changes nothing";
+}
+
+TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCanvasStaysPut)
+{
+    GWTest::TTree tree = BuildTree({"TGWNodePart", 'root', {30, 40, 200, 150}, {{"TGWRectPart", 'rect', {5, 5, 50, 50}}}});
+    OpenEditor(kGWTypeNode, GWTest::WrittenPart(*tree.Get()));
+    ASSERT_EQ(Window().GetTarget(), fEditor->GetRoot()) << "nothing selected: the root's panel";
+    EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30) << "the read position, not the canvas";
+    VLPanel::ShowInt(&Control('PosX'), 70);
+    Press(kVLApplyButtonID);
+    TQRPoint canvas;
+    fEditor->GetRoot()->GetPosition(canvas);
+    EXPECT_EQ(canvas, (TQRPoint{10, 10}));
+    EXPECT_EQ(fEditor->GetReadPosition().x, 70);
+    Command(kGWCmdUndo);
+    EXPECT_EQ(fEditor->GetReadPosition().x, 30);
+    EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30);
 }
 
 TEST_F(VLPartEditorWindowTest, AutoApplyAppliesEachChangeButNotTheLoadAndIsKeptInThePreference)

@@ -21,7 +21,6 @@
 #include "VLWindowPartEditor.h"
 #include "VLWindowPartEditorDescriptor.h"
 
-#include <cstdio>
 #include <new>
 
 namespace {
@@ -175,8 +174,7 @@ bool TVLPartEditorWindow::ShowEditorForPart(TGWLeafPart* part, TVLWindowPartEdit
         TQRHeapString text;
         descriptor->GetPartText(*part, text);
         fInfo->SetText(text);
-    } catch (const TQRException& e) {
-        fprintf(stderr, "DEBUG panel %x %s %d\n", e.GetCode(), e.GetFile(), e.GetLine());
+    } catch (const TQRException&) {
         // The previous content stays.
     }
     return false;
@@ -208,8 +206,12 @@ void TVLPartEditorWindow::ClearEditor()
         TQRCountedPtr<TGWLeafPart> child(fHolder->GetChildAt(0));
         child->InvalidateAll();
         child->RemoveFromParent();
+        // Without an application no event is under way, and a panel left attached would keep
+        // itself alive.
         if (TGWApplication* application = GetApplication())
-            application->PostCommand(std::make_unique<TVLDetachPartCommand>(application, *child.Get()));
+            application->PostCommand(std::make_unique<TVLDetachPartCommand>(this, *child.Get()));
+        else
+            child->Detach();
     }
     if (fName)
         fName->SetText(TQRHeapString());
@@ -300,23 +302,23 @@ TVLPartEditorWindow* VLShowPartEditorWindow()
     if (!gWindow) {
         TQRCountedPtr<TVLPartEditorWindow> window;
         OpenPartEditorWindow(window);
-        if (TGWDesktopWindow* layer = GWGetLayerWindow()) {
-            TQRRect usable;
-            layer->GetUsableRect(usable);
+        // Shown before it docks: showing a docked drawer toggles it.
+        window->Show(true, false);
+        if (GWGetLayerWindow()) {
             window->AllowDockAt(kVLPartEditorWindowDockSide);
             window->Dock(kVLPartEditorWindowDockSide);
+            // As high as the usable desktop, at its width; our free state keeps that frame.
+            window->SetFill(true);
+            window->SetState(kGWDrawerFree);
+            window->ReapplyState();
             TQRRect frame;
             window->GetFrameRect(frame);
-            frame = {usable.right - frame.Width(), usable.top, usable.right, usable.bottom};
-            window->SetFrameRect(frame, true, true);
             window->SetDockedSize({frame.Width(), frame.Height()});
-            // Our free state keeps the frame where it is docked (closed would fold it away).
-            window->SetState(kGWDrawerFree);
         }
         gWindow = window;
+    } else if (!gWindow->IsShownFlag()) {
+        gWindow->SetShown(true, true);
     }
-    if (!gWindow->IsShownFlag())
-        gWindow->Show(true, false);
     return gWindow.Get();
 }
 
@@ -330,8 +332,8 @@ void VLClosePartEditorWindow() noexcept
     TQRCountedPtr<TVLPartEditorWindow> window(std::move(gWindow));
     if (!window)
         return;
+    // The panel goes with the window's tree, at once: at quit no queue runs after this.
     try {
-        window->ClearEditor();
         window->Destroy();
     } catch (const TQRException&) {
         window->Detach();
