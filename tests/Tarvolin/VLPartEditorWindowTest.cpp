@@ -265,6 +265,62 @@ TEST_F(VLPartEditorWindowTest, ApplyPostsOnePropertyCommandThatTheEditorPerforms
 
     Press(kVLApplyButtonID);
     EXPECT_TRUE(Changed(applied, Tree()).empty()) << "an apply without changes changes nothing";
+
+    const size_t alerts = fAlerts.alerts.size();
+    TGWCommand* last = fEditor->GetUndoCommand();
+    VLPanel::ShowText(&Control('CTkn'), TQRHeapString("Zzzz 1\r}"));
+    Press(kVLApplyButtonID);
+    EXPECT_TRUE(Changed(applied, Tree()).empty()) << "a kept text that would break the resource is refused";
+    EXPECT_EQ(fEditor->GetUndoCommand(), last) << "and no command is posted";
+    EXPECT_EQ(fAlerts.alerts.size(), alerts + 1);
+}
+
+TEST_F(VLPartEditorWindowTest, EveryLeafPartControlIsAppliedUndoneAndRedoneThroughTheWindow)
+{
+    OpenEditor();
+    Select('btn1');
+    struct TCase {
+        TQRFourCC control;
+        // A number, a box state, or a text.
+        enum class TKind { number, box, text } kind;
+        int32 number;
+        const char* text = "";
+        // A list id set with it, without which the index is not kept.
+        TQRFourCC list = 0;
+    };
+    using K = TCase::TKind;
+    const TCase cases[] = {
+        {'PrID', K::text, 0, "'btnX'"},
+        {'PExt', K::text, 0, "'ext1'"},
+        {'ClsN', K::text, 0, "TMyButton"},
+        {'CTkn', K::text, 0, "Zzzz 1\rYyyy { Q 2 }"},
+        {'PosX', K::number, 12}, {'PosY', K::number, 33}, {'SizX', K::number, 61}, {'SizY', K::number, 24},
+        {'EnbF', K::number, 3}, {'HlpB', K::number, 129}, {'HlpI', K::number, 2, "", 'HlpB'}, {'TipB', K::number, -2},
+        {'TipI', K::number, 4, "", 'TipB'}, {'CrID', K::number, 10021}, {'CxtM', K::number, -3},
+        {'EnbS', K::box, 1}, {'EnbR', K::box, 1}, {'ConT', K::box, 1}, {'ConL', K::box, 1}, {'ConR', K::box, 1},
+        {'ConB', K::box, 1}, {'Enbl', K::box, 0}, {'Shwn', K::box, 0}, {'Clip', K::box, 0}, {'Embs', K::box, 0},
+        {'Eras', K::box, 1}, {'Focs', K::box, 0}, {'MInv', K::box, 1}, {'CSwp', K::box, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.control), 4));
+        const std::string before = GWTest::WrittenPart(Part('node'));
+        TGWLeafPart& control = Control(c.control);
+        if (c.list)
+            VLPanel::ShowInt(&Control(c.list), 129);
+        switch (c.kind) {
+        case K::number: VLPanel::ShowInt(&control, c.number); break;
+        case K::box: VLPanel::ShowBool(&control, c.number != 0); break;
+        case K::text: VLPanel::ShowText(&control, TQRHeapString(c.text)); break;
+        }
+        Press(kVLApplyButtonID);
+        const std::string applied = GWTest::WrittenPart(Part('node'));
+        EXPECT_NE(applied, before) << "applied";
+        Command(kGWCmdUndo);
+        EXPECT_EQ(GWTest::WrittenPart(Part('node')), before) << "undone";
+        Command(kGWCmdRedo);
+        EXPECT_EQ(GWTest::WrittenPart(Part('node')), applied) << "redone";
+        Command(kGWCmdUndo);
+    }
 }
 
 TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCanvasStaysPut)
