@@ -28,7 +28,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The resource editors.
-    "TGetCICNResIDDialog", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
+    "TGetCICNResIDDialog", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLMenubarWindow",
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
     // The visual part editor.

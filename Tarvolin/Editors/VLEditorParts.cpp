@@ -5,11 +5,13 @@
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
+#include "VLHexEditor.h"
 
 void VLRegisterEditorParts()
 {
     GWRegisterPart<TVLBinaryDisplayPart>(kVLBinaryDisplayPartClassName);
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
+    VLRegisterHexEditorParts();
     VLRegisterMappedStringEditorParts();
 }
