@@ -1,6 +1,7 @@
 #include "VLPartEditingCommands.h"
 
 #include "GWNodePart.h"
+#include "GWWindoidPart.h"
 #include "QRException.h"
 #include "VLPartReader.h"
 #include "VLWindowPartEditor.h"
@@ -195,6 +196,153 @@ void TVLRemovePartsCommand::Undo()
         PutBack(*part, fParents[k].Get(), fAfter[k].Get());
     }
     Select(fEntries);
+}
+
+// ---- Recorded bounds ----------------------------------------------------------------------------
+
+void VLApplyRootRects(const TQRPtrArray<TGWLeafPart>& parts, const TQRArray<TQRRect>& rects)
+{
+    for (uint32 i = 0; i < parts.GetCount() && i < rects.GetCount(); ++i) {
+        TGWLeafPart& part = *parts[i].Get();
+        const bool whole = part.GetPartInfo().wholeInvalidation != 0;
+        part.SetMInv(true);
+        part.SetBoundsRoot(rects[i], true, true);
+        part.SetMInv(whole);
+        TGWBaseWindow* window = dynamic_cast<TGWBaseWindow*>(&part);
+        if (!window)
+            if (auto* holder = dynamic_cast<TGWWindoidPart*>(part.GetParent()); holder && holder->GetContentPart() == &part)
+                window = holder;
+        if (window) {
+            TQRRect frame;
+            window->GetFrameRect(frame);
+            window->SetFrameRect(frame, true, true);
+        }
+    }
+}
+
+TVLPartBoundsCommand::TVLPartBoundsCommand(int32 kind, TVLWindowPartEditorInterface& editor,
+                                           const TVLPartSelection& entries, const TQRArray<TQRRect>& newRects)
+    : TVLPartEditCommand(kind, editor), fEntries(entries)
+{
+    VLAssignRectList(fNewRects, newRects);
+}
+
+void TVLPartBoundsCommand::SetOldRects(const TQRArray<TQRRect>& rects)
+{
+    VLAssignRectList(fOldRects, rects);
+}
+
+void TVLPartBoundsCommand::Do() {}
+
+TVLResizePartsCommand::TVLResizePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
+                                             const TQRArray<TQRRect>& newRects)
+    : TVLPartBoundsCommand(kVLCmdResizeParts, editor, entries, newRects)
+{
+}
+
+void TVLResizePartsCommand::Resize(const TQRArray<TQRRect>& rects, bool nestedToo)
+{
+    TVLPartSelection& entries = Entries();
+    entries.SuspendConstraints();
+    for (uint32 i = 0; i < entries.GetCount() && i < rects.GetCount(); ++i) {
+        TGWLeafPart* part = entries.At(i).GetPart();
+        if (!part)
+            continue;
+        TQRRect rect = rects[i];
+        // A nested part keeps its bounds; its window is still fitted again.
+        if (entries.At(i).IsNested() && !nestedToo)
+            part->GetBoundsInRoot(rect);
+        TQRPtrArray<TGWLeafPart> one;
+        VLAppend(one, TQRCountedPtr<TGWLeafPart>(part));
+        TQRArray<TQRRect> bounds;
+        VLAppend(bounds, rect);
+        VLApplyRootRects(one, bounds);
+    }
+    entries.RestoreConstraints();
+}
+
+void TVLResizePartsCommand::Redo()
+{
+    Resize(NewRects(), false);
+}
+
+void TVLResizePartsCommand::Undo()
+{
+    Resize(OldRects(), true);
+}
+
+TVLMovePartsCommand::TVLMovePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
+                                         const TQRArray<TQRRect>& newRects)
+    : TVLPartBoundsCommand(kVLCmdMoveParts, editor, entries, newRects)
+{
+}
+
+void TVLMovePartsCommand::SetReparented(TGWLeafPart& target, const TQRPtrArray<TGWLeafPart>& parents,
+                                        const TQRPtrArray<TGWLeafPart>& after)
+{
+    fReparented = 1;
+    fTarget = &target;
+    fParents.Assign(parents);
+    fAfter.Assign(after);
+}
+
+void TVLMovePartsCommand::MovedParts(TQRPtrArray<TGWLeafPart>& out)
+{
+    for (uint32 i = 0; i < Entries().GetCount(); ++i)
+        if (TGWLeafPart* part = Entries().At(i).GetPart(); part && !Entries().At(i).IsNested())
+            VLAppend(out, TQRCountedPtr<TGWLeafPart>(part));
+}
+
+void TVLMovePartsCommand::Finish()
+{
+    Select(Entries());
+    Editor().RefreshHierarchy();
+}
+
+void TVLMovePartsCommand::Redo()
+{
+    TQRPtrArray<TGWLeafPart> moved;
+    MovedParts(moved);
+    if (fReparented && AsNode(fTarget.Get())) {
+        for (uint32 i = 0; i < moved.GetCount(); ++i) {
+            TGWLeafPart& part = *moved[i].Get();
+            TGWNodePart* parent = part.GetParent();
+            if (!parent || &part == fTarget.Get())
+                continue;
+            parent->RemoveChild(&part);
+            parent->Invalidate();
+            AsNode(fTarget.Get())->AddChild(&part);
+            part.SetShown(true, false);
+        }
+        fTarget->Invalidate();
+    }
+    if (fMoved)
+        VLApplyRootRects(moved, NewRects());
+    Finish();
+}
+
+void TVLMovePartsCommand::Undo()
+{
+    TQRPtrArray<TGWLeafPart> moved;
+    MovedParts(moved);
+    if (fReparented) {
+        for (uint32 i = moved.GetCount(); i > 0; --i) {
+            TGWLeafPart& part = *moved[i - 1].Get();
+            if (i > fParents.GetCount() || i > fAfter.GetCount())
+                continue;
+            if (TGWNodePart* parent = part.GetParent()) {
+                parent->RemoveChild(&part);
+                parent->Invalidate();
+            }
+            PutBack(part, fParents[i - 1].Get(), fAfter[i - 1].Get());
+            part.SetShown(true, false);
+        }
+        if (fTarget)
+            fTarget->Invalidate();
+    }
+    if (fMoved)
+        VLApplyRootRects(moved, OldRects());
+    Finish();
 }
 
 // ---- Nudges -------------------------------------------------------------------------------------

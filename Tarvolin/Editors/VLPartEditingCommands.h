@@ -19,7 +19,9 @@ class TVLWindowPartEditorInterface;
 // references to their parents until it is detached.
 void VLDetachLooseParts(const TQRPtrArray<TGWLeafPart>& parts) noexcept;
 
+constexpr int32 kVLCmdMoveParts = 23000;
 constexpr int32 kVLCmdNudgeMove = 23001;
+constexpr int32 kVLCmdResizeParts = 23002;
 constexpr int32 kVLCmdNudgeSize = 23003;
 constexpr int32 kVLCmdReorderParts = 23004;
 constexpr int32 kVLCmdAddParts = 23005;
@@ -89,6 +91,69 @@ private:
     TVLPartSelection fEntries;
     TQRPtrArray<TGWLeafPart> fParents;
     TQRPtrArray<TGWLeafPart> fAfter;
+};
+
+// Gives each part its root rectangle, in order; a window or its content part has the window fitted
+// around it again.
+void VLApplyRootRects(const TQRPtrArray<TGWLeafPart>& parts, const TQRArray<TQRRect>& rects);
+
+// Records bounds a tracker or a drop already changed: Do does nothing, Undo and Redo give the
+// parts their old and new root rectangles.
+class TVLPartBoundsCommand : public TVLPartEditCommand {
+public:
+    TVLPartBoundsCommand(int32 kind, TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
+                         const TQRArray<TQRRect>& newRects);
+    void SetOldRects(const TQRArray<TQRRect>& rects);
+
+    void Do() override;
+
+protected:
+    TVLPartSelection& Entries() noexcept { return fEntries; }
+    const TQRArray<TQRRect>& NewRects() const noexcept { return fNewRects; }
+    const TQRArray<TQRRect>& OldRects() const noexcept { return fOldRects; }
+
+private:
+    TVLPartSelection fEntries;
+    TQRArray<TQRRect> fNewRects;
+    TQRArray<TQRRect> fOldRects;
+};
+
+// A resize by a corner handle (23002): one rectangle per entry. Redo keeps the bounds of
+// nested entries; Undo sets the old bounds of every entry.
+class TVLResizePartsCommand final : public TVLPartBoundsCommand {
+public:
+    TVLResizePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
+                          const TQRArray<TQRRect>& newRects);
+    void Redo() override;
+    void Undo() override;
+
+private:
+    void Resize(const TQRArray<TQRRect>& rects, bool nestedToo);
+};
+
+// A drop of the selection in its own editor (23000): the entries that are not nested were moved
+// and, with reparented, taken from their former parents into the target. The lists hold one
+// element per moved part.
+class TVLMovePartsCommand final : public TVLPartBoundsCommand {
+public:
+    TVLMovePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
+                        const TQRArray<TQRRect>& newRects);
+    void SetMoved(bool moved) noexcept { fMoved = moved ? 1 : 0; }
+    // The parts came from these parents, each after its reference.
+    void SetReparented(TGWLeafPart& target, const TQRPtrArray<TGWLeafPart>& parents,
+                       const TQRPtrArray<TGWLeafPart>& after);
+    void Redo() override;
+    void Undo() override;
+
+private:
+    void MovedParts(TQRPtrArray<TGWLeafPart>& out);
+    void Finish();
+
+    uint8 fReparented = 0;
+    TQRPtrArray<TGWLeafPart> fParents;
+    TQRPtrArray<TGWLeafPart> fAfter;
+    TQRCountedPtr<TGWLeafPart> fTarget;
+    uint8 fMoved = 0;
 };
 
 // Moves (23001) or sizes (23003) the entries' parts that are not nested by a distance. Presses

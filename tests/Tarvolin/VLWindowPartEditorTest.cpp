@@ -1209,4 +1209,74 @@ TEST_F(VLWindowPartEditorTest, KeysDeleteNudgeJoiningQuickRepeatsAndNavigateTheT
     EXPECT_EQ(window.GetRoot()->FindPartByID('sta1'), nullptr) << "Backspace deletes";
 }
 
+TEST_F(VLWindowPartEditorTest, RecordedResizesAndMovesSwapOldAndNewBoundsAndParents)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    TGWLeafPart& node = Part('node');
+    auto rootRect = [](TGWLeafPart& part) {
+        TQRRect r;
+        part.GetBoundsInRoot(r);
+        return r;
+    };
+    struct TRects {
+        TRects(std::initializer_list<TQRRect> rects)
+        {
+            for (const TQRRect& r : rects)
+                VLAppend(list, r);
+        }
+        TQRArray<TQRRect> list;
+    };
+    // A resize of the node with its nested text: the tracker already set the new bounds.
+    TVLPartSelection entries;
+    entries.Add(&node);
+    entries.Add(&text);
+    entries.UpdateNestedFlags();
+    const TQRRect oldNode = rootRect(node);
+    const TQRRect oldText = rootRect(text);
+    const TQRRect newNode = {oldNode.left, oldNode.top, oldNode.right + 30, oldNode.bottom + 20};
+    const TQRRect newText = {oldText.left, oldText.top, oldText.right + 5, oldText.bottom};
+    node.SetBoundsRoot(newNode, true, true);
+    auto resize = std::make_unique<TVLResizePartsCommand>(window, entries, TRects{newNode, newText}.list);
+    resize->SetOldRects(TRects{oldNode, oldText}.list);
+    window.PostEditCommand(std::move(resize));
+    fApplication->RunQueue();
+    EXPECT_EQ(rootRect(node), newNode) << "Do changes nothing";
+    Command(kGWCmdUndo);
+    EXPECT_EQ(rootRect(node), oldNode);
+    EXPECT_EQ(rootRect(text), oldText);
+    Command(kGWCmdRedo);
+    EXPECT_EQ(rootRect(node), newNode);
+    EXPECT_EQ(rootRect(text), oldText) << "a nested entry keeps its bounds on redo";
+
+    // The button dropped out of the node into the content, and moved.
+    TGWNodePart& content = *static_cast<TGWNodePart*>(window.GetPartContainer());
+    const TQRRect oldButton = rootRect(button);
+    TQRPtrArray<TGWLeafPart> parents;
+    VLAppend(parents, TQRCountedPtr<TGWLeafPart>(&node));
+    TQRPtrArray<TGWLeafPart> after;
+    VLAppend(after, TQRCountedPtr<TGWLeafPart>(&text));
+    content.AddChild(&button);
+    const TQRRect newButton = {oldButton.left + 100, oldButton.top + 60, oldButton.right + 100, oldButton.bottom + 60};
+    button.SetBoundsRoot(newButton, true, true);
+    TVLPartSelection dropped;
+    dropped.Add(&button);
+    auto move = std::make_unique<TVLMovePartsCommand>(window, dropped, TRects{newButton}.list);
+    move->SetOldRects(TRects{oldButton}.list);
+    move->SetMoved(true);
+    move->SetReparented(content, parents, after);
+    window.PostEditCommand(std::move(move));
+    fApplication->RunQueue();
+    EXPECT_EQ(button.GetParent(), &content);
+    Command(kGWCmdUndo);
+    EXPECT_EQ(button.GetParent(), &node);
+    EXPECT_EQ(static_cast<TGWNodePart&>(node).GetChildAt(1), &button) << "after the text again";
+    EXPECT_EQ(rootRect(button), oldButton);
+    Command(kGWCmdRedo);
+    EXPECT_EQ(button.GetParent(), &content);
+    EXPECT_EQ(rootRect(button), newButton);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'}));
+}
+
 } // namespace
