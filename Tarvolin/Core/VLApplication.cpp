@@ -14,6 +14,7 @@
 #include "VLEditorParts.h"
 #include "VLIncrementalLocalizer.h"
 #include "VLPartEditorClasses.h"
+#include "VLPartEditorWindow.h"
 #include "VLPreferences.h"
 #include "VLTextEditor.h"
 
@@ -50,6 +51,7 @@ void RegisterProgramParts()
     VLRegisterCoreParts();
     VLRegisterEditorParts();
     RegisterPartEditorClasses();
+    VLInstallPartEditorWindow();
 }
 
 void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)

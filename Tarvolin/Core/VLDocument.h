@@ -214,6 +214,8 @@ public:
     void GetSelectedEntries(std::vector<TVLDBResource*>& out) const;
     // The chain that dialogs and new editors load with: the data file's.
     void SetDataChain(TQRResourceFile* head) noexcept { fDataChain = head; }
+    // The recorded chain, else the current head.
+    TQRResourceFile* GetDataChain() const noexcept;
 
     // The selected rows of the shown type into the scrap, which is emptied first; false (after
     // an alert) when a row could not be copied. A new resource whose bytes only its editor holds
@@ -276,7 +278,6 @@ private:
     void EditorClosed(TVLEditor& editor);
     // The same for an entry whose editor ended or never began (no editor).
     void EditorEnded(TVLDBResource* entry, TVLEditor* editor);
-    TQRResourceFile* GetDataChain() const noexcept;
     // The dialog's run, then the dialog closed, also when the run throws; the run's answer.
     static bool RunAndClose(TGWDialogoidPart& dialog, const std::function<bool()>& run);
 

@@ -7,6 +7,7 @@
 #include "VLFontPalette.h"
 #include "VLHierarchicalListPEP.h"
 #include "VLImageInfoNode.h"
+#include "VLPartEditorWindow.h"
 #include "VLPartIDDialog.h"
 #include "VLUpdateMembersInterface.h"
 #include "VLWindowPartEditor.h"
@@ -22,6 +23,7 @@ void RegisterPartEditorClasses()
     GWRegisterPart<TVLWindowPartEditorInterface>(kVLWindowPartEditorInterfaceClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
+    VLRegisterPartEditorWindow();
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartHierarchyWindowClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLFontPaletteClassName, true);

@@ -1,0 +1,455 @@
+// The part editor window beside a visual editor in the headless program: building, docking and
+// showing it, the panel it chooses for the selected part, apply with undo and redo, auto-apply,
+// revert, and a panel that cannot be built.
+#include "VLEditorProgramFixture.h"
+#include "VLPartTreeComparer.h"
+
+#include "editors/VLPartTreeSupport.h"
+
+#include "GWApplication.h"
+#include "GWApplicationInterface.h"
+#include "GWCheckboxPart.h"
+#include "GWCommandHandler.h"
+#include "GWDesktopWindow.h"
+#include "GWPartRegistry.h"
+#include "GWNodePart.h"
+#include "GWStaticTextPart.h"
+#include "QRResourceChain.h"
+#include "QRResourceFile.h"
+#include "VLPartEditorClasses.h"
+#include "VLPartEditorPlugin.h"
+#include "VLPartEditorServices.h"
+#include "VLPartEditorWindow.h"
+#include "VLPreferences.h"
+#include "VLPropertyPanel.h"
+#include "VLWindowPartEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace VLDocumentTest;
+using VLPartTreeTest::BuildTree;
+using VLPartTreeTest::ChangedParts;
+using VLPartTreeTest::TPartSpec;
+
+constexpr int16 kTreeID = 500;
+
+// A windoid holding a node of a static text, a button and a part of a class without plug-in.
+TPartSpec WindowSpec()
+{
+    return {"TGWWindoidPart",
+            'wind',
+            {30, 40, 250, 200},
+            {{"TGWNodePart",
+              'node',
+              {5, 5, 150, 100},
+              {{"TGWStaticTextPart", 'sta1', {2, 2, 60, 18}}, {"TGWTextButtonPart", 'btn1', {2, 30, 60, 50}}}}}};
+}
+
+std::string TreeText()
+{
+    GWTest::TTree tree = BuildTree(WindowSpec());
+    return GWTest::WrittenPart(*tree.Get());
+}
+
+class VLPartEditorWindowTest : public TEditorProgramFixture {
+protected:
+    void SetUp() override
+    {
+        TEditorProgramFixture::SetUp();
+        RegisterPartEditorClasses();
+        VLResetPluginDescriptors();
+        VLRegisterEditorDescriptors();
+        VLSetPreferences(&fPreferences);
+        VLInstallPartEditorWindow();
+    }
+    void TearDown() override
+    {
+        fEditor = nullptr;
+        VLClosePartEditorWindow();
+        // Its end frees the open files, as at the program's end: before the fixture's own.
+        fQueueOwner = nullptr;
+        GWSetCurrentApplication(fApplication.get());
+        VLInstallService<TVLPartEditorWindowService>(nullptr);
+        TEditorProgramFixture::TearDown();
+        VLSetPreferences(nullptr);
+        VLResetPluginDescriptors();
+    }
+
+    // The tree's editor, opened from its document on the layer.
+    TVLWindowPartEditorInterface& OpenEditor(TQRFourCC type = kGWTypeWindow, const std::string& text = TreeText())
+    {
+        const std::string path = MakeFile("tree.rsr", {{type, kTreeID, text}});
+        fDocument = &OpenOnLayer(path);
+        TVLDBResource* entry = FindEntry(fDocument->GetRoot(), type, kTreeID);
+        EXPECT_NE(entry, nullptr);
+        EXPECT_EQ(entry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
+        fApplication->RunQueue();
+        auto* editor = dynamic_cast<TVLWindowPartEditor*>(entry->GetEditor());
+        fEditor = editor ? editor->GetPartWindow() : nullptr;
+        EXPECT_TRUE(fEditor);
+        return *fEditor.Get();
+    }
+    TGWLeafPart& Part(TQRFourCC id)
+    {
+        IGWPart* part = fEditor->GetRoot()->FindPartByID(id);
+        EXPECT_NE(part, nullptr);
+        return *part->GetLeafPart();
+    }
+    TVLPartEditorWindow& Window()
+    {
+        TVLPartEditorWindow* window = VLGetShownPartEditorWindow();
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+    // Selects the part in the editor; the window follows.
+    void Select(TQRFourCC id)
+    {
+        fEditor->SelectPart(&Part(id), true);
+        fEditor->UpdatePartEditorWindow();
+        fApplication->RunQueue();
+    }
+    TGWLeafPart& Control(TQRFourCC id)
+    {
+        IGWPart* control = Window().GetPanel()->FindPartByID(id);
+        EXPECT_NE(control, nullptr) << id;
+        return *control->GetLeafPart();
+    }
+    // A click on the window's own part of the id, as the control sends it.
+    void Press(TQRFourCC id)
+    {
+        IGWPart* part = Window().FindPartByID(id);
+        ASSERT_NE(part, nullptr) << id;
+        Window().HandleMessage(kGWMsgActivated, part->GetLeafPart(), nullptr);
+        fApplication->RunQueue();
+    }
+    void Command(int32 command)
+    {
+        EXPECT_TRUE(fEditor->DoCommand(command)) << command;
+        fApplication->RunQueue();
+    }
+    std::string Tree()
+    {
+        TQRCountedPtr<TGWLeafPart> root(fEditor->GetRoot());
+        return GWTest::WrittenPart(*root.Get());
+    }
+    // The paths of the parts that differ between two trees, each once.
+    static std::set<std::string> Changed(const std::string& a, const std::string& b)
+    {
+        std::set<std::string> paths;
+        for (const std::string& line : ChangedParts(a, b))
+            paths.insert(line.substr(2));
+        return paths;
+    }
+    int32 XOf(TQRFourCC id)
+    {
+        TQRPoint position;
+        Part(id).GetPosition(position);
+        return position.x;
+    }
+    std::string NameShown() { return Window().GetNameText()->GetText().Buffer(); }
+
+    TVLPreferencesRecord fPreferences;
+    TQRCountedPtr<TGWApplication> fQueueOwner;
+    TVLDocument* fDocument = nullptr;
+    TQRCountedPtr<TVLWindowPartEditorInterface> fEditor;
+};
+
+TEST_F(VLPartEditorWindowTest, AnOpenedEditorShowsTheWindowDockedAtTheRightAsHighAsTheUsableDesktop)
+{
+    EXPECT_EQ(VLGetShownPartEditorWindow(), nullptr) << "built on demand";
+    OpenEditor();
+    TVLPartEditorWindow& window = Window();
+    EXPECT_EQ(window.GetDockSideValue(), kVLPartEditorWindowDockSide);
+    TQRRect usable;
+    fLayer->GetUsableRect(usable);
+    TQRRect frame;
+    window.GetFrameRect(frame);
+    EXPECT_TRUE(window.IsOpen());
+    EXPECT_LT(frame.top - usable.top, 30) << "below the top edge's inset only";
+    EXPECT_EQ(frame.bottom, usable.bottom);
+    EXPECT_EQ(frame.right, usable.right);
+    EXPECT_EQ(frame.Width(), 260) << "the width it was built with";
+    EXPECT_EQ(window.GetEditor(), fEditor.Get()) << "the root's panel, nothing being selected";
+    EXPECT_EQ(window.GetTarget(), fEditor->GetRoot());
+
+    window.Show(false, false);
+    EXPECT_EQ(VLGetShownPartEditorWindow(), nullptr);
+    fEditor->UpdatePartEditorWindow();
+    EXPECT_EQ(VLGetShownPartEditorWindow(), nullptr) << "an update leaves a hidden window hidden";
+    EXPECT_EQ(VLShowPartEditorWindow(), &window) << "shown again, not built anew";
+    EXPECT_TRUE(window.IsOpen());
+    TQRRect again;
+    window.GetFrameRect(again);
+    EXPECT_EQ(again, frame);
+}
+
+TEST_F(VLPartEditorWindowTest, TheSelectedPartGetsItsPlugInsPanelOrTheContainerOrLeafOneAndReselectingOnlyReloads)
+{
+    OpenEditor();
+    struct TCase {
+        TQRFourCC part;
+        const char* registryName;
+        const char* lastGroup;
+    };
+    const TCase cases[] = {
+        {'sta1', "TGWStaticTextPart", "Static Text"},
+        {'btn1', "TGWTextButtonPart", "Text Button"},
+        {'node', "TGWNodePart", "Node"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.registryName);
+        Select(c.part);
+        TVLPartEditorWindow& window = Window();
+        ASSERT_NE(window.GetPanel(), nullptr);
+        EXPECT_EQ(window.GetTarget(), &Part(c.part));
+        EXPECT_EQ(NameShown(), c.registryName);
+        ASSERT_EQ(window.GetPanelHolder()->GetChildCount(), 1u) << "the old panel left the holder";
+        EXPECT_EQ(window.GetPanelHolder()->GetChildAt(0), window.GetPanel());
+        EXPECT_NE(window.GetPanel()->FindPartByID('PosX'), nullptr) << "the base group is there";
+        EXPECT_FALSE(window.IsUpdating());
+    }
+    TVLPartEditorPlugin* panel = Window().GetPanel();
+    VLPanel::ShowInt(&Control('PosX'), 77);
+    Select('node');
+    EXPECT_EQ(Window().GetPanel(), panel) << "the same part of the same editor: not rebuilt";
+    EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), XOf('node')) << "but reloaded";
+
+    Window().ForgetEditor(nullptr);
+    EXPECT_EQ(Window().GetPanel(), panel) << "another editor is not forgotten";
+    TQRCountedPtr<TVLPartEditorPlugin> held(panel);
+    fApplication->RunQueue();
+    // An application whose queue takes the panel's detaching.
+    fQueueOwner.Adopt(new TGWApplication);
+    GWSetCurrentApplication(fApplication.get());
+    TGWApplication* application = fQueueOwner.Get();
+    Window().ForgetEditor(fEditor.Get());
+    EXPECT_EQ(Window().GetPanel(), nullptr);
+    EXPECT_EQ(Window().GetPanelHolder()->GetChildCount(), 0u);
+    EXPECT_EQ(held->GetParent(), nullptr);
+    EXPECT_EQ(NameShown(), "");
+    ASSERT_EQ(application->CountQueued(), 1u) << "detached after the current event";
+    auto* detach = dynamic_cast<TVLDetachPartCommand*>(application->GetQueued(0));
+    ASSERT_NE(detach, nullptr);
+    EXPECT_EQ(detach->GetPart(), held.Get());
+    EXPECT_FALSE(detach->CanUndo());
+    detach->Do();
+}
+
+TEST_F(VLPartEditorWindowTest, ApplyPostsOnePropertyCommandThatTheEditorPerformsUndoesAndRedoes)
+{
+    OpenEditor();
+    Select('btn1');
+    ASSERT_FALSE(Window().IsAutoApply());
+    const std::string before = Tree();
+    VLPanel::ShowInt(&Control('PosX'), 41);
+    VLPanel::ShowBool(&Control('Shwn'), false);
+    Window().HandleMessage(kGWMsgActivated, &Control('PosX'), nullptr);
+    fApplication->RunQueue();
+    EXPECT_TRUE(Changed(before, Tree()).empty()) << "auto-apply off: nothing until Apply";
+
+    Press(kVLApplyButtonID);
+    EXPECT_EQ(XOf('btn1'), 41);
+    EXPECT_FALSE(Part('btn1').IsShownFlag());
+    EXPECT_EQ(Changed(before, Tree()), (std::set<std::string>{"/wind/30/node/btn1"})) << "only the button changed";
+    const std::string applied = Tree();
+    Command(kGWCmdUndo);
+    EXPECT_TRUE(Changed(before, Tree()).empty());
+    EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), XOf('btn1')) << "the panel follows undo";
+    Command(kGWCmdRedo);
+    EXPECT_TRUE(Changed(applied, Tree()).empty());
+
+    Press(kVLApplyButtonID);
+    EXPECT_TRUE(Changed(applied, Tree()).empty()) << "an apply without changes changes nothing";
+
+    const size_t alerts = fAlerts.alerts.size();
+    TGWCommand* last = fEditor->GetUndoCommand();
+    VLPanel::ShowText(&Control('CTkn'), TQRHeapString("Zzzz 1\r}"));
+    Press(kVLApplyButtonID);
+    EXPECT_TRUE(Changed(applied, Tree()).empty()) << "a kept text that would break the resource is refused";
+    EXPECT_EQ(fEditor->GetUndoCommand(), last) << "and no command is posted";
+    EXPECT_EQ(fAlerts.alerts.size(), alerts + 1);
+}
+
+TEST_F(VLPartEditorWindowTest, EveryLeafPartControlIsAppliedUndoneAndRedoneThroughTheWindow)
+{
+    OpenEditor();
+    Select('btn1');
+    struct TCase {
+        TQRFourCC control;
+        // A number, a box state, or a text.
+        enum class TKind { number, box, text } kind;
+        int32 number;
+        const char* text = "";
+        // A list id set with it, without which the index is not kept.
+        TQRFourCC list = 0;
+    };
+    using K = TCase::TKind;
+    const TCase cases[] = {
+        {'PrID', K::text, 0, "'btnX'"},
+        {'PExt', K::text, 0, "'ext1'"},
+        {'ClsN', K::text, 0, "TMyButton"},
+        {'CTkn', K::text, 0, "Zzzz 1\rYyyy { Q 2 }"},
+        {'PosX', K::number, 12}, {'PosY', K::number, 33}, {'SizX', K::number, 61}, {'SizY', K::number, 24},
+        {'EnbF', K::number, 3}, {'HlpB', K::number, 129}, {'HlpI', K::number, 2, "", 'HlpB'}, {'TipB', K::number, -2},
+        {'TipI', K::number, 4, "", 'TipB'}, {'CrID', K::number, 10021}, {'CxtM', K::number, -3},
+        {'EnbS', K::box, 1}, {'EnbR', K::box, 1}, {'ConT', K::box, 1}, {'ConL', K::box, 1}, {'ConR', K::box, 1},
+        {'ConB', K::box, 1}, {'Enbl', K::box, 0}, {'Shwn', K::box, 0}, {'Clip', K::box, 0}, {'Embs', K::box, 0},
+        {'Eras', K::box, 1}, {'Focs', K::box, 0}, {'MInv', K::box, 1}, {'CSwp', K::box, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.control), 4));
+        const std::string before = GWTest::WrittenPart(Part('node'));
+        TGWLeafPart& control = Control(c.control);
+        if (c.list)
+            VLPanel::ShowInt(&Control(c.list), 129);
+        switch (c.kind) {
+        case K::number: VLPanel::ShowInt(&control, c.number); break;
+        case K::box: VLPanel::ShowBool(&control, c.number != 0); break;
+        case K::text: VLPanel::ShowText(&control, TQRHeapString(c.text)); break;
+        }
+        Press(kVLApplyButtonID);
+        const std::string applied = GWTest::WrittenPart(Part('node'));
+        EXPECT_NE(applied, before) << "applied";
+        Command(kGWCmdUndo);
+        EXPECT_EQ(GWTest::WrittenPart(Part('node')), before) << "undone";
+        Command(kGWCmdRedo);
+        EXPECT_EQ(GWTest::WrittenPart(Part('node')), applied) << "redone";
+        Command(kGWCmdUndo);
+    }
+}
+
+TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCanvasStaysPut)
+{
+    GWTest::TTree tree = BuildTree({"TGWNodePart", 'root', {30, 40, 200, 150}, {{"TGWRectPart", 'rect', {5, 5, 50, 50}}}});
+    OpenEditor(kGWTypeNode, GWTest::WrittenPart(*tree.Get()));
+    ASSERT_EQ(Window().GetTarget(), fEditor->GetRoot()) << "nothing selected: the root's panel";
+    EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30) << "the read position, not the canvas";
+    VLPanel::ShowInt(&Control('PosX'), 70);
+    Press(kVLApplyButtonID);
+    TQRPoint canvas;
+    fEditor->GetRoot()->GetPosition(canvas);
+    EXPECT_EQ(canvas, (TQRPoint{10, 10}));
+    EXPECT_EQ(fEditor->GetReadPosition().x, 70);
+    Command(kGWCmdUndo);
+    EXPECT_EQ(fEditor->GetReadPosition().x, 30);
+    EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30);
+}
+
+TEST_F(VLPartEditorWindowTest, AutoApplyAppliesEachChangeButNotTheLoadAndIsKeptInThePreference)
+{
+    OpenEditor();
+    Select('sta1');
+    TGWCheckboxPart& box = *Window().GetAutoApplyBox();
+    box.SetBoolValue(true, true);
+    fApplication->RunQueue();
+    EXPECT_TRUE(Window().IsAutoApply());
+    EXPECT_TRUE(fPreferences.partEditorAutoApply) << "'AApl' writes the preference";
+
+    const std::string before = Tree();
+    Select('btn1');
+    Window().ReloadPanel();
+    fApplication->RunQueue();
+    EXPECT_TRUE(Changed(before, Tree()).empty()) << "loading the panel posts nothing";
+
+    VLPanel::ShowBool(&Control('Shwn'), false);
+    fApplication->RunQueue();
+    EXPECT_FALSE(Part('btn1').IsShownFlag()) << "hidden at once";
+    Command(kGWCmdUndo);
+    EXPECT_TRUE(Changed(before, Tree()).empty());
+
+    box.SetBoolValue(false, true);
+    EXPECT_FALSE(fPreferences.partEditorAutoApply);
+    fPreferences.partEditorAutoApply = true;
+    VLClosePartEditorWindow();
+    EXPECT_TRUE(VLShowPartEditorWindow()->IsAutoApply()) << "a new window starts from the preference";
+    EXPECT_TRUE(VLGetShownPartEditorWindow()->GetAutoApplyBox()->GetBoolValue());
+}
+
+TEST_F(VLPartEditorWindowTest, RevertPutsThePartsValuesBackIntoTheControls)
+{
+    OpenEditor();
+    Select('btn1');
+    const int32 x = XOf('btn1');
+    VLPanel::ShowInt(&Control('PosX'), x + 100);
+    VLPanel::ShowBool(&Control('Shwn'), false);
+    Press(kVLRevertButtonID);
+    EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), x);
+    EXPECT_TRUE(VLPanel::BoolOf(&Control('Shwn')));
+    EXPECT_EQ(XOf('btn1'), x) << "the part is untouched";
+}
+
+TEST_F(VLPartEditorWindowTest, APanelThatCannotBeBuiltLeavesWhatWasShownAndTheEditorsFileNeverServesIt)
+{
+    OpenEditor();
+    Select('btn1');
+    TVLPartEditorPlugin* panel = Window().GetPanel();
+    ASSERT_NE(panel, nullptr);
+
+    // The group's checkboxes cannot be made: the static text's panel cannot be built.
+    {
+        TGWRegistryGuard noCheckboxes("TGWCheckboxPart", false);
+        Select('sta1');
+    }
+    EXPECT_EQ(Window().GetPanel(), panel) << "the previous panel stays";
+    EXPECT_EQ(Window().GetTarget(), &Part('btn1'));
+    EXPECT_EQ(NameShown(), "TGWTextButtonPart");
+    EXPECT_FALSE(Window().IsUpdating());
+
+    // The document's own file at the head, as while its editor loads: the panel still comes from
+    // the program's chain, and with the default reader.
+    {
+        RestoreResourceChainTop chain(fDocument->GetRoot().GetResourceFile());
+        Select('sta1');
+    }
+    ASSERT_NE(Window().GetPanel(), nullptr);
+    EXPECT_EQ(Window().GetTarget(), &Part('sta1'));
+    EXPECT_EQ(NameShown(), "TGWStaticTextPart");
+}
+
+TEST_F(VLPartEditorWindowTest, TheDockedWindowBesideAnEditorShowsThePartsNameAndPanel)
+{
+    OpenEditor();
+    Select('btn1');
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    WriteShot("part-editor-window");
+
+    TVLPartEditorWindow& window = Window();
+    TQRRect frame;
+    window.GetFrameRect(frame);
+    TQRRect usable;
+    fLayer->GetUsableRect(usable);
+    EXPECT_EQ(frame.right, usable.right) << "against the right edge";
+    // Ink of the registry name on the static text's background.
+    TGWStaticTextPart& name = *window.GetNameText();
+    TQRRect bounds;
+    name.GetBoundsInRoot(bounds);
+    name.RootToLocalRect(bounds);
+    uint32 first = 0;
+    bool inked = false;
+    for (int32 x = 0; x < 120 && !inked; ++x) {
+        for (int32 y = 2; y < bounds.Height() - 2 && !inked; ++y) {
+            TQRPoint point = {bounds.left + x, bounds.top + y};
+            name.LocalToScreenPoint(point);
+            uint32 rgb = 0;
+            ASSERT_TRUE(fBackEnd->ProbePixel(point, rgb));
+            if (x == 0 && y == 2)
+                first = rgb;
+            inked = rgb != first;
+        }
+    }
+    EXPECT_TRUE(inked) << "the name 'PNam' is drawn";
+    // The window covers the editor's layer at its docked edge, not the desktop behind.
+    uint32 inside = 0;
+    uint32 outside = 0;
+    ASSERT_TRUE(fBackEnd->ProbePixel({frame.left + 2, frame.top + 60}, inside));
+    ASSERT_TRUE(fBackEnd->ProbePixel({frame.left - 30, frame.top + 60}, outside));
+    EXPECT_NE(inside, outside);
+}
+
+} // namespace
