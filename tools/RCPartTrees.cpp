@@ -28,9 +28,9 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The resource editors.
-    "TGetCICNResIDDialog", "TMappedStringResWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
-    "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLPixelEditPart", "TVLStringEntryNodePart", "TVLStringWindow",
-    "TVLTextualResourceEditorInterface", "TVLUIImageEditorInterface",
+    "TMappedStringResWindow", "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
+    "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLStringEntryNodePart", "TVLStringWindow",
+    "TVLTextualResourceEditorInterface",
     // The visual part editor.
     "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
     "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",

@@ -6,6 +6,7 @@
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
 #include "VLBodyPartEditor.h"
+#include "VLUIImageEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
 #include "VLPartLookup.h"
@@ -51,7 +52,7 @@ constexpr TRow kRows[] = {
     {'MENU', true, false, nullptr},
     {'Node', true, true, Make<TVLPartReaderDescriptor>},
     {'STR#', true, false, nullptr},
-    {'UImg', true, false, nullptr},
+    {'UImg', true, false, Make<TVLUIImageEditorDescriptor>},
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
     {kVLTypeTextual, false, false, nullptr},
     {'FTYP', true, false, nullptr},

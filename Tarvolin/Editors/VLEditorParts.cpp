@@ -4,10 +4,12 @@
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
+#include "VLUIImageEditor.h"
 
 void VLRegisterEditorParts()
 {
     GWRegisterPart<TVLBinaryDisplayPart>(kVLBinaryDisplayPartClassName);
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
+    VLRegisterUIImageEditorParts();
 }
