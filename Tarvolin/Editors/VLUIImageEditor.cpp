@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -303,9 +304,13 @@ void TVLUIImageEditorInterface::AfterRead(TQRStream& stream)
     fErase = VLRequiredPart<TGWColorPart>(*this, kVLPartEraseColor, kSource, __LINE__);
     fWidth = VLRequiredPart<TGWEditTextPart>(*this, kVLPartImageWidth, kSource, __LINE__);
     fHeight = VLRequiredPart<TGWEditTextPart>(*this, kVLPartImageHeight, kSource, __LINE__);
-    if (IGWPart* tools = FindPartByID(kVLPartToolChoice))
-        if (auto* popup = dynamic_cast<TGWTextPopupPart*>(tools->GetLeafPart()))
-            popup->SetAction(int32(kVLToolCodes[0]), false);
+    // The popups show the tool and the display the window starts with.
+    const std::pair<TQRFourCC, TQRFourCC> choices[] = {{kVLPartToolChoice, kVLToolCodes[0]},
+                                                       {kVLPartDisplayChoice, fDisplayMode}};
+    for (const auto& [popupID, code] : choices)
+        if (IGWPart* found = FindPartByID(popupID))
+            if (auto* popup = dynamic_cast<TGWTextPopupPart*>(found->GetLeafPart()))
+                popup->SetAction(int32(code), false);
     fEditor->SetTool(fTool);
     ShowRatio(fEditor->GetZoom());
 }

@@ -434,12 +434,28 @@ void TVLPixelEditPart::Draw(TQRPort& port, const TQRRect& area)
         return;
     TQRRect bounds;
     GetBounds(bounds);
-    TQRBlitter blitter;
-    port.DrawPixelMap(*map, Bounds(*map), {0, 0, bounds.Width(), bounds.Height()}, area, &blitter, false, false);
-    if (HasFloating()) {
-        const TQRPixelMap pixels = MapOver(fFloating.data(), fFloatingWidth, fSelection.Height());
-        port.DrawPixelMap(pixels, Bounds(pixels), PixelsToLocal(fSelection), area, &blitter, false, false);
+    TQRRect shown = {0, 0, bounds.Width(), bounds.Height()};
+    if (!shown.Intersect(area))
+        return;
+    // Every view pixel takes the colour of the picture pixel under it, floating pixels over
+    // the picture: the cells stay sharp at every zoom, and what is drawn is what is edited.
+    std::vector<uint32> cells(size_t(shown.Width()) * size_t(shown.Height()));
+    std::vector<int32> columns(size_t(shown.Width()));
+    for (int32 x = shown.left; x < shown.right; ++x)
+        columns[size_t(x - shown.left)] = std::min(map->width - 1, int32(std::floor(double(x) / fZoom)));
+    for (int32 y = shown.top; y < shown.bottom; ++y) {
+        const int32 row = std::min(map->height - 1, int32(std::floor(double(y) / fZoom)));
+        const uint32* from = map->Row32(row);
+        uint32* to = cells.data() + size_t(y - shown.top) * size_t(shown.Width());
+        for (int32 i = 0; i < shown.Width(); ++i) {
+            const int32 column = columns[size_t(i)];
+            to[i] = (HasFloating() && fSelection.Contains({column, row}) ? FloatingPixel(column, row) : from[column]) |
+                    kQRAlphaMask;
+        }
     }
+    const TQRPixelMap pixels = MapOver(cells.data(), shown.Width(), shown.Height());
+    TQRBlitter blitter;
+    port.DrawPixelMap(pixels, Bounds(pixels), shown, area, &blitter, false, false);
     if (!fSelection.IsEmpty())
         DrawSelection(port, area);
 }
@@ -447,10 +463,7 @@ void TVLPixelEditPart::Draw(TQRPort& port, const TQRRect& area)
 void TVLPixelEditPart::DrawSelection(TQRPort& port, const TQRRect& area)
 {
     TQRRect shown = PixelsToLocal(fSelection);
-    TQRRect clip;
-    port.GetClipBounds(clip);
-    clip.Intersect(area);
-    if (!shown.Intersect(clip))
+    if (!shown.Intersect(area))
         return;
     std::vector<uint32> pixels(size_t(shown.Width()) * size_t(shown.Height()), kOverlayPixel);
     const TQRPixelMap overlay = MapOver(pixels.data(), shown.Width(), shown.Height());
