@@ -67,8 +67,8 @@ TEST_F(VLEditorRegistry, PlaceholderRowsMakeTwoZeroBytesAndNoEditor)
     VLRegisterEditorDescriptors();
     TVLDBResource entry('STR#', 128, 128, 0, 0, nullptr, nullptr, false);
     for (TQRFourCC code : kRows) {
-        // Skins and the part trees have editors of their own.
-        if (code == 'Body' || code == 'Dlog' || code == 'Node' || code == 'Wind')
+        // Skins, UI images and the part trees have editors of their own.
+        if (code == 'Body' || code == 'UImg' || code == 'Dlog' || code == 'Node' || code == 'Wind')
             continue;
         TVLEditorDescriptor* row = VLFindEditorDescriptor(code);
         int32 size = -1;

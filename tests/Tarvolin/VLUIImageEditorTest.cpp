@@ -552,6 +552,17 @@ TEST_F(VLUIImageEditorTest, TheSizeFieldsCropOrWidenWithWhiteAndRefuseSizesTheLo
 
 TEST_F(VLUIImageEditorTest, ThreePlanesStayThreeTransparencyIsKeptAndTheFormCommandsCountAChange)
 {
+    // A new resource: the white, opaque 32 x 32 image of 64 bytes.
+    TVLEditorDescriptor* descriptor = VLFindEditorDescriptor(kQRTypeUIImage);
+    EXPECT_TRUE(descriptor->CanCreate());
+    int32 newSize = 0;
+    uint8* fresh = descriptor->NewResourceData(newSize);
+    TQRResourceStream expected;
+    VLNewUIImageData(expected);
+    ASSERT_EQ(newSize, 64);
+    EXPECT_EQ(std::memcmp(fresh, expected.GetData(), 64), 0);
+    QRMemMgr::Free(fresh);
+
     Open(WhiteImage(3, 2));
     bool onePlane = true;
     uint32 planes = 0;
@@ -814,6 +825,33 @@ TEST(VLPixelEditPart, TheSeedFillStaysInsideItsWindowAndLeavesOtherColours)
         }
     VLSeedFill(map, 9, 0, {0, 0, 3, 2}, 0x00FF00);
     EXPECT_EQ(pixels[0], 0xFF0000FFu) << "a seed outside does nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VLUIImageEditorTest, ADoubleClickOnTheRowOpensTheEditorAndASaveWritesItsPixels)
+{
+    fPath = MakeFile("rows.rsr", {{kQRTypeUIImage, kImageID, WhiteImage(4, 4)}});
+    TVLDocument& document = OpenOnLayer(fPath);
+    Play(OpenByDoubleClick(document, kQRTypeUIImage, kImageID));
+    TVLDBResource* entry = FindEntry(document.GetRoot(), kQRTypeUIImage, kImageID);
+    ASSERT_NE(entry, nullptr);
+    auto* editor = dynamic_cast<TVLUIImageEditor*>(entry->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    fWindow = editor->GetImageWindow();
+    fEntry = entry;
+    ASSERT_TRUE(fWindow);
+    EXPECT_TRUE(fWindow->IsShownFlag());
+    Click({1, 2});
+    const std::vector<TRaw> saved = SaveAndReadBack(document, fPath);
+    ASSERT_EQ(saved.size(), 1u);
+    bool onePlane = false;
+    TQRCountedPtr<TQROffscreen> decoded;
+    VLDecodeUIImage(reinterpret_cast<const uint8*>(saved[0].data.data()), int32(saved[0].data.size()), onePlane, decoded);
+    EXPECT_EQ(decoded->GetPixelMap()->Row32(2)[1], 0xFF000000u);
+    EXPECT_EQ(decoded->GetPixelMap()->Row32(2)[2], 0xFFFFFFFFu);
 }
 
 } // namespace
