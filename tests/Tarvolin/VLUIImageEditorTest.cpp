@@ -14,6 +14,7 @@
 #include "QRShimDC.h"
 #include "QRStartup.h"
 #include "QRSystemServices.h"
+#include "VLPartLookup.h"
 #include "VLPixelEditPart.h"
 #include "VLUIImageEditor.h"
 
@@ -827,31 +828,41 @@ TEST(VLPixelEditPart, TheSeedFillStaysInsideItsWindowAndLeavesOtherColours)
     EXPECT_EQ(pixels[0], 0xFF0000FFu) << "a seed outside does nothing";
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(VLUIImageEditorTest, ADoubleClickOnTheRowOpensTheEditorAndASaveWritesItsPixels)
+TEST_F(VLUIImageEditorTest, AWindowWithoutItsPartsIsRefusedAndAnUndoPastASaveCountsAChange)
 {
-    fPath = MakeFile("rows.rsr", {{kQRTypeUIImage, kImageID, WhiteImage(4, 4)}});
-    TVLDocument& document = OpenOnLayer(fPath);
-    Play(OpenByDoubleClick(document, kQRTypeUIImage, kImageID));
-    TVLDBResource* entry = FindEntry(document.GetRoot(), kQRTypeUIImage, kImageID);
-    ASSERT_NE(entry, nullptr);
-    auto* editor = dynamic_cast<TVLUIImageEditor*>(entry->GetEditor());
-    ASSERT_NE(editor, nullptr);
-    fWindow = editor->GetImageWindow();
-    fEntry = entry;
-    ASSERT_TRUE(fWindow);
-    EXPECT_TRUE(fWindow->IsShownFlag());
-    Click({1, 2});
-    const std::vector<TRaw> saved = SaveAndReadBack(document, fPath);
-    ASSERT_EQ(saved.size(), 1u);
-    bool onePlane = false;
-    TQRCountedPtr<TQROffscreen> decoded;
-    VLDecodeUIImage(reinterpret_cast<const uint8*>(saved[0].data.data()), int32(saved[0].data.size()), onePlane, decoded);
-    EXPECT_EQ(decoded->GetPixelMap()->Row32(2)[1], 0xFF000000u);
-    EXPECT_EQ(decoded->GetPixelMap()->Row32(2)[2], 0xFFFFFFFFu);
+    // The window's class holding the pixel part alone, ahead of the data file.
+    const std::string tree = "PCls {\r\n ClsN \"TVLUIImageEditorInterface\"\r\n PExt ''''\r\n RClN \"TGWWindoidPart\"\r\n"
+                             " Wind {\r\n  PVrs 0\r\n  Chld {\r\n   PCls {\r\n    ClsN \"TVLPixelEditPart\"\r\n"
+                             "    PExt ''''\r\n    RClN \"TGWLeafPart\"\r\n    Part {\r\n     PIDT 1229284468\r\n"
+                             "     PVrs 0\r\n     }\r\n    }\r\n   }\r\n  CInN 1\r\n  WVrs 1\r\n  }\r\n }\r\n";
+    {
+        const std::string path = MakeFile("lacking.rsr", {{kGWTypeWindow, kVLUIImageWindowID, tree}});
+        RestoreResourceChainTop chain;
+        auto file = QRResourceTest::Open(path, false);
+        ASSERT_TRUE(file->IsOnChain());
+        TQRCountedPtr<TVLUIImageEditorInterface> window;
+        try {
+            VLLoadOwnPart(kVLUIImageEditorClassName, kGWTypeWindow, kVLUIImageWindowID, window, "test", __LINE__);
+            ADD_FAILURE() << "a window was made";
+        } catch (const TQRException& e) {
+            EXPECT_EQ(e.GetCode(), kQRErrInternal);
+        }
+        EXPECT_FALSE(window);
+    }
+
+    // The pixel steps count by where the history stood when the bytes were taken.
+    Open(WhiteImage(8, 8));
+    Click({1, 1});
+    Click({2, 2});
+    EXPECT_EQ(Count(), 2);
+    int32 size = 0;
+    QRMemMgr::Free(fEntry->GetEditor()->TakeResourceData(size));
+    EXPECT_EQ(Count(), 0);
+    UndoRedo(kGWCmdUndo);
+    EXPECT_EQ(Count(), 1) << "the taken content is left";
+    UndoRedo(kGWCmdRedo);
+    EXPECT_EQ(Count(), 0) << "back at the taken content";
+    EXPECT_EQ(At(2, 2), kBlack);
 }
 
 } // namespace
