@@ -265,7 +265,13 @@ bool TGWWindow::Update(bool copyToScreen, const TQRRect& area)
             for (const TQRRect& rect : rects)
                 fBackBuffer->CopyToScreen(rect, *screen.Get());
         }
-        screen->Flush(false);
+        // Only the drawn rects are shown: a big window seldom changes whole.
+        TQRRect shown;
+        shown.SetInverted();
+        for (const TQRRect& rect : rects)
+            shown.Union(rect);
+        if (!IsInverted(shown) && !fPlatformWindow->PresentArea(shown))
+            screen->Flush(false);
         if (fBackBuffer)
             fBackBuffer->EndUpdate();
     } catch (const TQRException& e) {

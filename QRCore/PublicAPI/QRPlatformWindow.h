@@ -69,6 +69,9 @@ public:
     virtual int32 GetSizeState();
     // The window's drawing port, made on first use, with a reference for the caller.
     virtual void CopyPort(TQRPortPtr& out);
+    // Shows at once what was drawn within the area (client coordinates). False where the
+    // window cannot show a part of itself: its port's Flush shows everything then.
+    bool PresentArea(const TQRRect& area);
 
     int32 GetKind() const noexcept { return fInfo.windowType; }
     const TQRWindowInfo& GetInfo() const noexcept { return fInfo; }

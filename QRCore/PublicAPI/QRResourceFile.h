@@ -74,6 +74,16 @@ public:
     // load a handle comes without its data (size 0).
     int32 GetResource(TQRFourCC type, int16 id, TQRResource** handle, bool load);
     int32 GetIndResource(TQRFourCC type, int32 index, TQRResource** handle, bool load);
+    // What GetIndResource's handle, GetAttributes, IsNamed and GetDiskSize tell of the resource
+    // at the index (from 1), without making a handle for it: a listing of a big file needs
+    // nothing more. The name, when given, takes the stored name's bytes.
+    struct TListing {
+        int16 id = 0;
+        uint8 attributes = 0;
+        bool named = false;
+        int32 size = 0;
+    };
+    int32 GetIndListing(TQRFourCC type, int32 index, TListing& out, TQRString* name);
     int32 CountResources(TQRFourCC type) const noexcept;
     int32 CountTypes() const noexcept;
     int32 GetIndType(TQRFourCC* type, int32 index) const noexcept;

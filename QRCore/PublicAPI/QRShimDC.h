@@ -357,6 +357,8 @@ struct TWindowServices {
     BOOL (*invalidateRgn)(HWND window, HRGN region, BOOL erase) = nullptr;
     // Presents what was drawn into the window since it was last presented.
     void (*flush)(HWND window) = nullptr;
+    // The same for what was drawn within the area (client coordinates) alone.
+    void (*flushArea)(HWND window, const TQRRect& area) = nullptr;
     // The context of the whole screen, in screen coordinates.
     HDC (*screenDC)() = nullptr;
 };

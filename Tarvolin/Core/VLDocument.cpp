@@ -168,19 +168,11 @@ void TVLRootNode::BuildTree()
         auto node = std::make_unique<TVLDBNode>(type);
         int32 count = file->CountResources(type);
         for (int32 r = 1; r <= count; ++r) {
-            TQRResource* handle = nullptr;
-            int32 error = file->GetIndResource(type, r, &handle, false);
-            TQRCountedPtr<TQRResource> held;
-            held.Adopt(handle);
-            Check(error);
-            int16 id = 0;
-            TQRFourCC code = 0;
+            TQRResourceFile::TListing listing;
             TQRHeapString name;
-            handle->GetInfo(&id, &code, &name);
-            int32 size = 0;
-            Check(file->GetDiskSize(handle, &size));
-            node->AddChild(new TVLDBResource(type, id, id, handle->GetAttributes(), size, nullptr,
-                                             handle->IsNamed() ? &name : nullptr, true));
+            Check(file->GetIndListing(type, r, listing, &name));
+            node->AddChild(new TVLDBResource(type, listing.id, listing.id, listing.attributes, listing.size,
+                                             nullptr, listing.named ? &name : nullptr, true));
         }
         node->SortChildren(VLCompareResourceIds);
         AddChild(node.release());

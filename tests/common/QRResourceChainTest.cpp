@@ -221,6 +221,50 @@ TEST_F(ResourceChain, HeadScopesAndClosingOutOfOrder)
     EXPECT_EQ(QRGetResourceChainHead(), base.get());
 }
 
+// A listing reads what a handle would tell, from the map or from a handle that is out, without
+// making one: names, attributes and block lengths as stored, and what was changed since.
+TEST_F(ResourceMapEdits, TheListingTellsWhatAHandleWould)
+{
+    auto file = Open(MakeFile("list.rsr", {{kText, 1, 0, "one", "a"},
+                                           {kText, 2, 0x20, std::nullopt, "bbbb"},
+                                           {kText, 3, kQRResProtected, "", ""}}));
+    TQRResource* added = NewResource(kText, 4, "new", "named");
+    ASSERT_EQ(file->AddResource(added), kQRNoError);
+    TQRResource* renamed = nullptr;
+    ASSERT_EQ(file->GetResource(kText, 1, &renamed, false), kQRNoError);
+    const TQRString255 name("renamed");
+    ASSERT_EQ(renamed->SetInfo(1, &name), kQRNoError);
+
+    const int32 count = file->CountResources(kText);
+    ASSERT_EQ(count, 4);
+    for (int32 index = 1; index <= count; ++index) {
+        SCOPED_TRACE(index);
+        TQRResourceFile::TListing listing;
+        TQRHeapString listed;
+        ASSERT_EQ(file->GetIndListing(kText, index, listing, &listed), kQRNoError);
+        TQRResource* handle = nullptr;
+        ASSERT_EQ(file->GetIndResource(kText, index, &handle, false), kQRNoError);
+        int16 id = 0;
+        TQRHeapString handleName;
+        handle->GetInfo(&id, nullptr, &handleName);
+        int32 size = -1;
+        ASSERT_EQ(file->GetDiskSize(handle, &size), kQRNoError);
+        EXPECT_EQ(listing.id, id);
+        EXPECT_EQ(listing.attributes, handle->GetAttributes());
+        EXPECT_EQ(listing.named, handle->IsNamed());
+        EXPECT_EQ(Text(listed), Text(handleName));
+        EXPECT_EQ(listing.size, size);
+        handle->Release();
+    }
+    TQRResourceFile::TListing listing;
+    ASSERT_EQ(file->GetIndListing(kText, 1, listing, nullptr), kQRNoError);
+    EXPECT_EQ(listing.size, 1);
+    EXPECT_EQ(file->GetIndListing(kText, 5, listing, nullptr), kQRErrResourceNotFound);
+    EXPECT_EQ(file->GetIndListing(kIcon, 1, listing, nullptr), kQRErrResourceNotFound);
+    renamed->Release();
+    added->Release();
+}
+
 TEST_F(ResourceMapEdits, AddingResources)
 {
     auto file = Open(MakeFile("add.rsr", {{kText, 1, 0, "t", "a"}, {kIcon, 1, 0, std::nullopt, "b"}}));

@@ -230,3 +230,31 @@ TEST(QRShadowMask, TheShadowImageIsTheColourWithTheMasksAlpha)
     shadow->Release();
     EXPECT_EQ(QRCreateShadowImage(&source.map, nullptr, -1, {0, 0, 0}), nullptr);
 }
+
+// Masks of one size are remembered for the next window of that shape: each one made must still
+// be the blur of its own picture, whatever was made before it, also once more shapes came than
+// are kept.
+TEST(QRShadowMask, EachMaskIsTheBlurOfItsOwnPictureWhateverCameBefore)
+{
+    const int32 width = 40, height = 30, radius = 3, margin = 2 * radius;
+    const TQRRect blocks[] = {{2, 2, 38, 28}, {2, 2, 38, 27}, {0, 0, 40, 30}, {5, 9, 6, 10}, {2, 2, 38, 28},
+                              {10, 0, 30, 30}, {0, 10, 40, 20}, {2, 2, 38, 27}, {0, 0, 40, 30}};
+    for (const TQRRect& block : blocks) {
+        SCOPED_TRACE(testing::Message() << block.left << "," << block.top << "," << block.right << ","
+                                        << block.bottom);
+        TTestMap picture(width, height, 32);
+        picture.Each([&](int32 x, int32 y) { return block.Contains({x, y}) ? 0xFF336699u : 0u; });
+        TTestMap expected(width + 2 * margin, height + 2 * margin, 8);
+        expected.Each([&](int32 x, int32 y) { return block.Contains({x - margin, y - margin}) ? 255u : 0u; });
+        QRBlurMask(expected.map, nullptr, radius, true, true);
+        for (int pass = 0; pass < 2; ++pass) {
+            TQROffscreen* mask = QRCreateShadowMask(&picture.map, nullptr, radius);
+            ASSERT_NE(mask, nullptr);
+            const TQRPixelMap& made = *mask->GetPixelMap();
+            for (int32 y = 0; y < made.height; ++y)
+                ASSERT_EQ(std::memcmp(made.Row(y), expected.map.Row(y), size_t(made.width)), 0)
+                    << "row " << y << ", pass " << pass;
+            mask->Release();
+        }
+    }
+}

@@ -188,7 +188,11 @@ TEST_F(GWWindowTest, APartTreeInASecondWindowAndAPartialRedraw)
     fRight->color = {0xFFFF, 0, 0xFFFF};
     fInner->color = {0, 0xFFFF, 0xFFFF};
     InvalidateAll();
+    fBackEnd->ClearPresents();
     EXPECT_TRUE(fSecond->Update(true, {0, 0, 150, 200}));
+    ASSERT_FALSE(fBackEnd->GetPresents().empty());
+    for (const QRShim::TQRPresentRecord& present : fBackEnd->GetPresents())
+        EXPECT_LE(present.area.right, 150) << "only what was drawn is shown again";
     std::cout << "[ shot ] " << WriteShot("window-tree-left") << "\n";
     EXPECT_EQ(SecondPixel({20, 180}), 0xFFFF00u);
     EXPECT_EQ(SecondPixel({100, 80}), 0x00FFFFu);

@@ -377,6 +377,34 @@ int32 TQRResourceFile::GetIndResource(TQRFourCC type, int32 index, TQRResource**
     return HandOut(*t->refs[size_t(index) - 1], type, handle, load);
 }
 
+int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out, TQRString* name)
+{
+    TQRResourceType* t = FindType(type);
+    if (!t || index < 1 || size_t(index) > t->refs.size())
+        return kQRErrResourceNotFound;
+    TQRResourceRef& entry = *t->refs[size_t(index) - 1];
+    if (TQRResource* handle = entry.handle) {
+        // A handle out there may hold a change the map has not taken yet.
+        handle->GetInfo(&out.id, nullptr, name);
+        out.attributes = handle->GetAttributes();
+        out.named = handle->IsNamed();
+        return GetDiskSize(handle, &out.size);
+    }
+    out.id = entry.id;
+    out.attributes = entry.attributes;
+    out.named = entry.named;
+    if (name)
+        AssignName(*name, entry.name);
+    out.size = 0;
+    if (!entry.hasBlock)
+        return kQRNoError;
+    uint32 length = 0;
+    const int32 error = ReadBlockLength(entry, &length);
+    if (error == kQRNoError)
+        out.size = int32(length);
+    return error;
+}
+
 int32 TQRResourceFile::CountResources(TQRFourCC type) const noexcept
 {
     const TQRResourceType* t = FindType(type);

@@ -174,6 +174,18 @@ public:
     int64 Unclamped(int64 position) const { return fSourceStart + (position >> 16); }
     int32 Sample(int64 position) const { return Clamp(Unclamped(position)); }
     int32 End() const { return fHigh + 1; }
+    // Whether the destination's [from, to) reads one source pixel each, side by side and all
+    // within the limit; first is the source of from. Such rows can be copied without sampling.
+    bool Unit(int32 from, int32 to, int32& first) const
+    {
+        if (fStep != (int64(1) << 16) || from >= to)
+            return false;
+        const int64 start = Unclamped(Position(from)), end = Unclamped(Position(to - 1));
+        if (start < fLow || end > fHigh)
+            return false;
+        first = int32(start);
+        return true;
+    }
 
 private:
     int32 fSourceStart;
@@ -810,9 +822,19 @@ bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationA
         coverage[m] = uint8((m * I) >> 8);
     const int32 bpp = mask.bytesPerPixel;
     const TQRTransferFunction function = transferFunction;
+    int32 first = 0;
+    const bool unit = !function && bpp == 1 && sampler.x.Unit(d.left, d.right, first);
     for (int32 y = d.top; y < d.bottom; ++y) {
         uint8* mp = mask.Row(sampler.y.Sample(sampler.y.Position(y)));
         uint32* dp = destination.Row32(y);
+        if (unit) {
+            // A shadow's mask is painted at its own size: no sampling per pixel.
+            const uint8* from = mp + first - d.left;
+            for (int32 x = d.left; x < d.right; ++x)
+                if (const uint32 k = coverage[from[x]])
+                    dp[x] = Blend(dp[x], color, FullAt255(k));
+            continue;
+        }
         int64 position = sampler.x.Position(d.left);
         for (int32 x = d.left; x < d.right; ++x, position += sampler.x.Step()) {
             const uint32 k = coverage[Byte(mp, sampler.x.Sample(position), bpp)];
@@ -878,9 +900,17 @@ bool TQRBlitter::ExtractAlpha(TQRPixelMap& destination, const TQRRect* destinati
     const TNearestSampler sampler(S, D, limit);
     const int32 bpp = destination.bytesPerPixel;
     const TQRTransferFunction function = transferFunction;
+    int32 first = 0;
+    const bool unit = !function && bpp == 1 && sampler.x.Unit(d.left, d.right, first);
     for (int32 y = d.top; y < d.bottom; ++y) {
         const uint32* sp = source.Row32(sampler.y.Sample(sampler.y.Position(y)));
         uint8* dp = destination.Row(y);
+        if (unit) {
+            const uint32* from = sp + first - d.left;
+            for (int32 x = d.left; x < d.right; ++x)
+                dp[x] = uint8(Alpha(from[x]));
+            continue;
+        }
         int64 position = sampler.x.Position(d.left);
         for (int32 x = d.left; x < d.right; ++x, position += sampler.x.Step()) {
             const uint32 p = sp[sampler.x.Sample(position)];

@@ -1,11 +1,14 @@
 #include "QRImageFilters.h"
 
 #include "QRBlitter.h"
+#include "QRException.h"
 #include "QRImageData.h"
 #include "QROffscreen.h"
 #include "QRPort.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
@@ -151,6 +154,62 @@ TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDow
     return mask;
 }
 
+// The blurred masks of the last few shapes. Windows of one kind share a shape, and the blur is
+// the costly step of a window's first draw; an entry is used only for the very same coverage.
+class TShadowCache {
+public:
+    void Blur(TQRPixelMap& coverage, int32 radius)
+    {
+        const size_t width = size_t(coverage.width), height = size_t(coverage.height);
+        if (width * height > kMaxBytes) {
+            QRBlurMask(coverage, nullptr, radius, true, true);
+            return;
+        }
+        std::vector<uint8> plain(width * height);
+        for (size_t y = 0; y < height; ++y)
+            std::memcpy(&plain[y * width], coverage.Row(int32(y)), width);
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (auto it = fEntries.begin(); it != fEntries.end(); ++it) {
+            if (it->radius != radius || it->width != width || it->plain != plain)
+                continue;
+            for (size_t y = 0; y < height; ++y)
+                std::memcpy(coverage.Row(int32(y)), &it->blurred[y * width], width);
+            std::rotate(fEntries.begin(), it, it + 1);
+            return;
+        }
+        QRBlurMask(coverage, nullptr, radius, true, true);
+        TEntry entry{radius, width, std::move(plain), std::vector<uint8>(width * height)};
+        for (size_t y = 0; y < height; ++y)
+            std::memcpy(&entry.blurred[y * width], coverage.Row(int32(y)), width);
+        if (fEntries.size() == kEntries)
+            fEntries.pop_back();
+        fEntries.insert(fEntries.begin(), std::move(entry));
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    static constexpr size_t kMaxBytes = 4 << 20;
+    struct TEntry {
+        int32 radius;
+        size_t width;
+        std::vector<uint8> plain;
+        std::vector<uint8> blurred;
+    };
+    std::mutex fMutex;
+    std::vector<TEntry> fEntries;
+};
+
+void BlurShadow(TQRPixelMap& coverage, int32 radius)
+{
+    static TShadowCache cache;
+    try {
+        cache.Blur(coverage, radius);
+    } catch (const TQRException&) {
+        // Without memory for the cache the mask is blurred as it is.
+        QRBlurMask(coverage, nullptr, radius, true, true);
+    }
+}
+
 } // namespace
 
 TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
@@ -168,7 +227,7 @@ TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, in
         blitter.ExtractAlpha(coverage, &inside, *map, &source);
     else
         blitter.PaintMask8(coverage, &inside, *map, &source, 255);
-    QRBlurMask(coverage, nullptr, radius, true, true);
+    BlurShadow(coverage, radius);
     return mask;
 }
 
@@ -185,7 +244,7 @@ TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& o
         for (int32 y = block.top; y < block.bottom; ++y)
             std::memset(coverage.Row(y) + block.left, 0xFF, size_t(block.Width()));
     }
-    QRBlurMask(coverage, nullptr, radius, true, true);
+    BlurShadow(coverage, radius);
     return mask;
 }
 

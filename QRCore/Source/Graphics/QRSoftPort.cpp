@@ -34,6 +34,15 @@ uint32 AccumulateAlpha(uint32 color, uint32 pixel)
     return alpha << 24 | (pixel & kQRColorMask);
 }
 
+void AccumulateAlphaIn(TQRPixelMap& map, const TQRRect& area, uint32 alpha)
+{
+    for (int32 y = area.top; y < area.bottom; ++y) {
+        uint32* row = map.Row32(y);
+        for (int32 x = area.left; x < area.right; ++x)
+            row[x] = std::min<uint32>(255, (row[x] >> 24) + alpha) << 24 | (row[x] & kQRColorMask);
+    }
+}
+
 bool WithinShapeLimit(const TQRRect& r)
 {
     return std::max({std::abs(int64(r.left)), std::abs(int64(r.top)), std::abs(int64(r.right)),
@@ -249,6 +258,15 @@ void TQRSoftPort::FillPixels(const TQRRect& r, const TQRRGB48& color)
     fBlitter.transparency = 1.0f - fOpacity;
     if (alphaOnly) {
         pixel = (pixel & kQRColorMask) | uint32(std::clamp(fOpacity, 0.0f, 1.0f) * 255) << 24;
+        if (fMap.valid && fMap.data && fMap.depth == 32) {
+            // The windoid's shadow picture fills its whole content this way: a plain loop, not
+            // one call of the transfer function per pixel.
+            ForEachPiece([&](TQRRect piece) {
+                if (piece.Intersect(r) && piece.Intersect(fMap.Bounds()))
+                    AccumulateAlphaIn(fMap, piece, pixel >> 24);
+            });
+            return;
+        }
         fBlitter.transparency = 0;
         fBlitter.transferFunction = AccumulateAlpha;
     }

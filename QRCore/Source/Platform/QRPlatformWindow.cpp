@@ -231,6 +231,15 @@ void TQRPlatformWindowBase::SetClient(void* client)
     fClient = client;
 }
 
+bool TQRPlatformWindowBase::PresentArea(const TQRRect& area)
+{
+    const HWND window = GetHandle();
+    if (!window || !WindowServices().flushArea)
+        return false;
+    WindowServices().flushArea(window, area);
+    return true;
+}
+
 bool TQRPlatformWindowBase::NeedsUpdate()
 {
     QRAbstractCall();

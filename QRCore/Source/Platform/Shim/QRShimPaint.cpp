@@ -144,6 +144,12 @@ void FlushForPort(HWND hwnd)
     }
 }
 
+void FlushAreaForPort(HWND hwnd, const TQRRect& area)
+{
+    QRShimMarkDirty(hwnd, area);
+    QRShimPresentDirty();
+}
+
 HDC ScreenForPort()
 {
     return GetDC(nullptr);
@@ -362,6 +368,7 @@ void QRShimStartScreen()
     TWindowServices services;
     services.invalidateRgn = InvalidateForPort;
     services.flush = FlushForPort;
+    services.flushArea = FlushAreaForPort;
     services.screenDC = ScreenForPort;
     SetWindowServices(services);
 }
