@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# The built program editing a UI image, headless.
-#   program_uimage.sh PROGRAM COMPILER WORK-FOLDER
+# The built program editing a UI image.
+#   program_uimage.sh headless PROGRAM COMPILER WORK-FOLDER
 # A file holding a white 16 x 16 'UImg' with a black square outline opens; a double click on its
 # row opens the editor. The zoom tool enlarges it to 16, a fast pencil stroke draws an
 # L-shaped line, the bucket fills the square's inside; Ctrl+Z and Ctrl+Y undo and redo the
 # fill, and Ctrl+S saves: the saved image holds exactly the expected pixels. A second run lifts
 # a selection, moves it, switches to the composite and saves: the pixels are saved at their new
 # place. The pictures of the editor stay in the work folder.
+#   program_uimage.sh desktop PROGRAM COMPILER WORK-FOLDER
+#     Under Xvfb on SDL: xdotool double-clicks the row, drags the pencil across the image at
+#     zoom 1 and presses Ctrl+S: the saved image holds the stroke, and the photographed screen
+#     shows it.
 set -uo pipefail
-program=$1
-compiler=$2
-work=$3
+mode=$1
+program=$2
+compiler=$3
+work=$4
+source "$(dirname "$0")/../smoke/smoke_support.sh"
 rm -rf "$work"
 mkdir -p "$work/sources" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
@@ -58,6 +64,55 @@ rows() {  # folder
   "$compiler" unpack "$image" "$1" >>"$work/compiler.log" 2>&1 || fail "the saved file does not unpack"
   grep -h "^row\|^color" "$1"/*.dsrc | tr '\n' ' '
 }
+
+if [ "$mode" = desktop ]; then
+  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_IMAGE=$image
+  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
+  # The row at (300, 119) opens the editor, whose picture starts at (93, 272) at zoom 1; the
+  # stroke goes from pixel (2, 2) to pixel (12, 2).
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -u
+    source "$SMOKE_SUPPORT"
+    HOME="$SMOKE_WORK" XDG_CONFIG_HOME="$SMOKE_WORK/config" TARVOLIN_RUNTIME_DIR="$SMOKE_WORK/runtime" \
+      TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_IMAGE" >"$SMOKE_WORK/desktop.log" 2>&1 &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    for _ in $(seq 120); do
+      import -window root "$SMOKE_WORK/desktop-opened.png"
+      [ "$(smoke_probe "$SMOKE_WORK/desktop-opened.png" 348 119)" != "$(smoke_probe "$SMOKE_WORK/desktop-opened.png" 348 200)" ] && break
+      sleep 0.25
+    done
+    xdotool mousemove 300 119 click --repeat 2 --delay 80 1
+    for _ in $(seq 120); do
+      sleep 0.25
+      import -window root "$SMOKE_WORK/desktop-editor.png"
+      [ "$(smoke_probe "$SMOKE_WORK/desktop-editor.png" 101 280)" = "#FFFFFF" ] && break
+    done
+    xdotool mousemove 95 274 mousedown 1
+    sleep 0.2
+    xdotool mousemove 100 274
+    sleep 0.1
+    xdotool mousemove 105 274
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+    xdotool key ctrl+s
+    sleep 1
+    import -window root "$SMOKE_WORK/uimage-desktop.png"
+    smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
+  '
+  status=$?
+  [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
+  grep -qx "exit 0" "$work/desktop.status" || fail "Ctrl+Q: $(cat "$work/desktop.status")"
+  [ "$(smoke_probe "$work/uimage-desktop.png" 100 274)" = "#000000" ] || fail "no stroke on the screen"
+  [ "$(smoke_probe "$work/uimage-desktop.png" 100 276)" = "#FFFFFF" ] || fail "the stroke is wider than a pixel"
+  expected="color . #FFFFFF color a #000000 row ................ row ................ row ..aaaaaaaaaaa... row ................ row ................ row ................ row ................ row ................ row ........aaaaaa.. row ........a....a.. row ........a....a.. row ........a....a.. row ........a....a.. row ........aaaaaa.. row ................ row ................ "
+  after=$(rows "$work/after")
+  [ "$after" = "$expected" ] || fail "the saved image is '$after', not '$expected'"
+  echo "program uimage: desktop passed"
+  exit 0
+fi
 
 # The row at (300, 119) opens the editor: its tool popup at (200, 218) with the items Pencil,
 # Bucket and Zoom at (165, 236), (165, 281) and (165, 296); the pixel part from (93, 272). At
