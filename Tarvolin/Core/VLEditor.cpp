@@ -2,6 +2,7 @@
 
 #include "GWFrameworkCommands.h"
 #include "GWListPart.h"
+#include "MappedStringResEditor.h"
 #include "QRException.h"
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
@@ -56,14 +57,14 @@ constexpr TRow kRows[] = {
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
     {kVLTypeTextual, false, false, nullptr},
     {'FTYP', true, false, nullptr},
-    {'TABS', true, false, nullptr},
-    {'TBAR', true, false, nullptr},
+    {'TABS', true, false, VLMakeMappedStringEditorDescriptor<'TABS'>},
+    {'TBAR', true, false, VLMakeMappedStringEditorDescriptor<'TBAR'>},
     {'COMP', true, false, nullptr},
-    {'Prop', true, false, nullptr},
-    {'DBoo', true, false, nullptr},
-    {'Room', true, false, nullptr},
-    {'movi', true, false, nullptr},
-    {'PMap', true, false, nullptr},
+    {'Prop', true, false, VLMakeMappedStringEditorDescriptor<'Prop'>},
+    {'DBoo', true, false, VLMakeMappedStringEditorDescriptor<'DBoo'>},
+    {'Room', true, false, VLMakeMappedStringEditorDescriptor<'Room'>},
+    {'movi', true, false, VLMakeMappedStringEditorDescriptor<'movi'>},
+    {'PMap', true, false, VLMakeMappedStringEditorDescriptor<'PMap'>},
 };
 
 } // namespace

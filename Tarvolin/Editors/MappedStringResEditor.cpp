@@ -1,6 +1,13 @@
 #include "MappedStringResEditor.h"
 
+#include "GWCommand.h"
+#include "GWEditTextPart.h"
+#include "GWMessages.h"
+#include "GWPartRegistry.h"
+#include "GWTypedValue.h"
+#include "QRException.h"
 #include "VLCodecSupport.h"
+#include "VLPartLookup.h"
 
 #include <algorithm>
 #include <memory>
@@ -576,4 +583,264 @@ bool VLNewMappedStringAdapter(TQRFourCC type, TQRCountedPtr<TVLMappedStringAdapt
         out.ReleaseAndClear();
         return false;
     }
+}
+
+// ---- The mapped-string editor -------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kEditorSource = QRSourcePath(__FILE__);
+
+// The edit of one text: already in place when it is done, so Do has nothing to do.
+class TVLMappedStringEditCommand final : public TGWCommand {
+public:
+    TVLMappedStringEditCommand(TMappedStringResWindow& window, int32 index, const TQRString& oldText,
+                               const TQRString& newText)
+        : TGWCommand(kVLCmdMappedStringEdit, &window, true, true, &window), fWindow(window), fIndex(index)
+    {
+        fOld.Assign(oldText);
+        fNew.Assign(newText);
+    }
+    void Undo() override { fWindow.SetText(fIndex, fOld); }
+    void Redo() override { fWindow.SetText(fIndex, fNew); }
+
+private:
+    // The window owns the history that holds the command.
+    TMappedStringResWindow& fWindow;
+    int32 fIndex;
+    TQRString255 fOld;
+    TQRString255 fNew;
+};
+
+// The leaf of the part id below the root, of the class asked for; null otherwise.
+template <class T>
+T* PartOf(TGWLeafPart& root, TQRFourCC id)
+{
+    IGWPart* part = root.FindPartByID(id);
+    return part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
+}
+
+} // namespace
+
+TMappedStringResWindow::TMappedStringResWindow()
+{
+    fTexts.SetGrowByPercent();
+}
+
+TMappedStringResWindow::~TMappedStringResWindow() = default;
+
+void TMappedStringResWindow::Create(TQRCountedPtr<TMappedStringResWindow>& out)
+{
+    auto* window = new (std::nothrow) TMappedStringResWindow;
+    if (!window)
+        QRThrow(kQRErrNoMemory, kEditorSource, __LINE__);
+    out.Adopt(window);
+}
+
+const char* TMappedStringResWindow::GetClassName() const
+{
+    return kVLMappedStringWindowClassName;
+}
+
+void TMappedStringResWindow::AfterRead(TQRStream& stream)
+{
+    TVLEditorWindow::AfterRead(stream);
+    fRows = VLRequiredPart<TGWNodePart>(*this, kVLPartMappedRows, kEditorSource, __LINE__);
+}
+
+void TMappedStringResWindow::Detach()
+{
+    fRows = nullptr;
+    fAdapter = nullptr;
+    TVLEditorWindow::Detach();
+}
+
+void TMappedStringResWindow::SetAdapter(TVLMappedStringAdapter* adapter)
+{
+    fAdapter = adapter;
+}
+
+void TMappedStringResWindow::SetResourceData(const uint8* data, int32 size)
+{
+    if (!fAdapter)
+        return;
+    // Read into a fresh record, so that bytes that cannot be read change nothing here.
+    TQRCountedPtr<TVLMappedStringAdapter> adapter;
+    VLNewMappedStringAdapter(fAdapter->GetType(), adapter);
+    const int32 error = adapter->Parse(data, size);
+    if (error != kQRNoError)
+        QRThrow(error, kEditorSource, __LINE__);
+    fAdapter = adapter;
+    // The texts go first: a field that commits while its row goes is past them and ignored.
+    fTexts.SetCount(0);
+    RemoveRows();
+    fNextRowID = kVLMappedFirstRowID;
+    TQRStringArray labels;
+    labels.SetGrowByPercent();
+    TQRArray<int32> maxLengths;
+    maxLengths.SetGrowByPercent();
+    fAdapter->GetLabels(labels, maxLengths);
+    fAdapter->GetStrings(fTexts);
+    const uint32 n = fTexts.GetCount();
+    if (n == 0 || labels.GetCount() != n || maxLengths.GetCount() != n)
+        return;
+    for (uint32 i = 0; i < n; ++i)
+        AddRow(labels[i], fTexts[i], maxLengths[i]);
+}
+
+void TMappedStringResWindow::RemoveRows()
+{
+    if (!fRows)
+        return;
+    while (fRows->GetChildCount() > 0) {
+        TQRCountedPtr<TGWLeafPart> row(fRows->GetLastChild());
+        row->RemoveFromParent();
+        row->Detach();
+    }
+}
+
+void TMappedStringResWindow::AddRow(const TQRString& label, const TQRString& text, int32 maxLength)
+{
+    TQRCountedPtr<TGWLeafPart> row;
+    TGWPartRegistry::LoadPart(kGWTypeNode, kVLMappedStringRowID, &row, false);
+    if (!row)
+        return;
+    row->SetID(TQRFourCC(fNextRowID++));
+    auto* labelPart = PartOf<TGWLeafPart>(*row.Get(), kVLPartMappedLabel);
+    auto* field = PartOf<TGWEditTextPart>(*row.Get(), kVLPartMappedText);
+    if (labelPart && field) {
+        labelPart->SetValue(&label, kGWTypeString, false, false);
+        field->SetValue(&text, kGWTypeString, false, false);
+        TGWTextInfo info;
+        field->GetTextInfo(info);
+        info.maxLength = maxLength;
+        field->SetTextInfo(info);
+    }
+    if (fRows)
+        fRows->AddChild(row.Get());
+}
+
+uint8* TMappedStringResWindow::GetResourceData(int32& size)
+{
+    size = 0;
+    if (!fAdapter)
+        return nullptr;
+    fAdapter->PutStrings(fTexts);
+    return fAdapter->Write(size);
+}
+
+bool TMappedStringResWindow::CanClose()
+{
+    TQRCountedPtr<TGWHandler> target(GetTargetHandler());
+    if (target.Get() != this && target->IsCurrentTarget()) {
+        // The field gives up the target and reports its text, which is then only counted.
+        struct TClosing {
+            bool& flag;
+            explicit TClosing(bool& f) : flag(f) { flag = true; }
+            ~TClosing() { flag = false; }
+        } closing(fClosing);
+        if (BecomeTarget())
+            SetTargetHandler(this);
+    }
+    return TVLEditorWindow::CanClose();
+}
+
+bool TMappedStringResWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
+{
+    if (type == kGWMsgActivated && sender) {
+        auto* field = dynamic_cast<TGWEditTextPart*>(sender);
+        if (field && field->GetID() == kVLPartMappedText) {
+            TextEdited(*field);
+            return true;
+        }
+    }
+    return TVLEditorWindow::HandleMessage(type, sender, data);
+}
+
+void TMappedStringResWindow::TextEdited(TGWLeafPart& field)
+{
+    TGWNodePart* row = field.GetParent();
+    if (!row)
+        return;
+    const int64 index = int64(int32(row->GetID())) - kVLMappedFirstRowID;
+    if (index < 0 || index >= int64(fTexts.GetCount()))
+        return;
+    TQRHeapString text;
+    field.GetValue(&text, kGWTypeString);
+    const uint32 i = uint32(index);
+    if (fClosing)
+        CountChange(kVLCmdMappedStringEdit);
+    else
+        PostCommand(std::make_unique<TVLMappedStringEditCommand>(*this, int32(i), fTexts[i], text));
+    fTexts[i].Assign(text);
+}
+
+void TMappedStringResWindow::SetText(int32 index, const TQRString& text)
+{
+    if (!fRows || index < 0 || uint32(index) >= fTexts.GetCount())
+        return;
+    IGWPart* row = fRows->FindPartByID(TQRFourCC(kVLMappedFirstRowID + index));
+    auto* field = row ? PartOf<TGWEditTextPart>(*row->GetLeafPart(), kVLPartMappedText) : nullptr;
+    if (!field)
+        return;
+    fTexts[uint32(index)].Assign(text);
+    field->SetValue(&text, kGWTypeString, true, false);
+}
+
+TVLMappedStringEditor::TVLMappedStringEditor(TVLDBResource& entry, const TQRString& title,
+                                             TVLMappedStringAdapter& adapter)
+    : TVLEditor(&entry), fAdapter(&adapter)
+{
+    fTitle.Assign(title);
+}
+
+void TVLMappedStringEditor::MakeWindow(TQRCountedPtr<TVLEditorWindow>& out)
+{
+    TQRCountedPtr<TMappedStringResWindow> window;
+    VLLoadOwnPart(kVLMappedStringWindowClassName, kGWTypeWindow, kVLMappedStringWindowID, window, kEditorSource,
+                  __LINE__);
+    window->SetAdapter(fAdapter.Get());
+    window->SetTitleText(fTitle);
+    out = window.Get();
+}
+
+TVLMappedStringEditorDescriptor::TVLMappedStringEditorDescriptor(TQRFourCC type)
+    : TVLEditorDescriptor(type), fType(type)
+{
+}
+
+void TVLMappedStringEditorDescriptor::NewAdapter(TQRCountedPtr<TVLMappedStringAdapter>& out)
+{
+    if (!VLNewMappedStringAdapter(fType, out))
+        QRThrow(kQRErrInternal, kEditorSource, __LINE__);
+}
+
+uint8* TVLMappedStringEditorDescriptor::NewResourceData(int32& size)
+{
+    TQRCountedPtr<TVLMappedStringAdapter> adapter;
+    NewAdapter(adapter);
+    uint8* block = adapter->Write(size);
+    if (!block)
+        QRThrow(kQRErrNoMemory, kEditorSource, __LINE__);
+    return block;
+}
+
+void TVLMappedStringEditorDescriptor::OpenEditor(TGWDocument* owner, TVLDBResource& entry, const TQRString& title,
+                                                 TQRCountedPtr<TVLEditor>& out)
+{
+    TQRCountedPtr<TVLMappedStringAdapter> adapter;
+    NewAdapter(adapter);
+    TQRCountedPtr<TGWOwner> previous(GetCurrentOwner());
+    SetCurrentOwner(owner);
+    auto* editor = new (std::nothrow) TVLMappedStringEditor(entry, title, *adapter.Get());
+    SetCurrentOwner(previous.Get());
+    if (!editor)
+        QRThrow(kQRErrNoMemory, kEditorSource, __LINE__);
+    out.Adopt(editor);
+}
+
+void VLRegisterMappedStringEditorParts()
+{
+    GWRegisterPart<TMappedStringResWindow>(kVLMappedStringWindowClassName, false);
+    GWRegisterSubstitute<TGWWindoidPart>(kVLMappedStringWindowClassName, true);
 }

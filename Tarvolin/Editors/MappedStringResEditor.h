@@ -14,6 +14,7 @@
 #include "QRString.h"
 #include "QRStringArray.h"
 #include "QRTypes.h"
+#include "VLEditor.h"
 
 constexpr TQRFourCC kVLTypeToolbar = 'TBAR';
 constexpr TQRFourCC kVLTypeTabSet = 'TABS';
@@ -177,6 +178,8 @@ public:
     virtual void PutStrings(const TQRStringArray& list) = 0;
     // One label and one maximum length per text, in the same order; both lists emptied first.
     virtual void GetLabels(TQRStringArray& labels, TQRArray<int32>& maxLengths) = 0;
+    // The resource type whose record the adapter holds.
+    virtual TQRFourCC GetType() const noexcept = 0;
 };
 
 // What an adapter of a type needs: its record and the record's reader and writer.
@@ -249,6 +252,7 @@ public:
     {
         fRecord.GetLabels(labels, maxLengths);
     }
+    TQRFourCC GetType() const noexcept override { return kType; }
 
     typename TKind::TRecord& GetRecord() noexcept { return fRecord; }
 
@@ -258,3 +262,109 @@ private:
 
 // An adapter for one of the seven mapped types; false (and the pointer emptied) for any other.
 bool VLNewMappedStringAdapter(TQRFourCC type, TQRCountedPtr<TVLMappedStringAdapter>& out);
+
+// ---- The mapped-string editor -------------------------------------------------------------------
+// One row per text of the resource: its label and a field holding the text. Only the texts
+// change; every other byte of the resource comes back as it was read.
+
+constexpr const char* kVLMappedStringWindowClassName = "TMappedStringResWindow";
+constexpr int16 kVLMappedStringWindowID = 12016;
+constexpr int16 kVLMappedStringRowID = 207;
+// The column that holds the rows, and the label and field of a row.
+constexpr TQRFourCC kVLPartMappedRows = 'SLis';
+constexpr TQRFourCC kVLPartMappedLabel = 'Labl';
+constexpr TQRFourCC kVLPartMappedText = 'SEnt';
+// Row i has the part id 2000 + i.
+constexpr int32 kVLMappedFirstRowID = 2000;
+// The undoable edit of one text, and the change it counts.
+constexpr int32 kVLCmdMappedStringEdit = 31006;
+
+class TMappedStringResWindow : public TVLEditorWindow {
+public:
+    TMappedStringResWindow();
+    ~TMappedStringResWindow() override;
+    static void Create(TQRCountedPtr<TMappedStringResWindow>& out);
+
+    const char* GetClassName() const override;
+    // The windoid's set-up, then the column 'SLis' (0x80010005 without it).
+    void AfterRead(TQRStream& stream) override;
+    // The column and the adapter are let go.
+    void Detach() override;
+
+    // The adapter whose kind the window decodes and encodes.
+    void SetAdapter(TVLMappedStringAdapter* adapter);
+    TVLMappedStringAdapter* GetAdapter() const noexcept { return fAdapter.Get(); }
+
+    // Every earlier row goes, then one row per text. Bytes the kind cannot read throw
+    // 0x80010024 and leave the window as it was; without an adapter nothing happens.
+    void SetResourceData(const uint8* data, int32 size) override;
+    // The window's texts put back into the record, which is written; null without an adapter
+    // or when the writer fails.
+    uint8* GetResourceData(int32& size) override;
+    // A field being edited commits first: its change is counted but cannot be undone.
+    bool CanClose() override;
+    // Message 5 from a row's field: the edit becomes an undoable command of the window.
+    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override;
+
+    // The text of the index in the window and in its row's field; nothing for an index
+    // without a row or a field.
+    void SetText(int32 index, const TQRString& text);
+    const TQRStringArray& GetTexts() const noexcept { return fTexts; }
+    TGWNodePart* GetRows() const noexcept { return fRows.Get(); }
+
+private:
+    void RemoveRows();
+    void AddRow(const TQRString& label, const TQRString& text, int32 maxLength);
+    void TextEdited(TGWLeafPart& field);
+
+    TQRCountedPtr<TVLMappedStringAdapter> fAdapter;
+    TQRCountedPtr<TGWNodePart> fRows;
+    int32 fNextRowID = kVLMappedFirstRowID;
+    TQRStringArray fTexts;
+    bool fClosing = false;
+};
+
+class TVLMappedStringEditor final : public TVLEditor {
+public:
+    TVLMappedStringEditor(TVLDBResource& entry, const TQRString& title, TVLMappedStringAdapter& adapter);
+    TMappedStringResWindow* GetMappedWindow() const noexcept
+    {
+        return static_cast<TMappedStringResWindow*>(GetWindow());
+    }
+
+protected:
+    // 'Wind' 12016 with the window's own class switched on, given the adapter and titled.
+    void MakeWindow(TQRCountedPtr<TVLEditorWindow>& out) override;
+
+private:
+    TQRHeapString fTitle;
+    // Handed to the window when it is made.
+    TQRCountedPtr<TVLMappedStringAdapter> fAdapter;
+};
+
+// One per mapped type; they differ only in the adapter they make.
+class TVLMappedStringEditorDescriptor final : public TVLEditorDescriptor {
+public:
+    explicit TVLMappedStringEditorDescriptor(TQRFourCC type);
+    // An adapter of the descriptor's type with an empty record.
+    void NewAdapter(TQRCountedPtr<TVLMappedStringAdapter>& out);
+    // The bytes of the empty record.
+    uint8* NewResourceData(int32& size) override;
+    // 0x80010002 without memory.
+    void OpenEditor(TGWDocument* owner, TVLDBResource& entry, const TQRString& title,
+                    TQRCountedPtr<TVLEditor>& out) override;
+
+private:
+    TQRFourCC fType;
+};
+
+// The registry row's maker of the type's descriptor.
+template <TQRFourCC kType>
+TVLEditorDescriptor* VLMakeMappedStringEditorDescriptor()
+{
+    return new TVLMappedStringEditorDescriptor(kType);
+}
+
+// The window's class, creatable only while its editor loads the window, and the plain windoid
+// under its name for every other load.
+void VLRegisterMappedStringEditorParts();

@@ -1,6 +1,7 @@
 #include "VLEditorParts.h"
 
 #include "GWPartRegistry.h"
+#include "MappedStringResEditor.h"
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
@@ -12,4 +13,5 @@ void VLRegisterEditorParts()
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
     VLRegisterUIImageEditorParts();
+    VLRegisterMappedStringEditorParts();
 }

@@ -67,10 +67,10 @@ TEST_F(VLEditorRegistry, PlaceholderRowsMakeTwoZeroBytesAndNoEditor)
     VLRegisterEditorDescriptors();
     TVLDBResource entry('STR#', 128, 128, 0, 0, nullptr, nullptr, false);
     for (TQRFourCC code : kRows) {
-        // Skins, UI images and the part trees have editors of their own.
-        if (code == 'Body' || code == 'UImg' || code == 'Dlog' || code == 'Node' || code == 'Wind')
-            continue;
+        // Rows whose editor has come are no placeholders.
         TVLEditorDescriptor* row = VLFindEditorDescriptor(code);
+        if (!dynamic_cast<TVLPlaceholderDescriptor*>(row))
+            continue;
         int32 size = -1;
         uint8* data = row->NewResourceData(size);
         EXPECT_EQ(Bytes(data, size), std::string(2, '\0')) << Code(code);
