@@ -7,12 +7,12 @@
 #include "QRMenuBase.h"
 #include "QRMemMgr.h"
 #include "VLBodyPartEditor.h"
-#include "VLUIImageEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
+#include "VLUIImageEditor.h"
 #include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
