@@ -1,22 +1,25 @@
-// The hex editor's two display parts over 16,000,000 bytes, each in a scroll part of an
-// 800 x 600 window on the headless back end.
+// The hex editor's window, loaded from the data file, over 16,000,000 bytes: 800 x 600 on the
+// layer window of the headless back end.
 // - scroll: the hex part scrolled one page mid-buffer, the window drawn and presented; beside it
 //   the same visible rows formatted to their texts and drawn as plain lines through the same
 //   port and font, nothing else.
-// - open: the bytes copied into the window's one buffer, both parts given it and the first
+// - open: the window given the bytes (one copy into its buffer, both parts on it) and its first
 //   paint; beside it one copy of the bytes.
 #include "BenchFonts.h"
+#include "GWBenchLayer.h"
+#include "GWPartRegistry.h"
 #include "GWPerformAtOnce.h"
 #include "GWScrollPart.h"
-#include "GWWindow.h"
+#include "QRFile.h"
 #include "QRFontList.h"
-#include "QRFrameWindow.h"
-#include "QRHeadlessBackEnd.h"
 #include "QRMemMgr.h"
-#include "QRPlatformWindow.h"
 #include "QRPort.h"
-#include "QRShimBackEnd.h"
+#include "QRResourceChain.h"
+#include "QRResourceFile.h"
 #include "VLBinaryDisplayPart.h"
+#include "VLEditorParts.h"
+#include "VLHexEditor.h"
+#include "VLPartLookup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,81 +30,83 @@
 namespace {
 
 constexpr uint32 kBytes = 16000000;
+constexpr TQRRect kScreen = {0, 0, 1280, 800};
+constexpr TQRRect kFrame = {100, 60, 900, 660};
+constexpr const char* kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kMonoPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 struct TScene {
-    TScene() : source(kBytes)
+    TScene() : backEnd(std::vector<QRShim::TQRScreenInfo>{{kScreen, kScreen, true}}), source(kBytes)
     {
         uint32 seed = 12345;
         for (uint8& b : source) {
             seed = seed * 1103515245u + 12345u;
             b = uint8(seed >> 16);
         }
+        QRShim::QRShimStart(&backEnd);
+        QRResetResourceChain();
+        TQRCountedPtr<TQRFileBase> file;
+        QRNewFile(file);
+        file->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
+        data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
+        BenchAddFontFile(fonts, kSansPath);
+        if (fonts.GetCount() > 0)
+            QRSetStandardFontFamily(0, *fonts[0].Get());
         BenchAddFontFile(fonts, kMonoPath);
-        backEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>();
-        QRShim::QRShimStart(backEnd.get());
-        QRClassesRegistered = 0;
-        QRRegisterWindowClasses();
-        TQRWindowInfo info;
-        info.windowType = kQRWindowKindDialog;
-        info.bounds = {100, 80, 900, 680};
-        info.title.AssignCString("Bench");
-        window.Adopt(new TGWWindow(info));
+        TGWPartRegistry::Reset();
+        RegisterFrameworkParts();
+        VLRegisterEditorParts();
+        GWBenchOpenLayer("Hex", 0, frame, layer);
+        VLLoadOwnPart(kVLHexWindowClassName, 'Wind', kVLHexWindowID, window, "bench", __LINE__);
         top.Adopt(new TPerformAtOnce);
         window->SetNextHandler(top.Get());
-        window->GetPlatformWindow()->Show(true, true);
-        hex = AddDisplay({0, 0, 560, 580}, kVLBinaryHex, hexScroll);
-        text = AddDisplay({560, 0, 800, 580}, kVLBinaryText, textScroll);
+        window->SetForceOnScreen(false);
+        window->SetFrameRect(kFrame, true, true);
+        window->Show(true, true);
+        hex = window->GetHexPart();
+        hexScroll = dynamic_cast<TGWScrollPart*>(hex->GetParent());
         Open();
         SetCurrentTarget(hex.Get());
-        window->SetActive(true);
+        window->Activate(true);
         // Mid-buffer.
         TQRPoint size;
         hex->GetSize(size);
         hexScroll->ScrollBy({0, size.y / 2}, false);
         window->Invalidate();
-        window->DrawPending();
+        layer->DrawPending();
     }
-
-    TQRCountedPtr<TVLBinaryDisplayPart> AddDisplay(const TQRRect& bounds, int32 mode,
-                                                   TQRCountedPtr<TGWScrollPart>& scroll)
+    ~TScene()
     {
-        scroll.Adopt(new TGWScrollPart);
-        scroll->SetBounds(bounds, false, false);
-        window->AddChild(scroll.Get());
-        TQRCountedPtr<TVLBinaryDisplayPart> part;
-        TVLBinaryDisplayPart::New(part);
-        part->SetBounds({0, 0, bounds.Width(), bounds.Height()}, false, false);
-        part->SetMode(mode);
-        part->SetEditHistory(top.Get());
-        scroll->AddChild(part.Get());
-        return part;
+        hex = nullptr;
+        hexScroll = nullptr;
+        window->Detach();
+        window = nullptr;
+        GWBenchCloseLayer(frame, layer);
+        QRShim::QRShimShutdown();
+        TGWPartRegistry::Reset();
+        data.reset();
+        QRResetResourceChain();
+        fonts.ReleaseAll();
     }
 
-    // What the window does with new bytes: one copy into its buffer, both parts given it, the
-    // first paint.
+    // What the editor does with new bytes: the window takes a copy into its buffer, both parts
+    // show it, and the window is painted.
     void Open()
     {
-        QRMemMgr::Free(buffer.bytes);
-        buffer.bytes = static_cast<uint8*>(QRMemMgr::Allocate(kBytes));
-        std::memcpy(buffer.bytes, source.data(), kBytes);
-        buffer.length = buffer.capacity = kBytes;
-        hex->SetData(&buffer);
-        text->SetData(&buffer);
-        window->Invalidate();
-        window->DrawPending();
+        window->SetResourceData(source.data(), int32(kBytes));
+        layer->DrawPending();
     }
 
+    QRShim::TQRHeadlessBackEnd backEnd;
     std::vector<uint8> source;
-    TVLByteBuffer buffer;
+    std::unique_ptr<TQRResourceFile> data;
     TQRPtrArray<TQRFont> fonts;
-    std::unique_ptr<QRShim::TQRHeadlessBackEnd> backEnd;
-    TQRCountedPtr<TGWWindow> window;
+    std::unique_ptr<TQRPlatformWindow> frame;
+    TQRCountedPtr<TGWDesktopWindow> layer;
+    TQRCountedPtr<TVLHexWindow> window;
     TQRCountedPtr<TPerformAtOnce> top;
     TQRCountedPtr<TGWScrollPart> hexScroll;
-    TQRCountedPtr<TGWScrollPart> textScroll;
     TQRCountedPtr<TVLBinaryDisplayPart> hex;
-    TQRCountedPtr<TVLBinaryDisplayPart> text;
 };
 
 TScene& Scene()
@@ -124,7 +129,7 @@ void ScrollPart(benchmark::State& state)
     int32 direction = 1;
     for (auto _ : state) {
         scene.hexScroll->ScrollBy({0, direction * page}, true);
-        scene.window->DrawPending();
+        scene.layer->DrawPending();
         direction = -direction;
         benchmark::ClobberMemory();
     }
@@ -143,12 +148,14 @@ void FormatOnly(benchmark::State& state)
     const int32 perRow = hex.GetBytesPerRow();
     const int32 rows = PageHeight(scene) / rowHeight + 1;
     const int64 firstRow = int64(kBytes / 2) / perRow;
+    TQRPoint size;
+    hex.GetSize(size);
     TQRString255 line;
     for (auto _ : state) {
         for (int32 r = 0; r < rows; ++r) {
             const int64 start = (firstRow + r) * perRow;
-            VLFormatBinaryRow(kVLBinaryHex, scene.buffer.bytes + start, perRow, line);
-            port->DrawText({kVLBinaryHexTextLeft, r * rowHeight, 560, (r + 1) * rowHeight}, line, kQRAlignLeft, 0);
+            VLFormatBinaryRow(kVLBinaryHex, scene.window->GetBuffer().bytes + start, perRow, line);
+            port->DrawText({kVLBinaryHexTextLeft, r * rowHeight, size.x, (r + 1) * rowHeight}, line, kQRAlignLeft, kQRTextSingleLine);
         }
         benchmark::ClobberMemory();
     }

@@ -28,7 +28,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The resource editors.
-    "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLHexWindow", "TVLMenubarWindow",
+    "TVLCOMPWindow", "TVLFileTypeEditorWindow", "TVLMenubarWindow",
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface",
     // The visual part editor.

@@ -174,13 +174,32 @@ void TVLApplication::GetAppString(int32 selector, TQRString& out)
     }
 }
 
-void TVLApplication::GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out)
+namespace {
+
+// The file of the name in the executable's folder; the path's result.
+int32 FileBesideExecutable(const char* name, TQRCountedPtr<TQRFileBase>& out)
 {
     TQRHeapString path;
     QRGetApplicationFolder(path);
-    path.Append(TQRHeapString(kVLDataFileName));
+    path.Append(TQRHeapString(name));
     QRNewFile(out);
-    if (out->SetFullPath(path, false) != kQRNoError || !out->Exists())
+    return out->SetFullPath(path, false);
+}
+
+} // namespace
+
+bool TVLApplication::GetInterfaceFontFile(TQRCountedPtr<TQRFileBase>& out, int32 index)
+{
+    constexpr int32 kFrameworkFonts = 2;
+    if (index != kFrameworkFonts)
+        return index < kFrameworkFonts && TGWApplication::GetInterfaceFontFile(out, index);
+    FileBesideExecutable(kVLMonospaceFontFileName, out);
+    return true;
+}
+
+void TVLApplication::GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out)
+{
+    if (FileBesideExecutable(kVLDataFileName, out) != kQRNoError || !out->Exists())
         out = nullptr;
 }
 

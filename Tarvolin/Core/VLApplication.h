@@ -48,6 +48,8 @@ public:
     void OpenFile(TQRCountedPtr<TGWDocument>& out, int32 command, TQRFileBase* file, TQRFourCC type) override;
 
 protected:
+    // The framework's two, then the hex editor's monospace face, all beside the executable.
+    bool GetInterfaceFontFile(TQRCountedPtr<TQRFileBase>& out, int32 index) override;
     // "Tarvolin.dta" beside the executable.
     void GetDataFileSpec(TQRCountedPtr<TQRFileBase>& out) override;
     // The program's five values follow the framework's in its preferences record.
@@ -60,6 +62,8 @@ void RegisterProgramParts();
 
 // The name of the data file beside the executable.
 constexpr const char* kVLDataFileName = "Tarvolin.dta";
+// The monospace face the build puts beside the executable.
+constexpr const char* kVLMonospaceFontFileName = "DejaVuSansMono.ttf";
 
 constexpr TQRFourCC kVLTypeText = 'Text';
 // The credits shown in the splash and the about box.

@@ -671,9 +671,14 @@ void TVLWindow::EditorEnded(TVLDBResource* entry, TVLEditor* editor)
 
 void TVLWindow::CountChange(int32 command)
 {
+    RedrawLists();
+    TGWWindoidPart::CountChange(command);
+}
+
+void TVLWindow::RedrawLists()
+{
     fTypeList->Invalidate();
     fResourceList->Invalidate();
-    TGWWindoidPart::CountChange(command);
 }
 
 bool TVLWindow::HandleKeyDown(TQREvent& event)
@@ -857,8 +862,7 @@ void TVLWindow::PasteScrap(const TVLResourceScrap& scrap)
     } catch (const TQRException&) {
         GWShowAlert(TQRHeapString("Error pasting the resource scrap."));
     }
-    fTypeList->Invalidate();
-    fResourceList->Invalidate();
+    RedrawLists();
 }
 
 void TVLWindow::Duplicate()
@@ -950,8 +954,7 @@ void TVLWindow::SelectEntries(TVLDBNode& type, const std::vector<TVLDBResource*>
         fResourceList->SetRowSelected(int32(row), true, false);
         fResourceList->RevealRow(int32(row), false);
     }
-    fTypeList->Invalidate();
-    fResourceList->Invalidate();
+    RedrawLists();
 }
 
 TQRResourceFile* TVLWindow::GetDataChain() const noexcept
@@ -1082,8 +1085,7 @@ void TVLWindow::DeleteSelection()
     fResourceList->SelectAll(false, false);
     for (TVLDBResource* entry : entries)
         delete entry;
-    fTypeList->Invalidate();
-    fResourceList->Invalidate();
+    RedrawLists();
 }
 
 void TVLWindow::ReencodeSelection()
@@ -1249,6 +1251,8 @@ void TVLDocument::DoFileCommand(int32 command)
     } else {
         result = root.SaveAs();
     }
+    // The save took the open editors' bytes: their sizes and states show now.
+    fWindow->RedrawLists();
     // A save as that failed after the new file was opened still made it the document's.
     if (root.GetFile())
         SetName(root.GetFile()->GetPathText());

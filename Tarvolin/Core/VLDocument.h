@@ -202,6 +202,8 @@ public:
     bool DoCommand(int32 command) override;
     // The rows show the new state.
     void CountChange(int32 command) override;
+    // Both lists drawn again: a save changes sizes and states of rows that are not selected.
+    void RedrawLists();
 
     TVLRootNode& GetRoot() noexcept { return fRoot; }
     // The index of the type whose resources the resource list shows, or -1.

@@ -9,6 +9,7 @@
 #include "VLBodyPartEditor.h"
 #include "VLDatabase.h"
 #include "VLDocument.h"
+#include "VLHexEditor.h"
 #include "VLPartLookup.h"
 #include "VLPreferences.h"
 #include "VLStagger.h"
@@ -45,7 +46,7 @@ TVLEditorDescriptor* Make()
 
 // The registry table: order decides which descriptor wins a code, and the first is the default.
 constexpr TRow kRows[] = {
-    {kVLTypeAny, false, false, nullptr},
+    {kVLTypeAny, false, false, Make<TVLHexEditorDescriptor>},
     {'Body', true, false, Make<TVLBodyPartEditorDescriptor>},
     {'CMNU', true, false, nullptr},
     {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},

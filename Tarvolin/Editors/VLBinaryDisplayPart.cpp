@@ -376,7 +376,8 @@ void TVLBinaryDisplayPart::DrawRow(TQRPort& port, int64 row, const TQRRect& rect
     const bool target = IsCurrentTarget();
     if (range && target)
         port.FillRect(selection, fSelectionColor);
-    port.DrawText({origin, rect.top, rect.right, rect.bottom}, text, kQRAlignLeft, 0);
+    // A row is one line.
+    port.DrawText({origin, rect.top, rect.right, rect.bottom}, text, kQRAlignLeft, kQRTextSingleLine);
     if (range && !target) {
         TQRPenState pen(port);
         port.SetPenColor(fSelectionColor);

@@ -5,6 +5,7 @@
 #include "VLBinaryDisplayPart.h"
 #include "VLBodyPartEditor.h"
 #include "VLBodyPartImageDisplay.h"
+#include "VLHexEditor.h"
 #include "VLUIImageEditor.h"
 
 void VLRegisterEditorParts()
@@ -13,5 +14,6 @@ void VLRegisterEditorParts()
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
     VLRegisterUIImageEditorParts();
+    VLRegisterHexEditorParts();
     VLRegisterMappedStringEditorParts();
 }

@@ -435,6 +435,49 @@ TEST_F(VLWindow, RowsShowTypesCountsSizesStatesAttributesIdsAndNames)
     }
 }
 
+// A save takes new bytes into rows that nothing else redraws: the shown size and the state image
+// must follow it at once.
+TEST_F(VLWindow, ASaveRedrawsTheSizesAndStatesOfItsRows)
+{
+    StartLayer();
+    TVLDocument& document = Open(MakeFile("saved.rsr", {{'STR#', 128, "abc", "Greeting"}}));
+    TVLWindow& window = *document.GetWindow();
+    TVLDBResource* entry = FindEntry(document.GetRoot(), 'STR#', 128);
+    ASSERT_NE(entry, nullptr);
+    TGWListPart* resources = window.GetResourceList();
+    auto cellPixels = [&](int32 left, int32 right) {
+        TQRRect cell;
+        resources->GetRowRect(0, cell);
+        std::vector<uint32> pixels;
+        for (int32 x = left; x < right; ++x)
+            for (int32 y = 2; y < cell.Height() - 2; ++y) {
+                TQRPoint point = {cell.left + x, cell.top + y};
+                resources->LocalToScreenPoint(point);
+                uint32 rgb = 0;
+                EXPECT_TRUE(fBackEnd->ProbePixel(point, rgb));
+                pixels.push_back(rgb);
+            }
+        return pixels;
+    };
+    // An edit counted: the row shows the state image and the size in the file.
+    entry->SetModified(true);
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    const std::vector<uint32> modifiedState = cellPixels(1, 23);
+    const std::vector<uint32> sizeBefore = cellPixels(72, 108);
+
+    // The save takes the new bytes (as it takes an open editor's) and nothing else draws.
+    const std::string bytes(20 * 1024, 'x');
+    ASSERT_EQ(entry->GetData(), nullptr);
+    entry->SetData(VLCopyBytes(bytes.data(), int32(bytes.size())));
+    entry->SetSize(int32(bytes.size()));
+    document.DoFileCommand(kGWCmdSave);
+    EXPECT_FALSE(document.GetRoot().IsModified(0));
+    fLayer->DrawPending();
+    EXPECT_NE(cellPixels(1, 23), modifiedState) << "the state image goes with the save";
+    EXPECT_NE(cellPixels(72, 108), sizeBefore) << "the saved size";
+}
+
 TEST_F(VLWindow, ReturnOpensTheSelectedResourcesWithTheEditorTheModifierKeysChoose)
 {
     const struct {

@@ -141,6 +141,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeWindow, kResourceWindowID, "the window of resource documents"},
     {kGWTypeWindow, 12017, "the window of plain text documents"},
     {kGWTypeWindow, 12003, "the window of the skin editor"},
+    {kGWTypeWindow, 12008, "the window of the hex editor"},
     {kGWTypeWindow, 12016, "the window of the mapped-string editor"},
     {kGWTypeNode, 207, "a row of the mapped-string editor"},
     {kQRTypeStringList, 13003, "the names of skin slices by function"},
