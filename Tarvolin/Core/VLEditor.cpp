@@ -375,8 +375,13 @@ void TVLEditor::MakeWindows()
     if (!window)
         ThrowNoEntry(__LINE__);
     window->SetFramePosition(kVLEditorWindowOrigin);
+    AdoptWindow(window.Get());
+}
+
+void TVLEditor::AdoptWindow(TVLEditorWindow* window)
+{
     fWindow = window;
-    AddWindow(window.Get());
+    AddWindow(window);
 }
 
 void TVLEditor::LoadContent()

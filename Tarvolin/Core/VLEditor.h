@@ -198,6 +198,8 @@ protected:
     virtual void MakeWindow(TQRCountedPtr<TVLEditorWindow>& out) = 0;
     // At the editors' stagger point; the next window one step further.
     void PlaceWindow();
+    // The window becomes the editor's and the document's; one it had before stays open.
+    void AdoptWindow(TVLEditorWindow* window);
 
 private:
     TQRCountedPtr<TVLEditorWindow> fWindow;

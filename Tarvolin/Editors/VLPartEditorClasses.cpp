@@ -4,10 +4,12 @@
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
+#include "VLWindowPartEditor.h"
 
 void RegisterPartEditorClasses()
 {
     // Each class's own registrar comes with the class, before its substitute here.
+    GWRegisterPart<TVLWindowPartEditorInterface>(kVLWindowPartEditorInterfaceClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);

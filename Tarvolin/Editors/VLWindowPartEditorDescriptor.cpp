@@ -2,6 +2,7 @@
 
 #include "GWAlertService.h"
 #include "GWDialogoidPart.h"
+#include "GWOwner.h"
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
@@ -10,6 +11,8 @@
 #include "QRResourceChain.h"
 #include "QRStream.h"
 #include "VLPartEditorPlugin.h"
+#include "VLPartReader.h"
+#include "VLWindowPartEditor.h"
 #include "VLPartStrings.h"
 
 namespace {
@@ -18,19 +21,6 @@ constexpr TQRRect kNewWindowBounds = {50, 50, 250, 250};
 constexpr int32 kNewWindowGrowStyle = 12;
 constexpr TQRPoint kNewNodeSize = {200, 200};
 
-// The part written into a new block; null and 0 when the stream fails.
-uint8* WriteNewPart(TGWLeafPart& part, int32& size)
-{
-    size = 0;
-    TQRMemoryStream stream;
-    TokenSetDefaultState(stream);
-    TGWPartRegistry::WritePart(stream, part);
-    if (stream.HasError())
-        return nullptr;
-    size = stream.GetPosition();
-    return stream.DetachData();
-}
-
 // A new window's bytes; the window, never shown, is closed on every exit.
 uint8* WriteAndClose(TGWWindoidPart& window, int32& size)
 {
@@ -38,7 +28,7 @@ uint8* WriteAndClose(TGWWindoidPart& window, int32& size)
         content->SetPErB(true);
     uint8* data = nullptr;
     try {
-        data = WriteNewPart(window, size);
+        data = VLWritePartData(window, size);
     } catch (...) {
         window.Close();
         throw;
@@ -130,10 +120,19 @@ uint8* TVLWindowPartEditorDescriptor::NewResourceData(int32& size)
     return WriteAndClose(*window.Get(), size);
 }
 
-void TVLWindowPartEditorDescriptor::OpenEditor(TGWDocument*, TVLDBResource&, const TQRString&,
+void TVLWindowPartEditorDescriptor::OpenEditor(TGWDocument* owner, TVLDBResource& entry, const TQRString& title,
                                                TQRCountedPtr<TVLEditor>& out)
 {
     out = nullptr;
+    // The resource document is the editor's parent owner: revert finds the file through it.
+    TQRCountedPtr<TGWOwner> previous(GetCurrentOwner());
+    if (owner)
+        SetCurrentOwner(owner);
+    auto* editor = new (std::nothrow) TVLWindowPartEditor(entry, title);
+    SetCurrentOwner(previous.Get());
+    if (!editor)
+        QRThrow(kQRErrNoMemory, "QRCountedPtrHelper", 99);
+    out.Adopt(editor);
 }
 
 void TVLWindowPartEditorDescriptor::GetStrings(const uint8* data, int32 size, TQRStringArray& list)
@@ -193,7 +192,7 @@ uint8* TVLPartReaderDescriptor::NewResourceData(int32& size)
     TQRCountedPtr<TGWNodePart> node;
     TGWNodePart::Create(node);
     node->SetSize(kNewNodeSize, false, false);
-    uint8* data = WriteNewPart(*node.Get(), size);
+    uint8* data = VLWritePartData(*node.Get(), size);
     node->Detach();
     return data;
 }

@@ -36,7 +36,7 @@ public:
 
     // A windoid of 200 x 200 at (50, 50) whose content erases its background.
     uint8* NewResourceData(int32& size) override;
-    // The part editor is not there yet: no editor.
+    // The visual editor of the entry; 0x80010002 without memory.
     void OpenEditor(TGWDocument* owner, TVLDBResource& entry, const TQRString& title,
                     TQRCountedPtr<TVLEditor>& out) override;
     // The tree's texts in document order, without the class names.

@@ -3,6 +3,7 @@
 // letting anything out, and the registrations that decide which class a part read for editing
 // gets.
 #include "VLPartTreeSupport.h"
+#include "VLWindowPartEditor.h"
 #include "VLWindowPartEditorDescriptor.h"
 
 #include "gwf/GWAlertRecorder.h"
@@ -80,7 +81,8 @@ TEST_F(VLPartTreeDescriptors, TheThreeRowsAreThePartEditorsAndBuildThePlugIns)
         TVLDBResource entry(r.code, 128, 128, 0, 0, nullptr, nullptr, false);
         TQRCountedPtr<TVLEditor> editor;
         descriptor->OpenEditor(nullptr, entry, TQRHeapString("x"), editor);
-        EXPECT_FALSE(editor) << "no part editor yet";
+        EXPECT_NE(dynamic_cast<TVLWindowPartEditor*>(editor.Get()), nullptr) << "the visual editor of the entry";
+        EXPECT_EQ(editor ? editor->GetEntry() : nullptr, &entry);
     }
     EXPECT_EQ(VLGetPluginDescriptors().GetCount(), 28u) << "built once by the first of the three";
 }
