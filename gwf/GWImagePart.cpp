@@ -130,7 +130,9 @@ void TGWImagePart::CursorLeftImage(uint32) {}
 
 void TGWImagePart::SetImageRef(const TQRImageRef& image)
 {
-    if (!fImage.Equals(image)) {
+    // Equals ignores pending ids, which a reference still waiting for its image must take too.
+    if (!fImage.Equals(image) || fImage.GetImageID() != image.GetImageID()
+        || fImage.GetHitImageID() != image.GetHitImageID()) {
         fImage.Assign(image);
         Invalidate();
     }

@@ -158,7 +158,9 @@ public:
     const TQRFontSpec& GetTextStyle() const noexcept { return fTextStyle; }
     // When on and a menu is loaded, the menu's text is the title.
     void SetUseMenuTitle(bool use);
+    bool UsesMenuTitle() const noexcept { return fUseMenuTitle; }
     void SetDrwSFlag(bool draw);
+    bool DrawsChosen() const noexcept { return fDrawChosen; }
     // No redraw.
     void SetTitle(const TQRString& title);
     const TQRString& GetTitle() const noexcept { return fTitle; }

@@ -192,6 +192,8 @@ protected:
     {
         TEditorProgramFixture::SetUp();
         RegisterPartEditorClasses();
+        // Earlier tests may have destroyed the plug-ins with their editor descriptors.
+        VLResetPluginDescriptors();
         VLRegisterEditorDescriptors();
         // Its clipboard only: the fixture's application goes on running the queue.
         fClipboardOwner.Adopt(new TGWApplication);

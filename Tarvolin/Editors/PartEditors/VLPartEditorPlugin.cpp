@@ -29,6 +29,7 @@
 #include "GWWindoidPart.h"
 #include "QRException.h"
 #include "QRStream.h"
+#include "VLPropertyPanel.h"
 
 #include <cstring>
 #include <vector>
@@ -211,7 +212,16 @@ void TVLPluginDescriptor::NewPart(TQRFourCC id, TQRCountedPtr<TGWLeafPart>* out)
     SetUpNewPart(*out->Get());
 }
 
-void TVLPluginDescriptor::NewPanel(TQRFourCC, TQRCountedPtr<TVLPartEditorPlugin>&) {}
+void TVLPluginDescriptor::NewPanel(TQRFourCC id, TQRCountedPtr<TVLPartEditorPlugin>& out)
+{
+    TQRCountedPtr<TVLPartEditorPlugin> panel;
+    if (TVLPanelMaker make = VLFindPanelMaker(GetClassName().Buffer()))
+        make(panel);
+    else
+        TVLPartEditorPlugin::New(panel);
+    panel->SetID(id);
+    out = panel;
+}
 
 void TVLPluginDescriptor::CreatePart(TQRCountedPtr<TGWLeafPart>& out)
 {

@@ -35,8 +35,8 @@ public:
     // A new part of the class with the id, placed and sized, into the holder. A null holder, or
     // a class that makes nothing: 0x80010005.
     virtual void NewPart(TQRFourCC id, TQRCountedPtr<TGWLeafPart>* out);
-    // The property panel with the id. No panel is made yet: the holder stays empty, which the
-    // callers take as "no panel".
+    // The property panel of the class with the id; a panel that cannot be built throws and
+    // leaves the holder as it was.
     virtual void NewPanel(TQRFourCC id, TQRCountedPtr<TVLPartEditorPlugin>& out);
 
 protected:

@@ -1,0 +1,60 @@
+// Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
+#include "VLPropertyPanel.h"
+
+#include "GWBallonPart.h"
+#include "GWCheckboxPart.h"
+#include "GWColorPart.h"
+#include "GWImagePart.h"
+#include "GWListPart.h"
+#include "GWNodeReferencePart.h"
+#include "GWStaticTextPart.h"
+#include "GWTextButtonPart.h"
+#include "GWTextPopupPart.h"
+#include "GWNodePart.h"
+#include "GWRadioCluster.h"
+#include "GWStackingPart.h"
+#include "VLColorPEP.h"
+#include "VLImagePEP.h"
+#include "VLListPEP.h"
+#include "VLNodeReferencePEP.h"
+#include "VLStaticTextPEP.h"
+#include "VLTextButtonPEP.h"
+#include "VLTextPopupPEP.h"
+#include "VLTitledPEP.h"
+
+#include <cstring>
+
+namespace {
+
+struct TPanelRow {
+    const char* className;
+    TVLPanelMaker make;
+};
+
+constexpr TPanelRow kPanels[] = {
+    {kGWBallonPartClassName, &TVLPartEditorPlugin::NewOf<TVLBalloonPEP>},
+    {kGWCheckboxPartClassName, &TVLPartEditorPlugin::NewOf<TVLCheckboxPEP>},
+    {kGWColorPartClassName, &TVLPartEditorPlugin::NewOf<TVLColorPEP>},
+    {kGWImagePartClassName, &TVLPartEditorPlugin::NewOf<TVLImagePEP>},
+    {kGWListPartClassName, &TVLPartEditorPlugin::NewOf<TVLListPEP>},
+    {kGWNodeReferencePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodeReferencePEP>},
+    {kGWRadioPartClassName, &TVLPartEditorPlugin::NewOf<TVLRadioPEP>},
+    {kGWStaticTextPartClassName, &TVLPartEditorPlugin::NewOf<TVLStaticTextPEP>},
+    {kGWTextButtonPartClassName, &TVLPartEditorPlugin::NewOf<TVLTextButtonPEP>},
+    {kGWTextPopupPartClassName, &TVLPartEditorPlugin::NewOf<TVLTextPopupPEP>},
+    // Containers without a group of their own.
+    {kGWNodePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+};
+
+} // namespace
+
+TVLPanelMaker VLFindPanelMaker(const char* className) noexcept
+{
+    for (const TPanelRow& row : kPanels) {
+        if (std::strcmp(row.className, className) == 0)
+            return row.make;
+    }
+    return nullptr;
+}
