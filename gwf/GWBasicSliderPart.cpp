@@ -127,6 +127,12 @@ void TGWBasicSliderPart::InitValues(int32 thumbCount, float minimum, float maxim
     fValueFactor = 1.0f;
 }
 
+void TGWBasicSliderPart::SetThumbCount(int32 n)
+{
+    ResizeThumbs(n);
+    LoadThumbImages();
+}
+
 void TGWBasicSliderPart::SetDecimals(int32 decimals) noexcept
 {
     fDecimals = std::clamp(decimals, 0, kGWSliderMaxDecimals);

@@ -78,11 +78,12 @@ void TGWLinearSliderPart::SetSubRange(bool on, float minimum, float maximum) noe
     SetLayoutDirty(true);
 }
 
-void TGWLinearSliderPart::SetTitleSplit(float start, float end) noexcept
+void TGWLinearSliderPart::SetTitleSplit(bool given, float start, float end) noexcept
 {
     fSplit[0] = start;
     fSplit[1] = end;
-    fSplitGiven = true;
+    fSplitGiven = given;
+    SetLayoutDirty(true);
 }
 
 // ---- Geometry ------------------------------------------------------------------------------------
@@ -393,7 +394,7 @@ bool TGWLinearSliderPart::SetProperty(const TGWPropertyRecord& record)
     case kTagSubMaximum: fSubMaximum = *static_cast<const float*>(v); break;
     case kTagTitleSplit: {
         const auto* split = static_cast<const float*>(v);
-        SetTitleSplit(split[0], split[1]);
+        SetTitleSplit(true, split[0], split[1]);
         break;
     }
     default:

@@ -32,8 +32,8 @@ constexpr const char* kClassesToCome[] = {
     "TVLMenuEntryNodePart", "TVLMenuWindow", "TVLStringEntryNodePart", "TVLStringWindow",
     "TVLTextualResourceEditorInterface",
     // The visual part editor.
-    "TGWFontMenuItemPart", "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
-    "TVLPartPaletteScrollPart", "TVLUpdateMembersInterface",
+    "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
+    "TVLPartPaletteScrollPart",
 };
 
 // The prepared text, with the source line of each of its lines.

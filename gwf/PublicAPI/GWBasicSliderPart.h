@@ -68,6 +68,9 @@ public:
     // ---- The value model ----------------------------------------------------------------------
     // Resets everything but the title to n thumbs (1 to 64) at the maximum of the range.
     void InitValues(int32 thumbCount, float minimum, float maximum, float snap, int32 displayKind, int32 decimals);
+    // n thumbs (1 to 64), the values kept; added thumbs stand at the maximum. The thumb skins
+    // are loaded again.
+    void SetThumbCount(int32 n);
     // Minimum, thumbs, maximum: k >= 2 entries. None throws 0x80010005.
     virtual void SetValueList(const float* values, int32 count);
     // Values for the thumbs from first on, snapped and held by the range and, without overlap,

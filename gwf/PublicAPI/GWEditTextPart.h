@@ -184,6 +184,7 @@ public:
     void SetUndoable(bool undoable) noexcept { fUndoable = undoable; }
     bool IsUndoable() const noexcept { return fUndoable; }
     void SetFitToText(bool fit) noexcept { fFitToText = fit; }
+    bool IsFitToText() const noexcept { return fFitToText; }
     void SetValidatesWithAlert(bool alert) noexcept { fValidateAlert = alert; }
     void SetSpinArrowsAlways(bool always) noexcept { fSpinAlways = always; }
     void SetBackground(const TQRIndexedColor& color) noexcept { fBackground = color; }

@@ -72,9 +72,17 @@ public:
     float GetSubRangeMinimum() const noexcept { return fSubMinimum; }
     float GetSubRangeMaximum() const noexcept { return fSubMaximum; }
     bool HasTitleSplit() const noexcept { return fSplitGiven; }
-    void SetTitleSplit(float start, float end) noexcept;
+    // Whether the split of title and value is the part's own, and the two percentages.
+    void SetTitleSplit(bool given, float start, float end) noexcept;
+    void GetTitleSplit(float& start, float& end) const noexcept
+    {
+        start = fSplit[0];
+        end = fSplit[1];
+    }
     int16 GetRailSkinID(int32 index) const noexcept { return fRailIDs[index]; }
     TGWBody* GetRailSkin(int32 index) const noexcept { return fRails[index].Get(); }
+    // Index 1 to 3: the rails below, between and above the thumbs; LoadBodies shows them.
+    void SetRailSkinID(int32 index, int16 id) noexcept { fRailIDs[index] = id; }
 
 private:
     enum { kGroove, kLower, kMiddle, kUpper, kRailCount };

@@ -50,6 +50,8 @@ public:
 
 protected:
     const TGWMenuColorStyle& Style(int32 style) const;
+    // Kept free at the right of a row for the submenu arrow.
+    int32 GetReservedRightWidth() const noexcept { return fArrowRoom; }
     // The icon the item shows, loaded on first need; null without one.
     TQRImageRef* Icon();
 

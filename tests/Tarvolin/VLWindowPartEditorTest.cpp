@@ -192,6 +192,8 @@ protected:
     {
         TEditorProgramFixture::SetUp();
         RegisterPartEditorClasses();
+        // Registering the font palette installs the real one: the fake takes its place again.
+        VLInstallService<TVLFontPaletteService>(&fSupport);
         // Earlier tests may have destroyed the plug-ins with their editor descriptors.
         VLResetPluginDescriptors();
         VLRegisterEditorDescriptors();

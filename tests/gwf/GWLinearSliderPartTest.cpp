@@ -91,7 +91,7 @@ TEST_F(GWLinearSliderPartTest, EveryScaleGivesBackTheValueItPlacedAndTheTwoSided
     EXPECT_NEAR(slider.ValueToOffset(50).x, x1 - share * (x1 - x0), 1);
     // The two-sided middle on the rail's true middle, in a track that does not start at 0.
     TGWLinearSliderPart& titled = Slider({0, 30, 418, 60}, {0, 50, 100}, 2, true);
-    titled.SetTitleSplit(30, 90);
+    titled.SetTitleSplit(true, 30, 90);
     titled.LayoutSlider();
     titled.SetScaleKind(kGWSliderScaleTwoSided);
     const int32 middle = (titled.GetRailStart().x + titled.GetRailEnd().x) / 2;
@@ -168,7 +168,7 @@ TEST_F(GWLinearSliderPartTest, LayoutsGiveTheTitleTrackAndValueRectangles)
     EXPECT_EQ(line.GetTitleRect().right, titleWidth);
     EXPECT_EQ(line.GetValueRect().left, 262);
     // The split puts the track between 20 % and 80 % of the width.
-    line.SetTitleSplit(20, 80);
+    line.SetTitleSplit(true, 20, 80);
     line.LayoutSlider();
     EXPECT_EQ(line.GetTrackRect().left, 60);
     EXPECT_EQ(line.GetTrackRect().right, 240);
@@ -203,7 +203,7 @@ TEST_F(GWLinearSliderPartTest, StreamKeepsItsFieldsAndReadingResetsTheSkins)
     slider.SetSubRange(true, -5, 60);
     std::string text = WrittenPart(slider);
     EXPECT_EQ(text.find("TDRa"), std::string::npos);
-    slider.SetTitleSplit(10, 90);
+    slider.SetTitleSplit(true, 10, 90);
     text = WrittenPart(slider);
     for (const char* field : {"RlI1 10012", "RlI2 10013", "RlI3 10012", "ScDi 3", "CstR 1", "TDRa 10"})
         EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;

@@ -111,6 +111,23 @@ protected:
     }
 };
 
+// A new circular slider has three thumbs, all at the top of the half circle it spans.
+class TCircularSliderPlugin final : public TVLPluginDescriptorOf<TGWCircularSliderPart> {
+public:
+    TCircularSliderPlugin()
+        : TVLPluginDescriptorOf(kGWCircularSliderPartClassName, "Slider (Circular)", {80, 30})
+    {
+    }
+
+protected:
+    void SetUpNewPart(TGWLeafPart& part) override
+    {
+        auto& slider = static_cast<TGWCircularSliderPart&>(part);
+        slider.SetThumbCount(3);
+        slider.SetRange(-1.5707964f, 1.5707964f, true);
+    }
+};
+
 // Windows and dialogs: a new one is as the class makes it, and its text is its title.
 template <class T>
 class TWindowPlugin final : public TVLPluginDescriptorOf<T> {
@@ -266,7 +283,7 @@ void VLBuildPluginDescriptors()
     BuildPlain<TGWScrollPart>(kGWScrollPartClassName, "Scroll Part", {100, 200});
     BuildPlain<TGWLinearSliderPart>(kGWLinearSliderPartClassName, "Slider (linear)", {140, 35});
     BuildPlain<TGWDialogButtonPart>(kGWDialogButtonPartClassName, "Dialog Button", {100, 16});
-    BuildPlain<TGWCircularSliderPart>(kGWCircularSliderPartClassName, "Slider (Circular)", {80, 30});
+    Build<TCircularSliderPlugin>();
     BuildPlain<TGWSplitBarPart>(kGWSplitBarPartClassName, "Split Bar", {3, 200});
     Build<TTextPlugin<TGWStaticTextPart>>(kGWStaticTextPartClassName, "Static Text", TQRPoint{80, 16},
                                           "Static Text");

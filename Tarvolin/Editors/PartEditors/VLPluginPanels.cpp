@@ -1,6 +1,11 @@
 // Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
 #include "VLPropertyPanel.h"
 
+#include "GWEditTextPart.h"
+#include "GWHierarchicalListPart.h"
+#include "GWImageControlPart.h"
+#include "GWCircularSliderPart.h"
+#include "GWLinearSliderPart.h"
 #include "GWBallonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWColorPart.h"
@@ -12,9 +17,16 @@
 #include "GWTextPopupPart.h"
 #include "GWNodePart.h"
 #include "GWRadioCluster.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
 #include "GWStackingPart.h"
-#include "VLColorPEP.h"
+#include "VLEditTextPEP.h"
+#include "VLHierarchicalListPEP.h"
+#include "VLImageControlPEP.h"
 #include "VLImagePEP.h"
+#include "VLScrollPEP.h"
+#include "VLSlidersPEP.h"
+#include "VLColorPEP.h"
 #include "VLListPEP.h"
 #include "VLNodeReferencePEP.h"
 #include "VLStaticTextPEP.h"
@@ -46,6 +58,13 @@ constexpr TPanelRow kPanels[] = {
     {kGWNodePartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWRadioClusterClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
     {kGWStackingPartClassName, &TVLPartEditorPlugin::NewOf<TVLNodePEP>},
+    {kGWEditTextPartClassName, &TVLPartEditorPlugin::NewOf<TVLEditTextPEP>},
+    {kGWHierarchicalListPartClassName, &TVLPartEditorPlugin::NewOf<TVLHierarchicalListPEP>},
+    {kGWImageControlPartClassName, &TVLPartEditorPlugin::NewOf<TVLImageControlPEP>},
+    {kGWScrollbarPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollbarPEP>},
+    {kGWScrollPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollPEP>},
+    {kGWLinearSliderPartClassName, &TVLPartEditorPlugin::NewOf<TVLLinearSliderPEP>},
+    {kGWCircularSliderPartClassName, &TVLPartEditorPlugin::NewOf<TVLCircularSliderPEP>},
 };
 
 } // namespace

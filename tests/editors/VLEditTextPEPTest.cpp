@@ -1,0 +1,238 @@
+// The edit text panel: its group, the kind and justification radios both ways, each control
+// applied, undone and redone, a code value kept through an apply that does not touch it, the
+// value shown again in a newly chosen kind, and values no radio stands for.
+#include "VLPropertyPanelSupport.h"
+
+#include "GWEditTextPart.h"
+#include "GWRadioCluster.h"
+#include "VLEditTextPEP.h"
+
+namespace VLPropertyPanelTest {
+namespace {
+
+TGWEditTextPart& Edit(TGWLeafPart& part)
+{
+    return static_cast<TGWEditTextPart&>(part);
+}
+
+void SetKind(TGWLeafPart& part, int32 kind)
+{
+    TGWTextInfo info = Edit(part).GetInfo();
+    info.kind = kind;
+    Edit(part).SetTextInfo(info);
+}
+
+std::string TextAndKind(TGWLeafPart& part)
+{
+    return std::string(Edit(part).GetText().Buffer()) + " kind " + Str(Edit(part).GetInfo().kind);
+}
+
+class EditTextPanel : public TPropertyPanelTest {
+protected:
+    void SetUp() override
+    {
+        TPropertyPanelTest::SetUp();
+        Panel(kGWEditTextPartClassName);
+        fPart = BuildTree({kGWEditTextPartClassName, 'edit', {0, 0, 80, 20}});
+        Edit(*fPart.Get()).SetStringValue(TQRHeapString("Hello"));
+    }
+    void TearDown() override
+    {
+        fPart = TTree();
+        TPropertyPanelTest::TearDown();
+    }
+
+public:
+    // The user's choice of a radio: the cluster tells the panel.
+    void Choose(TQRFourCC cluster, TQRFourCC radio)
+    {
+        SetInt(cluster, int32(radio));
+        ControlOf(cluster).NotifyActivated();
+    }
+
+    TTree fPart;
+};
+
+TEST_F(EditTextPanel, BuildsItsGroupAndMakesItsCommand)
+{
+    EXPECT_EQ(GroupTitles(*fPanel.Get()), (std::vector<std::string>{"Leaf Part", "Edit Text"}));
+    fPanel->LoadFromPart(*fPart.Get());
+    std::unique_ptr<TVLPropertyCommand> command = MakeCommand(*fPart.Get());
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->number, kVLCmdEditTextProperties);
+}
+
+TEST_F(EditTextPanel, KindsAndJustificationsMapToTheirRadiosBothWays)
+{
+    struct TKind {
+        int32 kind;
+        TQRFourCC radio;
+        bool code;
+    };
+    const TKind kinds[] = {
+        {kGWTextKindText, kVLRadioAnyText, false},
+        {kGWTextKindInteger, kVLRadioInteger, false},
+        {kGWTextKindReal, kVLRadioReal, false},
+        {kGWTextKindCode, kVLRadioInteger, true},
+    };
+    for (const TKind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        // Shown: from a part of each kind.
+        SetKind(*fPart.Get(), k.kind);
+        SetBool('Four', false);
+        fPanel->LoadFromPart(*fPart.Get());
+        EXPECT_EQ(IntOf('TxtT'), int32(k.radio));
+        EXPECT_EQ(BoolOf('Four'), k.code);
+        // Applied: from the radios onto a part of another kind.
+        SetKind(*fPart.Get(), k.kind == kGWTextKindReal ? kGWTextKindText : kGWTextKindReal);
+        ASSERT_TRUE(Apply(*fPart.Get()));
+        EXPECT_EQ(Edit(*fPart.Get()).GetInfo().kind, k.kind);
+        Undo();
+    }
+    struct TJustify {
+        int32 value;
+        TQRFourCC radio;
+    };
+    const TJustify justifications[] = {
+        {1, kVLRadioJustifyLeft},
+        {kGWTextJustifyCenter, kVLRadioJustifyCenter},
+        {kGWTextJustifyRight, kVLRadioJustifyRight},
+        {8, kVLRadioJustifyDefault},
+    };
+    for (const TJustify& j : justifications) {
+        SCOPED_TRACE(j.value);
+        TGWTextInfo info = Edit(*fPart.Get()).GetInfo();
+        info.justification = j.value;
+        Edit(*fPart.Get()).SetTextInfo(info);
+        fPanel->LoadFromPart(*fPart.Get());
+        EXPECT_EQ(IntOf('Just'), int32(j.radio));
+        info.justification = j.value == 1 ? 8 : 1;
+        Edit(*fPart.Get()).SetTextInfo(info);
+        ASSERT_TRUE(Apply(*fPart.Get()));
+        EXPECT_EQ(Edit(*fPart.Get()).GetInfo().justification, j.value);
+        Undo();
+    }
+}
+
+TEST_F(EditTextPanel, EachPropertyAppliesUndoesAndRedoes)
+{
+    auto info = [](TGWLeafPart& p) { return Edit(p).GetInfo(); };
+    const std::vector<TPropertyCase> cases = {
+        {"ETtl", [](TPropertyPanelTest& t) { t.SetText('ETtl', "Bye"); }, TextAndKind, "Bye kind 0"},
+        {"MaxL", [](TPropertyPanelTest& t) { t.SetInt('MaxL', 12); },
+         [info](TGWLeafPart& p) { return Str(info(p).maxLength); }, "12"},
+        {"Rang", [](TPropertyPanelTest& t) { t.SetBool('Rang', true); },
+         [info](TGWLeafPart& p) { return Str(info(p).rangeCheck); }, "1"},
+        {"MinV", [](TPropertyPanelTest& t) { t.SetReal('MinV', -2.5f); },
+         [info](TGWLeafPart& p) { return Str(int64_t(info(p).minimum * 10)); }, "-25"},
+        {"MaxV", [](TPropertyPanelTest& t) { t.SetReal('MaxV', 40.5f); },
+         [info](TGWLeafPart& p) { return Str(int64_t(info(p).maximum * 10)); }, "405"},
+        {"Mult", [](TPropertyPanelTest& t) { t.SetBool('Mult', true); },
+         [info](TGWLeafPart& p) { return Str(info(p).multiLine); }, "1"},
+        {"FilP", [](TPropertyPanelTest& t) { t.SetBool('FilP', true); },
+         [](TGWLeafPart& p) { return Str(Edit(p).IsFitToText()); }, "1"},
+        {"Just", [](TPropertyPanelTest& t) { t.SetInt('Just', int32(kVLRadioJustifyRight)); },
+         [info](TGWLeafPart& p) { return Str(info(p).justification); }, Str(kGWTextJustifyRight)},
+        // Text and kind together; undo gives back both.
+        {"TxtT and ETtl",
+         [](TPropertyPanelTest& t) {
+             static_cast<EditTextPanel&>(t).Choose('TxtT', kVLRadioInteger);
+             t.SetText('ETtl', "42");
+         },
+         TextAndKind, "42 kind 1"},
+        {"a code", [](TPropertyPanelTest& t) {
+             t.SetInt('TxtT', int32(kVLRadioInteger));
+             t.SetBool('Four', true);
+             t.SetText('ETtl', "'Titl'");
+         },
+         TextAndKind, "'Titl' kind 3"},
+    };
+    ExpectRoundTrips(*this, *fPart.Get(), cases);
+}
+
+TEST_F(EditTextPanel, ACodeValueSurvivesAnApplyThatDoesNotTouchIt)
+{
+    SetKind(*fPart.Get(), kGWTextKindCode);
+    Edit(*fPart.Get()).SetIntValue(int32('Titl'));
+    ASSERT_EQ(TextAndKind(*fPart.Get()), "'Titl' kind 3");
+    struct TCase {
+        const char* what;
+        const char* typed;  // into 'ETtl', or nothing
+        int32 value;
+    };
+    const TCase cases[] = {
+        {"only the length changed", nullptr, int32('Titl')},
+        {"another code typed", "'Wind'", int32('Wind')},
+        {"digits typed", "1234", 1234},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fPanel->LoadFromPart(*fPart.Get());
+        EXPECT_EQ(TextOf('ETtl'), "'Titl'");
+        SetInt('MaxL', 40);
+        if (c.typed)
+            SetText('ETtl', c.typed);
+        ASSERT_TRUE(Apply(*fPart.Get()));
+        EXPECT_EQ(Edit(*fPart.Get()).GetIntValue(), c.value);
+        EXPECT_EQ(Edit(*fPart.Get()).GetInfo().kind, kGWTextKindCode);
+        Undo();
+        EXPECT_EQ(Edit(*fPart.Get()).GetIntValue(), int32('Titl'));
+    }
+}
+
+TEST_F(EditTextPanel, LinesGoOnlyWithTextAndANewKindReformatsTheValueBeforeAnyApply)
+{
+    // Lines checked with an integer kind store no lines.
+    fPanel->LoadFromPart(*fPart.Get());
+    SetBool('Mult', true);
+    SetInt('TxtT', int32(kVLRadioInteger));
+    ASSERT_TRUE(Apply(*fPart.Get()));
+    EXPECT_FALSE(Edit(*fPart.Get()).GetInfo().multiLine);
+    Undo();
+
+    // Real chosen: 'ETtl' shows its number as a real at once, the part keeps its text.
+    Edit(*fPart.Get()).SetStringValue(TQRHeapString("3"));
+    fPanel->LoadFromPart(*fPart.Get());
+    Choose('TxtT', kVLRadioReal);
+    const std::string shown = TextOf('ETtl');
+    EXPECT_NE(shown, "3");
+    EXPECT_EQ(std::stof(shown), 3.0f);
+    EXPECT_EQ(TextAndKind(*fPart.Get()), "3 kind 0");
+    ASSERT_TRUE(Apply(*fPart.Get()));
+    EXPECT_EQ(Edit(*fPart.Get()).GetInfo().kind, kGWTextKindReal);
+    EXPECT_EQ(Edit(*fPart.Get()).GetRealValue(), 3.0f);
+    Undo();
+    EXPECT_EQ(TextAndKind(*fPart.Get()), "3 kind 0");
+    // Integer chosen after a real text: shown as an integer.
+    SetText('ETtl', "7.0");
+    Choose('TxtT', kVLRadioInteger);
+    EXPECT_EQ(TextOf('ETtl'), "7");
+}
+
+TEST_F(EditTextPanel, AKindOrJustificationNoRadioStandsForIsKeptUntilARadioIsChosen)
+{
+    TGWTextInfo info = Edit(*fPart.Get()).GetInfo();
+    info.kind = 5;
+    info.justification = 3;
+    Edit(*fPart.Get()).SetTextInfo(info);
+    fPanel->LoadFromPart(*fPart.Get());
+    SetInt('MaxL', 9);
+    ASSERT_TRUE(Apply(*fPart.Get()));
+    EXPECT_EQ(Edit(*fPart.Get()).GetInfo().kind, 5);
+    EXPECT_EQ(Edit(*fPart.Get()).GetInfo().justification, 3);
+    EXPECT_EQ(Edit(*fPart.Get()).GetInfo().maxLength, 9);
+    Undo();
+    // A radio chosen then counts.
+    fPanel->LoadFromPart(*fPart.Get());
+    const TQRFourCC otherKind = IntOf('TxtT') == int32(kVLRadioReal) ? kVLRadioAnyText : kVLRadioReal;
+    const TQRFourCC otherJustify =
+        IntOf('Just') == int32(kVLRadioJustifyLeft) ? kVLRadioJustifyRight : kVLRadioJustifyLeft;
+    SetInt('TxtT', int32(otherKind));
+    SetInt('Just', int32(otherJustify));
+    ASSERT_TRUE(Apply(*fPart.Get()));
+    EXPECT_EQ(VLKindRadio(Edit(*fPart.Get()).GetInfo().kind), otherKind);
+    EXPECT_EQ(VLJustifyRadio(Edit(*fPart.Get()).GetInfo().justification), otherJustify);
+}
+
+} // namespace
+} // namespace VLPropertyPanelTest

@@ -1,0 +1,190 @@
+// Pictures for a person to look at: the edit text, scroll bar, scroll part, hierarchical list and
+// image control panels, each loaded from a part and shown on the layer window; probes of the
+// value fields, of the notified parts' rows, of the column rows and of the first state row; the
+// two slider panels, probed at their titles.
+#include "VLDocument.h"
+#include "VLEditorParts.h"
+#include "VLPartEditorClasses.h"
+#include "VLPartEditorPlugin.h"
+#include "VLPropertyPanel.h"
+#include "VLUpdateMembersInterface.h"
+
+#include "GWEditTextPart.h"
+#include "GWHierarchicalListPart.h"
+#include "GWImageControlPart.h"
+#include "GWListPart.h"
+#include "GWPartSupport.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
+#include "GWCircularSliderPart.h"
+#include "GWLinearSliderPart.h"
+
+#include "gwf/GWWindoidPartsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace GWTest;
+
+class VLPanelShot : public TWindoidPartsTest {
+protected:
+    void SetUp() override
+    {
+        fScreens = {{fScreen, fScreen, true}};
+        TWindoidPartsTest::SetUp();
+        VLRegisterCoreParts();
+        VLRegisterEditorParts();
+        RegisterPartEditorClasses();
+        VLBuildPluginDescriptors();
+    }
+    void TearDown() override
+    {
+        for (TQRCountedPtr<TGWLeafPart>& part : fParts)
+            part->Detach();
+        VLResetPluginDescriptors();
+        TWindoidPartsTest::TearDown();
+    }
+
+    // The class's panel loaded from the part, on a windoid of its own at the column.
+    TVLPartEditorPlugin& ShowPanel(const char* className, TGWLeafPart& part, int32 column)
+    {
+        TQRCountedPtr<TVLPartEditorPlugin> panel;
+        VLFindPluginDescriptor(className)->NewPanel(1, panel);
+        EXPECT_TRUE(panel);
+        panel->LoadFromPart(part);
+        TQRPoint size;
+        panel->GetSize(size);
+        const TQRRect bounds = {10 + column * 360, 10, 10 + column * 360 + size.x + 20, 10 + size.y + 20};
+        MakeWindoid(bounds, {0xF0F0, 0xF0F0, 0xF0F0}, true);
+        panel->SetPosition({10, 10}, false, false);
+        fWindoid->AddChild(panel.Get());
+        fParts.push_back(TQRCountedPtr<TGWLeafPart>(fWindoid.Get()));
+        return *panel.Get();
+    }
+    TQRCountedPtr<TGWLeafPart> Part(const char* className)
+    {
+        TQRCountedPtr<TGWLeafPart> part;
+        TGWPartRegistry::Create(TQRString63(className), 0, part, true);
+        part->SetBounds({0, 0, 100, 100}, false, false);
+        fParts.push_back(part);
+        return part;
+    }
+    template <class T>
+    static T& Control(TGWLeafPart& panel, TQRFourCC id)
+    {
+        IGWPart* found = panel.FindPartByID(id);
+        T* part = found ? dynamic_cast<T*>(found->GetLeafPart()) : nullptr;
+        EXPECT_NE(part, nullptr) << std::hex << id;
+        return *part;
+    }
+    // Dark pixels in the rectangle of the part (its own coordinates).
+    int32 Ink(TGWLeafPart& part, const TQRRect& rect)
+    {
+        int32 ink = 0;
+        for (int32 y = rect.top; y < rect.bottom; ++y)
+            for (int32 x = rect.left; x < rect.right; ++x)
+                ink += (ScreenPixel(Screen(part, {x, y})) >> 8 & 0xFF) < 0x80;
+        return ink;
+    }
+    int32 Ink(TGWLeafPart& part)
+    {
+        TQRPoint size;
+        part.GetSize(size);
+        return Ink(part, {2, 2, size.x - 2, size.y - 2});
+    }
+
+    std::vector<TQRCountedPtr<TGWLeafPart>> fParts;
+    TQRRect fScreen = {0, 0, 1820, 1400};
+};
+
+// The linear slider's panel is taller than the others.
+class VLSliderPanelShot : public VLPanelShot {
+public:
+    VLSliderPanelShot() { fScreen.bottom = 1900; }
+};
+
+TEST_F(VLPanelShot, TheEditTextScrollListAndImagePanelsShowTheirParts)
+{
+    TQRCountedPtr<TGWLeafPart> edit = Part(kGWEditTextPartClassName);
+    static_cast<TGWEditTextPart*>(edit.Get())->SetStringValue(TQRHeapString("Hello"));
+    TVLPartEditorPlugin& editPanel = ShowPanel(kGWEditTextPartClassName, *edit.Get(), 0);
+
+    TQRCountedPtr<TGWLeafPart> bar = Part(kGWScrollbarPartClassName);
+    static_cast<TGWScrollbarPart*>(bar.Get())->SetCurrentValue(40);
+    TQRArray<TQRFourCC> ids;
+    ids.SetGrowth(4);
+    ids.Append(TQRFourCC(5));
+    ids.Append(TQRFourCC(777));
+    static_cast<TGWScrollbarPart*>(bar.Get())->GetLinkedParts().Assign(ids);
+    TVLPartEditorPlugin& barPanel = ShowPanel(kGWScrollbarPartClassName, *bar.Get(), 1);
+
+    TQRCountedPtr<TGWLeafPart> scroll = Part(kGWScrollPartClassName);
+    static_cast<TGWScrollPart*>(scroll.Get())->GetLinkedParts().Assign(ids);
+    TVLPartEditorPlugin& scrollPanel = ShowPanel(kGWScrollPartClassName, *scroll.Get(), 2);
+
+    TQRCountedPtr<TGWLeafPart> hierarchical = Part(kGWHierarchicalListPartClassName);
+    TQRArray<int32> starts;
+    starts.SetGrowth(4);
+    for (int32 start : {0, 120, 240})
+        starts.Append(start);
+    static_cast<TGWHierarchicalListPart*>(hierarchical.Get())->SetColumns(starts);
+    TVLPartEditorPlugin& listPanel = ShowPanel(kGWHierarchicalListPartClassName, *hierarchical.Get(), 3);
+
+    TQRCountedPtr<TGWLeafPart> imageControl = Part(kGWImageControlPartClassName);
+    static_cast<TGWImageControlPart*>(imageControl.Get())->SetStateImageID(0, 300);
+    TVLPartEditorPlugin& imagePanel = ShowPanel(kGWImageControlPartClassName, *imageControl.Get(), 4);
+
+    Redraw();
+    WriteShot("edit-text-scroll-list-and-image-panels");
+    // The first state row: its title and its image id.
+    IGWPart* firstImageRow = imagePanel.FindPartByID('UPrs');
+    ASSERT_NE(firstImageRow, nullptr);
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*firstImageRow->GetLeafPart(), 'Stat')), 10) << "Unpressed";
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*firstImageRow->GetLeafPart(), 'ImID')), 8) << "the image 300";
+    // The first column row: its label and its start field.
+    IGWPart* firstRow = listPanel.FindPartByID(1000);
+    ASSERT_NE(firstRow, nullptr);
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*firstRow->GetLeafPart(), 'ColN')), 3) << "the index 0";
+    IGWPart* secondRow = listPanel.FindPartByID(1001);
+    ASSERT_NE(secondRow, nullptr);
+    EXPECT_GT(Ink(Control<TGWLeafPart>(*secondRow->GetLeafPart(), 'CSta')), 8) << "the start 120";
+
+    EXPECT_GT(Ink(Control<TGWEditTextPart>(editPanel, 'ETtl')), 10) << "the value in its field";
+    EXPECT_GT(Ink(Control<TGWEditTextPart>(barPanel, 'CurV')), 5) << "the bar's value";
+    for (TVLPartEditorPlugin* panel : {&barPanel, &scrollPanel}) {
+        auto& list = Control<TGWListPart>(*panel, kVLPartMemberList);
+        TQRRect first, second, third;
+        list.GetRowRect(0, first);
+        list.GetRowRect(1, second);
+        list.GetRowRect(2, third);
+        EXPECT_GT(Ink(list, first), 3) << "the first member's row";
+        EXPECT_GT(Ink(list, second), Ink(list, first)) << "777 has more ink than 5";
+        EXPECT_EQ(Ink(list, third), 0) << "no third member";
+    }
+}
+
+TEST_F(VLSliderPanelShot, TheSliderPanelsShowTheirSliders)
+{
+    TQRCountedPtr<TGWLeafPart> linear = Part(kGWLinearSliderPartClassName);
+    auto& line = static_cast<TGWLinearSliderPart&>(*linear.Get());
+    line.SetTitle(TQRHeapString("Volume"));
+    line.SetDisplayMode(2);
+    line.SetTitleSplit(true, 30, 70);
+    TVLPartEditorPlugin& linearPanel = ShowPanel(kGWLinearSliderPartClassName, *linear.Get(), 0);
+
+    TQRCountedPtr<TGWLeafPart> circular = Part(kGWCircularSliderPartClassName);
+    static_cast<TGWCircularSliderPart&>(*circular.Get()).SetTitle(TQRHeapString("Angle"));
+    TVLPartEditorPlugin& circularPanel = ShowPanel(kGWCircularSliderPartClassName, *circular.Get(), 1);
+
+    Redraw();
+    WriteShot("slider-panels");
+    EXPECT_GT(Ink(Control<TGWLeafPart>(linearPanel, 'SlTi')), 10) << "Volume";
+    EXPECT_GT(Ink(Control<TGWLeafPart>(circularPanel, 'SlTi')), 10) << "Angle";
+    // The split slider is open: the split layout with its own split.
+    EXPECT_TRUE(Control<TGWLeafPart>(linearPanel, 'TVRa').IsEnabled());
+}
+
+} // namespace
