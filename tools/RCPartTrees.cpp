@@ -27,8 +27,6 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // The part classes of the framework's windows and controls and of the program, which their
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
-    // The resource editors.
-    "TGetCICNResIDDialog", "TVLPixelEditPart", "TVLUIImageEditorInterface",
     // The visual part editor.
     "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
     "TVLPartPaletteScrollPart",

@@ -19,6 +19,7 @@
 #include "VLStagger.h"
 #include "VLStringEditor.h"
 #include "VLTextualResourceEditor.h"
+#include "VLUIImageEditor.h"
 #include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ constexpr TRow kRows[] = {
     {'MENU', true, false, Make<TVLMenuEditorDescriptor>},
     {'Node', true, true, Make<TVLPartReaderDescriptor>},
     {'STR#', true, false, Make<TVLStringEditorDescriptor>},
-    {'UImg', true, false, nullptr},
+    {'UImg', true, false, Make<TVLUIImageEditorDescriptor>},
     {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
     {kVLTypeTextual, false, false, Make<TVLTextualEditorDescriptor>},
     {'FTYP', true, false, Make<TVLFileTypeEditorDescriptor>},

@@ -12,12 +12,14 @@
 #include "VLMenubarEditor.h"
 #include "VLStringEditor.h"
 #include "VLTextualResourceEditor.h"
+#include "VLUIImageEditor.h"
 
 void VLRegisterEditorParts()
 {
     GWRegisterPart<TVLBinaryDisplayPart>(kVLBinaryDisplayPartClassName);
     GWRegisterPart<TVLBodyPartImageDisplay>(kVLBodyPartImageDisplayClassName);
     VLRegisterBodyPartEditorParts();
+    VLRegisterUIImageEditorParts();
     VLRegisterHexEditorParts();
     VLRegisterMappedStringEditorParts();
     VLRegisterFileTypeEditorParts();

@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# The built program editing a UI image.
+#   program_uimage.sh headless PROGRAM COMPILER WORK-FOLDER
+# A file holding a white 16 x 16 'UImg' with a black square outline opens; a double click on its
+# row opens the editor. The zoom tool enlarges it to 16, a fast pencil stroke draws an
+# L-shaped line, the bucket fills the square's inside; Ctrl+Z and Ctrl+Y undo and redo the
+# fill, and Ctrl+S saves: the saved image holds exactly the expected pixels. A second run lifts
+# a selection, moves it, switches to the composite and saves: the pixels are saved at their new
+# place. The pictures of the editor stay in the work folder.
+#   program_uimage.sh desktop PROGRAM COMPILER WORK-FOLDER
+#     Under Xvfb on SDL: xdotool double-clicks the row, drags the pencil across the image at
+#     zoom 1 and presses Ctrl+S: the saved image holds the stroke, and the photographed screen
+#     shows it.
+set -uo pipefail
+mode=$1
+program=$2
+compiler=$3
+work=$4
+source "$(dirname "$0")/../smoke/smoke_support.sh"
+rm -rf "$work"
+mkdir -p "$work/sources" "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+fail() {
+  echo "program uimage: $*" >&2
+  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+# w white, k black: the square's outline from (8, 8) to (13, 13).
+picture() {
+  for y in $(seq 0 15); do
+    row=""
+    for x in $(seq 0 15); do
+      if [ "$y" -ge 8 ] && [ "$y" -le 13 ] && [ "$x" -ge 8 ] && [ "$x" -le 13 ] &&
+         { [ "$y" -eq 8 ] || [ "$y" -eq 13 ] || [ "$x" -eq 8 ] || [ "$x" -eq 13 ]; }; then
+        row="${row}k"
+      else
+        row="${row}w"
+      fi
+    done
+    echo "row $row"
+  done
+}
+{
+  echo "resource 'UImg' 3000 name \"Picture\" image"
+  echo "color w #FFFFFF"
+  echo "color k #000000"
+  picture
+} >"$work/sources/picture.dsrc"
+image="$work/Picture.rsr"
+"$compiler" build "$work/sources" "$image" >"$work/compiler.log" 2>&1 || fail "no image file"
+cp "$image" "$work/Picture.original"
+
+run() {  # name script
+  env HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime" \
+    TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$2" TARVOLIN_SHOTS="$work" \
+    timeout 60 "$program" "$image" >"$work/$1.log" 2>&1
+  local status=$?
+  [ $status -eq 0 ] || fail "the $1 run ended with $status"
+}
+# The saved image's rows, as the compiler unpacks them, with its own colour names: '.' for the
+# first colour met (white) and 'a' for the second (black).
+rows() {  # folder
+  rm -rf "$1" && mkdir -p "$1"
+  "$compiler" unpack "$image" "$1" >>"$work/compiler.log" 2>&1 || fail "the saved file does not unpack"
+  grep -h "^row\|^color" "$1"/*.dsrc | tr '\n' ' '
+}
+
+if [ "$mode" = desktop ]; then
+  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_IMAGE=$image
+  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
+  # The row at (300, 119) opens the editor, whose picture starts at (93, 272) at zoom 1; the
+  # stroke goes from pixel (2, 2) to pixel (12, 2).
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -u
+    source "$SMOKE_SUPPORT"
+    HOME="$SMOKE_WORK" XDG_CONFIG_HOME="$SMOKE_WORK/config" TARVOLIN_RUNTIME_DIR="$SMOKE_WORK/runtime" \
+      TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_IMAGE" >"$SMOKE_WORK/desktop.log" 2>&1 &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    for _ in $(seq 120); do
+      import -window root "$SMOKE_WORK/desktop-opened.png"
+      [ "$(smoke_probe "$SMOKE_WORK/desktop-opened.png" 348 119)" != "$(smoke_probe "$SMOKE_WORK/desktop-opened.png" 348 200)" ] && break
+      sleep 0.25
+    done
+    xdotool mousemove 300 119 click --repeat 2 --delay 80 1
+    for _ in $(seq 120); do
+      sleep 0.25
+      import -window root "$SMOKE_WORK/desktop-editor.png"
+      [ "$(smoke_probe "$SMOKE_WORK/desktop-editor.png" 101 280)" = "#FFFFFF" ] && break
+    done
+    xdotool mousemove 95 274 mousedown 1
+    sleep 0.2
+    xdotool mousemove 100 274
+    sleep 0.1
+    xdotool mousemove 105 274
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+    xdotool key ctrl+s
+    sleep 1
+    import -window root "$SMOKE_WORK/uimage-desktop.png"
+    smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
+  '
+  status=$?
+  [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
+  grep -qx "exit 0" "$work/desktop.status" || fail "Ctrl+Q: $(cat "$work/desktop.status")"
+  [ "$(smoke_probe "$work/uimage-desktop.png" 100 274)" = "#000000" ] || fail "no stroke on the screen"
+  [ "$(smoke_probe "$work/uimage-desktop.png" 100 276)" = "#FFFFFF" ] || fail "the stroke is wider than a pixel"
+  expected="color . #FFFFFF color a #000000 row ................ row ................ row ..aaaaaaaaaaa... row ................ row ................ row ................ row ................ row ................ row ........aaaaaa.. row ........a....a.. row ........a....a.. row ........a....a.. row ........a....a.. row ........aaaaaa.. row ................ row ................ "
+  after=$(rows "$work/after")
+  [ "$after" = "$expected" ] || fail "the saved image is '$after', not '$expected'"
+  echo "program uimage: desktop passed"
+  exit 0
+fi
+
+# The row at (300, 119) opens the editor: its tool popup at (200, 218) with the items Pencil,
+# Bucket and Zoom at (165, 236), (165, 281) and (165, 296); the pixel part from (93, 272). At
+# zoom 16 pixel (x, y) has its centre at (101 + 16x, 280 + 16y).
+cat >"$work/edit.script" <<'SCRIPT'
+settle
+wait 400
+settle
+click 300 119 2
+settle
+wait 100
+settle
+click 200 218
+settle
+click 165 296
+settle
+click 101 280
+settle
+click 101 280
+settle
+click 101 280
+settle
+click 101 280
+settle
+shot uimage-zoom-16
+click 200 218
+settle
+click 165 236
+settle
+move 117 296
+down
+wait 4
+move 197 296
+wait 4
+move 197 344
+wait 4
+up
+settle
+click 200 218
+settle
+click 165 281
+settle
+click 261 440
+settle
+key ctrl+z
+settle
+probe 261 440 #FFFFFF
+key ctrl+y
+settle
+shot uimage-edited
+probe 197 296 #000000
+probe 165 296 #000000
+probe 197 328 #000000
+probe 261 440 #000000
+probe 245 424 #000000
+probe 149 328 #FFFFFF
+probe 101 280 #FFFFFF
+key ctrl+s
+settle
+key ctrl+q
+expect-exit 100
+SCRIPT
+run edit "$work/edit.script"
+# Rows 1 to 4 with the stroke from (1, 1) to (6, 1) and down to (6, 4); the square filled.
+expected="color . #FFFFFF color a #000000 row ................ row .aaaaaa......... row ......a......... row ......a......... row ......a......... row ................ row ................ row ................ row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ................ row ................ "
+after=$(rows "$work/after")
+[ "$after" = "$expected" ] || fail "the saved image is '$after', not '$expected'"
+
+# The selection tool (at (165, 311)) lifts the square's top-left quarter {8, 8, 11, 11} at zoom
+# 16 and moves it three pixels left; the Show popup at (402, 218) switches to the composite (its
+# first item at (367, 236)), and Ctrl+S saves while nothing else dropped the pixels.
+cp "$work/Picture.original" "$image"
+cat >"$work/move.script" <<'SCRIPT'
+settle
+wait 400
+settle
+click 300 119 2
+settle
+wait 100
+settle
+click 200 218
+settle
+click 165 296
+settle
+click 101 280
+settle
+click 101 280
+settle
+click 101 280
+settle
+click 101 280
+settle
+click 200 218
+settle
+click 165 311
+settle
+move 229 408
+down
+wait 80
+move 245 424
+wait 4
+move 261 440
+wait 4
+up
+settle
+move 245 424
+down
+wait 80
+move 229 424
+wait 4
+move 197 424
+wait 4
+up
+settle
+shot uimage-floating
+click 402 218
+settle
+click 367 236
+settle
+shot uimage-composite
+key ctrl+s
+settle
+key ctrl+q
+expect-exit 100
+SCRIPT
+run move "$work/move.script"
+# The quarter's three rows at columns 5 to 7, white where it was.
+expected="color . #FFFFFF color a #000000 row ................ row ................ row ................ row ................ row ................ row ................ row ................ row ................ row .....aaa...aaa.. row .....a.......a.. row .....a.......a.. row ........a....a.. row ........a....a.. row ........aaaaaa.. row ................ row ................ "
+moved=$(rows "$work/moved")
+[ "$moved" = "$expected" ] || fail "after the move the saved image is '$moved', not '$expected'"
+echo "program uimage: passed"
