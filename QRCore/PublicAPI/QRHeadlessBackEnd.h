@@ -65,6 +65,7 @@ public:
     void Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride) override;
     void Pump(uint32 timeout) override;
     bool IsHeadless() const override { return true; }
+    bool HasFailed() const override;
     void SetSystemCursor(TQRStandardCursor kind) override;
     void SetCursorPlanes(const uint8 andPlane[kQRCursorPlaneBytes], const uint8 xorPlane[kQRCursorPlaneBytes], TQRPoint hotSpot) override;
     void ShowCursor(bool show) override;

@@ -141,6 +141,9 @@ public:
 
     // True for the in-process back end that shows nothing outside the program.
     virtual bool IsHeadless() const { return false; }
+    // Whether a check the back end was given to run failed (a script step); the program then
+    // ends with status 1 whatever it answered itself.
+    virtual bool HasFailed() const { return false; }
 
     // Milliseconds, monotonic.
     virtual uint64 Now() = 0;

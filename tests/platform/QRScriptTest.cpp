@@ -163,6 +163,7 @@ TEST_F(QRScriptTest, BuiltInPredicatesWaitForFilesAndTitles)
                             .ExpectExit());
     fProgram->Run();
     EXPECT_TRUE(fBackEnd->Finish());
+    EXPECT_FALSE(fBackEnd->HasFailed()) << "the program's end status stays its own";
     std::filesystem::remove(path);
     // An unknown name fails the run.
     Start(QRDefaultScreens());
@@ -171,6 +172,7 @@ TEST_F(QRScriptTest, BuiltInPredicatesWaitForFilesAndTitles)
     PeekMessage(msg, nullptr, 0, 0, PM_REMOVE);
     ASSERT_EQ(fBackEnd->GetFailures().size(), 1u);
     EXPECT_EQ(fBackEnd->GetFailures()[0], "line 1 (until): no predicate is named nothing");
+    EXPECT_TRUE(fBackEnd->HasFailed()) << "a failed step fails the program's run";
 }
 
 TEST_F(QRScriptTest, AnExhaustedBudgetUnwindsEveryLoopAndNamesTheStep)

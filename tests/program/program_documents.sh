@@ -119,7 +119,7 @@ probe 800 420 #EDEDED
 key return
 settle
 shot damaged-answered
-probe 640 420 #4D4D5E
+probe 640 420 #4D4D5E 40
 probe 300 95 #E4E2DE
 probe 88 120 #00FFFF
 key ctrl+q

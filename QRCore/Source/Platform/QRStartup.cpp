@@ -255,9 +255,11 @@ int WinMain(int argc, char** argv, TQRApplicationMainRun applicationMainRun)
         status = applicationMainRun();
     QRPlatformShutdown(startup);
     QRPlatformFinish(startup);
+    // A script that failed fails the run, so that no test takes its end for success.
+    const bool failed = QRShimGetBackEnd() && QRShimGetBackEnd()->HasFailed();
     QRShimShutdown();
     if (run)
-        return status;
+        return failed && status == 0 ? 1 : status;
     return startup.handOverFailed ? 1 : -1;
 }
 

@@ -47,6 +47,11 @@ TQRHeadlessBackEnd::~TQRHeadlessBackEnd()
         std::fprintf(stderr, "Tarvolin script: %s\n", failure.c_str());
 }
 
+bool TQRHeadlessBackEnd::HasFailed() const
+{
+    return !fFailures.empty() || (fFinishOnExit && fRunner && !fRunner->Finished());
+}
+
 TQRHeadlessSurface* TQRHeadlessBackEnd::Surface(HWND window)
 {
     auto it = fSurfaces.find(window);
