@@ -128,6 +128,8 @@ private:
     void FreeMap() noexcept;
     int32 LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read);
     int32 ReadBlockLength(TQRResourceRef& entry, uint32* length);
+    // The block's length, or the size given while the entry has no block yet.
+    int32 DiskSize(TQRResourceRef& entry, int32 unwritten, int32* size);
     TQRResourceType* FindType(TQRFourCC type) noexcept;
     const TQRResourceType* FindType(TQRFourCC type) const noexcept;
     TQRResourceRef* FindEntry(const TQRResource* handle) const noexcept;

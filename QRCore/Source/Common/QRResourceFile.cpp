@@ -388,21 +388,14 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
         handle->GetInfo(&out.id, nullptr, name);
         out.attributes = handle->GetAttributes();
         out.named = handle->IsNamed();
-        return GetDiskSize(handle, &out.size);
+    } else {
+        out.id = entry.id;
+        out.attributes = entry.attributes;
+        out.named = entry.named;
+        if (name)
+            AssignName(*name, entry.name);
     }
-    out.id = entry.id;
-    out.attributes = entry.attributes;
-    out.named = entry.named;
-    if (name)
-        AssignName(*name, entry.name);
-    out.size = 0;
-    if (!entry.hasBlock)
-        return kQRNoError;
-    uint32 length = 0;
-    const int32 error = ReadBlockLength(entry, &length);
-    if (error == kQRNoError)
-        out.size = int32(length);
-    return error;
+    return DiskSize(entry, entry.handle ? entry.handle->size : 0, &out.size);
 }
 
 int32 TQRResourceFile::CountResources(TQRFourCC type) const noexcept
@@ -601,14 +594,17 @@ int32 TQRResourceFile::WriteResource(TQRResource* handle)
 int32 TQRResourceFile::GetDiskSize(TQRResource* handle, int32* size)
 {
     TQRResourceRef* entry = FindEntry(handle);
-    if (!entry)
-        return kQRErrResourceNotFound;
-    if (!entry->hasBlock) {
-        *size = handle->size;
+    return entry ? DiskSize(*entry, handle->size, size) : kQRErrResourceNotFound;
+}
+
+int32 TQRResourceFile::DiskSize(TQRResourceRef& entry, int32 unwritten, int32* size)
+{
+    if (!entry.hasBlock) {
+        *size = unwritten;
         return kQRNoError;
     }
     uint32 length = 0;
-    int32 error = ReadBlockLength(*entry, &length);
+    const int32 error = ReadBlockLength(entry, &length);
     if (error == kQRNoError)
         *size = int32(length);
     return error;
