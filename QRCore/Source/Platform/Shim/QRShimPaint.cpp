@@ -135,19 +135,17 @@ BOOL InvalidateForPort(HWND hwnd, HRGN region, BOOL erase)
     return InvalidateRgn(hwnd, RegionOf(region), erase != FALSE) ? TRUE : FALSE;
 }
 
-// A port's flush shows everything the window drew at once.
-void FlushForPort(HWND hwnd)
-{
-    if (TQRShimWindow* w = QRShimFindWindow(hwnd)) {
-        QRShimMarkDirty(hwnd, ClientArea(*w));
-        QRShimPresentDirty();
-    }
-}
-
 void FlushAreaForPort(HWND hwnd, const TQRRect& area)
 {
     QRShimMarkDirty(hwnd, area);
     QRShimPresentDirty();
+}
+
+// A port's flush shows everything the window drew at once.
+void FlushForPort(HWND hwnd)
+{
+    if (TQRShimWindow* w = QRShimFindWindow(hwnd))
+        FlushAreaForPort(hwnd, ClientArea(*w));
 }
 
 HDC ScreenForPort()
