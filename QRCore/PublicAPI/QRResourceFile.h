@@ -156,6 +156,7 @@ private:
     uint64 fFileSize = 0;
     std::vector<uint8> fWindow;  // bytes of the file read ahead, from fWindowStart
     uint64 fWindowStart = 0;
+    uint32 fReadAhead = 0;       // the size of the last read ahead
     bool fMapChanged = false;
     bool fLengthsRead = false;  // ReadBlockLengths ran on this map
     bool fPreload;

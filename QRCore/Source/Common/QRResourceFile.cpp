@@ -15,6 +15,7 @@ using namespace QRResourceBytes;
 namespace {
 
 constexpr uint32 kWindowSize = 64 * 1024;
+constexpr uint32 kFirstReadAhead = 4 * 1024;
 constexpr uint32 kCopyBufferSize = 1024 * 1024;
 constexpr const char* kWritingText = "Writing resource file";
 constexpr uint32 kProgressTotal = 100;
@@ -152,9 +153,13 @@ int32 TQRResourceFile::ReadAt(uint64 offset, uint32 count, void* buffer)
     if (count >= kWindowSize)
         return readDirect(offset, count, buffer);
     // Small reads come in runs (a length word, then its block, then the next block), so one
-    // read ahead serves many of them.
+    // read ahead serves many of them: a read that goes on from the window doubles the next
+    // read-ahead, up to 64 KB. Any other starts again at a page, so that a lone block (a part's
+    // skin from the data file) costs no more than its page.
+    const bool goesOn = !fWindow.empty() && offset >= fWindowStart && offset <= fWindowStart + fWindow.size();
+    fReadAhead = goesOn ? std::min(2 * fReadAhead, kWindowSize) : kFirstReadAhead;
     try {
-        fWindow.resize(size_t(std::min<uint64>(kWindowSize, fFileSize - offset)));
+        fWindow.resize(size_t(std::min<uint64>(std::max(fReadAhead, count), fFileSize - offset)));
     } catch (const TQRException&) {
         fWindow.clear();
         return readDirect(offset, count, buffer);
