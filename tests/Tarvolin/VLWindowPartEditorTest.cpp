@@ -128,7 +128,12 @@ public:
     // Font palette.
     void Show(TVLWindowPartEditorInterface&) override { fontPaletteShown = true; }
     IGWHandler* GetShown() override { return fontPaletteShown ? fontPalette.Get() : nullptr; }
-    void ShowStyle(const TQRFontSpec&) override { ++stylesShown; }
+    void ShowStyle(IGWHandler& editor, const TQRFontSpec&) override
+    {
+        ++stylesShown;
+        styledEditor = &editor;
+    }
+    bool Serves(IGWHandler&) override { return servesEditor; }
     void RemoveListener(TVLWindowPartEditorInterface& editor) override { unlistened = &editor; }
     // Hierarchy.
     IVLPartHierarchyView* Open() override
@@ -137,8 +142,9 @@ public:
         return hierarchy.Get();
     }
     // Part ID dialog.
-    bool AskPartID(TQRFourCC& id) override
+    bool AskPartID(TGWLeafPart& root, TQRFourCC& id) override
     {
+        askedRoot = &root;
         if (!partID)
             return false;
         id = *partID;
@@ -155,6 +161,9 @@ public:
     bool fontPaletteShown = false;
     TQRCountedPtr<TGWCommandHandler> fontPalette;
     int32 stylesShown = 0;
+    IGWHandler* styledEditor = nullptr;
+    bool servesEditor = true;
+    TGWLeafPart* askedRoot = nullptr;
     TVLWindowPartEditorInterface* unlistened = nullptr;
     TQRCountedPtr<TFakeHierarchy> hierarchy;
     std::optional<TQRFourCC> partID;
@@ -192,8 +201,10 @@ protected:
     {
         TEditorProgramFixture::SetUp();
         RegisterPartEditorClasses();
-        // Registering the font palette installs the real one: the fake takes its place again.
+        // Registering the font palette and the part id dialog installs the real ones: the fakes
+        // take their places again.
         VLInstallService<TVLFontPaletteService>(&fSupport);
+        VLInstallService<TVLPartIDService>(&fSupport);
         // Earlier tests may have destroyed the plug-ins with their editor descriptors.
         VLResetPluginDescriptors();
         VLRegisterEditorDescriptors();
@@ -849,7 +860,15 @@ TEST_F(VLWindowPartEditorTest, MessagesFromTheSupportWindowsSelectReorderUnlinkA
     window.SetSelection(TVLPartSelection());
     EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "nothing selected";
     window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    fSupport.servesEditor = false;
+    EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "the palette shows another editor's selection";
+    fSupport.servesEditor = true;
     EXPECT_TRUE(apply(fSupport.fontPalette.Get())) << "from the shown palette with a selection";
+    // The editor names itself when it gives the palette its selection's style.
+    const int32 styles = fSupport.stylesShown;
+    window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    EXPECT_GT(fSupport.stylesShown, styles);
+    EXPECT_EQ(fSupport.styledEditor, static_cast<IGWHandler*>(&window));
 
     Command(kVLCmdShowHierarchy);
     ASSERT_TRUE(fSupport.hierarchy);
@@ -890,6 +909,7 @@ TEST_F(VLWindowPartEditorTest, CountedChangesRefreshTheHierarchyExceptForBoundsA
     }
     Command(kVLCmdSelectByID);
     EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "a cancelled dialog selects nothing";
+    EXPECT_EQ(fSupport.askedRoot, window.GetRoot()) << "the dialog lists the edited tree's ids";
     fSupport.partID = 'sta1';
     Command(kVLCmdSelectByID);
     EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'})) << "the part of the id, alone";
