@@ -20,6 +20,9 @@
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
 #include "VLPartEditorServices.h"
+#include "VLFontPalette.h"
+#include "GWCheckboxPart.h"
+#include "GWEditTextPart.h"
 #include "VLWindowPartEditor.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +206,8 @@ protected:
         RegisterPartEditorClasses();
         // Registering the font palette and the part id dialog installs the real ones: the fakes
         // take their places again.
+        fRealFontPalette = &VLService<TVLFontPaletteService>();
+        fRealPartID = &VLService<TVLPartIDService>();
         VLInstallService<TVLFontPaletteService>(&fSupport);
         VLInstallService<TVLPartIDService>(&fSupport);
         // Earlier tests may have destroyed the plug-ins with their editor descriptors.
@@ -285,6 +290,8 @@ protected:
     }
 
     TFakeSupport fSupport;
+    TVLFontPaletteService* fRealFontPalette = nullptr;
+    TVLPartIDService* fRealPartID = nullptr;
     TQRCountedPtr<TGWApplication> fClipboardOwner;
     std::string fBytes;
     std::string fPath;
@@ -1072,6 +1079,88 @@ TEST_F(VLWindowPartEditorTest, ASessionEditsThreeTreesThroughTheMenuBarAndSavesE
         ASSERT_NE(found, saved.end());
         EXPECT_EQ(ChangedParts(trees[i].bytes, found->data), expected[i]) << trees[i].id;
     }
+}
+
+TEST_F(VLWindowPartEditorTest, APartFoundByItsIdAndAFontFromThePaletteAreSavedAsTheOnlyEdits)
+{
+    const TPartSpec spec = {"TGWWindoidPart",
+                            'wind',
+                            {30, 40, 250, 200},
+                            {{"TGWStaticTextPart", 'sta1', {2, 2, 60, 18}},
+                             {"TGWStaticTextPart", 'Titl', {2, 30, 60, 46}},
+                             {"TGWTextButtonPart", 'btn1', {2, 60, 60, 80}}}};
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(spec));
+    VLInstallService<TVLFontPaletteService>(fRealFontPalette);
+    VLInstallService<TVLPartIDService>(fRealPartID);
+    struct TFakesBack {
+        TFakeSupport& fakes;
+        ~TFakesBack()
+        {
+            VLCloseFontPalette();
+            VLInstallService<TVLFontPaletteService>(&fakes);
+            VLInstallService<TVLPartIDService>(&fakes);
+        }
+    } back{fSupport};
+
+    // 22008: the dialog over the tree, "'Titl'" typed and OK pressed.
+    TQRScript script;
+    fBackEnd->SetPredicate("typed", [this]() {
+        TGWLeafPart* dialog = fLayer->GetModalPart();
+        IGWPart* field = dialog ? dialog->FindPartByID('PrtI') : nullptr;
+        if (!field)
+            return false;
+        static_cast<TGWEditTextPart*>(field->GetLeafPart())->SetStringValue(TQRHeapString("'Titl'"));
+        return true;
+    });
+    script.Until("typed").Key("Return");
+    fBackEnd->SetScript(script);
+    Command(kVLCmdSelectByID);
+    EXPECT_TRUE(fBackEnd->Finish());
+    EXPECT_EQ(fLayer->GetModalPart(), nullptr) << "the dialog is gone";
+    ASSERT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'Titl'}));
+
+    // The palette shows the style of the two selected texts; Bold and Apply give it to both.
+    Command(kVLCmdShowFontPalette);
+    TVLFontPalette* palette = VLGetShownFontPalette();
+    ASSERT_NE(palette, nullptr);
+    TQRPtrArray<TGWLeafPart> parts;
+    parts.SetGrowth(2);
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&Part('sta1')));
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&Part('Titl')));
+    window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    EXPECT_TRUE(VLFontPaletteServes(window));
+    auto bold = [&](TQRFourCC id) { return (Part(id).GetPartInfo().textStyle.GetStyle() & kQRStyleBold) != 0; };
+    auto& boldBox = *static_cast<TGWCheckboxPart*>(palette->FindPartByID(kVLPartFontBold)->GetLeafPart());
+    boldBox.SetBoolValue(true, false);
+    boldBox.NotifyActivated();
+    palette->FindPartByID(kVLPartFontApply)->GetLeafPart()->NotifyActivated();
+    fApplication->RunQueue();
+    EXPECT_TRUE(bold('sta1') && bold('Titl'));
+    EXPECT_FALSE(bold('btn1'));
+    Command(kGWCmdUndo);
+    EXPECT_FALSE(bold('sta1') || bold('Titl'));
+    Command(kGWCmdRedo);
+    EXPECT_TRUE(bold('sta1') && bold('Titl'));
+
+    // Ctrl+S in the editor, and the file read back: the original tree with the two styles.
+    using VLPartTreeTest::ReadForEditing;
+    GWTest::TTree expected = ReadForEditing(TextOf(spec));
+    ASSERT_TRUE(expected);
+    for (TQRFourCC id : {'sta1', 'Titl'})
+        expected->FindPartByID(id)->GetLeafPart()->GetPartInfo().textStyle = Part(id).GetPartInfo().textStyle;
+    TMenuBarScope scope;
+    EXPECT_TRUE(window.InstallMenuBar());
+    window.BecomeTarget();
+    TQRScript save;
+    save.Key("ctrl+s").Settle();
+    Play(save);
+    EXPECT_EQ(fDocument->GetChangeCount(), 0) << "saved";
+    const std::vector<TRaw> saved = ContentsOf(fPath);
+    ASSERT_EQ(saved.size(), 1u);
+    GWTest::TTree readBack = ReadForEditing(saved[0].data);
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(GWTest::WrittenPart(*readBack.Get()), GWTest::WrittenPart(*expected.Get()));
+    EXPECT_NE(GWTest::WrittenPart(*readBack.Get()), GWTest::WrittenPart(*ReadForEditing(TextOf(spec)).Get()));
 }
 
 TEST_F(VLWindowPartEditorTest, ParsableBytesHoldOneWholePartHeaderAndRecord)
