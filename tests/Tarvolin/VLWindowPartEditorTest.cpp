@@ -10,6 +10,7 @@
 #include "GWClipboard.h"
 #include "GWMenu.h"
 #include "GWMenuBar.h"
+#include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
 #include "QRMemMgr.h"
 #include "QRMenuBase.h"
@@ -20,6 +21,7 @@
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
 #include "VLPartEditorServices.h"
+#include "VLPropertyEditorAccess.h"
 #include "VLFontPalette.h"
 #include "GWCheckboxPart.h"
 #include "GWEditTextPart.h"
@@ -956,6 +958,14 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
                                               "\"TVLWindowPartEditorInterface\"", "}", "{"};
     int32 opened = 0;
     int32 refused = 0;
+    int32 panelsApplied = 0;
+    auto Bytes = [](TVLWindowPartEditorInterface* window) {
+        int32 size = 0;
+        uint8* data = window->GetResourceData(size);
+        std::string bytes(reinterpret_cast<const char*>(data), size_t(size));
+        QRMemMgr::Free(data);
+        return bytes;
+    };
     auto attempt = [&](const std::string& bytes) {
         TQRCountedPtr<TVLWindowPartEditorInterface> window;
         VLLoadOwnPart(kVLWindowPartEditorInterfaceClassName, kGWTypeWindow, kVLWindowPartEditorWindowID, window,
@@ -983,6 +993,29 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
             window->SelectPart(part, true);
         window->Show(true, false);
         fLayer->DrawPending();
+        // The window, dialog and dialog button panels, one part per tree in turn: loaded, applied
+        // and undone, the tree as it was.
+        std::vector<TGWLeafPart*> windows;
+        for (TGWLeafPart* part : parts)
+            if (dynamic_cast<TGWWindoidPart*>(part) || dynamic_cast<TGWDialogButtonPart*>(part))
+                windows.push_back(part);
+        TGWLeafPart* shown = windows.empty() ? nullptr : windows[size_t(opened) % windows.size()];
+        if (TVLPluginDescriptor* plugin = shown ? VLFindPluginDescriptor(shown->GetClassName()) : nullptr) {
+            const std::string before = Bytes(window.Get());
+            TVLPropertyEditorAccess access(*window.Get());
+            TQRCountedPtr<TVLPartEditorPlugin> panel;
+            plugin->NewPanel(1, panel);
+            panel->SetEditor(&access);
+            panel->LoadFromPart(*shown);
+            std::unique_ptr<TVLPropertyCommand> command;
+            panel->MakePropertyCommand(*shown, access.GetPropertyCommandHandler(), command);
+            command->SetEditor(&access);
+            command->Do();
+            command->Undo();
+            EXPECT_EQ(Bytes(window.Get()), before) << shown->GetClassName();
+            ++panelsApplied;
+            panel->Detach();
+        }
         int32 size = 0;
         QRMemMgr::Free(window->GetResourceData(size));
         window->Close();
@@ -1007,6 +1040,7 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
+    EXPECT_GT(panelsApplied, 100);
 }
 
 // ---- A whole session ------------------------------------------------------------------------------
