@@ -25,6 +25,7 @@
 #include "VLFontPalette.h"
 #include "GWCheckboxPart.h"
 #include "GWEditTextPart.h"
+#include "VLWindowPEP.h"
 #include "VLWindowPartEditor.h"
 
 #include <gtest/gtest.h>
@@ -1195,6 +1196,55 @@ TEST_F(VLWindowPartEditorTest, APartFoundByItsIdAndAFontFromThePaletteAreSavedAs
     ASSERT_TRUE(readBack);
     EXPECT_EQ(GWTest::WrittenPart(*readBack.Get()), GWTest::WrittenPart(*expected.Get()));
     EXPECT_NE(GWTest::WrittenPart(*readBack.Get()), GWTest::WrittenPart(*ReadForEditing(TextOf(spec)).Get()));
+}
+
+TEST_F(VLWindowPartEditorTest, TheWindowPanelMovesTheEditedRootOnlyInTheResourceAndKeepsItInTheEditor)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    auto& root = static_cast<TGWWindoidPart&>(*window.GetRoot());
+    TGWNodePart* canvas = root.GetParent();
+    ASSERT_NE(canvas, nullptr);
+    TQRRect before;
+    root.GetBoundsToParent(before);
+    TVLPropertyEditorAccess access(window);
+    TQRPoint readPosition;
+    bool readShown = false;
+    access.GetReadPlacement(readPosition, readShown);
+    TQRCountedPtr<TVLPartEditorPlugin> panel;
+    VLFindPluginDescriptor(kGWWindoidPartClassName)->NewPanel(1, panel);
+    ASSERT_TRUE(panel);
+    panel->SetEditor(&access);
+    panel->LoadFromPart(root);
+    auto& x = *static_cast<TGWEditTextPart*>(panel->FindPartByID('PosX')->GetLeafPart());
+    EXPECT_EQ(x.GetIntValue(), readPosition.x) << "the position the resource holds";
+    x.SetIntValue(readPosition.x + 100);
+    VLPanel::ShowInt(panel->FindPartByID('WndK')->GetLeafPart(), VLLayerToMenuItem(kGWLayerFloating));
+    std::unique_ptr<TVLPropertyCommand> command;
+    panel->MakePropertyCommand(root, access.GetPropertyCommandHandler(), command);
+    command->SetEditor(&access);
+    window.PostEditCommand(std::move(command));
+    fApplication->RunQueue();
+    auto placement = [&] {
+        TQRPoint p;
+        bool shown = false;
+        access.GetReadPlacement(p, shown);
+        return p.x;
+    };
+    TQRRect after;
+    root.GetBoundsToParent(after);
+    EXPECT_EQ(root.GetParent(), canvas) << "the root stays in the editor";
+    EXPECT_EQ(TQRPoint({after.left, after.top}), TQRPoint({before.left, before.top})) << "and where it is";
+    EXPECT_EQ(root.GetLayer(), kGWLayerFloating);
+    EXPECT_EQ(placement(), readPosition.x + 100);
+    EXPECT_NE(GWTest::WrittenPart(root).find("WinL 1718382452"), std::string::npos) << "'flot' written";
+    Command(kGWCmdUndo);
+    EXPECT_EQ(root.GetParent(), canvas);
+    EXPECT_EQ(root.GetLayer(), kGWLayerDocument);
+    EXPECT_EQ(placement(), readPosition.x);
+    root.GetBoundsToParent(after);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(TreeDifferences(fBytes, Saved()).empty());
+    panel->Detach();
 }
 
 TEST_F(VLWindowPartEditorTest, ParsableBytesHoldOneWholePartHeaderAndRecord)

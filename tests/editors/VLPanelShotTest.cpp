@@ -234,7 +234,7 @@ TEST_F(VLWindowPanelShot, TheWindowDialogAndDialogButtonPanelsShowTheirValues)
     EXPECT_GT(Ink(Control<TGWEditTextPart>(dialogPanel, 'OkID')), 10) << "save, the first id";
 }
 
-TEST_F(VLPanelShot, ANestedWindoidKeepsItsPlaceAmongItsSiblingsThroughALayerChange)
+TEST_F(VLPanelShot, ALayerChangeKeepsANestedWindoidsPlaceAndMovesALayersWindoidToItsNewLayer)
 {
     // On the layer window, whose layers take a windoid that enters one.
     TQRCountedPtr<TGWLeafPart> node = Part(kGWNodePartClassName);
@@ -270,6 +270,21 @@ TEST_F(VLPanelShot, ANestedWindoidKeepsItsPlaceAmongItsSiblingsThroughALayerChan
     EXPECT_EQ(parent.GetChildAt(1), nested.Get());
     ASSERT_TRUE(handlerPart.UndoRedo(kGWCmdRedo));
     EXPECT_EQ(parent.GetChildAt(1), nested.Get());
+
+    // A windoid that sits in a layer goes into the new one at once, and back with the undo.
+    TQRCountedPtr<TGWLeafPart> top = Part(kGWWindoidPartClassName);
+    auto& topWindoid = static_cast<TGWWindoidPart&>(*top.Get());
+    fLayer->AddToLayer(kGWLayerDocument, &topWindoid);
+    ASSERT_EQ(fLayer->FindLayer(&topWindoid), kGWLayerDocument);
+    panel->LoadFromPart(topWindoid);
+    VLPanel::ShowInt(&Control<TGWLeafPart>(*panel.Get(), 'WndK'), VLLayerToMenuItem(kGWLayerFloating));
+    panel->MakePropertyCommand(topWindoid, &handlerPart, command);
+    ASSERT_TRUE(handlerPart.PerformCommand(command.get()));
+    command.release();
+    EXPECT_EQ(fLayer->FindLayer(&topWindoid), kGWLayerFloating);
+    ASSERT_TRUE(handlerPart.UndoRedo(kGWCmdUndo));
+    EXPECT_EQ(fLayer->FindLayer(&topWindoid), kGWLayerDocument);
+    fLayer->RemoveWindoid(&topWindoid);
 }
 
 } // namespace

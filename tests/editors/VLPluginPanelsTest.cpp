@@ -80,7 +80,7 @@ TEST_F(PluginPanels, BuildFromTheDataFileWithTheirGroupsInOrder)
         {kGWStaticTextPartClassName, {"Leaf Part", "Static Text"}, kVLCmdStaticTextProperties},
         {kGWTextButtonPartClassName, {"Leaf Part", "Text Button"}, kVLCmdTextButtonProperties},
         {kGWTextPopupPartClassName, {"Leaf Part", "Text Popup"}, kVLCmdTextPopupProperties},
-        {kGWWindoidPartClassName, {"Leaf Part", "Image", "Node", "Window"}, kVLCmdWindowProperties},
+        {kGWWindoidPartClassName, {"Leaf Part", "Image", "Node", "Window"}, kVLCmdWindowPartProperties},
         {kGWDialogoidPartClassName, {"Leaf Part", "Image", "Node", "Window", "Dialog"}, kVLCmdDialogProperties,
          standardIDs},
         {kGWDialogButtonPartClassName, {"Leaf Part", "Text Button", "DialogButton"}, kVLCmdDialogButtonProperties},

@@ -56,12 +56,12 @@ void ExchangeLayer(TGWWindoidPart& windoid, int32& layer)
     } else {
         parent = nullptr;
     }
-    // The frame of the new layer is laid out around the content; the window keeps the place the
-    // command gave it, so that an undo puts it back exactly.
-    TQRPoint position;
-    windoid.GetPosition(position);
+    // The frame of the new layer is laid out around the content; the window keeps the place and
+    // size the command gave it, so that an undo puts it back exactly.
+    TQRRect bounds;
+    windoid.GetBoundsToParent(bounds);
     windoid.SetLayer(layer);
-    windoid.SetPosition(position, true, false);
+    windoid.SetBounds(bounds, true, false);
     if (parent && windoid.GetParent() != parent.Get()) {
         if (TQRCountedPtr<TGWDesktopWindow> layers{GWGetLayerWindow()})
             layers->RemoveWindoid(&windoid);
@@ -245,7 +245,7 @@ void TVLWindowPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* han
 {
     using namespace VLPanel;
     auto& windoid = PartAs<TGWWindoidPart>(part, kSource, __LINE__);
-    auto& made = VLPropertyCommandOf<TVLWindowPropertyCommand>(command, kVLCmdWindowProperties, handler, part);
+    auto& made = VLPropertyCommandOf<TVLWindowPropertyCommand>(command, kVLCmdWindowPartProperties, handler, part);
     made.info = windoid.GetWindowInfo();
     made.info.hasCloseBox = BoolOf(fCloseBox.Get());
     made.info.clickFlag = BoolOf(fClickSelect.Get());

@@ -10,7 +10,7 @@
 
 class TGWTextPopupPart;
 
-constexpr int32 kVLCmdWindowProperties = 23181;
+constexpr int32 kVLCmdWindowPartProperties = 23181;
 constexpr int16 kVLWindowGroupID = 145;
 // The seven layer items (none, then layers 0-5) and the four state images.
 constexpr int16 kVLWindowLayerMenuID = 12145;
