@@ -182,6 +182,7 @@ constexpr TManifestEntry kManifest[] = {
     {kGWTypeNode, 138, "the text popup panel's group"},
     {kQRTypeMenu, 12139, "the chop kinds of image parts"},
     {kGWTypeWindow, 12005, "the window of the visual part editor"},
+    {kGWTypeWindow, 12000, "the part hierarchy window"},
     {kGWTypeWindow, 12004, "the part editor window"},
     {kQRTypeMenuBar, 1200, "the visual part editor's menu bar"},
     {kQRTypeMenu, 1200, "the visual part editor's layout menu"},
