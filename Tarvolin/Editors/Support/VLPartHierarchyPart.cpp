@@ -5,6 +5,7 @@
 #include "GWNodePart.h"
 #include "GWPartDragItem.h"
 #include "GWPartRegistry.h"
+#include "GWWindoidPart.h"
 #include "QRException.h"
 #include "QRPlatformEvent.h"
 #include "QRPort.h"
@@ -63,11 +64,30 @@ bool IsNode(const TGWLeafPart* part) noexcept
     return dynamic_cast<const TGWNodePart*>(part) != nullptr;
 }
 
-// A node that shows a triangle: one with children.
+// The node whose children hang under the part's row: a windoid's are its content's, as for
+// writing, so that its frame parts never show.
+const TGWNodePart* RowChildren(const TGWLeafPart* part) noexcept
+{
+    if (const auto* windoid = dynamic_cast<const TGWWindoidPart*>(part))
+        return windoid->GetContentPart();
+    return dynamic_cast<const TGWNodePart*>(part);
+}
+
+// A part that shows a triangle: one whose row has rows under it.
 const TGWNodePart* ParentOfRows(const TGWLeafPart* part) noexcept
 {
-    const auto* node = dynamic_cast<const TGWNodePart*>(part);
+    const TGWNodePart* node = RowChildren(part);
     return node && node->GetChildCount() > 0 ? node : nullptr;
+}
+
+// The part whose row the part's row hangs under: a windoid's content is passed over.
+TGWLeafPart* RowParent(const TGWLeafPart* part) noexcept
+{
+    TGWNodePart* parent = part->GetParent();
+    if (!parent)
+        return nullptr;
+    auto* windoid = dynamic_cast<TGWWindoidPart*>(parent->GetParent());
+    return windoid && windoid->GetContentPart() == parent ? windoid : parent;
 }
 
 uint32 IndexIn(const TQRPtrArray<TGWLeafPart>& list, const TGWLeafPart* part) noexcept
@@ -86,7 +106,7 @@ bool Holds(const TQRPtrArray<TGWLeafPart>& list, const TGWLeafPart* part) noexce
 // The part or one of its ancestors is in the list.
 bool WithinAny(const TQRPtrArray<TGWLeafPart>& list, const TGWLeafPart* part) noexcept
 {
-    for (const TGWLeafPart* up = part; up; up = up->GetParent())
+    for (const TGWLeafPart* up = part; up; up = RowParent(up))
         if (Holds(list, up))
             return true;
     return false;
@@ -96,7 +116,7 @@ bool WithinAny(const TQRPtrArray<TGWLeafPart>& list, const TGWLeafPart* part) no
 TGWLeafPart* AncestorUp(TGWLeafPart* part, int32 levels) noexcept
 {
     for (; part && levels > 0; --levels)
-        part = part->GetParent();
+        part = RowParent(part);
     return part;
 }
 
@@ -119,9 +139,11 @@ int32 BytesLeft(TQRStream& stream)
     return std::max(end - at, 0);
 }
 
-// The id as the hierarchy shows it: decimal below 'AAAA' and whenever its four bytes are not
-// all printable (a negative id, say), else its four characters.
-void IDText(TQRFourCC id, TQRString& out)
+} // namespace
+
+// ---- Id texts ---------------------------------------------------------------------------------
+
+void VLHierarchyIDText(TQRFourCC id, TQRString& out)
 {
     bool printable = true;
     for (int32 shift = 0; shift < 32; shift += 8) {
@@ -130,8 +152,6 @@ void IDText(TQRFourCC id, TQRString& out)
     }
     VLPartIDText(id, printable ? uint32('AAAA') : UINT32_MAX, out);
 }
-
-} // namespace
 
 // ---- The part ----------------------------------------------------------------------------------
 
@@ -419,18 +439,18 @@ void TVLPartHierarchyPart::DrawRowTexts(TQRPort& port, TGWLeafPart& part, const 
     const TQRString& name = part.GetRegistryName();
     const TQRRect nameBox = {nameRect.left, nameRect.top, nameRect.left + port.TextWidthWithFont(name, style) + 2,
                              nameRect.bottom};
-    {
-        TQRPortState state(port);
-        if (IsSelected(&part)) {
-            port.FillRect(nameBox, fSelectionColor);
-            port.SetTextColor(kSelectedTextColor);
-            port.DrawText(nameBox, name, kTextAlign, kQRTextCenteredLine);
-        } else {
-            port.DrawText(nameBox, name, kTextAlign, kTextFlags);
-        }
+    if (IsSelected(&part)) {
+        TQRRGB48 ink;
+        port.GetTextColor(ink);
+        port.FillRect(nameBox, fSelectionColor);
+        port.SetTextColor(kSelectedTextColor);
+        port.DrawText(nameBox, name, kTextAlign, kQRTextCenteredLine);
+        port.SetTextColor(ink);
+    } else {
+        port.DrawText(nameBox, name, kTextAlign, kTextFlags);
     }
     TQRHeapString id;
-    IDText(part.GetID(), id);
+    VLHierarchyIDText(part.GetID(), id);
     port.DrawText({ColumnAt(kIDColumn), nameRect.top, ColumnAt(kTextColumn), nameRect.bottom}, id, kTextAlign,
                   kTextFlags);
     TQRHeapString text;

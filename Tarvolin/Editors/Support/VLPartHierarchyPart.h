@@ -25,6 +25,10 @@ constexpr int32 kVLMsgHierarchyDrop = 23236;
 constexpr int32 kVLCmdColumnTracker = 23261;
 constexpr int32 kVLCmdDisclosureTracker = 23262;
 
+// The id as the outline shows it: decimal below 'AAAA' and whenever its four bytes are not all
+// printable (a negative id, say), else its four characters.
+void VLHierarchyIDText(TQRFourCC id, TQRString& out);
+
 class TVLPartHierarchyPart : public TGWLeafPart {
 public:
     // Draws column lines, no columns given, the disclosure images 12100 to 12103.

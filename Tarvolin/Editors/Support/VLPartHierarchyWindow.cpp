@@ -5,6 +5,7 @@
 #include "QRException.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartLookup.h"
+#include "VLPartSelection.h"
 #include "VLWindowPartEditor.h"
 
 #include <new>
@@ -58,8 +59,7 @@ void TVLPartHierarchyWindow::ShowTree(TGWLeafPart* root)
         AddChild(made.Get());
         TQRArray<int32> columns;
         for (int32 position : kDefaultColumns)
-            if (!columns.Append(position))
-                QRThrow(kQRErrNoMemory, kSource, __LINE__);
+            VLAppend(columns, position);
         made->SetColumns(columns);
         fHierarchy = made;
     }
