@@ -215,6 +215,26 @@ protected:
         EXPECT_EQ(GWTest::TrackClickWithScript(*fBackEnd, Outline(), point, release, modifiers), kGWClickTaken);
         fApplication->RunQueue();
     }
+    // A drag of the rows of the ids from the source, as a row drag makes it.
+    TQRCountedPtr<TVLHierarchyDragItem> RowsDrag(IGWPart* source, const std::vector<TQRFourCC>& ids)
+    {
+        TQRPtrArray<TGWLeafPart> parts;
+        for (TQRFourCC id : ids)
+            VLAppend(parts, TQRCountedPtr<TGWLeafPart>(&Part(id)));
+        TQRCountedPtr<TVLHierarchyDragItem> item;
+        item.Adopt(new TVLHierarchyDragItem(source, parts, TQRHeapString("name"), kQRZeroRect, {},
+                                            Outline().GetPartInfo().textStyle));
+        return item;
+    }
+    // What the outline offers the drag at the height; null for nothing.
+    TQRCountedPtr<TGWPartRef> TargetAt(TVLHierarchyDragItem& item, int32 y)
+    {
+        TGWDragValues values;
+        values.item = &item;
+        TQRCountedPtr<TGWPartRef> found;
+        Outline().CheckDropTarget({60, y}, &values, found);
+        return found;
+    }
     void PressAndRun(const std::vector<TQRPoint>& points)
     {
         GWTest::PressThenRunQueue(*fBackEnd, Outline(), points, [&] { fApplication->RunQueue(); });
@@ -406,16 +426,8 @@ TEST_F(VLPartHierarchyTest, RowDropsAreAcceptedBelowTheirRowOrIntoAContainerAndN
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TQRPtrArray<TGWLeafPart> parts;
-        for (TQRFourCC id : c.dragged)
-            VLAppend(parts, TQRCountedPtr<TGWLeafPart>(&Part(id)));
-        TQRCountedPtr<TVLHierarchyDragItem> item;
-        item.Adopt(new TVLHierarchyDragItem(&window, parts, TQRHeapString("name"), kQRZeroRect, {},
-                                            outline.GetPartInfo().textStyle));
-        TGWDragValues values;
-        values.item = item.Get();
-        TQRCountedPtr<TGWPartRef> found;
-        outline.CheckDropTarget({60, c.y}, &values, found);
+        TQRCountedPtr<TVLHierarchyDragItem> item = RowsDrag(&window, c.dragged);
+        TQRCountedPtr<TGWPartRef> found = TargetAt(*item.Get(), c.y);
         auto* acceptor = dynamic_cast<TVLHierarchyDropAcceptor*>(found.Get());
         ASSERT_EQ(acceptor != nullptr, c.accepted.has_value());
         if (!acceptor)
@@ -445,18 +457,11 @@ TEST_F(VLPartHierarchyTest, RowDropsAreAcceptedBelowTheirRowOrIntoAContainerAndN
     }
 
     // A drag from another window, or without parts, is no drag of these rows.
-    TQRPtrArray<TGWLeafPart> parts;
-    VLAppend(parts, TQRCountedPtr<TGWLeafPart>(&Part('btn1')));
-    TQRCountedPtr<TVLHierarchyDragItem> foreign;
-    foreign.Adopt(new TVLHierarchyDragItem(fEditor.Get(), parts, TQRHeapString("name"), kQRZeroRect, {},
-                                           outline.GetPartInfo().textStyle));
-    TGWDragValues values;
-    values.item = foreign.Get();
-    TQRCountedPtr<TGWPartRef> found;
-    outline.CheckDropTarget({60, 6 * kRow + 15}, &values, found);
-    EXPECT_FALSE(found);
+    EXPECT_FALSE(TargetAt(*RowsDrag(fEditor.Get(), {'btn1'}).Get(), 6 * kRow + 15));
     // 23236 from another sender changes nothing.
     fListener->log.clear();
+    TQRPtrArray<TGWLeafPart> parts;
+    VLAppend(parts, TQRCountedPtr<TGWLeafPart>(&Part('btn1')));
     TVLReorderRequest request = {&parts, &Part('leaf'), 0};
     EXPECT_TRUE(window.HandleMessage(kVLMsgHierarchyDrop, &Part('leaf'), &request));
     EXPECT_TRUE(fListener->log.empty());
@@ -470,15 +475,7 @@ TEST_F(VLPartHierarchyTest, WithANodeCollapsedAboveThePointerTheLineLiesUnderThe
     outline.ToggleCollapsed(&Part('grp2'));
     const int32 leafRow = RowOf('leaf');
     ASSERT_EQ(leafRow, 5);
-    TQRPtrArray<TGWLeafPart> parts;
-    VLAppend(parts, TQRCountedPtr<TGWLeafPart>(&Part('sta1')));
-    TQRCountedPtr<TVLHierarchyDragItem> item;
-    item.Adopt(new TVLHierarchyDragItem(&window, parts, TQRHeapString("sta1"), kQRZeroRect, {},
-                                        outline.GetPartInfo().textStyle));
-    TGWDragValues values;
-    values.item = item.Get();
-    TQRCountedPtr<TGWPartRef> found;
-    outline.CheckDropTarget({60, leafRow * kRow + 15}, &values, found);
+    TQRCountedPtr<TGWPartRef> found = TargetAt(*RowsDrag(&window, {'sta1'}).Get(), leafRow * kRow + 15);
     auto* acceptor = dynamic_cast<TVLHierarchyDropAcceptor*>(found.Get());
     ASSERT_NE(acceptor, nullptr);
     acceptor->Highlight(true);

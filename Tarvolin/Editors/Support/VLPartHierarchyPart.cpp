@@ -103,6 +103,16 @@ bool Holds(const TQRPtrArray<TGWLeafPart>& list, const TGWLeafPart* part) noexce
     return IndexIn(list, part) < list.GetCount();
 }
 
+// Out of the list when it is there, else appended.
+void ToggleIn(TQRPtrArray<TGWLeafPart>& list, TGWLeafPart& part)
+{
+    const uint32 at = IndexIn(list, &part);
+    if (at < list.GetCount())
+        list.RemoveRange(at, 1);
+    else
+        VLAppend(list, TQRCountedPtr<TGWLeafPart>(&part));
+}
+
 // The part or one of its ancestors is in the list.
 bool WithinAny(const TQRPtrArray<TGWLeafPart>& list, const TGWLeafPart* part) noexcept
 {
@@ -224,11 +234,7 @@ void TVLPartHierarchyPart::ToggleSelected(TGWLeafPart* part)
 {
     if (!part)
         return;
-    const uint32 at = IndexIn(fSelected, part);
-    if (at < fSelected.GetCount())
-        fSelected.RemoveRange(at, 1);
-    else
-        VLAppend(fSelected, TQRCountedPtr<TGWLeafPart>(part));
+    ToggleIn(fSelected, *part);
     Invalidate();
 }
 
@@ -263,11 +269,7 @@ void TVLPartHierarchyPart::ToggleCollapsed(TGWLeafPart* node)
 {
     if (!node)
         return;
-    const uint32 at = IndexIn(fCollapsed, node);
-    if (at < fCollapsed.GetCount())
-        fCollapsed.RemoveRange(at, 1);
-    else
-        VLAppend(fCollapsed, TQRCountedPtr<TGWLeafPart>(node));
+    ToggleIn(fCollapsed, *node);
     RecountRows();
     Invalidate();
 }
