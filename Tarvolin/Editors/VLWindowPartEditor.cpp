@@ -11,15 +11,19 @@
 #include "QRColorScheme.h"
 #include "QRException.h"
 #include "QRPlatformEvent.h"
+#include "QRRunLoop.h"
+#include "QRSystemServices.h"
 #include "QRMenuBase.h"
 #include "QRPort.h"
 #include "QRStream.h"
 #include "VLPartEditingCommands.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
+#include "VLPartDragDrop.h"
 #include "VLPartEditorServices.h"
 #include "VLPartLookup.h"
 #include "VLPartReader.h"
+#include "VLPartTrackers.h"
 
 #include <algorithm>
 
@@ -614,11 +618,132 @@ void TVLWindowPartEditorInterface::HitTest(int32& result, const TQRPoint& point,
     }
     ClientSelect();
     BecomeTarget();
-    // Dragging, resizing and the marquee come with their trackers; a press selects.
-    SelectPart(part, (modifiers & kShiftBit) == 0);
+    const bool shift = (modifiers & kShiftBit) != 0;
+    const int32 index = fSelection->Find(part);
+    bool marquee = false;
+    if (part == fRoot.Get() && index >= 0) {
+        TQRPoint inRoot = point;
+        LocalToRootPoint(inRoot);
+        if (fSelection->At(uint32(index)).HitCornerHandle(inRoot) == kVLHandleNone) {
+            // Any move or change of the keys with the button down sweeps a marquee.
+            TQRPoint position = point;
+            LocalToScreenPoint(position);
+            TQRKeyModifiers keys = QRKeyModifiers();
+            marquee = QRWaitMouseMoved(&position, &keys, 0, nullptr);
+            if (marquee)
+                BeginMarquee(*GetPartContainer(), point, shift);
+        }
+    }
+    if (!marquee && !SelectPart(part, !shift))
+        BeginPartDrag(*part, point);
     UpdatePartEditorWindow();
     UpdateFontPalette();
     result |= 1;
+}
+
+bool TVLWindowPartEditorInterface::IsFixedPart(const TGWLeafPart* part) const noexcept
+{
+    return part && (part == fRoot.Get() || part == GetPartContainer());
+}
+
+void TVLWindowPartEditorInterface::BeginPartDrag(TGWLeafPart& part, const TQRPoint& point)
+{
+    const int32 index = fSelection->Find(&part);
+    TQRPoint inRoot = point;
+    LocalToRootPoint(inRoot);
+    const int32 handle = index >= 0 ? fSelection->At(uint32(index)).HitCornerHandle(inRoot) : kVLHandleNone;
+    TQRPoint position = point;
+    LocalToScreenPoint(position);
+    constexpr TQRPoint kDragTolerance = {2, 2};
+    if (!QRWaitMouseMoved(&position, nullptr, 0, &kDragTolerance))
+        return;
+    if (handle != kVLHandleNone)
+        BeginResize(part, handle, point);
+    else if (!IsFixedPart(&part))
+        DragSelection(part, point);
+}
+
+void TVLWindowPartEditorInterface::BeginResize(TGWLeafPart& part, int32 handle, const TQRPoint& point)
+{
+    TQRPoint screen = point;
+    LocalToScreenPoint(screen);
+    TQRRect frame;
+    part.GetBoundsInRoot(frame);
+    PostCommand(std::make_unique<TVLPartResizeTracker>(*this, *fSelection, handle, screen, frame));
+}
+
+void TVLWindowPartEditorInterface::DragSelection(TGWLeafPart& part, const TQRPoint& point)
+{
+    TVLPartSelection dragged;
+    TQRRect bounds = kQRInvertedRect;
+    for (uint32 i = 0; i < fSelection->GetCount(); ++i) {
+        TGWLeafPart* selected = fSelection->At(i).GetPart();
+        if (!selected || IsFixedPart(selected))
+            continue;
+        dragged.Add(selected);
+        TQRRect r;
+        selected->GetBounds(r);
+        selected->LocalToScreenRect(r);
+        bounds.Union(r);
+    }
+    dragged.UpdateNestedFlags();
+    if (dragged.IsEmpty() || !GWFrameworkServices().HasLayerWindow())
+        return;
+    TQRPoint screen = point;
+    LocalToScreenPoint(screen);
+    TQRRect zone;
+    part.GetBounds(zone);
+    part.LocalToScreenRect(zone);
+    TQRCountedPtr<TVLPartSelectionDragItem> item;
+    item.Adopt(new TVLPartSelectionDragItem(dragged, *this));
+    PostCommand(std::make_unique<TGWDragTracker>(item.Get(), screen, bounds, zone, true));
+    // The frames go while the parts travel; the drag's end gives the selection back.
+    SetSelection(TVLPartSelection());
+}
+
+void TVLWindowPartEditorInterface::BeginMarquee(TGWLeafPart& container, const TQRPoint& point, bool extend)
+{
+    if (!GetPlatformWindow())
+        return;
+    TQRPoint screen = point;
+    LocalToScreenPoint(screen);
+    PostCommand(std::make_unique<TVLPartMarqueeTracker>(*this, container, *fSelection, extend, screen));
+}
+
+void TVLWindowPartEditorInterface::FindDropTarget(const TQRPoint& point, void* dragValues,
+                                                  TQRCountedPtr<TGWPartRef>& out)
+{
+    auto* values = static_cast<TGWDragValues*>(dragValues);
+    TQRRect bounds;
+    if (fRoot)
+        RootBoundsToWindow(*fRoot.Get(), bounds);
+    if (!fEditMode || !fRoot || !values || !values->item || !bounds.Contains(point)) {
+        TVLEditorWindow::FindDropTarget(point, dragValues, out);
+        return;
+    }
+    out = nullptr;
+    const TQRFourCC flavor = TVLPartDropAcceptor::ChooseFlavor(*values->item);
+    if (!flavor)
+        return;
+    values->flavor = flavor;
+    std::vector<TGWLeafPart*> exclusions;
+    if (auto* windoid = dynamic_cast<TGWWindoidPart*>(fRoot.Get()))
+        windoid->GetFrameParts(exclusions);
+    if (const TQRPtrArray<TGWLeafPart>* dragged = VLDraggedParts(*values->item))
+        for (uint32 i = 0; i < dragged->GetCount(); ++i)
+            exclusions.push_back((*dragged)[i].Get());
+    TQRPoint local = point;
+    LocalToRootPoint(local);
+    fRoot->RootToLocalPoint(local);
+    TGWLeafPart* found = FindPartAt(*fRoot.Get(), local, false, &exclusions, false);
+    if (!found)
+        found = fRoot.Get();
+    TGWLeafPart* container = AsContainer(found) ? found : found->GetParent();
+    // Parts go into a windoid root's content, never among its frame parts.
+    if (container == fRoot.Get())
+        container = GetPartContainer();
+    if (container)
+        out = TVLPartDropAcceptor::Make(*this, *container, *values->item).Get();
 }
 
 void TVLWindowPartEditorInterface::AdjustCursor(const TQRPoint& point, uint32 modifiers)
