@@ -4,6 +4,7 @@
 #include "GWWindoidPart.h"
 #include "VLPartEditingCommands.h"
 #include "VLPartEditorServices.h"
+#include "VLPartReader.h"
 #include "VLWindowPartEditor.h"
 
 #include <memory>
@@ -215,22 +216,20 @@ int32 TVLPartDropAcceptor::DropParts(IGWDragItem& item)
         return kDropDone;
     }
     // Parts from anywhere else arrive as copies read as this editor reads its tree; the
-    // originals stay where they are, and a drag item that lifted them puts them back.
-    TVLPartSelection sources;
-    sources.FromParts(*parts);
+    // originals stay where they are, and a drag item that lifted them puts them back. Parts the
+    // item carries under the pointer are added where they hang.
     auto* holder = dynamic_cast<TGWPartDragItem*>(&item);
     bool held = holder != nullptr;
     for (uint32 i = 0; held && i < parts->GetCount(); ++i)
         held = (*parts)[i]->GetParent() == holder;
-    TQRArray<TQRRect> rects;
-    for (uint32 i = 0; held && i < sources.GetCount(); ++i) {
-        if (sources.At(i).IsNested())
-            continue;
+    std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies = VLCopyForEditing(*parts);
+    auto command = std::make_unique<TVLAddPartsCommand>(editor, target, *copies);
+    for (uint32 i = 0; held && i < parts->GetCount(); ++i) {
         TQRRect r;
-        sources.At(i).GetPart()->GetBoundsInRoot(r);
-        VLAppend(rects, r);
+        (*parts)[i]->GetBoundsInRoot(r);
+        command->AddRootRect(r);
     }
-    editor.PostEditCommand(std::make_unique<TVLCopyPartsCommand>(editor, target, sources, rects));
+    editor.PostEditCommand(std::move(command));
     if (holder)
         holder->SetRestoreAllowed(true);
     return kDropDone;

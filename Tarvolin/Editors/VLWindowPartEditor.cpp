@@ -432,17 +432,25 @@ void TVLWindowPartEditorInterface::CopySelectedParts(TQRPtrArray<TGWLeafPart>& o
         if (!entry.IsNested() && entry.GetPart())
             VLAppend(originals, TQRCountedPtr<TGWLeafPart>(entry.GetPart()));
     }
-    TVLEditingReaderScope reader;
-    std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies = ClonePartArray(originals);
+    std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies = VLCopyForEditing(originals);
     for (uint32 i = 0; i < copies->GetCount(); ++i)
         VLAppend(out, (*copies)[i]);
 }
 
+void TVLWindowPartEditorInterface::MovableSelection(TVLPartSelection& out) const
+{
+    for (uint32 i = 0; i < fSelection->GetCount(); ++i)
+        if (TGWLeafPart* part = fSelection->At(i).GetPart(); part && !IsFixedPart(part))
+            out.Add(part);
+    out.UpdateNestedFlags();
+}
+
 void TVLWindowPartEditorInterface::DeleteSelection()
 {
-    if (fSelection->IsEmpty())
-        return;
-    PostEditCommand(std::make_unique<TVLRemovePartsCommand>(*this, *fSelection));
+    TVLPartSelection removed;
+    MovableSelection(removed);
+    if (!removed.IsEmpty())
+        PostEditCommand(std::make_unique<TVLRemovePartsCommand>(*this, removed));
 }
 
 void TVLWindowPartEditorInterface::PasteParts(TQRPtrArray<TGWLeafPart>& parts)
@@ -818,15 +826,19 @@ bool TVLWindowPartEditorInterface::HandleCommandKey(TQREvent& event)
 
 void TVLWindowPartEditorInterface::Nudge(int32 number, int32 dx, int32 dy, int32 time)
 {
-    if (fSelection->IsEmpty())
+    // The root stays where it was read: its place on the canvas is not saved.
+    TVLPartSelection nudged;
+    MovableSelection(nudged);
+    if (nudged.IsEmpty())
         return;
-    if (auto* last = dynamic_cast<TVLNudgeCommand*>(GetUndoCommand()); last && last->Join(number, dx, dy, time)) {
+    if (auto* last = dynamic_cast<TVLNudgeCommand*>(GetUndoCommand());
+        last && last->Join(number, nudged, dx, dy, time)) {
         ClearRedo();
         VLService<TVLPartEditorWindowService>().ReloadPanel();
         Invalidate();
         return;
     }
-    PostEditCommand(std::make_unique<TVLNudgeCommand>(number, *this, *fSelection, dx, dy, time));
+    PostEditCommand(std::make_unique<TVLNudgeCommand>(number, *this, nudged, dx, dy, time));
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------
@@ -1137,7 +1149,8 @@ bool TVLWindowPartEditorInterface::HandleMessage(int32 type, IGWHandler* sender,
     case kVLMsgReorderParts:
         if (fRoot && data) {
             const auto& request = *static_cast<const TVLReorderRequest*>(data);
-            if (request.parts && request.target)
+            if (request.parts && request.target &&
+                TVLReorderPartsCommand::Allows(*this, *request.parts, *request.target))
                 PostEditCommand(
                     std::make_unique<TVLReorderPartsCommand>(*this, *request.parts, *request.target, request.flag != 0));
         }

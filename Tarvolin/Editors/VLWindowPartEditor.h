@@ -132,6 +132,8 @@ public:
     // ---- Editing -------------------------------------------------------------------------
     // Posts the command to this window's handler, which performs it and keeps it for undo.
     void PostEditCommand(std::unique_ptr<TGWCommand> command);
+    // The selection without the root and a windoid root's content part, nested flags computed.
+    void MovableSelection(TVLPartSelection& out) const;
     // Copies of the selected parts that are not nested, in selection order.
     void CopySelectedParts(TQRPtrArray<TGWLeafPart>& out);
     void DeleteSelection();

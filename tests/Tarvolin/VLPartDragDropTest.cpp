@@ -1,0 +1,368 @@
+// Moving, resizing and sweeping with the mouse in the visual part editor, and dropping parts into
+// it: the two trackers driven step by step, and whole press-drag-release gestures played on the
+// headless layer window.
+#include "VLPartTreeComparer.h"
+#include "VLWindowPartEditorFixture.h"
+
+#include "GWBaseWindow.h"
+#include "GWDragDrop.h"
+#include "GWFrameworkServices.h"
+#include "GWNodePart.h"
+#include "GWPartDragItem.h"
+#include "QRRegion.h"
+#include "QRScript.h"
+#include "VLPartDragDrop.h"
+#include "VLPartEditingCommands.h"
+#include "VLPartTrackers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace VLPartEditorTest;
+using VLPartTreeTest::TreeDifferences;
+
+// A windoid holding two groups and a rectangle; the first group holds a text, a button and an
+// empty group.
+TPartSpec DragSpec()
+{
+    return {"TGWWindoidPart",
+            'wind',
+            {30, 40, 330, 300},
+            {{"TGWNodePart",
+              'grp1',
+              {10, 10, 150, 150},
+              {{"TGWStaticTextPart", 'sta1', {5, 5, 65, 25}},
+               {"TGWTextButtonPart", 'btn1', {5, 40, 65, 60}},
+               {"TGWNodePart", 'grp3', {5, 80, 100, 130}}}},
+             {"TGWNodePart", 'grp2', {170, 10, 290, 200}},
+             {"TGWRectPart", 'rct1', {10, 170, 60, 200}}}};
+}
+
+TQRRect RootRect(TGWLeafPart& part)
+{
+    TQRRect r;
+    part.GetBoundsInRoot(r);
+    return r;
+}
+
+TQRRect Offset(TQRRect r, int32 dx, int32 dy)
+{
+    r.Offset(dx, dy);
+    return r;
+}
+
+class VLPartDragDropTest : public VLWindowPartEditorTest {
+protected:
+    TVLWindowPartEditorInterface& OpenDragTree(const char* file = "tree.rsr")
+    {
+        return OpenWindow(kGWTypeWindow, TextOf(DragSpec()), file);
+    }
+    // A point of the part, (dx, dy) from its top-left corner, in screen coordinates.
+    TQRPoint ScreenAt(TGWLeafPart& part, int32 dx, int32 dy)
+    {
+        TQRPoint p = {dx, dy};
+        part.LocalToScreenPoint(p);
+        return p;
+    }
+    TQRPoint WindowPoint(TVLWindowPartEditorInterface& window, TQRPoint screen)
+    {
+        window.ScreenToLocalPoint(screen);
+        return screen;
+    }
+    // The button goes down at the screen point on the window, the editor takes the press, and the
+    // script plays while what the press posted runs.
+    void Press(TVLWindowPartEditorInterface& window, const TQRPoint& screen, const TQRScript& script,
+               uint32 modifiers = 0)
+    {
+        QRShim::MSG message;
+        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
+        }
+        fBackEnd->MoveMouse(screen);
+        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
+        fBackEnd->SetScript(script);
+        int32 result = 0;
+        window.HitTest(result, WindowPoint(window, screen), modifiers);
+        EXPECT_EQ(result & 1, 1);
+        fApplication->RunQueue();
+        EXPECT_TRUE(fBackEnd->Finish());
+        for (const std::string& failure : fBackEnd->GetFailures())
+            ADD_FAILURE() << failure;
+    }
+    // A drag from the screen point to another in steps, released there (Control down at the
+    // release with control).
+    void Drag(TVLWindowPartEditorInterface& window, TQRPoint from, TQRPoint to, bool control = false,
+              int32 steps = 5)
+    {
+        TQRScript script;
+        for (int32 i = 1; i <= steps; ++i)
+            script.Move(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps).Wait(2);
+        script.Wait(4);
+        script.Up();
+        fBackEnd->Key(QRShim::VK_CONTROL, control);
+        Press(window, from, script);
+        fBackEnd->Key(QRShim::VK_CONTROL, false);
+    }
+    int32 LastCommand(TVLWindowPartEditorInterface& window)
+    {
+        TGWCommand* last = window.GetUndoCommand();
+        return last ? last->number : -1;
+    }
+};
+
+// ---- Resize tracker -----------------------------------------------------------------------------
+
+TEST_F(VLPartDragDropTest, ResizeGrowsEverySelectedPartFromItsOppositeCornerAndPostsOneUndoableStep)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    const TQRRect text0 = RootRect(text);
+    const TQRRect button0 = RootRect(button);
+    struct TCase {
+        int32 handle;
+        TQRPoint corner;  // of the button, from its top-left
+        TQRPoint outward; // the drag that grows it by 7 and 5
+    } cases[] = {{kVLHandleTopLeft, {0, 0}, {-7, -5}},
+                 {kVLHandleTopRight, {60, 0}, {7, -5}},
+                 {kVLHandleBottomLeft, {0, 20}, {-7, 5}},
+                 {kVLHandleBottomRight, {60, 20}, {7, 5}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.handle);
+        window.SetSelection(TVLPartSelection());
+        window.SelectPart(&text, true);
+        window.SelectPart(&button, false);
+        const size_t history = window.GetHistoryCount();
+        TQRPoint anchor = ScreenAt(button, c.corner.x, c.corner.y);
+        TVLPartResizeTracker tracker(window, window.GetSelection(), c.handle, anchor, RootRect(button));
+        TQRPoint previous = anchor;
+        TQRPoint current = anchor;
+        EXPECT_EQ(tracker.TrackMouse(kGWTrackBegin, anchor, previous, current, false), &tracker);
+        current = {anchor.x + c.outward.x, anchor.y + c.outward.y};
+        EXPECT_EQ(tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true), &tracker);
+        // Each grows by 7 and 5, the corner opposite the handle staying.
+        for (auto [part, start] : {std::pair{&text, text0}, std::pair{&button, button0}}) {
+            TQRRect grown = start;
+            (c.outward.x < 0 ? grown.left : grown.right) += c.outward.x;
+            (c.outward.y < 0 ? grown.top : grown.bottom) += c.outward.y;
+            EXPECT_EQ(RootRect(*part), grown) << part->GetID();
+        }
+        EXPECT_EQ(tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, false), nullptr);
+        fApplication->RunQueue();
+        // The earlier case was undone: its step made room for this one.
+        ASSERT_EQ(window.GetHistoryCount(), std::max<size_t>(history, 1)) << "one step";
+        EXPECT_EQ(LastCommand(window), kVLCmdResizeParts);
+        Command(kGWCmdUndo);
+        EXPECT_EQ(RootRect(text), text0);
+        EXPECT_EQ(RootRect(button), button0);
+        Command(kGWCmdRedo);
+        EXPECT_NE(RootRect(button), button0);
+        Command(kGWCmdUndo);
+    }
+}
+
+TEST_F(VLPartDragDropTest, ResizeRefusesTooSmallStepsAndGoesOnFromTheLastAcceptedFrame)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& root = *window.GetRoot();
+    TGWLeafPart& text = Part('sta1');
+    // The root's window is checked by its content, the text by its own width.
+    TQRRect content;
+    static_cast<TGWBaseWindow&>(root).GetFrameRect(content);
+    const int32 textWidth = RootRect(text).Width();
+    struct TCase {
+        const char* what;
+        TGWLeafPart* part;
+        int32 refusedDW; // a step that asks for this change of width, refused
+        int32 nextDW;    // then accepted
+    } cases[] = {{"the holding window narrower than 6", &root, 5 - content.Width(), 8 - content.Width()},
+                 {"a part narrower than 1", &text, -textWidth - 4, 3 - textWidth}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.SelectPart(c.part, true);
+        const TQRRect start = RootRect(*c.part);
+        TQRPoint anchor = ScreenAt(*c.part, start.Width(), start.Height());
+        TVLPartResizeTracker tracker(window, window.GetSelection(), kVLHandleBottomRight, anchor, start);
+        TQRPoint previous = anchor;
+        TQRPoint current = anchor;
+        tracker.TrackMouse(kGWTrackBegin, anchor, previous, current, false);
+        current.x = anchor.x + c.refusedDW;
+        tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
+        EXPECT_EQ(tracker.GetCurrentRects()[0], start) << "refused";
+        current.x = anchor.x + c.nextDW;
+        tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
+        EXPECT_EQ(tracker.GetCurrentRects()[0].Width(), start.Width() + c.nextDW)
+            << "the next step counts from the last frame";
+        EXPECT_EQ(tracker.GetCurrentRects()[0].Height(), start.Height());
+        tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, false);
+        fApplication->RunQueue();
+        Command(kGWCmdUndo);
+        EXPECT_EQ(RootRect(*c.part), start);
+    }
+}
+
+TEST_F(VLPartDragDropTest, AResizedContainerAndItsSelectedChildKeepTheirNewBoundsAfterUndoAndRedo)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& group = Part('grp1');
+    TGWLeafPart& text = Part('sta1');
+    window.SelectPart(&group, true);
+    window.SelectPart(&text, false);
+    ASSERT_TRUE(window.GetSelection().At(1).IsNested());
+    const TQRRect group0 = RootRect(group);
+    const TQRRect text0 = RootRect(text);
+    // The handle pressed and dragged by the mouse, the editor posting the tracker.
+    const TQRPoint corner = ScreenAt(group, group0.Width() - 1, group0.Height() - 1);
+    Drag(window, corner, {corner.x + 12, corner.y + 9});
+    EXPECT_EQ(LastCommand(window), kVLCmdResizeParts);
+    const TQRRect group1 = RootRect(group);
+    const TQRRect text1 = RootRect(text);
+    // The corner takes the pointer, pressed a pixel inside it.
+    EXPECT_EQ(group1, (TQRRect{group0.left, group0.top, group0.right + 11, group0.bottom + 8}));
+    EXPECT_EQ(text1.Width(), text0.Width() + 11) << "the nested child grows too";
+    Command(kGWCmdUndo);
+    EXPECT_EQ(RootRect(group), group0);
+    EXPECT_EQ(RootRect(text), text0);
+    Command(kGWCmdRedo);
+    EXPECT_EQ(RootRect(group), group1);
+    EXPECT_EQ(RootRect(text), text1);
+
+    // Released within 2 pixels of the press: nothing.
+    const size_t history = window.GetHistoryCount();
+    const TQRPoint again = ScreenAt(group, group1.Width() - 1, group1.Height() - 1);
+    Drag(window, again, {again.x + 2, again.y - 2});
+    EXPECT_EQ(window.GetHistoryCount(), history);
+    EXPECT_EQ(RootRect(group), group1);
+}
+
+// ---- Marquee ------------------------------------------------------------------------------------
+
+TEST_F(VLPartDragDropTest, AMarqueeSelectsWhatItTouchesWithNestedFlagsAndTogglesThePressSelection)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& content = *window.GetPartContainer();
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& rect = Part('rct1');
+    window.SelectPart(&rect, true);
+    // From below right of the text's top-left pixel to it: touching that pixel is enough.
+    TQRPoint anchor = ScreenAt(text, 1, 1);
+    TVLPartMarqueeTracker tracker(window, content, window.GetSelection(), true, anchor);
+    TQRPoint previous = anchor;
+    struct TStep {
+        const char* what;
+        TQRPoint to; // from the text's top-left
+        std::vector<TQRFourCC> selected;
+        std::vector<bool> nested;
+    } steps[] = {
+        {"up and left onto the text's corner", {-20, -20}, {'sta1', 'grp1', 'rct1'}, {true, false, false}},
+        {"down over the rectangle, which toggles out", {-20, 200}, {'sta1', 'btn1', 'grp3', 'grp1'},
+         {true, true, true, false}},
+        {"zero width: only the press selection", {1, 200}, {'rct1'}, {false}},
+    };
+    for (const TStep& step : steps) {
+        TQRPoint current = ScreenAt(text, step.to.x, step.to.y);
+        EXPECT_EQ(tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true), &tracker);
+        previous = current;
+        EXPECT_EQ(SelectedIDs(), step.selected) << step.what;
+        for (uint32 i = 0; i < window.GetSelection().GetCount() && i < step.nested.size(); ++i)
+            EXPECT_EQ(window.GetSelection().At(i).IsNested(), step.nested[i]) << step.what << " entry " << i;
+        const TQRRect marquee = window.GetMarquee();
+        TQRPoint corner = {std::min(anchor.x, current.x), std::min(anchor.y, current.y)};
+        corner = WindowPoint(window, corner);
+        EXPECT_EQ((TQRPoint{marquee.left, marquee.top}), corner) << "normalised, in the window";
+    }
+    EXPECT_EQ(tracker.TrackMouse(kGWTrackEnd, anchor, previous, previous, false), nullptr);
+    EXPECT_TRUE(window.GetMarquee().IsEmpty()) << "the marquee goes";
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'rct1'})) << "the last step's selection stays";
+}
+
+TEST_F(VLPartDragDropTest, APressOnTheSelectedRootSweepsAMarqueeAndAPressWithoutMovingSelectsOnly)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& content = *window.GetPartContainer();
+    TGWLeafPart& root = *window.GetRoot();
+    const TQRPoint empty = ScreenAt(content, 100, 240);
+    Press(window, empty, TQRScript().Up());
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'wind'})) << "a press on the empty content selects the root";
+    EXPECT_EQ(window.GetHistoryCount(), 0u);
+    const TQRPoint rect = ScreenAt(Part('rct1'), 5, 5);
+    Drag(window, empty, rect);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'rct1'}));
+    EXPECT_TRUE(window.GetMarquee().IsEmpty());
+    EXPECT_EQ(RootRect(root), RootRect(*window.GetRoot())) << "the root never moves";
+    EXPECT_EQ(window.GetHistoryCount(), 0u) << "a marquee is no undo step";
+}
+
+// ---- Dropping the selection ---------------------------------------------------------------------
+
+TEST_F(VLPartDragDropTest, DroppingTheSelectionMovesReparentsCopiesOrPutsEverythingBack)
+{
+    struct TCase {
+        const char* what;
+        TQRFourCC to;     // the part the button is dropped on, 0: off every window
+        TQRPoint delta;   // from the press, when dropped on the button's own group
+        bool control;
+        int32 command;    // posted, -1: nothing
+        TQRFourCC parent; // of the button after the drop
+        int32 copies;     // buttons in the second group
+    } cases[] = {
+        {"back where it was", 'grp1', {0, 0}, false, -1, 'grp1', 0},
+        {"within its group", 'grp1', {40, 0}, false, kVLCmdMoveParts, 'grp1', 0},
+        {"onto the second group", 'grp2', {0, 0}, false, kVLCmdMoveParts, 'grp2', 0},
+        {"onto the second group with Control", 'grp2', {0, 0}, true, kVLCmdCopyParts, 'grp1', 1},
+        {"off every window", 0, {0, 0}, false, -1, 'grp1', 0},
+    };
+    int32 n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVLWindowPartEditorInterface& window = OpenDragTree(("drop" + std::to_string(n++) + ".rsr").c_str());
+        const std::string before = GWTest::WrittenPart(*window.GetPartContainer());
+        TGWLeafPart& button = Part('btn1');
+        const TQRRect button0 = RootRect(button);
+        window.SelectPart(&Part('sta1'), true);
+        window.SelectPart(&button, false);
+        const TQRPoint from = ScreenAt(button, 20, 10);
+        TQRPoint to = {from.x + c.delta.x, from.y + c.delta.y};
+        if (c.to == 'grp2')
+            to = ScreenAt(Part('grp2'), 30, 120);
+        else if (!c.to)
+            to = {1270, 790};
+        // Through a detour, so that a drop in place has really moved.
+        TQRScript script;
+        script.Move(from.x + 30, from.y + 30).Wait(2).Move(to.x, to.y).Wait(4).Up();
+        fBackEnd->Key(QRShim::VK_CONTROL, c.control);
+        Press(window, from, script);
+        fBackEnd->Key(QRShim::VK_CONTROL, false);
+        EXPECT_EQ(window.GetHistoryCount(), c.command < 0 ? 0u : 1u);
+        EXPECT_EQ(LastCommand(window), c.command);
+        EXPECT_EQ(button.GetParent()->GetID(), c.parent);
+        const TQRRect moved = Offset(button0, to.x - from.x, to.y - from.y);
+        EXPECT_EQ(RootRect(button), c.parent == 'grp2' || c.delta.x ? moved : button0) << "it keeps its screen place";
+        const TGWNodePart& second = static_cast<TGWNodePart&>(Part('grp2'));
+        int32 copies = 0;
+        for (uint32 i = 0; i < second.GetChildCount(); ++i) {
+            TGWLeafPart& child = *second.GetChildAt(i);
+            if (&child == &button || child.GetID() != TQRFourCC('btn1'))
+                continue;
+            ++copies;
+            EXPECT_EQ(RootRect(child), moved) << "the copy lies where the button was let go";
+        }
+        EXPECT_EQ(copies, c.copies);
+        if (c.copies) {
+            EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1', 'btn1'})) << "the copies are selected";
+            EXPECT_NE(window.GetSelection().At(1).GetPart(), &button);
+        } else {
+            EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1', 'btn1'})) << "the selection is back";
+        }
+        if (c.command >= 0) {
+            Command(kGWCmdUndo);
+            EXPECT_EQ(GWTest::WrittenPart(*window.GetPartContainer()), before) << "undo gives the tree as it was";
+            Command(kGWCmdRedo);
+            EXPECT_EQ(button.GetParent()->GetID(), c.parent);
+        } else {
+            EXPECT_EQ(GWTest::WrittenPart(*window.GetPartContainer()), before);
+        }
+    }
+}
+
+} // namespace
