@@ -20,6 +20,7 @@
 namespace {
 
 using namespace VLPartEditorTest;
+using VLPartTreeTest::BuildTree;
 using VLPartTreeTest::TreeDifferences;
 
 // A windoid holding two groups and a rectangle; the first group holds a text, a button and an
@@ -363,6 +364,233 @@ TEST_F(VLPartDragDropTest, DroppingTheSelectionMovesReparentsCopiesOrPutsEveryth
             EXPECT_EQ(GWTest::WrittenPart(*window.GetPartContainer()), before);
         }
     }
+}
+
+TEST_F(VLPartDragDropTest, TheSelectionDroppedInAnotherEditorIsCopiedThereAndTheSourceKeepsEverything)
+{
+    TVLWindowPartEditorInterface& target = OpenDragTree("target.rsr");
+    TQRCountedPtr<TVLWindowPartEditorInterface> keep(&target);
+    TQRRect frame;
+    target.GetFrameRect(frame);
+    frame.Offset(760 - frame.left, 0);
+    target.SetFrameRect(frame, true, true);
+    TGWLeafPart& targetGroup = *target.GetRoot()->FindPartByID('grp2')->GetLeafPart();
+    TVLWindowPartEditorInterface& source = OpenDragTree("source.rsr");
+    const std::string before = GWTest::WrittenPart(*source.GetPartContainer());
+    TGWLeafPart& button = Part('btn1');
+    source.SelectPart(&button, true);
+    const TQRPoint from = ScreenAt(button, 20, 10);
+    const TQRPoint to = ScreenAt(targetGroup, 20, 20);
+    Drag(source, from, to);
+    EXPECT_EQ(GWTest::WrittenPart(*source.GetPartContainer()), before) << "the source tree is untouched";
+    EXPECT_EQ(source.GetHistoryCount(), 0u);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "and keeps its selection";
+    ASSERT_EQ(static_cast<TGWNodePart&>(targetGroup).GetChildCount(), 1u);
+    TGWLeafPart& copy = *static_cast<TGWNodePart&>(targetGroup).GetChildAt(0);
+    EXPECT_NE(&copy, &button);
+    EXPECT_EQ(copy.GetID(), TQRFourCC('btn1'));
+    EXPECT_EQ(RootRect(copy), Offset(RootRect(button), to.x - from.x, to.y - from.y));
+    EXPECT_EQ(target.GetUndoCommand()->number, kVLCmdCopyParts);
+    EXPECT_TRUE(target.DoCommand(kGWCmdUndo));
+    fApplication->RunQueue();
+    EXPECT_EQ(static_cast<TGWNodePart&>(targetGroup).GetChildCount(), 0u) << "undo takes the copy away";
+}
+
+// ---- Dropping parts from elsewhere ---------------------------------------------------------------
+
+TEST_F(VLPartDragDropTest, HierarchyRowsOfThisEditorBecomeTheTargetsFirstChildrenAndUnsafeDragsFindNoTarget)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    Command(kVLCmdShowHierarchy);
+    ASSERT_TRUE(fSupport.hierarchy);
+    TGWLeafPart& button = Part('btn1');
+    TGWLeafPart& rect = Part('rct1');
+    TGWLeafPart& second = Part('grp2');
+    auto rows = [&](std::initializer_list<TGWLeafPart*> parts) {
+        TQRPtrArray<TGWLeafPart> list;
+        for (TGWLeafPart* part : parts)
+            VLAppend(list, TQRCountedPtr<TGWLeafPart>(part));
+        TQRCountedPtr<TGWPartDragItem> item;
+        item.Adopt(new TGWPartDragItem(list, fSupport.hierarchy.Get()));
+        return item;
+    };
+    auto targetAt = [&](TGWPartDragItem& item, TGWLeafPart& over) {
+        TGWDragValues values{nullptr, &item, kGWAnyFlavor};
+        TQRCountedPtr<TGWPartRef> out;
+        window.FindDropTarget(WindowPoint(window, ScreenAt(over, 3, 3)), &values, out);
+        return TQRCountedPtr<TVLPartDropAcceptor>(dynamic_cast<TVLPartDropAcceptor*>(out.Get()));
+    };
+    // Unsafe drags: the root's rows, or a target that is a dragged part or inside one.
+    EXPECT_FALSE(targetAt(*rows({window.GetRoot(), &rect}).Get(), second)) << "the root";
+    EXPECT_FALSE(targetAt(*rows({window.GetPartContainer()}).Get(), second)) << "the content standing for the root";
+    TQRCountedPtr<TGWPartDragItem> group = rows({&Part('grp1')});
+    EXPECT_FALSE(TVLPartDropAcceptor::Make(window, Part('grp1'), *group.Get())) << "into itself";
+    EXPECT_FALSE(TVLPartDropAcceptor::Make(window, Part('grp3'), *group.Get())) << "into its own descendant";
+    TQRCountedPtr<TVLPartDropAcceptor> beside = targetAt(*group.Get(), Part('sta1'));
+    ASSERT_TRUE(beside) << "over its own child the dragged group is left out";
+    EXPECT_EQ(beside->GetTarget(), window.GetPartContainer());
+
+    TQRCountedPtr<TGWPartDragItem> item = rows({&button, &rect});
+    TQRCountedPtr<TVLPartDropAcceptor> acceptor = targetAt(*item.Get(), second);
+    ASSERT_TRUE(acceptor);
+    EXPECT_EQ(acceptor->GetTarget(), &second);
+    TQRRect buttonScreen = RootRect(button);
+    TQRRect rectScreen = RootRect(rect);
+    EXPECT_EQ(acceptor->Drop(*item.Get(), kGWFlavorParts, true, {0, 0}), 0);
+    fApplication->RunQueue();
+    EXPECT_EQ(LastCommand(window), kVLCmdReorderParts);
+    const TGWNodePart& node = static_cast<TGWNodePart&>(second);
+    ASSERT_EQ(node.GetChildCount(), 2u);
+    EXPECT_EQ(node.GetChildAt(0), &button);
+    EXPECT_EQ(node.GetChildAt(1), &rect);
+    EXPECT_EQ(RootRect(button), buttonScreen) << "the parts keep their places";
+    EXPECT_EQ(RootRect(rect), rectScreen);
+    Command(kGWCmdUndo);
+    EXPECT_EQ(button.GetParent()->GetID(), TQRFourCC('grp1'));
+    EXPECT_EQ(rect.GetParent(), window.GetPartContainer());
+}
+
+TEST_F(VLPartDragDropTest, PartsFromElsewhereArriveAsCopiesAndTheirSourceStaysAsItWas)
+{
+    TVLWindowPartEditorInterface& other = OpenDragTree("other.rsr");
+    TQRCountedPtr<TVLWindowPartEditorInterface> keep(&other);
+    Command(kVLCmdShowHierarchy);
+    TQRCountedPtr<TFakeHierarchy> otherHierarchy = fSupport.hierarchy;
+    ASSERT_TRUE(otherHierarchy);
+    TGWLeafPart& otherButton = *other.GetRoot()->FindPartByID('btn1')->GetLeafPart();
+    const std::string otherBefore = GWTest::WrittenPart(*other.GetPartContainer());
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& second = Part('grp2');
+    const TGWNodePart& node = static_cast<TGWNodePart&>(second);
+
+    // Rows of the other editor's hierarchy: copies here, nothing taken there.
+    TQRPtrArray<TGWLeafPart> rows;
+    VLAppend(rows, TQRCountedPtr<TGWLeafPart>(&otherButton));
+    TQRCountedPtr<TGWPartDragItem> rowItem;
+    rowItem.Adopt(new TGWPartDragItem(rows, otherHierarchy.Get()));
+    TQRCountedPtr<TVLPartDropAcceptor> acceptor = TVLPartDropAcceptor::Make(window, second, *rowItem.Get());
+    ASSERT_TRUE(acceptor);
+    EXPECT_EQ(acceptor->Drop(*rowItem.Get(), kGWFlavorParts, true, {0, 0}), 0);
+    fApplication->RunQueue();
+    EXPECT_EQ(LastCommand(window), kVLCmdAddParts);
+    ASSERT_EQ(node.GetChildCount(), 1u);
+    EXPECT_NE(node.GetChildAt(0), &otherButton);
+    EXPECT_EQ(otherButton.GetParent()->GetID(), TQRFourCC('grp1'));
+    EXPECT_EQ(GWTest::WrittenPart(*other.GetPartContainer()), otherBefore);
+    EXPECT_EQ(other.GetHistoryCount(), 0u);
+
+    // Palette parts carried under the pointer by a plain part drag item: copies where they hang.
+    GWTest::TTree fresh = BuildTree({"TGWRectPart", 'new1', {0, 0, 40, 30}});
+    TQRPtrArray<TGWLeafPart> palette;
+    VLAppend(palette, TQRCountedPtr<TGWLeafPart>(fresh.Get()));
+    TQRCountedPtr<TGWPartDragItem> paletteItem;
+    paletteItem.Adopt(new TGWPartDragItem(palette, nullptr));
+    {
+        TGWDragTracker tracker(paletteItem.Get(), TQRPoint{600, 500}, TQRRect{600, 500, 640, 530},
+                               TQRRect{598, 498, 603, 503}, true);
+        TQRPoint point = {600, 500};
+        tracker.TrackMouse(kGWTrackBegin, point, point, point, false);
+        ASSERT_EQ(fresh->GetParent(), paletteItem.Get()) << "the item carries the part";
+        const TQRRect hanging = RootRect(*fresh.Get());
+        acceptor = TVLPartDropAcceptor::Make(window, second, *paletteItem.Get());
+        ASSERT_TRUE(acceptor);
+        EXPECT_EQ(acceptor->Drop(*paletteItem.Get(), kGWFlavorParts, true, {0, 0}), 0);
+        fApplication->RunQueue();
+        ASSERT_EQ(node.GetChildCount(), 2u);
+        TGWLeafPart& added = *node.GetChildAt(1);
+        EXPECT_NE(&added, fresh.Get());
+        EXPECT_EQ(added.GetID(), TQRFourCC('new1'));
+        EXPECT_EQ(RootRect(added), hanging) << "where it was let go";
+        EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'new1'})) << "and selected";
+        paletteItem->RestoreParts(true);
+        EXPECT_EQ(fresh->GetParent(), nullptr) << "the item lets its own part go";
+    }
+    Command(kGWCmdUndo);
+    EXPECT_EQ(node.GetChildCount(), 1u);
+}
+
+TEST_F(VLPartDragDropTest, TheHighlightFramesTheTargetThroughItsBandsAndTheSameTargetIsTheSamePlace)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& second = Part('grp2');
+    TQRPtrArray<TGWLeafPart> none;
+    TQRCountedPtr<TGWPartDragItem> item;
+    item.Adopt(new TGWPartDragItem(none, nullptr));
+    TQRCountedPtr<TVLPartDropAcceptor> acceptor = TVLPartDropAcceptor::Make(window, second, *item.Get());
+    ASSERT_TRUE(acceptor);
+    EXPECT_TRUE(acceptor->Equals(*TVLPartDropAcceptor::Make(window, second, *item.Get()).Get()));
+    EXPECT_FALSE(acceptor->Equals(*TVLPartDropAcceptor::Make(window, Part('grp1'), *item.Get()).Get()));
+    const TQRRect bounds = RootRect(second);
+    const TQRPoint middle = {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        fLayer->DrawPending();
+        acceptor->Highlight(on);
+        EXPECT_EQ(window.GetDropTarget(), on ? &second : nullptr);
+        TQRRegion pending;
+        fLayer->CopyPendingRegion(pending);
+        EXPECT_NE(pending.RectInRegion({bounds.left + 3, bounds.top + 3, bounds.left + 4, bounds.top + 4}), kQRRectOutside)
+            << "the band";
+        EXPECT_EQ(pending.RectInRegion({middle.x, middle.y, middle.x + 1, middle.y + 1}), kQRRectOutside)
+            << "not the inside";
+    }
+}
+
+// ---- The root and other slips --------------------------------------------------------------------
+
+TEST_F(VLPartDragDropTest, TheRootIsNeverDraggedDeletedOrNudgedAndNudgesJoinOnlyForTheSameParts)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& root = *window.GetRoot();
+    TGWLeafPart& rect = Part('rct1');
+    TGWLeafPart& second = Part('grp2');
+    const TQRRect root0 = RootRect(root);
+    TGWNodePart* holder = root.GetParent();
+    window.SelectPart(&root, true);
+    window.SelectPart(&rect, false);
+    // A drag of the selection that holds the root takes the rectangle alone.
+    Drag(window, ScreenAt(rect, 10, 10), ScreenAt(second, 30, 30));
+    EXPECT_EQ(rect.GetParent(), &second);
+    EXPECT_EQ(root.GetParent(), holder) << "the root stays where it was";
+    EXPECT_EQ(RootRect(root), root0);
+    EXPECT_EQ(LastCommand(window), kVLCmdMoveParts);
+
+    auto key = [&](int16 code, int32 time) {
+        TQREvent event;
+        event.charCode = code;
+        event.time = time;
+        EXPECT_TRUE(window.HandleKeyDown(event));
+        fApplication->RunQueue();
+    };
+    const size_t history = window.GetHistoryCount();
+    window.SelectPart(&root, true);
+    key(28, 1000);
+    key(8, 1010);
+    EXPECT_EQ(window.GetHistoryCount(), history) << "neither a nudge nor a deletion of the root alone";
+    EXPECT_EQ(RootRect(root), root0);
+
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    const TQRRect text0 = RootRect(text);
+    const TQRRect button0 = RootRect(button);
+    window.SelectPart(&text, true);
+    key(28, 2000);
+    window.SelectPart(&button, true);
+    key(28, 2050);
+    EXPECT_EQ(window.GetHistoryCount(), history + 2) << "another selection starts another step";
+    Command(kGWCmdUndo);
+    EXPECT_EQ(RootRect(button), button0);
+    EXPECT_EQ(RootRect(text), Offset(text0, -1, 0)) << "the first step is still there";
+
+    // A reorder into the moved part's own descendant does nothing.
+    TQRPtrArray<TGWLeafPart> parts;
+    VLAppend(parts, TQRCountedPtr<TGWLeafPart>(&Part('grp1')));
+    TVLReorderRequest request{&parts, &Part('grp3'), 1};
+    const size_t before = window.GetHistoryCount();
+    window.HandleMessage(kVLMsgReorderParts, nullptr, &request);
+    fApplication->RunQueue();
+    EXPECT_EQ(Part('grp3').GetParent()->GetID(), TQRFourCC('grp1'));
+    EXPECT_EQ(window.GetHistoryCount(), before);
 }
 
 } // namespace
