@@ -593,4 +593,58 @@ TEST_F(VLPartDragDropTest, TheRootIsNeverDraggedDeletedOrNudgedAndNudgesJoinOnly
     EXPECT_EQ(window.GetHistoryCount(), before);
 }
 
+// ---- What the user sees -------------------------------------------------------------------------
+
+TEST_F(VLPartDragDropTest, PicturesMidDragAndAfterTheDropAndTheResizeShowThePartAtItsNewPlace)
+{
+    TVLWindowPartEditorInterface& window = OpenDragTree();
+    TGWLeafPart& button = Part('btn1');
+    TGWLeafPart& second = Part('grp2');
+    fLayer->DrawPending();
+    WriteShot("part-editor-before-drag");
+    auto pixel = [&](TQRPoint screen) {
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(screen, rgb));
+        return rgb;
+    };
+    const TQRPoint centre0 = ScreenAt(button, 30, 10);
+    const uint32 face = pixel(centre0);
+    const uint32 background = pixel(ScreenAt(*window.GetPartContainer(), 120, 240));
+    ASSERT_NE(face, background);
+    constexpr uint32 kHandle = 0x00FF00;
+
+    // Mid-drag the button floats above everything, its place in the group empty.
+    const TQRPoint from = ScreenAt(button, 20, 10);
+    const TQRPoint mid = {from.x + 80, from.y + 40};
+    const TQRPoint to = ScreenAt(second, 20, 60);
+    TQRScript script;
+    script.Move(from.x + 40, from.y + 20).Wait(4).Move(mid.x, mid.y).Wait(4);
+    script.Shot("part-editor-mid-drag");
+    // The button shows its pressed face while the mouse button is down over it.
+    constexpr uint32 kPressedFace = 0x979797;
+    script.Probe(centre0.x + 80, centre0.y + 40, kPressedFace, 16).Probe(centre0.x, centre0.y, background);
+    script.Move(to.x, to.y).Wait(4).Up();
+    Press(window, from, script);
+    ASSERT_EQ(button.GetParent(), &second);
+    fLayer->DrawPending();
+    WriteShot("part-editor-after-drop");
+    const TQRPoint centre1 = {centre0.x + to.x - from.x, centre0.y + to.y - from.y};
+    EXPECT_EQ(pixel(centre1), face) << "the new place";
+    EXPECT_EQ(pixel(centre0), background) << "the old place";
+    TQRRect r;
+    button.GetBounds(r);
+    EXPECT_EQ(pixel(ScreenAt(button, r.Width() - 2, r.Height() - 2)), kHandle) << "the handle";
+
+    // The bottom-right handle dragged 30 right and 15 down.
+    const TQRPoint corner = ScreenAt(button, r.Width() - 1, r.Height() - 1);
+    Drag(window, corner, {corner.x + 30, corner.y + 15});
+    fLayer->DrawPending();
+    WriteShot("part-editor-after-resize");
+    TQRRect grown;
+    button.GetBounds(grown);
+    EXPECT_EQ(grown.Width(), r.Width() + 29) << "the corner takes the pointer, pressed a pixel inside";
+    EXPECT_EQ(pixel(ScreenAt(button, grown.Width() - 2, grown.Height() - 2)), kHandle) << "the handle follows";
+    EXPECT_NE(pixel(corner), kHandle) << "no handle at the old corner";
+}
+
 } // namespace
