@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -705,9 +706,10 @@ TEST_F(VLPartHierarchyTest, TheWindowShowsRowsTrianglesColumnsAndTheSelectedRow)
 
 // ---- A scripted session ------------------------------------------------------------------------
 
-TEST_F(VLPartHierarchyTest, ASessionDragsARowIntoAContainerClicksARowUndoesRedoesAndSaves)
+TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEditorClicksARowUndoesRedoesAndSaves)
 {
     using VLPartTreeTest::ChangedParts;
+    using VLPartTreeTest::PathOf;
     fPath = MakeFile("session.rsr", {{kGWTypeWindow, kTreeID, TreeText()}});
     fDocument = &OpenOnLayer(fPath);
     Play(OpenByDoubleClick(*fDocument, kGWTypeWindow, kTreeID));
@@ -716,52 +718,71 @@ TEST_F(VLPartHierarchyTest, ASessionDragsARowIntoAContainerClicksARowUndoesRedoe
     TakeEditor();
     OpenHierarchy();
     fLayer->DrawPending();
-    auto screen = [&](TQRFourCC id, int32 dy) {
+    auto row = [&](TQRFourCC id, int32 dy) {
         TQRPoint point = {kVLHierarchyNameX + 2 * kVLHierarchyIndent + 8, RowOf(id) * kRow + dy};
         Outline().LocalToScreenPoint(point);
         return point;
     };
-    const std::string opened = Tree();
+    auto drag = [&](const TQRPoint& from, const TQRPoint& to) {
+        TQRScript script;
+        script.Move(from.x, from.y).Down().Wait(2);
+        for (int32 step = 1; step <= 6; ++step)
+            script.Move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6).Wait(2);
+        Play(script.Up().Settle());
+    };
     TGWLeafPart& root = *fEditor->GetRoot();
-    const std::vector<std::string> moved = {"+ " + VLPartTreeTest::PathOf(Part('box1'), root) + "/btn1",
-                                            "- " + VLPartTreeTest::PathOf(Part('grp1'), root) + "/btn1"};
+    const std::vector<std::string> moved = {"+ " + PathOf(Part('box1'), root) + "/btn1",
+                                            "+ " + PathOf(Part('box1'), root) + "/sta1",
+                                            "- " + PathOf(Part('sta1'), root),
+                                            "- " + PathOf(Part('btn1'), root)};
+    std::vector<std::string> trees = {Tree()};
+    std::vector<TRows> rows = {Rows()};
 
-    // 'btn1' dragged onto the lower half of the empty container 'box1'.
-    const TQRPoint from = screen('btn1', kRow / 2);
-    const TQRPoint to = screen('box1', 15);
-    TQRScript drag;
-    drag.Move(from.x, from.y).Down().Wait(2);
-    for (int32 step = 1; step <= 6; ++step)
-        drag.Move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6).Wait(2);
-    drag.Up().Settle();
-    Play(drag);
+    // 'btn1' dragged in the rows onto the lower half of the empty container 'box1'.
+    drag(row('btn1', kRow / 2), row('box1', 15));
     EXPECT_EQ(Part('btn1').GetParent(), &Part('box1')) << "reordered into the container";
-    const std::string dropped = Tree();
-    const TRows afterDrop = Rows();
-    EXPECT_EQ(afterDrop[size_t(RowOf('btn1'))].second, 2) << "the row follows under box1";
+    EXPECT_EQ(Rows()[size_t(RowOf('btn1'))].second, 2) << "the row follows under box1";
+    trees.push_back(Tree());
+    rows.push_back(Rows());
+
+    // 'sta1' dragged from its row into the editor, onto 'box1' there: the same reorder.
+    TQRPoint inEditor = {60, 100};
+    Part('box1').LocalToScreenPoint(inEditor);
+    drag(row('sta1', kRow / 2), inEditor);
+    EXPECT_EQ(Part('sta1').GetParent(), &Part('box1')) << "the editor took the row";
+    trees.push_back(Tree());
+    rows.push_back(Rows());
+    const std::string staID = "PIDT " + std::to_string(int32('sta1')) + "\r";
+    ASSERT_NE(trees[2].find(staID), std::string::npos);
+    EXPECT_EQ(trees[2].find(staID), trees[2].rfind(staID)) << "moved, not copied";
 
     // A row click selects in the editor.
-    const TQRPoint leaf = screen('leaf', kRow / 2);
+    const TQRPoint leaf = row('leaf', kRow / 2);
     TQRScript click;
     click.Click(leaf.x, leaf.y).Settle();
     Play(click);
     EXPECT_EQ(SelectedInEditor(), std::vector<TQRFourCC>{'leaf'});
 
-    // The reorder is undone and redone, and the rows follow.
-    EXPECT_TRUE(fEditor->DispatchCommand(kGWCmdUndo));
-    fApplication->RunQueue();
-    EXPECT_TRUE(Tree() == opened);
-    EXPECT_EQ(Part('btn1').GetParent()->GetID(), TQRFourCC('grp1'));
-    EXPECT_EQ(RowOf('btn1'), 3);
-    EXPECT_TRUE(fEditor->DispatchCommand(kGWCmdRedo));
-    fApplication->RunQueue();
-    EXPECT_TRUE(Tree() == dropped);
-    EXPECT_EQ(Rows(), afterDrop);
+    // Each reorder is undone and redone, and the rows follow.
+    for (size_t step = trees.size() - 1; step > 0; --step) {
+        EXPECT_TRUE(fEditor->DispatchCommand(kGWCmdUndo));
+        fApplication->RunQueue();
+        EXPECT_TRUE(Tree() == trees[step - 1]) << "undo " << step;
+        EXPECT_EQ(Rows(), rows[step - 1]);
+    }
+    for (size_t step = 1; step < trees.size(); ++step) {
+        EXPECT_TRUE(fEditor->DispatchCommand(kGWCmdRedo));
+        fApplication->RunQueue();
+        EXPECT_TRUE(Tree() == trees[step]) << "redo " << step;
+        EXPECT_EQ(Rows(), rows[step]);
+    }
 
-    // Saved as the user's Save does it; the tree read back differs by the move of the button alone.
+    // Saved as the user's Save does it; the tree read back differs by the two moves alone.
     const std::vector<TRaw> saved = SaveAndReadBack(*fDocument, fPath);
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(ChangedParts(TreeText(), saved[0].data), moved);
+    std::vector<std::string> expected = moved;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ChangedParts(TreeText(), saved[0].data), expected);
 }
 
 } // namespace
