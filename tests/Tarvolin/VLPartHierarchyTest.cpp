@@ -4,6 +4,7 @@
 // scripted session that reorders the tree by dragging a row, selects by clicking one, and saves.
 #include "VLEditorProgramFixture.h"
 #include "VLPartTreeComparer.h"
+#include "VLWindowPartEditorFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
 
@@ -58,8 +59,7 @@ TPartSpec WindowSpec()
 
 std::string TreeText()
 {
-    GWTest::TTree tree = BuildTree(WindowSpec());
-    return GWTest::WrittenPart(*tree.Get());
+    return VLPartEditorTest::TextOf(WindowSpec());
 }
 
 // A 'Wind' 12000 whose windoid holds no outline.
