@@ -394,7 +394,8 @@ TQRImageRef& TVLPartHierarchyPart::Triangle(bool collapsed, bool pressed)
 
 void TVLPartHierarchyPart::RedrawNow()
 {
-    if (HoldingWindow(*this) || GetParent())
+    // An outline in no window has nothing to show yet.
+    if (GetParent())
         DrawWindowNow();
 }
 
