@@ -236,6 +236,13 @@ protected:
         Outline().CheckDropTarget({60, y}, &values, found);
         return found;
     }
+    // The script through an application's loop; the fixture's application is the current one
+    // again after it, so that what is posted later is run by its queue and freed with it.
+    void PlayHere(TQRScript script)
+    {
+        Play(std::move(script));
+        GWSetCurrentApplication(fApplication.get());
+    }
     void PressAndRun(const std::vector<TQRPoint>& points)
     {
         GWTest::PressThenRunQueue(*fBackEnd, Outline(), points, [&] { fApplication->RunQueue(); });
@@ -712,7 +719,7 @@ TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEdit
     using VLPartTreeTest::PathOf;
     fPath = MakeFile("session.rsr", {{kGWTypeWindow, kTreeID, TreeText()}});
     fDocument = &OpenOnLayer(fPath);
-    Play(OpenByDoubleClick(*fDocument, kGWTypeWindow, kTreeID));
+    PlayHere(OpenByDoubleClick(*fDocument, kGWTypeWindow, kTreeID));
     fEntry = FindEntry(fDocument->GetRoot(), kGWTypeWindow, kTreeID);
     ASSERT_NE(fEntry, nullptr);
     TakeEditor();
@@ -728,7 +735,7 @@ TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEdit
         script.Move(from.x, from.y).Down().Wait(2);
         for (int32 step = 1; step <= 6; ++step)
             script.Move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6).Wait(2);
-        Play(script.Up().Settle());
+        PlayHere(script.Up().Settle());
     };
     TGWLeafPart& root = *fEditor->GetRoot();
     const std::vector<std::string> moved = {"+ " + PathOf(Part('box1'), root) + "/btn1",
@@ -760,7 +767,7 @@ TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEdit
     const TQRPoint leaf = row('leaf', kRow / 2);
     TQRScript click;
     click.Click(leaf.x, leaf.y).Settle();
-    Play(click);
+    PlayHere(click);
     EXPECT_EQ(SelectedInEditor(), std::vector<TQRFourCC>{'leaf'});
 
     // Each reorder is undone and redone, and the rows follow.
