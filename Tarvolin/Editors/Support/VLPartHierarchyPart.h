@@ -130,8 +130,6 @@ private:
     int32 fPressedRow = -1;
     int32 fInsertionRow = -1;
     int32 fInsertionDepth = -1;
-    // 'NClm' as read, until 'CSrt' reads that many values.
-    int32 fColumnCountRead = 0;
 };
 
 // Drags a column separator: the column and every later one follow the pointer, never left of
