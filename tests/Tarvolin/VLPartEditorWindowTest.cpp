@@ -170,7 +170,10 @@ TEST_F(VLPartEditorWindowTest, AnOpenedEditorShowsTheWindowDockedAtTheRightAsHig
     TQRRect frame;
     window.GetFrameRect(frame);
     EXPECT_TRUE(window.IsOpen());
-    EXPECT_LT(frame.top - usable.top, 30) << "below the top edge's inset only";
+    TQRRect whole;
+    window.GetBounds(whole);
+    window.LocalToScreenRect(whole);
+    EXPECT_EQ(whole.top, usable.top) << "the title bar above the frame starts at the top of the desktop";
     EXPECT_EQ(frame.bottom, usable.bottom);
     EXPECT_EQ(frame.right, usable.right);
     EXPECT_EQ(frame.Width(), 260) << "the width it was built with";
@@ -425,6 +428,22 @@ TEST_F(VLPartEditorWindowTest, TheDockedWindowBesideAnEditorShowsThePartsNameAnd
     TQRRect usable;
     fLayer->GetUsableRect(usable);
     EXPECT_EQ(frame.right, usable.right) << "against the right edge";
+    // The title bar lies on the desktop, above the frame, its title inked.
+    TQRCountedPtr<TGWLeafPart> titleBar;
+    window.GetTitleBarPart(titleBar);
+    ASSERT_TRUE(titleBar);
+    TQRRect bar;
+    titleBar->GetBounds(bar);
+    titleBar->LocalToScreenRect(bar);
+    EXPECT_GE(bar.top, usable.top);
+    EXPECT_LE(bar.bottom, frame.top + 1);
+    std::set<uint32> barColours;
+    for (int32 x = bar.left + 20; x < bar.left + 120; ++x) {
+        uint32 rgb = 0;
+        ASSERT_TRUE(fBackEnd->ProbePixel({x, (bar.top + bar.bottom) / 2}, rgb));
+        barColours.insert(rgb);
+    }
+    EXPECT_GT(barColours.size(), 3u) << "the title \"Part Editor\" is drawn in the bar";
     // Ink of the registry name on the static text's background.
     TGWStaticTextPart& name = *window.GetNameText();
     TQRRect bounds;
