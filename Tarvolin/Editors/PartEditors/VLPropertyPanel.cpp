@@ -44,26 +44,6 @@ public:
     bool fHasPart = false;
 };
 
-} // namespace
-
-bool VLIsValidKeptText(const TQRString& text)
-{
-    if (text.GetByteLength() == 0)
-        return true;
-    TQRMemoryStream stream;
-    stream.InitOnBuffer(reinterpret_cast<const uint8*>(text.Buffer()), text.GetByteLength(), kQRStreamRead);
-    TKeptTextChecker checker;
-    try {
-        checker.ReadAll(stream);
-    } catch (const TQRException&) {
-        return false;
-    }
-    // A stray '}' ends the fields early, before the text does.
-    return !checker.fHasPart && !stream.HasError() && stream.GetPosition() == text.GetByteLength();
-}
-
-namespace {
-
 // Every line ended as the part stream ends the lines it keeps, the last one too, so that the
 // part's next field starts a line of its own and kept text that was read comes back unchanged.
 void KeptTextLines(TQRHeapString& text)
@@ -89,6 +69,27 @@ void KeptTextLines(TQRHeapString& text)
 }
 
 } // namespace
+
+bool VLIsValidKeptText(const TQRString& text)
+{
+    if (text.GetByteLength() == 0)
+        return true;
+    // Checked as it is stored: a last line typed without Return still ends, as a value needs.
+    TQRHeapString lines;
+    lines.Assign(text);
+    KeptTextLines(lines);
+    TQRMemoryStream stream;
+    stream.InitOnBuffer(reinterpret_cast<const uint8*>(lines.Buffer()), lines.GetByteLength(), kQRStreamRead);
+    TKeptTextChecker checker;
+    try {
+        checker.ReadAll(stream);
+    } catch (const TQRException&) {
+        return false;
+    }
+    // A stray '}' ends the fields early, before the text does.
+    return !checker.fHasPart && !stream.HasError() && stream.GetPosition() == lines.GetByteLength();
+}
+
 
 // ---- The base panel ------------------------------------------------------------------------------
 
