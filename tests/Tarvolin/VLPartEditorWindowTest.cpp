@@ -2,6 +2,7 @@
 // showing it, the panel it chooses for the selected part, apply with undo and redo, auto-apply,
 // revert, and a panel that cannot be built.
 #include "VLEditorProgramFixture.h"
+#include "VLPanelDriver.h"
 #include "VLPartTreeComparer.h"
 
 #include "editors/VLPartTreeSupport.h"
@@ -152,6 +153,10 @@ protected:
         return position.x;
     }
     std::string NameShown() { return Window().GetNameText()->GetText().Buffer(); }
+    VLPanelTest::TPanelDriver Driver()
+    {
+        return VLPanelTest::TPanelDriver([this](TQRScript script) { Play(std::move(script)); });
+    }
 
     TVLPreferencesRecord fPreferences;
     TQRCountedPtr<TGWApplication> fQueueOwner;
@@ -278,52 +283,53 @@ TEST_F(VLPartEditorWindowTest, ApplyPostsOnePropertyCommandThatTheEditorPerforms
     EXPECT_EQ(fAlerts.alerts.size(), alerts + 1);
 }
 
-TEST_F(VLPartEditorWindowTest, EveryLeafPartControlIsAppliedUndoneAndRedoneThroughTheWindow)
+TEST_F(VLPartEditorWindowTest, EveryLeafPartControlIsTypedOrClickedAppliedUndoneAndRedone)
 {
     OpenEditor();
     Select('btn1');
-    struct TCase {
-        TQRFourCC control;
-        // A number, a box state, or a text.
-        enum class TKind { number, box, text } kind;
-        int32 number;
-        const char* text = "";
-        // A list id set with it, without which the index is not kept.
-        TQRFourCC list = 0;
+    using VLPanelTest::TPanelDriver;
+    // A help or tooltip index is kept only with a list id: both typed in one row.
+    auto indexWithList = [](TQRFourCC list, TQRFourCC index) {
+        TPanelDriver::TStep step = TPanelDriver::Typed({index}, "2");
+        step.input = [list, index](TPanelDriver& driver) {
+            driver.Type({list}, "129");
+            driver.Type({index}, "2");
+        };
+        return step;
     };
-    using K = TCase::TKind;
-    const TCase cases[] = {
-        {'PrID', K::text, 0, "'btnX'"},
-        {'PExt', K::text, 0, "'ext1'"},
-        {'ClsN', K::text, 0, "TMyButton"},
-        {'CTkn', K::text, 0, "Zzzz 1\rYyyy { Q 2 }"},
-        {'PosX', K::number, 12}, {'PosY', K::number, 33}, {'SizX', K::number, 61}, {'SizY', K::number, 24},
-        {'EnbF', K::number, 3}, {'HlpB', K::number, 129}, {'HlpI', K::number, 2, "", 'HlpB'}, {'TipB', K::number, -2},
-        {'TipI', K::number, 4, "", 'TipB'}, {'CrID', K::number, 10021}, {'CxtM', K::number, -3},
-        {'EnbS', K::box, 1}, {'EnbR', K::box, 1}, {'ConT', K::box, 1}, {'ConL', K::box, 1}, {'ConR', K::box, 1},
-        {'ConB', K::box, 1}, {'Enbl', K::box, 0}, {'Shwn', K::box, 0}, {'Clip', K::box, 0}, {'Embs', K::box, 0},
-        {'Eras', K::box, 1}, {'Focs', K::box, 0}, {'MInv', K::box, 1}, {'CSwp', K::box, 1},
+    const std::vector<TPanelDriver::TStep> steps = {
+        TPanelDriver::Typed({'PrID'}, "'btnX'"),
+        TPanelDriver::Typed({'PExt'}, "'ext1'"),
+        TPanelDriver::Typed({'ClsN'}, "TMyButton"),
+        TPanelDriver::Typed({'CTkn'}, "Zzzz 1\nYyyy { Q 2 }", "Zzzz 1\r\nYyyy { Q 2 }\r\n"),
+        TPanelDriver::Typed({'PosX'}, "12"),
+        TPanelDriver::Typed({'PosY'}, "33"),
+        TPanelDriver::Typed({'SizX'}, "61"),
+        TPanelDriver::Typed({'SizY'}, "24"),
+        TPanelDriver::Typed({'EnbF'}, "3"),
+        TPanelDriver::Typed({'HlpB'}, "129"),
+        indexWithList('HlpB', 'HlpI'),
+        TPanelDriver::Typed({'TipB'}, "-2"),
+        indexWithList('TipB', 'TipI'),
+        TPanelDriver::Typed({'CrID'}, "10021"),
+        TPanelDriver::Typed({'CxtM'}, "-3"),
+        TPanelDriver::Clicked({'EnbS'}, true),
+        TPanelDriver::Clicked({'EnbR'}, true),
+        TPanelDriver::Clicked({'ConT'}, true),
+        TPanelDriver::Clicked({'ConL'}, true),
+        TPanelDriver::Clicked({'ConR'}, true),
+        TPanelDriver::Clicked({'ConB'}, true),
+        TPanelDriver::Clicked({'Enbl'}, false),
+        TPanelDriver::Clicked({'Shwn'}, false),
+        TPanelDriver::Clicked({'Clip'}, false),
+        TPanelDriver::Clicked({'Embs'}, false),
+        TPanelDriver::Clicked({'Eras'}, true),
+        TPanelDriver::Clicked({'Focs'}, false),
+        TPanelDriver::Clicked({'MInv'}, true),
+        TPanelDriver::Clicked({'CSwp'}, true),
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.control), 4));
-        const std::string before = GWTest::WrittenPart(Part('node'));
-        TGWLeafPart& control = Control(c.control);
-        if (c.list)
-            VLPanel::ShowInt(&Control(c.list), 129);
-        switch (c.kind) {
-        case K::number: VLPanel::ShowInt(&control, c.number); break;
-        case K::box: VLPanel::ShowBool(&control, c.number != 0); break;
-        case K::text: VLPanel::ShowText(&control, TQRHeapString(c.text)); break;
-        }
-        Press(kVLApplyButtonID);
-        const std::string applied = GWTest::WrittenPart(Part('node'));
-        EXPECT_NE(applied, before) << "applied";
-        Command(kGWCmdUndo);
-        EXPECT_EQ(GWTest::WrittenPart(Part('node')), before) << "undone";
-        Command(kGWCmdRedo);
-        EXPECT_EQ(GWTest::WrittenPart(Part('node')), applied) << "redone";
-        Command(kGWCmdUndo);
-    }
+    Driver().ExpectSetUndoneAndRedone(
+        steps, [this]() -> TGWLeafPart& { return Part('node'); }, [this](int32 command) { Command(command); });
 }
 
 TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCanvasStaysPut)
