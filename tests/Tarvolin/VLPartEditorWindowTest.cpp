@@ -51,6 +51,14 @@ TPartSpec WindowSpec()
               {{"TGWStaticTextPart", 'sta1', {2, 2, 60, 18}}, {"TGWTextButtonPart", 'btn1', {2, 30, 60, 50}}}}}};
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string TreeText()
 {
     GWTest::TTree tree = BuildTree(WindowSpec());
@@ -84,8 +92,8 @@ protected:
     // The tree's editor, opened from its document on the layer.
     TVLWindowPartEditorInterface& OpenEditor(TQRFourCC type = kGWTypeWindow, const std::string& text = TreeText())
     {
-        const std::string path = MakeFile("tree.rsr", {{type, kTreeID, text}});
-        fDocument = &OpenOnLayer(path);
+        fPath = MakeFile("tree.rsr", {{type, kTreeID, text}});
+        fDocument = &OpenOnLayer(fPath);
         TVLDBResource* entry = FindEntry(fDocument->GetRoot(), type, kTreeID);
         EXPECT_NE(entry, nullptr);
         EXPECT_EQ(entry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
@@ -160,6 +168,7 @@ protected:
 
     TVLPreferencesRecord fPreferences;
     TQRCountedPtr<TGWApplication> fQueueOwner;
+    std::string fPath;
     TVLDocument* fDocument = nullptr;
     TQRCountedPtr<TVLWindowPartEditorInterface> fEditor;
 };
@@ -332,14 +341,87 @@ TEST_F(VLPartEditorWindowTest, EveryLeafPartControlIsTypedOrClickedAppliedUndone
         steps, [this]() -> TGWLeafPart& { return Part('node'); }, [this](int32 command) { Command(command); });
 }
 
-TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCanvasStaysPut)
+// A user's session, all of it scripted input through the event loop: the editor opened by a
+// double click on its row, a click on a part in it, the part's position typed and applied, a
+// typed value reverted, auto-apply turned on and the part hidden by one click; each apply undone
+// and redone; the file saved. The file read back through the registry differs from the original by
+// exactly those edits.
+TEST_F(VLPartEditorWindowTest, AScriptedSessionEditsAPartThroughThePanelAndSavesExactlyThoseEdits)
+{
+    const std::string original = TreeText();
+    const std::string path = MakeFile("session.rsr", {{kGWTypeWindow, kTreeID, original}});
+    fDocument = &OpenOnLayer(path);
+    Play(OpenByDoubleClick(*fDocument, kGWTypeWindow, kTreeID));
+    TVLDBResource* entry = FindEntry(fDocument->GetRoot(), kGWTypeWindow, kTreeID);
+    auto* editor = entry ? dynamic_cast<TVLWindowPartEditor*>(entry->GetEditor()) : nullptr;
+    ASSERT_NE(editor, nullptr) << "the double click opened the visual editor";
+    fEditor = editor->GetPartWindow();
+    const std::string opened = Tree();
+    TQRRect frame;
+    Window().GetFrameRect(frame);
+    TQRRect usable;
+    fLayer->GetUsableRect(usable);
+    EXPECT_EQ(frame.right, usable.right) << "docked at the right";
+
+    TQRRect button;
+    Part('btn1').GetBounds(button);
+    Part('btn1').LocalToScreenRect(button);
+    TQRScript click;
+    click.Settle().Click((button.left + button.right) / 2, (button.top + button.bottom) / 2).Settle();
+    Play(click);
+    ASSERT_EQ(Window().GetTarget(), &Part('btn1')) << "the clicked part's panel";
+    EXPECT_EQ(NameShown(), "TGWTextButtonPart");
+
+    VLPanelTest::TPanelDriver driver = Driver();
+    const int32 x = XOf('btn1');
+    driver.Type({'PosX'}, "41");
+    EXPECT_EQ(XOf('btn1'), x) << "nothing before Apply";
+    driver.Apply();
+    EXPECT_EQ(XOf('btn1'), 41);
+    driver.Type({'PosY'}, "99");
+    driver.Revert();
+    EXPECT_EQ(driver.Shown({'PosY'}), "30") << "the part's value back in the field";
+    driver.Click({kVLAutoApplyID});
+    EXPECT_TRUE(Window().IsAutoApply());
+    driver.Click({'Shwn'});
+    EXPECT_FALSE(Part('btn1').IsShownFlag()) << "hidden at once";
+
+    const std::string edited = Tree();
+    Command(kGWCmdUndo);
+    EXPECT_TRUE(Part('btn1').IsShownFlag());
+    EXPECT_EQ(XOf('btn1'), 41);
+    Command(kGWCmdUndo);
+    EXPECT_EQ(XOf('btn1'), x);
+    EXPECT_TRUE(Changed(opened, Tree()).empty()) << "both applies undone";
+    Command(kGWCmdRedo);
+    Command(kGWCmdRedo);
+    EXPECT_EQ(Tree(), edited);
+
+    // Saved as the File menu's Save does it: in this fixture Ctrl+S finds Save disabled, since
+    // no application here sets the menus up for the document (the program scripts of
+    // tests/program press Ctrl+S in the real program).
+    const std::vector<TRaw> saved = SaveAndReadBack(*fDocument, path);
+    ASSERT_EQ(saved.size(), 1u);
+    // The button's line moved and hidden, nothing else.
+    std::string before;
+    for (const std::string& line : VLPartTreeTest::DescribeBytes(original))
+        if (line.find("/btn1 ") != std::string::npos)
+            before = line;
+    std::string after = Replaced(Replaced(before, " at 2,30 ", " at 41,30 "), " shown 1 ", " shown 0 ");
+    EXPECT_EQ(VLPartTreeTest::TreeDifferences(original, saved[0].data),
+              (std::vector<std::string>{"- " + before, "+ " + after}));
+}
+
+TEST_F(VLPartEditorWindowTest, ForANodeRootTheTypedPositionIsSavedWhileTheCanvasStaysPut)
 {
     GWTest::TTree tree = BuildTree({"TGWNodePart", 'root', {30, 40, 200, 150}, {{"TGWRectPart", 'rect', {5, 5, 50, 50}}}});
-    OpenEditor(kGWTypeNode, GWTest::WrittenPart(*tree.Get()));
+    const std::string original = GWTest::WrittenPart(*tree.Get());
+    OpenEditor(kGWTypeNode, original);
     ASSERT_EQ(Window().GetTarget(), fEditor->GetRoot()) << "nothing selected: the root's panel";
     EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30) << "the read position, not the canvas";
-    VLPanel::ShowInt(&Control('PosX'), 70);
-    Press(kVLApplyButtonID);
+    VLPanelTest::TPanelDriver driver = Driver();
+    driver.Type({'PosX'}, "70");
+    driver.Apply();
     TQRPoint canvas;
     fEditor->GetRoot()->GetPosition(canvas);
     EXPECT_EQ(canvas, (TQRPoint{10, 10}));
@@ -347,6 +429,17 @@ TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCa
     Command(kGWCmdUndo);
     EXPECT_EQ(fEditor->GetReadPosition().x, 30);
     EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30);
+    Command(kGWCmdRedo);
+    fEditor->GetRoot()->GetPosition(canvas);
+    EXPECT_EQ(canvas, (TQRPoint{10, 10}));
+
+    const std::vector<TRaw> saved = SaveAndReadBack(*fDocument, fPath);
+    ASSERT_EQ(saved.size(), 1u);
+    const std::vector<std::string> lines = VLPartTreeTest::DescribeBytes(original);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(VLPartTreeTest::TreeDifferences(original, saved[0].data),
+              (std::vector<std::string>{"- " + lines[0], "+ " + Replaced(lines[0], " at 30,40 ", " at 70,40 ")}))
+        << "only the root moved, in the saved bytes";
 }
 
 TEST_F(VLPartEditorWindowTest, AutoApplyAppliesEachChangeButNotTheLoadAndIsKeptInThePreference)
