@@ -20,6 +20,7 @@
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
 #include "VLPartEditorServices.h"
+#include "VLPartEditorWindow.h"
 #include "VLWindowPartEditor.h"
 
 #include <gtest/gtest.h>
@@ -905,10 +906,20 @@ TEST_F(VLWindowPartEditorTest, CountedChangesRefreshTheHierarchyExceptForBoundsA
 // ---- Hostile trees -------------------------------------------------------------------------------
 
 // Every part tree of the data file and the test's own, cut short at token boundaries and with
-// values replaced by hostile ones, opens in an editor window (each part then selected in turn and
-// the window drawn) or is refused with the alert; nothing else may happen.
+// values replaced by hostile ones, opens in an editor window (each part then selected in turn,
+// its panel built in the part editor window and applied unchanged, and the window drawn) or is
+// refused with the alert; nothing else may happen. An unchanged apply changes no part, or is
+// refused with an alert.
 TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCrash)
 {
+    struct TWindowScope {
+        TFakeSupport& fake;
+        ~TWindowScope()
+        {
+            VLClosePartEditorWindow();
+            VLInstallService<TVLPartEditorWindowService>(&fake);
+        }
+    } windowScope{fSupport};
     std::vector<std::string> trees = {TextOf(WindowSpec()), TextOf({"TGWDialogoidPart", 'dlog', {0, 0, 200, 200}})};
     for (TQRFourCC type : {kGWTypeWindow, kGWTypeDialog, kGWTypeNode}) {
         for (int32 i = 1; i <= fData->CountResources(type); ++i) {
@@ -929,7 +940,18 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
                                               "\"TVLWindowPartEditorInterface\"", "}", "{"};
     int32 opened = 0;
     int32 refused = 0;
-    auto attempt = [&](const std::string& bytes) {
+    int32 panelled = 0;
+    int32 offered = 0;
+    // Panels for the whole trees and those with the lowest number (cut trees hold fewer parts of
+    // the same values; a hostile text or brace mostly gets the tree refused), so that the test
+    // stays short under the sanitizers.
+    auto attempt = [&](const std::string& bytes, bool panels) {
+        if (panels) {
+            VLInstallPartEditorWindow();
+            VLShowPartEditorWindow();
+        } else {
+            VLInstallService<TVLPartEditorWindowService>(&fSupport);
+        }
         TQRCountedPtr<TVLWindowPartEditorInterface> window;
         VLLoadOwnPart(kVLWindowPartEditorInterfaceClassName, kGWTypeWindow, kVLWindowPartEditorWindowID, window,
                       "test", __LINE__);
@@ -952,9 +974,25 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
                     collect(*node->GetChildAt(i));
         };
         collect(*window->GetRoot());
-        for (TGWLeafPart* part : parts)
-            window->SelectPart(part, true);
+        // Shown first: a part that fits itself to its text does so once it is on the screen.
         window->Show(true, false);
+        fLayer->DrawPending();
+        for (TGWLeafPart* part : parts) {
+            window->SelectPart(part, true);
+            window->UpdatePartEditorWindow();
+            TVLPartEditorWindow* shown = VLGetShownPartEditorWindow();
+            offered += panels;
+            if (!panels || !shown || shown->GetTarget() != part)
+                continue;
+            const std::string before = GWTest::WrittenPart(*part);
+            const size_t alerts = fAlerts.alerts.size();
+            shown->Apply();
+            fApplication->RunQueue();
+            if (fAlerts.alerts.size() == alerts) {
+                EXPECT_EQ(GWTest::WrittenPart(*part), before) << "an unchanged apply";
+            }
+            ++panelled;
+        }
         fLayer->DrawPending();
         int32 size = 0;
         QRMemMgr::Free(window->GetResourceData(size));
@@ -969,17 +1007,19 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
         // Every token of small trees; an even spread of 30 cuts and 10 replacement places in large ones.
         const size_t cutStep = std::max<size_t>(1, ends.size() / 30);
         for (size_t k = 0; k < ends.size(); k += cutStep)
-            attempt(tree.substr(0, ends[k]));
+            attempt(tree.substr(0, ends[k]), false);
         const size_t replaceStep = std::max<size_t>(1, ends.size() / 10);
         for (size_t k = 1; k < ends.size(); k += replaceStep) {
             const size_t start = tree.find_last_of(" \n\t", ends[k] - 1) + 1;
             for (const std::string& value : hostile)
-                attempt(tree.substr(0, start) + value + tree.substr(ends[k]));
+                attempt(tree.substr(0, start) + value + tree.substr(ends[k]), value == hostile[1]);
         }
-        attempt(tree);
+        attempt(tree, true);
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
+    EXPECT_GT(panelled, 0);
+    EXPECT_EQ(panelled, offered) << "every part of the trees with panels got its panel";
 }
 
 // ---- A whole session ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The edit text panel: its group, the kind and justification radios both ways, each control
-// applied, undone and redone, a code value kept through an apply that does not touch it, the
-// value shown again in a newly chosen kind, and values no radio stands for.
+// applied, undone and redone, a code value and a number's own text kept through an apply that
+// does not touch them, the value shown again in a newly chosen kind, and values no radio stands
+// for.
 #include "VLPropertyPanelSupport.h"
 
 #include "GWEditTextPart.h"
@@ -177,6 +178,39 @@ TEST_F(EditTextPanel, ACodeValueSurvivesAnApplyThatDoesNotTouchIt)
         EXPECT_EQ(Edit(*fPart.Get()).GetInfo().kind, kGWTextKindCode);
         Undo();
         EXPECT_EQ(Edit(*fPart.Get()).GetIntValue(), int32('Titl'));
+    }
+}
+
+// A number's own spelling ("" or "007" in an integer or real field) stays through an apply that
+// leaves the value alone, and every undo gives the exact text back.
+TEST_F(EditTextPanel, ANumbersOwnTextSurvivesAnApplyThatDoesNotTouchItAndEveryUndo)
+{
+    struct TCase {
+        int32 kind;
+        const char* text;
+        const char* typed;
+        const char* applied;
+    };
+    const TCase cases[] = {
+        {kGWTextKindInteger, "", nullptr, ""},
+        {kGWTextKindInteger, "007", nullptr, "007"},
+        {kGWTextKindReal, "", nullptr, ""},
+        {kGWTextKindInteger, "", "12", "12"},
+        {kGWTextKindInteger, "007", "8", "8"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " kind " + Str(c.kind));
+        SetKind(*fPart.Get(), c.kind);
+        Edit(*fPart.Get()).SetStringValue(TQRHeapString(c.text));
+        const std::string before = WrittenPart(*fPart.Get());
+        fPanel->LoadFromPart(*fPart.Get());
+        SetInt('MaxL', 40);
+        if (c.typed)
+            SetText('ETtl', c.typed);
+        ASSERT_TRUE(Apply(*fPart.Get()));
+        EXPECT_EQ(std::string(Edit(*fPart.Get()).GetText().Buffer()), c.applied);
+        Undo();
+        EXPECT_EQ(WrittenPart(*fPart.Get()), before) << "undone exactly";
     }
 }
 

@@ -159,13 +159,18 @@ void TVLEditTextPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* h
     info.minimum = RealOf(fMinimum.Get());
     info.maximum = RealOf(fMaximum.Get());
     made.info = info;
-    switch (info.kind) {
-    case kGWTextKindText: TextOf(fValue.Get(), made.text); break;
-    case kGWTextKindReal: made.real = RealOfText(*fValue.Get()); break;
-    // A code is read from the text with the code rules: as a number, "'Titl'" would be 0.
-    case kGWTextKindCode: made.integer = CodeOfText(fValue->GetText()); break;
-    default: made.integer = IntOf(fValue.Get()); break;
-    }
+    // An untouched value keeps its text: as a number, an empty integer field would become "0".
+    made.exactText = info.kind == edit.GetInfo().kind && fValue->GetText().Equals(edit.GetText());
+    if (made.exactText)
+        made.text.Assign(edit.GetText());
+    else
+        switch (info.kind) {
+        case kGWTextKindText: TextOf(fValue.Get(), made.text); break;
+        case kGWTextKindReal: made.real = RealOfText(*fValue.Get()); break;
+        // A code is read from the text with the code rules: as a number, "'Titl'" would be 0.
+        case kGWTextKindCode: made.integer = CodeOfText(fValue->GetText()); break;
+        default: made.integer = IntOf(fValue.Get()); break;
+        }
     made.fitToText = BoolOf(fFitToText.Get());
     TVLPartEditorPlugin::MakePropertyCommand(part, handler, command);
 }
@@ -189,26 +194,22 @@ void TVLEditTextPropertyCommand::SwapValues()
     TGWEditTextPart& edit = EditTextOf(GetPart());
     const TGWTextInfo formerInfo = edit.GetInfo();
     TQRHeapString formerText;
-    int32 formerInteger = 0;
-    float formerReal = 0;
-    switch (formerInfo.kind) {
-    case kGWTextKindText: formerText.Assign(edit.GetText()); break;
-    case kGWTextKindReal: formerReal = edit.GetRealValue(); break;
-    default: formerInteger = edit.GetIntValue(); break;
-    }
+    formerText.Assign(edit.GetText());
     const uint8 formerFit = edit.IsFitToText();
     edit.SetTextInfo(info);
     edit.SetFitToText(fitToText != 0);
-    switch (info.kind) {
-    case kGWTextKindText: edit.SetStringValue(text); break;
-    case kGWTextKindReal: edit.SetRealValue(real); break;
-    default: edit.SetIntValue(integer); break;
+    // The same text is not set again: that would fit a field that fits itself to its text, a
+    // change of size the user never asked for.
+    if (!exactText || !text.Equals(formerText)) {
+        if (exactText || info.kind == kGWTextKindText)
+            edit.SetStringValue(text);
+        else if (info.kind == kGWTextKindReal)
+            edit.SetRealValue(real);
+        else
+            edit.SetIntValue(integer);
     }
     info = formerInfo;
     fitToText = formerFit;
-    switch (formerInfo.kind) {
-    case kGWTextKindText: text.Assign(formerText); break;
-    case kGWTextKindReal: real = formerReal; break;
-    default: integer = formerInteger; break;
-    }
+    text.Assign(formerText);
+    exactText = true;
 }

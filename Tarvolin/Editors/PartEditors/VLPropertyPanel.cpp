@@ -348,12 +348,16 @@ void TVLPropertyCommand::SwapValues()
         fEditor->SetReadPlacement(r.position, r.shown != 0);
     } else {
         part.GetPosition(position);
-        part.SetPosition(r.position, true, false);
+        // Bounds set again unchanged are not always kept: a field that fits itself to its
+        // parent would grow.
+        if (r.position != position)
+            part.SetPosition(r.position, true, false);
     }
     r.position = position;
     TQRPoint size;
     part.GetSize(size);
-    part.SetSize(r.size, true, false);
+    if (r.size != size)
+        part.SetSize(r.size, true, false);
     r.size = size;
 
     SwapField(info.enableGroup, r.enableGroup);
