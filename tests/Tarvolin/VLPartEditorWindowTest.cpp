@@ -1,9 +1,7 @@
 // The part editor window beside a visual editor in the headless program: building, docking and
 // showing it, the panel it chooses for the selected part, apply with undo and redo, auto-apply,
 // revert, and a panel that cannot be built.
-#include "VLEditorProgramFixture.h"
-#include "VLPanelDriver.h"
-#include "VLPartTreeComparer.h"
+#include "VLPartEditorWindowFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
 
@@ -37,7 +35,7 @@ using VLPartTreeTest::BuildTree;
 using VLPartTreeTest::ChangedParts;
 using VLPartTreeTest::TPartSpec;
 
-constexpr int16 kTreeID = 500;
+constexpr int16 kTreeID = VLPanelTest::kPartTreeID;
 
 // A windoid holding a node of a static text, a button and a part of a class without plug-in.
 TPartSpec WindowSpec()
@@ -65,112 +63,12 @@ std::string TreeText()
     return GWTest::WrittenPart(*tree.Get());
 }
 
-class VLPartEditorWindowTest : public TEditorProgramFixture {
+class VLPartEditorWindowTest : public VLPanelTest::TPartEditorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        TEditorProgramFixture::SetUp();
-        RegisterPartEditorClasses();
-        VLResetPluginDescriptors();
-        VLRegisterEditorDescriptors();
-        VLSetPreferences(&fPreferences);
-        VLInstallPartEditorWindow();
-    }
-    void TearDown() override
-    {
-        fEditor = nullptr;
-        VLClosePartEditorWindow();
-        // Its end frees the open files, as at the program's end: before the fixture's own.
-        fQueueOwner = nullptr;
-        GWSetCurrentApplication(fApplication.get());
-        VLInstallService<TVLPartEditorWindowService>(nullptr);
-        TEditorProgramFixture::TearDown();
-        VLSetPreferences(nullptr);
-        VLResetPluginDescriptors();
-    }
-
-    // The tree's editor, opened from its document on the layer.
     TVLWindowPartEditorInterface& OpenEditor(TQRFourCC type = kGWTypeWindow, const std::string& text = TreeText())
     {
-        fPath = MakeFile("tree.rsr", {{type, kTreeID, text}});
-        fDocument = &OpenOnLayer(fPath);
-        TVLDBResource* entry = FindEntry(fDocument->GetRoot(), type, kTreeID);
-        EXPECT_NE(entry, nullptr);
-        EXPECT_EQ(entry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-        fApplication->RunQueue();
-        auto* editor = dynamic_cast<TVLWindowPartEditor*>(entry->GetEditor());
-        fEditor = editor ? editor->GetPartWindow() : nullptr;
-        EXPECT_TRUE(fEditor);
-        return *fEditor.Get();
+        return TPartEditorWindowFixture::OpenEditor(type, text);
     }
-    TGWLeafPart& Part(TQRFourCC id)
-    {
-        IGWPart* part = fEditor->GetRoot()->FindPartByID(id);
-        EXPECT_NE(part, nullptr);
-        return *part->GetLeafPart();
-    }
-    TVLPartEditorWindow& Window()
-    {
-        TVLPartEditorWindow* window = VLGetShownPartEditorWindow();
-        EXPECT_NE(window, nullptr);
-        return *window;
-    }
-    // Selects the part in the editor; the window follows.
-    void Select(TQRFourCC id)
-    {
-        fEditor->SelectPart(&Part(id), true);
-        fEditor->UpdatePartEditorWindow();
-        fApplication->RunQueue();
-    }
-    TGWLeafPart& Control(TQRFourCC id)
-    {
-        IGWPart* control = Window().GetPanel()->FindPartByID(id);
-        EXPECT_NE(control, nullptr) << id;
-        return *control->GetLeafPart();
-    }
-    // A click on the window's own part of the id, as the control sends it.
-    void Press(TQRFourCC id)
-    {
-        IGWPart* part = Window().FindPartByID(id);
-        ASSERT_NE(part, nullptr) << id;
-        Window().HandleMessage(kGWMsgActivated, part->GetLeafPart(), nullptr);
-        fApplication->RunQueue();
-    }
-    void Command(int32 command)
-    {
-        EXPECT_TRUE(fEditor->DoCommand(command)) << command;
-        fApplication->RunQueue();
-    }
-    std::string Tree()
-    {
-        TQRCountedPtr<TGWLeafPart> root(fEditor->GetRoot());
-        return GWTest::WrittenPart(*root.Get());
-    }
-    // The paths of the parts that differ between two trees, each once.
-    static std::set<std::string> Changed(const std::string& a, const std::string& b)
-    {
-        std::set<std::string> paths;
-        for (const std::string& line : ChangedParts(a, b))
-            paths.insert(line.substr(2));
-        return paths;
-    }
-    int32 XOf(TQRFourCC id)
-    {
-        TQRPoint position;
-        Part(id).GetPosition(position);
-        return position.x;
-    }
-    std::string NameShown() { return Window().GetNameText()->GetText().Buffer(); }
-    VLPanelTest::TPanelDriver Driver()
-    {
-        return VLPanelTest::TPanelDriver([this](TQRScript script) { Play(std::move(script)); });
-    }
-
-    TVLPreferencesRecord fPreferences;
-    TQRCountedPtr<TGWApplication> fQueueOwner;
-    std::string fPath;
-    TVLDocument* fDocument = nullptr;
-    TQRCountedPtr<TVLWindowPartEditorInterface> fEditor;
 };
 
 TEST_F(VLPartEditorWindowTest, AnOpenedEditorShowsTheWindowDockedAtTheRightAsHighAsTheUsableDesktop)
