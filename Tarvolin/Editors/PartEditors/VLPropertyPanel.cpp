@@ -21,6 +21,9 @@ constexpr const char* kPanelClassName = "TVLPartEditorPlugin";
 constexpr TQRFourCC kTypeNode = 'Node';
 constexpr TQRFourCC kTagPartClass = 'PCls';
 
+constexpr const char* kUnstorableCodeAlert =
+    "Part ids of members and drag flavours are kept as four characters: letters, digits and "
+    "signs, not a small number. Nothing was applied.";
 constexpr const char* kBadKeptTextAlert =
     "The unknown tags must stand one on a line, each with one value or one balanced block, and "
     "no PCls. Nothing was applied.";
@@ -90,6 +93,22 @@ bool VLIsValidKeptText(const TQRString& text)
     return !checker.fHasPart && !stream.HasError() && stream.GetPosition() == lines.GetByteLength();
 }
 
+
+bool VLPanel::StorableCode(int32 code)
+{
+    if (TokenIsWritableTagValue(TQRFourCC(code)))
+        return true;
+    GWShowAlert(TQRHeapString(kUnstorableCodeAlert));
+    return false;
+}
+
+bool VLPanel::StorableCodes(const TQRArray<int32>& codes)
+{
+    for (uint32 i = 0; i < codes.GetCount(); ++i)
+        if (!StorableCode(codes[i]))
+            return false;
+    return true;
+}
 
 // ---- The base panel ------------------------------------------------------------------------------
 
