@@ -187,7 +187,6 @@ private:
         for (TGWNodePart* parent = control->GetParent(); parent; parent = parent->GetParent())
             if (auto* scroll = dynamic_cast<TGWScrollPart*>(parent))
                 scroll->RevealRect(bounds, false, false);
-        Window().DrawNow(false, nullptr);
         return control;
     }
     // Near the top left corner, where a checkbox's or radio's mark lies (their titles take

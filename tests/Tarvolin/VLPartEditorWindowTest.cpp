@@ -1,6 +1,7 @@
 // The part editor window beside a visual editor in the headless program: building, docking and
-// showing it, the panel it chooses for the selected part, apply with undo and redo, auto-apply,
-// revert, and a panel that cannot be built.
+// showing it, the panel it chooses for the selected part, apply with undo and redo, every leaf part
+// control typed or clicked, a scripted session saved and read back, auto-apply, revert, a panel
+// that cannot be built, and the docked window's picture.
 #include "VLPartEditorWindowFixture.h"
 
 #include "editors/VLPartTreeSupport.h"

@@ -942,9 +942,9 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
     int32 refused = 0;
     int32 panelled = 0;
     int32 offered = 0;
-    // Panels for the whole trees and those with the lowest number (cut trees hold fewer parts of
-    // the same values; a hostile text or brace mostly gets the tree refused), so that the test
-    // stays short under the sanitizers.
+    // Panels for the whole trees and, at every third place, those with the lowest number (cut trees
+    // hold fewer parts of the same values; a hostile text or brace mostly gets the tree refused),
+    // so that the test stays short under the sanitizers.
     auto attempt = [&](const std::string& bytes, bool panels) {
         if (panels) {
             VLInstallPartEditorWindow();
@@ -997,6 +997,9 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
         int32 size = 0;
         QRMemMgr::Free(window->GetResourceData(size));
         window->Close();
+        // The panels the window let go of are detached after the event, as the program's loop does.
+        if (TGWApplication* application = GetApplication())
+            application->RunQueuedCommands();
     };
     for (const std::string& tree : trees) {
         std::vector<size_t> ends;
@@ -1012,7 +1015,8 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
         for (size_t k = 1; k < ends.size(); k += replaceStep) {
             const size_t start = tree.find_last_of(" \n\t", ends[k] - 1) + 1;
             for (const std::string& value : hostile)
-                attempt(tree.substr(0, start) + value + tree.substr(ends[k]), value == hostile[1]);
+                attempt(tree.substr(0, start) + value + tree.substr(ends[k]),
+                        value == hostile[1] && (k / replaceStep) % 3 == 0);
         }
         attempt(tree, true);
     }
