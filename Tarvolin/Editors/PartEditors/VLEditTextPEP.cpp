@@ -1,5 +1,7 @@
 #include "VLEditTextPEP.h"
 
+#include <cstring>
+
 #include "GWCheckboxPart.h"
 #include "GWMessages.h"
 #include "GWRadioCluster.h"
