@@ -129,15 +129,16 @@ TQRRect GWDrawerStateRect(const TGWDrawerPlacement& p, int32 state)
         r.left = (p.fill || p.centred) ? s.left + (s.Width() - span) / 2 : f.left;
         r.right = r.left + span;
     } else {
-        const int32 span = p.fill ? s.Height() - kSideFillInset : f.Height();
+        const int32 inset = std::max(kSideFillInset, p.above);
+        const int32 span = p.fill ? s.Height() - inset : f.Height();
         if (p.fill)
-            r.top = s.top + kSideFillInset;
+            r.top = s.top + inset;
         else
             r.top = p.centred ? s.top + (s.Height() - span) / 2 : f.top;
         r.bottom = r.top + span;
     }
     switch (p.side) {
-    case 1: r.top = s.top; r.bottom = s.top + extent; break;
+    case 1: r.top = s.top + p.above; r.bottom = r.top + extent; break;
     case 2: r.left = s.left; r.right = s.left + extent; break;
     case 3: r.bottom = s.bottom; r.top = s.bottom - extent; break;
     case 4: r.right = s.right; r.left = s.right - extent; break;
@@ -462,6 +463,10 @@ void TGWDrawerPart::GetStateRect(int32 state, TQRRect& out)
     layer->GetUsableRect(placement.usable);
     layer->LocalToScreenRect(placement.usable);
     GetFrameRect(placement.frame);
+    TQRRect whole;
+    GetBounds(whole);
+    LocalToScreenRect(whole);
+    placement.above = std::max(0, placement.frame.top - whole.top);
     // A free drawer opens again to the frame it had when it was closed.
     if (state == kGWDrawerFree && ExtentAcross(placement.side, placement.frame) < 1 && !fRememberedRect.IsEmpty())
         placement.frame = fRememberedRect;

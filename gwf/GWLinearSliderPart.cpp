@@ -194,12 +194,15 @@ float TGWLinearSliderPart::OffsetToValue(const TQRPoint& offset)
 
 void TGWLinearSliderPart::LayoutSlider()
 {
-    TQRRect bounds;
-    GetBounds(bounds);
-    const int32 L = bounds.left;
-    const int32 T = bounds.top;
-    const int32 R = bounds.right;
-    const int32 B = bounds.bottom;
+    // In the slider's own coordinates, which a part has only once it is in a parent: laid out
+    // by its bounds, a slider read from a stream (which lays out before it joins its parent)
+    // drew its rail and thumbs at its offset in the parent, outside itself.
+    TQRPoint size;
+    GetSize(size);
+    const int32 L = 0;
+    const int32 T = 0;
+    const int32 R = size.x;
+    const int32 B = size.y;
     const int32 H = B - T;
     TQRRect none;
     none.SetInverted();

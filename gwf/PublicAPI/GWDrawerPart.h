@@ -56,6 +56,9 @@ struct TGWDrawerPlacement {
     int32 extraDepth = 0;
     bool fill = false;
     bool centred = false;
+    // How far the window's own parts (a title bar) reach above the frame: they stay on the
+    // usable rectangle too.
+    int32 above = 0;
     // Open drawers docked left and right, which a filling top or bottom drawer stops at.
     const TQRRect* left = nullptr;
     bool leftFills = false;

@@ -1,8 +1,8 @@
 // The part editor window beside a visual editor in the headless program: building, docking and
-// showing it, the panel it chooses for the selected part, apply with undo and redo, auto-apply,
-// revert, and a panel that cannot be built.
-#include "VLEditorProgramFixture.h"
-#include "VLPartTreeComparer.h"
+// showing it, the panel it chooses for the selected part, apply with undo and redo, every leaf part
+// control typed or clicked, a scripted session saved and read back, auto-apply, revert, a panel
+// that cannot be built, and the docked window's picture.
+#include "VLPartEditorWindowFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
 
@@ -36,7 +36,7 @@ using VLPartTreeTest::BuildTree;
 using VLPartTreeTest::ChangedParts;
 using VLPartTreeTest::TPartSpec;
 
-constexpr int16 kTreeID = 500;
+constexpr int16 kTreeID = VLPanelTest::kPartTreeID;
 
 // A windoid holding a node of a static text, a button and a part of a class without plug-in.
 TPartSpec WindowSpec()
@@ -50,113 +50,26 @@ TPartSpec WindowSpec()
               {{"TGWStaticTextPart", 'sta1', {2, 2, 60, 18}}, {"TGWTextButtonPart", 'btn1', {2, 30, 60, 50}}}}}};
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string TreeText()
 {
     GWTest::TTree tree = BuildTree(WindowSpec());
     return GWTest::WrittenPart(*tree.Get());
 }
 
-class VLPartEditorWindowTest : public TEditorProgramFixture {
+class VLPartEditorWindowTest : public VLPanelTest::TPartEditorWindowFixture {
 protected:
-    void SetUp() override
-    {
-        TEditorProgramFixture::SetUp();
-        RegisterPartEditorClasses();
-        VLResetPluginDescriptors();
-        VLRegisterEditorDescriptors();
-        VLSetPreferences(&fPreferences);
-        VLInstallPartEditorWindow();
-    }
-    void TearDown() override
-    {
-        fEditor = nullptr;
-        VLClosePartEditorWindow();
-        // Its end frees the open files, as at the program's end: before the fixture's own.
-        fQueueOwner = nullptr;
-        GWSetCurrentApplication(fApplication.get());
-        VLInstallService<TVLPartEditorWindowService>(nullptr);
-        TEditorProgramFixture::TearDown();
-        VLSetPreferences(nullptr);
-        VLResetPluginDescriptors();
-    }
-
-    // The tree's editor, opened from its document on the layer.
     TVLWindowPartEditorInterface& OpenEditor(TQRFourCC type = kGWTypeWindow, const std::string& text = TreeText())
     {
-        const std::string path = MakeFile("tree.rsr", {{type, kTreeID, text}});
-        fDocument = &OpenOnLayer(path);
-        TVLDBResource* entry = FindEntry(fDocument->GetRoot(), type, kTreeID);
-        EXPECT_NE(entry, nullptr);
-        EXPECT_EQ(entry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-        fApplication->RunQueue();
-        auto* editor = dynamic_cast<TVLWindowPartEditor*>(entry->GetEditor());
-        fEditor = editor ? editor->GetPartWindow() : nullptr;
-        EXPECT_TRUE(fEditor);
-        return *fEditor.Get();
+        return TPartEditorWindowFixture::OpenEditor(type, text);
     }
-    TGWLeafPart& Part(TQRFourCC id)
-    {
-        IGWPart* part = fEditor->GetRoot()->FindPartByID(id);
-        EXPECT_NE(part, nullptr);
-        return *part->GetLeafPart();
-    }
-    TVLPartEditorWindow& Window()
-    {
-        TVLPartEditorWindow* window = VLGetShownPartEditorWindow();
-        EXPECT_NE(window, nullptr);
-        return *window;
-    }
-    // Selects the part in the editor; the window follows.
-    void Select(TQRFourCC id)
-    {
-        fEditor->SelectPart(&Part(id), true);
-        fEditor->UpdatePartEditorWindow();
-        fApplication->RunQueue();
-    }
-    TGWLeafPart& Control(TQRFourCC id)
-    {
-        IGWPart* control = Window().GetPanel()->FindPartByID(id);
-        EXPECT_NE(control, nullptr) << id;
-        return *control->GetLeafPart();
-    }
-    // A click on the window's own part of the id, as the control sends it.
-    void Press(TQRFourCC id)
-    {
-        IGWPart* part = Window().FindPartByID(id);
-        ASSERT_NE(part, nullptr) << id;
-        Window().HandleMessage(kGWMsgActivated, part->GetLeafPart(), nullptr);
-        fApplication->RunQueue();
-    }
-    void Command(int32 command)
-    {
-        EXPECT_TRUE(fEditor->DoCommand(command)) << command;
-        fApplication->RunQueue();
-    }
-    std::string Tree()
-    {
-        TQRCountedPtr<TGWLeafPart> root(fEditor->GetRoot());
-        return GWTest::WrittenPart(*root.Get());
-    }
-    // The paths of the parts that differ between two trees, each once.
-    static std::set<std::string> Changed(const std::string& a, const std::string& b)
-    {
-        std::set<std::string> paths;
-        for (const std::string& line : ChangedParts(a, b))
-            paths.insert(line.substr(2));
-        return paths;
-    }
-    int32 XOf(TQRFourCC id)
-    {
-        TQRPoint position;
-        Part(id).GetPosition(position);
-        return position.x;
-    }
-    std::string NameShown() { return Window().GetNameText()->GetText().Buffer(); }
-
-    TVLPreferencesRecord fPreferences;
-    TQRCountedPtr<TGWApplication> fQueueOwner;
-    TVLDocument* fDocument = nullptr;
-    TQRCountedPtr<TVLWindowPartEditorInterface> fEditor;
 };
 
 TEST_F(VLPartEditorWindowTest, AnOpenedEditorShowsTheWindowDockedAtTheRightAsHighAsTheUsableDesktop)
@@ -170,7 +83,10 @@ TEST_F(VLPartEditorWindowTest, AnOpenedEditorShowsTheWindowDockedAtTheRightAsHig
     TQRRect frame;
     window.GetFrameRect(frame);
     EXPECT_TRUE(window.IsOpen());
-    EXPECT_LT(frame.top - usable.top, 30) << "below the top edge's inset only";
+    TQRRect whole;
+    window.GetBounds(whole);
+    window.LocalToScreenRect(whole);
+    EXPECT_EQ(whole.top, usable.top) << "the title bar above the frame starts at the top of the desktop";
     EXPECT_EQ(frame.bottom, usable.bottom);
     EXPECT_EQ(frame.right, usable.right);
     EXPECT_EQ(frame.Width(), 260) << "the width it was built with";
@@ -275,62 +191,136 @@ TEST_F(VLPartEditorWindowTest, ApplyPostsOnePropertyCommandThatTheEditorPerforms
     EXPECT_EQ(fAlerts.alerts.size(), alerts + 1);
 }
 
-TEST_F(VLPartEditorWindowTest, EveryLeafPartControlIsAppliedUndoneAndRedoneThroughTheWindow)
+TEST_F(VLPartEditorWindowTest, EveryLeafPartControlIsTypedOrClickedAppliedUndoneAndRedone)
 {
     OpenEditor();
     Select('btn1');
-    struct TCase {
-        TQRFourCC control;
-        // A number, a box state, or a text.
-        enum class TKind { number, box, text } kind;
-        int32 number;
-        const char* text = "";
-        // A list id set with it, without which the index is not kept.
-        TQRFourCC list = 0;
+    using VLPanelTest::TPanelDriver;
+    // A help or tooltip index is kept only with a list id: both typed in one row.
+    auto indexWithList = [](TQRFourCC list, TQRFourCC index) {
+        TPanelDriver::TStep step = TPanelDriver::Typed({index}, "2");
+        step.input = [list, index](TPanelDriver& driver) {
+            driver.Type({list}, "129");
+            driver.Type({index}, "2");
+        };
+        return step;
     };
-    using K = TCase::TKind;
-    const TCase cases[] = {
-        {'PrID', K::text, 0, "'btnX'"},
-        {'PExt', K::text, 0, "'ext1'"},
-        {'ClsN', K::text, 0, "TMyButton"},
-        {'CTkn', K::text, 0, "Zzzz 1\rYyyy { Q 2 }"},
-        {'PosX', K::number, 12}, {'PosY', K::number, 33}, {'SizX', K::number, 61}, {'SizY', K::number, 24},
-        {'EnbF', K::number, 3}, {'HlpB', K::number, 129}, {'HlpI', K::number, 2, "", 'HlpB'}, {'TipB', K::number, -2},
-        {'TipI', K::number, 4, "", 'TipB'}, {'CrID', K::number, 10021}, {'CxtM', K::number, -3},
-        {'EnbS', K::box, 1}, {'EnbR', K::box, 1}, {'ConT', K::box, 1}, {'ConL', K::box, 1}, {'ConR', K::box, 1},
-        {'ConB', K::box, 1}, {'Enbl', K::box, 0}, {'Shwn', K::box, 0}, {'Clip', K::box, 0}, {'Embs', K::box, 0},
-        {'Eras', K::box, 1}, {'Focs', K::box, 0}, {'MInv', K::box, 1}, {'CSwp', K::box, 1},
+    const std::vector<TPanelDriver::TStep> steps = {
+        TPanelDriver::Typed({'PrID'}, "'btnX'"),
+        TPanelDriver::Typed({'PExt'}, "'ext1'"),
+        TPanelDriver::Typed({'ClsN'}, "TMyButton"),
+        TPanelDriver::Typed({'CTkn'}, "Zzzz 1\nYyyy { Q 2 }", "Zzzz 1\r\nYyyy { Q 2 }\r\n"),
+        TPanelDriver::Typed({'PosX'}, "12"),
+        TPanelDriver::Typed({'PosY'}, "33"),
+        TPanelDriver::Typed({'SizX'}, "61"),
+        TPanelDriver::Typed({'SizY'}, "24"),
+        TPanelDriver::Typed({'EnbF'}, "3"),
+        TPanelDriver::Typed({'HlpB'}, "129"),
+        indexWithList('HlpB', 'HlpI'),
+        TPanelDriver::Typed({'TipB'}, "-2"),
+        indexWithList('TipB', 'TipI'),
+        TPanelDriver::Typed({'CrID'}, "10021"),
+        TPanelDriver::Typed({'CxtM'}, "-3"),
+        TPanelDriver::Clicked({'EnbS'}, true),
+        TPanelDriver::Clicked({'EnbR'}, true),
+        TPanelDriver::Clicked({'ConT'}, true),
+        TPanelDriver::Clicked({'ConL'}, true),
+        TPanelDriver::Clicked({'ConR'}, true),
+        TPanelDriver::Clicked({'ConB'}, true),
+        TPanelDriver::Clicked({'Enbl'}, false),
+        TPanelDriver::Clicked({'Shwn'}, false),
+        TPanelDriver::Clicked({'Clip'}, false),
+        TPanelDriver::Clicked({'Embs'}, false),
+        TPanelDriver::Clicked({'Eras'}, true),
+        TPanelDriver::Clicked({'Focs'}, false),
+        TPanelDriver::Clicked({'MInv'}, true),
+        TPanelDriver::Clicked({'CSwp'}, true),
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.control), 4));
-        const std::string before = GWTest::WrittenPart(Part('node'));
-        TGWLeafPart& control = Control(c.control);
-        if (c.list)
-            VLPanel::ShowInt(&Control(c.list), 129);
-        switch (c.kind) {
-        case K::number: VLPanel::ShowInt(&control, c.number); break;
-        case K::box: VLPanel::ShowBool(&control, c.number != 0); break;
-        case K::text: VLPanel::ShowText(&control, TQRHeapString(c.text)); break;
-        }
-        Press(kVLApplyButtonID);
-        const std::string applied = GWTest::WrittenPart(Part('node'));
-        EXPECT_NE(applied, before) << "applied";
-        Command(kGWCmdUndo);
-        EXPECT_EQ(GWTest::WrittenPart(Part('node')), before) << "undone";
-        Command(kGWCmdRedo);
-        EXPECT_EQ(GWTest::WrittenPart(Part('node')), applied) << "redone";
-        Command(kGWCmdUndo);
-    }
+    Driver().ExpectSetUndoneAndRedone(
+        steps, [this]() -> TGWLeafPart& { return Part('node'); }, [this](int32 command) { Command(command); });
 }
 
-TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCanvasStaysPut)
+// A user's session, all of it scripted input through the event loop: the editor opened by a
+// double click on its row, a click on a part in it, the part's position typed and applied, a
+// typed value reverted, auto-apply turned on and the part hidden by one click; each apply undone
+// and redone; the file saved. The file read back through the registry differs from the original by
+// exactly those edits.
+TEST_F(VLPartEditorWindowTest, AScriptedSessionEditsAPartThroughThePanelAndSavesExactlyThoseEdits)
+{
+    const std::string original = TreeText();
+    const std::string path = MakeFile("session.rsr", {{kGWTypeWindow, kTreeID, original}});
+    fDocument = &OpenOnLayer(path);
+    Play(OpenByDoubleClick(*fDocument, kGWTypeWindow, kTreeID));
+    TVLDBResource* entry = FindEntry(fDocument->GetRoot(), kGWTypeWindow, kTreeID);
+    auto* editor = entry ? dynamic_cast<TVLWindowPartEditor*>(entry->GetEditor()) : nullptr;
+    ASSERT_NE(editor, nullptr) << "the double click opened the visual editor";
+    fEditor = editor->GetPartWindow();
+    const std::string opened = Tree();
+    TQRRect frame;
+    Window().GetFrameRect(frame);
+    TQRRect usable;
+    fLayer->GetUsableRect(usable);
+    EXPECT_EQ(frame.right, usable.right) << "docked at the right";
+
+    TQRRect button;
+    Part('btn1').GetBounds(button);
+    Part('btn1').LocalToScreenRect(button);
+    TQRScript click;
+    click.Settle().Click((button.left + button.right) / 2, (button.top + button.bottom) / 2).Settle();
+    Play(click);
+    ASSERT_EQ(Window().GetTarget(), &Part('btn1')) << "the clicked part's panel";
+    EXPECT_EQ(NameShown(), "TGWTextButtonPart");
+
+    VLPanelTest::TPanelDriver driver = Driver();
+    const int32 x = XOf('btn1');
+    driver.Type({'PosX'}, "41");
+    EXPECT_EQ(XOf('btn1'), x) << "nothing before Apply";
+    driver.Apply();
+    EXPECT_EQ(XOf('btn1'), 41);
+    driver.Type({'PosY'}, "99");
+    driver.Revert();
+    EXPECT_EQ(driver.Shown({'PosY'}), "30") << "the part's value back in the field";
+    driver.Click({kVLAutoApplyID});
+    EXPECT_TRUE(Window().IsAutoApply());
+    driver.Click({'Shwn'});
+    EXPECT_FALSE(Part('btn1').IsShownFlag()) << "hidden at once";
+
+    const std::string edited = Tree();
+    Command(kGWCmdUndo);
+    EXPECT_TRUE(Part('btn1').IsShownFlag());
+    EXPECT_EQ(XOf('btn1'), 41);
+    Command(kGWCmdUndo);
+    EXPECT_EQ(XOf('btn1'), x);
+    EXPECT_TRUE(Changed(opened, Tree()).empty()) << "both applies undone";
+    Command(kGWCmdRedo);
+    Command(kGWCmdRedo);
+    EXPECT_EQ(Tree(), edited);
+
+    // Saved as the File menu's Save does it: in this fixture Ctrl+S finds Save disabled, since
+    // no application here sets the menus up for the document (the program scripts of
+    // tests/program press Ctrl+S in the real program).
+    const std::vector<TRaw> saved = SaveAndReadBack(*fDocument, path);
+    ASSERT_EQ(saved.size(), 1u);
+    // The button's line moved and hidden, nothing else.
+    std::string before;
+    for (const std::string& line : VLPartTreeTest::DescribeBytes(original))
+        if (line.find("/btn1 ") != std::string::npos)
+            before = line;
+    std::string after = Replaced(Replaced(before, " at 2,30 ", " at 41,30 "), " shown 1 ", " shown 0 ");
+    EXPECT_EQ(VLPartTreeTest::TreeDifferences(original, saved[0].data),
+              (std::vector<std::string>{"- " + before, "+ " + after}));
+}
+
+TEST_F(VLPartEditorWindowTest, ForANodeRootTheTypedPositionIsSavedWhileTheCanvasStaysPut)
 {
     GWTest::TTree tree = BuildTree({"TGWNodePart", 'root', {30, 40, 200, 150}, {{"TGWRectPart", 'rect', {5, 5, 50, 50}}}});
-    OpenEditor(kGWTypeNode, GWTest::WrittenPart(*tree.Get()));
+    const std::string original = GWTest::WrittenPart(*tree.Get());
+    OpenEditor(kGWTypeNode, original);
     ASSERT_EQ(Window().GetTarget(), fEditor->GetRoot()) << "nothing selected: the root's panel";
     EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30) << "the read position, not the canvas";
-    VLPanel::ShowInt(&Control('PosX'), 70);
-    Press(kVLApplyButtonID);
+    VLPanelTest::TPanelDriver driver = Driver();
+    driver.Type({'PosX'}, "70");
+    driver.Apply();
     TQRPoint canvas;
     fEditor->GetRoot()->GetPosition(canvas);
     EXPECT_EQ(canvas, (TQRPoint{10, 10}));
@@ -338,6 +328,17 @@ TEST_F(VLPartEditorWindowTest, ForANodeRootTheResourcesPositionChangesWhileTheCa
     Command(kGWCmdUndo);
     EXPECT_EQ(fEditor->GetReadPosition().x, 30);
     EXPECT_EQ(VLPanel::IntOf(&Control('PosX')), 30);
+    Command(kGWCmdRedo);
+    fEditor->GetRoot()->GetPosition(canvas);
+    EXPECT_EQ(canvas, (TQRPoint{10, 10}));
+
+    const std::vector<TRaw> saved = SaveAndReadBack(*fDocument, fPath);
+    ASSERT_EQ(saved.size(), 1u);
+    const std::vector<std::string> lines = VLPartTreeTest::DescribeBytes(original);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(VLPartTreeTest::TreeDifferences(original, saved[0].data),
+              (std::vector<std::string>{"- " + lines[0], "+ " + Replaced(lines[0], " at 30,40 ", " at 70,40 ")}))
+        << "only the root moved, in the saved bytes";
 }
 
 TEST_F(VLPartEditorWindowTest, AutoApplyAppliesEachChangeButNotTheLoadAndIsKeptInThePreference)
@@ -425,6 +426,22 @@ TEST_F(VLPartEditorWindowTest, TheDockedWindowBesideAnEditorShowsThePartsNameAnd
     TQRRect usable;
     fLayer->GetUsableRect(usable);
     EXPECT_EQ(frame.right, usable.right) << "against the right edge";
+    // The title bar lies on the desktop, above the frame, its title inked.
+    TQRCountedPtr<TGWLeafPart> titleBar;
+    window.GetTitleBarPart(titleBar);
+    ASSERT_TRUE(titleBar);
+    TQRRect bar;
+    titleBar->GetBounds(bar);
+    titleBar->LocalToScreenRect(bar);
+    EXPECT_GE(bar.top, usable.top);
+    EXPECT_LE(bar.bottom, frame.top + 1);
+    std::set<uint32> barColours;
+    for (int32 x = bar.left + 20; x < bar.left + 120; ++x) {
+        uint32 rgb = 0;
+        ASSERT_TRUE(fBackEnd->ProbePixel({x, (bar.top + bar.bottom) / 2}, rgb));
+        barColours.insert(rgb);
+    }
+    EXPECT_GT(barColours.size(), 3u) << "the title \"Part Editor\" is drawn in the bar";
     // Ink of the registry name on the static text's background.
     TGWStaticTextPart& name = *window.GetNameText();
     TQRRect bounds;

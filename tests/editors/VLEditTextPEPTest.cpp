@@ -1,6 +1,7 @@
 // The edit text panel: its group, the kind and justification radios both ways, each control
-// applied, undone and redone, a code value kept through an apply that does not touch it, the
-// value shown again in a newly chosen kind, and values no radio stands for.
+// applied, undone and redone, a code value and a number's own text kept through an apply that
+// does not touch them, the value shown again in a newly chosen kind, and values no radio stands
+// for.
 #include "VLPropertyPanelSupport.h"
 
 #include "GWEditTextPart.h"
@@ -180,6 +181,39 @@ TEST_F(EditTextPanel, ACodeValueSurvivesAnApplyThatDoesNotTouchIt)
     }
 }
 
+// A number's own spelling ("" or "007" in an integer or real field) stays through an apply that
+// leaves the value alone, and every undo gives the exact text back.
+TEST_F(EditTextPanel, ANumbersOwnTextSurvivesAnApplyThatDoesNotTouchItAndEveryUndo)
+{
+    struct TCase {
+        int32 kind;
+        const char* text;
+        const char* typed;
+        const char* applied;
+    };
+    const TCase cases[] = {
+        {kGWTextKindInteger, "", nullptr, ""},
+        {kGWTextKindInteger, "007", nullptr, "007"},
+        {kGWTextKindReal, "", nullptr, ""},
+        {kGWTextKindInteger, "", "12", "12"},
+        {kGWTextKindInteger, "007", "8", "8"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " kind " + Str(c.kind));
+        SetKind(*fPart.Get(), c.kind);
+        Edit(*fPart.Get()).SetStringValue(TQRHeapString(c.text));
+        const std::string before = WrittenPart(*fPart.Get());
+        fPanel->LoadFromPart(*fPart.Get());
+        SetInt('MaxL', 40);
+        if (c.typed)
+            SetText('ETtl', c.typed);
+        ASSERT_TRUE(Apply(*fPart.Get()));
+        EXPECT_EQ(std::string(Edit(*fPart.Get()).GetText().Buffer()), c.applied);
+        Undo();
+        EXPECT_EQ(WrittenPart(*fPart.Get()), before) << "undone exactly";
+    }
+}
+
 TEST_F(EditTextPanel, AnEmptyNumberFieldStaysEmptyThroughAnApplyThatDoesNotTouchIt)
 {
     // An empty text reads as 0; setting 0 again would write "0" (or "0.00") over it when
@@ -195,13 +229,13 @@ TEST_F(EditTextPanel, AnEmptyNumberFieldStaysEmptyThroughAnApplyThatDoesNotTouch
         EXPECT_EQ(Edit(*fPart.Get()).GetText().GetByteLength(), 0);
         Undo();
         EXPECT_EQ(WrittenPart(*fPart.Get()), before);
-        // A typed number still applies, and its undo gives the number back.
+        // A typed number still applies, and its undo gives the empty text back.
         fPanel->LoadFromPart(*fPart.Get());
         SetText('ETtl', "12");
         ASSERT_TRUE(Apply(*fPart.Get()));
         EXPECT_EQ(TextAndKind(*fPart.Get()).substr(0, 2), "12");
         Undo();
-        EXPECT_EQ(TextAndKind(*fPart.Get()).substr(0, 1), "0");
+        EXPECT_EQ(Edit(*fPart.Get()).GetText().GetByteLength(), 0);
         Redo();
         EXPECT_EQ(TextAndKind(*fPart.Get()).substr(0, 2), "12");
     }

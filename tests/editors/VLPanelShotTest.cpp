@@ -1,9 +1,9 @@
 // Pictures for a person to look at: the edit text, scroll bar, scroll part, hierarchical list and
 // image control panels, each loaded from a part and shown on the layer window; probes of the
 // value fields, of the notified parts' rows, of the column rows and of the first state row; the
-// two slider panels, probed at their titles; the window, dialog and dialog button panels, probed
-// at the title, the dialog's button rows and the button's number; and a nested windoid's layer
-// change on the layer window.
+// two slider panels, probed at their titles and at the split slider's rail and thumbs; the window,
+// dialog and dialog button panels, probed at the title, the dialog's button rows and the button's
+// number; and a nested windoid's layer change on the layer window.
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
@@ -192,6 +192,23 @@ TEST_F(VLSliderPanelShot, TheSliderPanelsShowTheirSliders)
     EXPECT_GT(Ink(Control<TGWLeafPart>(circularPanel, 'SlTi')), 10) << "Angle";
     // The split slider is open: the split layout with its own split.
     EXPECT_TRUE(Control<TGWLeafPart>(linearPanel, 'TVRa').IsEnabled());
+    // Its rail and both thumbs are drawn inside it: the middle rail between the thumbs, a thumb
+    // unlike the rail and the panel, the upper rail after the second thumb.
+    auto& split = Control<TGWLinearSliderPart>(linearPanel, 'TVRa');
+    const TQRRect& first = split.GetThumbRect(1);
+    const TQRRect& second = split.GetThumbRect(2);
+    TQRRect bounds;
+    split.GetBounds(bounds);
+    ASSERT_TRUE(bounds.Contains(TQRPoint{first.left, first.top}) && bounds.Contains(TQRPoint{second.right - 1, second.bottom - 1}))
+        << "the thumbs lie inside the slider";
+    const int32 railY = split.GetRailStart().y;
+    const uint32 panel = ScreenPixel(Screen(split, {1, 1}));
+    const uint32 middle = ScreenPixel(Screen(split, {(first.right + second.left) / 2, railY}));
+    const uint32 thumb = ScreenPixel(Screen(split, {(first.left + first.right) / 2, (first.top + first.bottom) / 2}));
+    EXPECT_NE(middle, panel) << "the rail between the thumbs";
+    EXPECT_NE(thumb, panel) << "the first thumb";
+    EXPECT_NE(thumb, middle);
+    EXPECT_NE(ScreenPixel(Screen(split, {second.right + 8, railY})), panel) << "the rail after the second thumb";
 }
 
 // The window and dialog panels are the tallest.

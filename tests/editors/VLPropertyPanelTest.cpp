@@ -228,6 +228,8 @@ TEST_F(BasePanel, KeptTextThatWouldNotReadBackIsRefused)
         {"", true},
         {"Abcd 1\rEfgh { Q 2 R { S 3 } }\r", true},
         {"Abcd \"a } in a text\"\r", true},
+        {"Abcd 1", true},
+        {"Abcd 1\rEfgh 2", true},
         {"Abcd 1\r}\r", false},
         {"Abcd {\r", false},
         {"Abcd { Q 1 } }\r", false},

@@ -3,6 +3,8 @@
 // notified parts edited through the update-members list.
 #include "VLPropertyPanelSupport.h"
 
+#include "gwf/GWAlertRecorder.h"
+
 #include "GWListPart.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
@@ -150,12 +152,23 @@ TEST_F(ScrollPanels, EachScrollPartPropertyAppliesUndoesAndRedoes)
          ScrollState, "1x1 erases"},
         {"UMBN",
          [](TPropertyPanelTest& t) {
-             static_cast<ScrollPanels&>(t).AddMember(5);
-             static_cast<ScrollPanels&>(t).AddMember(7);
+             static_cast<ScrollPanels&>(t).AddMember('itm5');
+             static_cast<ScrollPanels&>(t).AddMember('itm7');
          },
-         [](TGWLeafPart& p) { return MembersOf(Scroll(p).GetLinkedParts()); }, "5,7"},
+         [](TGWLeafPart& p) { return MembersOf(Scroll(p).GetLinkedParts()); }, Str('itm5') + "," + Str('itm7')},
     };
     ExpectRoundTrips(*this, *part.Get(), cases);
+
+    // A member the part's stream cannot hold (a small number, not four characters) is refused
+    // with an alert, and nothing is applied.
+    TGWAlertRecorder alerts;
+    const std::string before = WrittenPart(*part.Get());
+    fPanel->LoadFromPart(*part.Get());
+    SetInt(6, 21);
+    AddMember(5);
+    EXPECT_FALSE(Apply(*part.Get()));
+    EXPECT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(WrittenPart(*part.Get()), before);
 
     // The boxes show the part as it is.
     Scroll(*part.Get()).SetScrollSettings({2, 3}, true, false);
@@ -173,18 +186,18 @@ TEST_F(ScrollPanels, TheNotifiedPartsAreLoadedIntoTheListAndRemovedThroughIt)
     TQRArray<TQRFourCC> ids;
     ids.SetGrowth(4);
     ids.Append(TQRFourCC('list'));
-    ids.Append(TQRFourCC(9));
+    ids.Append(TQRFourCC('itm9'));
     ASSERT_TRUE(Bar(*part.Get()).GetLinkedParts().Assign(ids));
     fPanel->LoadFromPart(*part.Get());
     auto& members = static_cast<TVLUpdateMembersInterface&>(ControlOf(kVLPartUpdateMembers));
     ASSERT_EQ(members.GetMembers().GetCount(), 2u);
-    // The first row chosen and removed, then applied: only 9 is left; undo brings both back.
+    // The first row chosen and removed, then applied: only 'itm9' is left; undo brings both back.
     static_cast<TGWListPart&>(ControlOf(kVLPartMemberList)).SetRowSelected(0, true, true);
     ControlOf(kVLPartRemoveMember).NotifyActivated();
     ASSERT_TRUE(Apply(*part.Get()));
-    EXPECT_EQ(MembersOf(Bar(*part.Get()).GetLinkedParts()), "9");
+    EXPECT_EQ(MembersOf(Bar(*part.Get()).GetLinkedParts()), Str('itm9'));
     Undo();
-    EXPECT_EQ(MembersOf(Bar(*part.Get()).GetLinkedParts()), Str('list') + ",9");
+    EXPECT_EQ(MembersOf(Bar(*part.Get()).GetLinkedParts()), Str('list') + "," + Str('itm9'));
     // Loading again shows the part's list, not the rows left from before.
     fPanel->LoadFromPart(*part.Get());
     EXPECT_EQ(members.GetMembers().GetCount(), 2u);

@@ -103,6 +103,35 @@ TEST(GWDrawerStateRectTest, FillingTopOrBottomStopsAtOpenSideDrawers)
     }
 }
 
+// A title bar above the frame stays on the usable rectangle: a filling side drawer starts lower
+// when the bar is taller than the side's inset, and a drawer docked at the top moves down by it.
+TEST(GWDrawerStateRectTest, ATitleBarAboveTheFrameStaysOnTheUsableRectangle)
+{
+    struct TCase {
+        int32 side;
+        bool fill;
+        int32 above;
+        TQRRect frame;
+        TQRRect expected;
+    } cases[] = {
+        {4, true, 22, {720, 100, 800, 300}, {720, 42, 800, 600}},
+        {2, true, 22, {0, 100, 80, 300}, {0, 42, 80, 600}},
+        {4, true, 6, {720, 100, 800, 300}, {720, 30, 800, 600}},
+        {4, false, 22, {720, 100, 800, 300}, {720, 100, 800, 300}},
+        {1, false, 22, {100, 20, 300, 80}, {100, 42, 300, 102}},
+        {3, true, 22, {100, 540, 300, 600}, {0, 540, 800, 600}},
+    };
+    for (const TCase& c : cases) {
+        TGWDrawerPlacement placement;
+        placement.side = c.side;
+        placement.usable = kUsable;
+        placement.frame = c.frame;
+        placement.fill = c.fill;
+        placement.above = c.above;
+        EXPECT_EQ(GWDrawerStateRect(placement, 3), c.expected) << "side " << c.side << " above " << c.above;
+    }
+}
+
 TEST(GWDrawerStateRectTest, NeverInverted)
 {
     // Side drawers that overlap, and a negative open depth.

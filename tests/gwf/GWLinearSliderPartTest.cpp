@@ -223,4 +223,24 @@ TEST_F(GWLinearSliderPartTest, StreamKeepsItsFieldsAndReadingResetsTheSkins)
     ASSERT_NE(copy->GetRailSkin(0), nullptr);
 }
 
+// A slider read as a node's child lays out before it joins the node: its track and rail are
+// still in its own coordinates, not at its offset in the node.
+TEST_F(GWLinearSliderPartTest, ASliderReadInsideANodeLaysOutInItsOwnCoordinates)
+{
+    TQRCountedPtr<TGWNodePart> node = Add<TGWNodePart>(*fWindow.Get(), {0, 0, 300, 200});
+    TQRCountedPtr<TGWLinearSliderPart> slider = Add<TGWLinearSliderPart>(*node.Get(), {90, 150, 226, 185});
+    slider->SetValueList(std::vector<float>{0, 20, 80, 100}.data(), 4);
+    slider->SetDisplayMode(1);
+    TTree read = ReadPartText(WrittenPart(*node.Get()));
+    auto* copy = dynamic_cast<TGWNodePart*>(read.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetChildCount(), 1u);
+    auto* child = dynamic_cast<TGWLinearSliderPart*>(copy->GetChildAt(0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetTrackRect(), (TQRRect{0, 0, 136, 35}));
+    EXPECT_EQ(child->GetRailStart().y, 17);
+    EXPECT_LT(child->GetRailEnd().x, 136);
+    node->Detach();
+}
+
 } // namespace

@@ -161,13 +161,18 @@ void TVLEditTextPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* h
     info.minimum = RealOf(fMinimum.Get());
     info.maximum = RealOf(fMaximum.Get());
     made.info = info;
-    switch (info.kind) {
-    case kGWTextKindText: TextOf(fValue.Get(), made.text); break;
-    case kGWTextKindReal: made.real = RealOfText(*fValue.Get()); break;
-    // A code is read from the text with the code rules: as a number, "'Titl'" would be 0.
-    case kGWTextKindCode: made.integer = CodeOfText(fValue->GetText()); break;
-    default: made.integer = IntOf(fValue.Get()); break;
-    }
+    // An untouched value keeps its text: as a number, an empty integer field would become "0".
+    made.exactText = info.kind == edit.GetInfo().kind && fValue->GetText().Equals(edit.GetText());
+    if (made.exactText)
+        made.text.Assign(edit.GetText());
+    else
+        switch (info.kind) {
+        case kGWTextKindText: TextOf(fValue.Get(), made.text); break;
+        case kGWTextKindReal: made.real = RealOfText(*fValue.Get()); break;
+        // A code is read from the text with the code rules: as a number, "'Titl'" would be 0.
+        case kGWTextKindCode: made.integer = CodeOfText(fValue->GetText()); break;
+        default: made.integer = IntOf(fValue.Get()); break;
+        }
     made.fitToText = BoolOf(fFitToText.Get());
     TVLPartEditorPlugin::MakePropertyCommand(part, handler, command);
 }
@@ -191,38 +196,22 @@ void TVLEditTextPropertyCommand::SwapValues()
     TGWEditTextPart& edit = EditTextOf(GetPart());
     const TGWTextInfo formerInfo = edit.GetInfo();
     TQRHeapString formerText;
-    int32 formerInteger = 0;
-    float formerReal = 0;
-    switch (formerInfo.kind) {
-    case kGWTextKindText: formerText.Assign(edit.GetText()); break;
-    case kGWTextKindReal: formerReal = edit.GetRealValue(); break;
-    default: formerInteger = edit.GetIntValue(); break;
-    }
+    formerText.Assign(edit.GetText());
     const uint8 formerFit = edit.IsFitToText();
     edit.SetTextInfo(info);
     edit.SetFitToText(fitToText != 0);
-    // A value that stays is not set again: its text ("" reads as 0) is kept as written, and a
-    // part that fits its text keeps the size it was read with.
-    const bool sameKind = info.kind == formerInfo.kind;
-    switch (info.kind) {
-    case kGWTextKindText:
-        if (!sameKind || std::strcmp(edit.GetText().Buffer(), text.Buffer()) != 0)
+    // The same text is not set again: that would fit a field that fits itself to its text, a
+    // change of size the user never asked for.
+    if (!exactText || !text.Equals(formerText)) {
+        if (exactText || info.kind == kGWTextKindText)
             edit.SetStringValue(text);
-        break;
-    case kGWTextKindReal:
-        if (!sameKind || edit.GetRealValue() != real)
+        else if (info.kind == kGWTextKindReal)
             edit.SetRealValue(real);
-        break;
-    default:
-        if (!sameKind || edit.GetIntValue() != integer)
+        else
             edit.SetIntValue(integer);
-        break;
     }
     info = formerInfo;
     fitToText = formerFit;
-    switch (formerInfo.kind) {
-    case kGWTextKindText: text.Assign(formerText); break;
-    case kGWTextKindReal: real = formerReal; break;
-    default: integer = formerInteger; break;
-    }
+    text.Assign(formerText);
+    exactText = true;
 }

@@ -58,9 +58,12 @@ public:
     using TVLPropertyCommand::TVLPropertyCommand;
 
     TGWTextInfo info;
+    // The value by the kind; or, with `exactText`, the text itself, whatever the kind (a value
+    // the user left alone, and every undo), so that a number's own spelling ("", "007") stays.
     int32 integer = 0;
     float real = 0;
     TQRHeapString text;
+    bool exactText = false;
     uint8 fitToText = 0;
 
 protected:

@@ -169,6 +169,9 @@ void TVLHierarchicalListPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHa
 {
     using namespace VLPanel;
     ListOf(part);
+    const int32 drag = IntOf(fDragFlags.Get());
+    if (!StorableCode(drag))
+        return;
     auto& made = VLPropertyCommandOf<TVLHierarchicalListPropertyCommand>(command, kVLCmdHierarchicalListProperties,
                                                                          handler, part);
     // A count the panel does not act on takes the rows that are shown.
@@ -182,7 +185,7 @@ void TVLHierarchicalListPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHa
             QRThrow(kQRErrNoMemory, kSource, __LINE__);
     }
     made.drawLines = BoolOf(fDrawLines.Get());
-    made.dragFlags = IntOf(fDragFlags.Get());
+    made.dragFlags = drag;
     TVLPartEditorPlugin::MakePropertyCommand(part, handler, command);
 }
 

@@ -21,6 +21,9 @@ constexpr const char* kPanelClassName = "TVLPartEditorPlugin";
 constexpr TQRFourCC kTypeNode = 'Node';
 constexpr TQRFourCC kTagPartClass = 'PCls';
 
+constexpr const char* kUnstorableCodeAlert =
+    "Part ids of members and drag flavours are kept as four characters: letters, digits and "
+    "signs, not a small number. Nothing was applied.";
 constexpr const char* kBadKeptTextAlert =
     "The unknown tags must stand one on a line, each with one value or one balanced block, and "
     "no PCls. Nothing was applied.";
@@ -43,26 +46,6 @@ public:
     }
     bool fHasPart = false;
 };
-
-} // namespace
-
-bool VLIsValidKeptText(const TQRString& text)
-{
-    if (text.GetByteLength() == 0)
-        return true;
-    TQRMemoryStream stream;
-    stream.InitOnBuffer(reinterpret_cast<const uint8*>(text.Buffer()), text.GetByteLength(), kQRStreamRead);
-    TKeptTextChecker checker;
-    try {
-        checker.ReadAll(stream);
-    } catch (const TQRException&) {
-        return false;
-    }
-    // A stray '}' ends the fields early, before the text does.
-    return !checker.fHasPart && !stream.HasError() && stream.GetPosition() == text.GetByteLength();
-}
-
-namespace {
 
 // Every line ended as the part stream ends the lines it keeps, the last one too, so that the
 // part's next field starts a line of its own and kept text that was read comes back unchanged.
@@ -89,6 +72,43 @@ void KeptTextLines(TQRHeapString& text)
 }
 
 } // namespace
+
+bool VLIsValidKeptText(const TQRString& text)
+{
+    if (text.GetByteLength() == 0)
+        return true;
+    // Checked as it is stored: a last line typed without Return still ends, as a value needs.
+    TQRHeapString lines;
+    lines.Assign(text);
+    KeptTextLines(lines);
+    TQRMemoryStream stream;
+    stream.InitOnBuffer(reinterpret_cast<const uint8*>(lines.Buffer()), lines.GetByteLength(), kQRStreamRead);
+    TKeptTextChecker checker;
+    try {
+        checker.ReadAll(stream);
+    } catch (const TQRException&) {
+        return false;
+    }
+    // A stray '}' ends the fields early, before the text does.
+    return !checker.fHasPart && !stream.HasError() && stream.GetPosition() == lines.GetByteLength();
+}
+
+
+bool VLPanel::StorableCode(int32 code)
+{
+    if (TokenIsWritableTagValue(TQRFourCC(code)))
+        return true;
+    GWShowAlert(TQRHeapString(kUnstorableCodeAlert));
+    return false;
+}
+
+bool VLPanel::StorableCodes(const TQRArray<int32>& codes)
+{
+    for (uint32 i = 0; i < codes.GetCount(); ++i)
+        if (!StorableCode(codes[i]))
+            return false;
+    return true;
+}
 
 // ---- The base panel ------------------------------------------------------------------------------
 
@@ -347,12 +367,16 @@ void TVLPropertyCommand::SwapValues()
         fEditor->SetReadPlacement(r.position, r.shown != 0);
     } else {
         part.GetPosition(position);
-        part.SetPosition(r.position, true, false);
+        // Bounds set again unchanged are not always kept: a field that fits itself to its
+        // parent would grow.
+        if (r.position != position)
+            part.SetPosition(r.position, true, false);
     }
     r.position = position;
     TQRPoint size;
     part.GetSize(size);
-    part.SetSize(r.size, true, false);
+    if (r.size != size)
+        part.SetSize(r.size, true, false);
     r.size = size;
 
     SwapField(info.enableGroup, r.enableGroup);

@@ -189,6 +189,11 @@ inline int32 Signed16(uint16 value) noexcept
     return int16(value);
 }
 
+// Whether the part's stream can hold each of the codes (a member id, a drag flavour: written as
+// four characters); when one cannot, an alert says so and nothing is to be applied.
+bool StorableCode(int32 code);
+bool StorableCodes(const TQRArray<int32>& codes);
+
 } // namespace VLPanel
 
 // Whether the part is the editor's root and no window (whose own command handles its placement):

@@ -89,6 +89,8 @@ void TVLScrollbarPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* 
 {
     using namespace VLPanel;
     PartOf<TGWScrollbarPart>(part);
+    if (!StorableCodes(fMembers->GetMembers()))
+        return;
     auto& made = VLPropertyCommandOf<TVLScrollbarPropertyCommand>(command, kVLCmdScrollbarProperties, handler, part);
     made.value = IntOf(fValue.Get());
     made.minimum = IntOf(fMinimum.Get());
@@ -178,6 +180,8 @@ void TVLScrollPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* han
 {
     using namespace VLPanel;
     PartOf<TGWScrollPart>(part);
+    if (!StorableCodes(fMembers->GetMembers()))
+        return;
     auto& made = VLPropertyCommandOf<TVLScrollPropertyCommand>(command, kVLCmdScrollProperties, handler, part);
     made.increment = {IntOf(fStepAcross.Get()), IntOf(fStepDown.Get())};
     made.scrollsAcross = BoolOf(fScrollsAcross.Get());
