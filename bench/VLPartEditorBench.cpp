@@ -205,7 +205,8 @@ void Drag(benchmark::State& state)
     TScene& scene = Scene();
     TVLWindowPartEditorInterface& editor = scene.Editor();
     TGWLeafPart& part = DraggedPart(*editor.GetRoot());
-    int32 direction = 1;
+    // Back and forth across repetitions too, so the part never leaves its node.
+    static int32 direction = 1;
     for (auto _ : state) {
         editor.SelectPart(&part, true);
         TQRRect bounds;
@@ -238,7 +239,8 @@ void RedrawOnly(benchmark::State& state)
     TScene& scene = Scene();
     TGWWindoidPart& window = scene.Plain();
     TGWLeafPart& part = DraggedPart(window);
-    int32 direction = 1;
+    // Back and forth across repetitions too, so the part never leaves its node.
+    static int32 direction = 1;
     for (auto _ : state) {
         for (int32 i = 0; i < kSteps; ++i) {
             TQRPoint at;
