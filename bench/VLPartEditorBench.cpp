@@ -222,9 +222,9 @@ void Drag(benchmark::State& state)
         tracker.TrackMouse(kGWTrackBegin, anchor, previous, current, false);
         for (int32 i = 0; i < kSteps; ++i) {
             current.x += direction * kStep;
+            // The tracker draws and presents each step itself.
             tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
             previous = current;
-            scene.layer->DrawPending();
         }
         tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, false);
         scene.layer->DrawPending();
