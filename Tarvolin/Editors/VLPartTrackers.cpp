@@ -120,7 +120,7 @@ bool TVLPartResizeTracker::Accepts(int32 dw, int32 dh, const TQRArray<TQRRect>& 
     return content.Width() + dw >= kSmallestWindow && content.Height() + dh >= kSmallestWindow;
 }
 
-void TVLPartResizeTracker::ResizeTo(const TQRPoint& current)
+void TVLPartResizeTracker::Follow(const TQRPoint& current)
 {
     TVLWindowPartEditorInterface& editor = *fEditor.Get();
     TQRPoint point = current;
@@ -157,7 +157,7 @@ void TVLPartResizeTracker::ResizeTo(const TQRPoint& current)
 TGWCommand* TVLPartResizeTracker::TrackMouse(int32 phase, TQRPoint&, TQRPoint&, TQRPoint& current, bool changed)
 {
     if (phase == kGWTrackMove && changed)
-        ResizeTo(current);
+        Follow(current);
     if (phase != kGWTrackEnd)
         return this;
     bool resized = false;
