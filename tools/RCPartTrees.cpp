@@ -28,8 +28,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The visual part editor.
-    "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
-    "TVLPartPaletteScrollPart",
+    "TVLPartHierarchyPart",
 };
 
 // The prepared text, with the source line of each of its lines.

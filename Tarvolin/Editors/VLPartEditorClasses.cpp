@@ -9,6 +9,7 @@
 #include "VLImageInfoNode.h"
 #include "VLPartEditorWindow.h"
 #include "VLPartIDDialog.h"
+#include "VLPartPalette.h"
 #include "VLUpdateMembersInterface.h"
 #include "VLWindowPartEditor.h"
 
@@ -20,6 +21,7 @@ void RegisterPartEditorClasses()
     VLRegisterUpdateMembersParts();
     VLRegisterHierarchicalListParts();
     VLRegisterImageInfoParts();
+    VLRegisterPartPaletteParts();
     GWRegisterPart<TVLWindowPartEditorInterface>(kVLWindowPartEditorInterfaceClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
