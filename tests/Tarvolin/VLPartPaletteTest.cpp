@@ -3,6 +3,7 @@
 // palette reader, the palette file read at the first show and written back at quit, and the
 // image drop-on parts of the trash and info icons.
 #include "VLModalDialogTestSupport.h"
+#include "VLWindowPartEditorFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
 #include "gwf/GWApplicationScript.h"
@@ -18,7 +19,9 @@
 #include "QRFile.h"
 #include "QRResourceChain.h"
 #include "VLImageDropOnPart.h"
+#include "VLPartDragDrop.h"
 #include "VLPartEditorClasses.h"
+#include "VLPartEditingCommands.h"
 #include "VLPartEditorPlugin.h"
 #include "VLPartEditorServices.h"
 #include "VLPartPalette.h"
@@ -428,6 +431,60 @@ TEST_F(VLPartPaletteTest, ThePaletteReaderMakesProgramClassesPlainAndRefusesUnkn
     EXPECT_EQ(Bytes(PaletteFile()), before);
 }
 
+// A dialog whose reading asks for the palette, as a palette load that comes back to itself would.
+class TReentrantDialog final : public TGWDialogoidPart {
+public:
+    static void Create(TQRCountedPtr<TReentrantDialog>& out) { out.Adopt(new TReentrantDialog); }
+    void AfterRead(TQRStream& stream) override
+    {
+        TGWDialogoidPart::AfterRead(stream);
+        asked = true;
+        answer = VLShowPartPalette(false);
+    }
+    static inline bool asked = false;
+    static inline TVLPartPalette* answer = nullptr;
+};
+
+TEST_F(VLPartPaletteTest, APaletteAskedForWhileItIsBuiltIsNoneAndACutFileFailsWithTheChainRestored)
+{
+    std::string dialog;
+    {
+        TQRResource* resource = nullptr;
+        ASSERT_EQ(QRGetResourceChainHead()->FindInChain(kGWTypeDialog, kVLDescriptionDialogID, &resource, true),
+                  kQRNoError);
+        dialog = QRResourceTest::Data(resource);
+        resource->Release();
+    }
+    const std::string plain = "ClsN \"TGWDialogoidPart\"";
+    dialog.replace(dialog.find(plain), plain.size(), "ClsN \"TReentrantDialog\"");
+    GWRegisterPart<TReentrantDialog>("TReentrantDialog");
+    WritePaletteFile({{"TGWStaticTextPart", 'sta1', {0, 0, 60, 20}}}, {"first"},
+                     {{kGWTypeDialog, kVLDescriptionDialogID, dialog}});
+    TVLPartPalette* palette = VLShowPartPalette(false);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(TReentrantDialog::asked);
+    EXPECT_EQ(TReentrantDialog::answer, nullptr);
+    EXPECT_NE(dynamic_cast<TReentrantDialog*>(palette->GetDescriptionDialog()), nullptr);
+    VLClosePartPalette();
+
+    // The palette cut at every tenth of its text: an error, never a palette or a crash.
+    std::string whole;
+    {
+        RestoreResourceChainTop chain;
+        auto file = QRResourceTest::Open(PaletteFile(), false);
+        whole = *QRResourceTest::Fetch(*file, kGWTypeWindow, kVLPartPaletteWindowID);
+    }
+    const TQRResourceFile* head = QRGetResourceChainHead();
+    for (size_t tenth = 1; tenth < 10; ++tenth) {
+        SCOPED_TRACE(tenth);
+        std::filesystem::remove(PaletteFile());
+        MakeFile(kVLPartPaletteFileName, {{kGWTypeWindow, kVLPartPaletteWindowID, whole.substr(0, whole.size() * tenth / 10)}});
+        EXPECT_THROW(VLShowPartPalette(false), TQRException);
+        EXPECT_EQ(VLGetPartPalette(), nullptr);
+        EXPECT_EQ(QRGetResourceChainHead(), head);
+    }
+}
+
 TEST_F(VLPartPaletteTest, AFailedWriteAlertsNamingTheFileKeepsTheOldFileAndThrowsNothing)
 {
     struct TCase {
@@ -598,6 +655,110 @@ TEST_F(VLPartPaletteTest, AnImageDropOnPartAcceptsItsFirstOfferedFlavourHighligh
     GWTest::TTree read = BuildTree({"TVLImageDropOnPart", 'Info', {0, 0, 32, 32}});
     EXPECT_EQ(static_cast<TGWImagePart*>(read.Get())->GetImageID(), 0);
     part->Detach();
+}
+
+} // namespace
+
+// ---- The palette beside a visual editor ---------------------------------------------------------
+
+namespace {
+
+class VLPartPaletteEditorTest : public VLPartEditorTest::VLWindowPartEditorTest {
+protected:
+    void SetUp() override
+    {
+        VLPartEditorTest::VLWindowPartEditorTest::SetUp();
+        VLInstallPartPalette();
+        VLSetPartPaletteFolder(fRoot.c_str());
+    }
+    void TearDown() override
+    {
+        VLClosePartPalette();
+        VLSetPartPaletteFolder(nullptr);
+        VLInstallService<TVLPartPaletteService>(nullptr);
+        VLPartEditorQuitSteps() = TVLPartEditorQuitSteps();
+        VLPartEditorTest::VLWindowPartEditorTest::TearDown();
+    }
+    std::vector<TGWLeafPart*> ListParts(TVLPartPalette& palette)
+    {
+        std::vector<TGWLeafPart*> parts;
+        for (uint32 i = 0; i < palette.GetList()->GetChildCount(); ++i)
+            parts.push_back(palette.GetList()->GetChildAt(i));
+        return parts;
+    }
+};
+
+TEST_F(VLPartPaletteEditorTest, APalettePartDroppedInAnEditorIsAddedThereAndAnEditorsPartDroppedOnTheListIsKept)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, VLPartEditorTest::TextOf(VLPartEditorTest::WindowSpec()));
+    TVLPartPalette* palette = VLShowPartPalette(false);
+    ASSERT_NE(palette, nullptr);
+    const std::vector<TGWLeafPart*> before = ListParts(*palette);
+    TGWLeafPart* text = nullptr;
+    for (TGWLeafPart* part : before)
+        if (std::string(part->GetClassName()) == kGWStaticTextPartClassName)
+            text = part;
+    ASSERT_NE(text, nullptr);
+
+    // Dragged from the list and let go over the editor's node: one added part, where it hung.
+    TGWLeafPart& node = Part('node');
+    const uint32 children = node.IsContainer() ? static_cast<TGWNodePart&>(node).GetChildCount() : 0;
+    TQRPtrArray<TGWLeafPart> sources;
+    VLAppend(sources, TQRCountedPtr<TGWLeafPart>(text));
+    TQRCountedPtr<TVLPaletteDragItem> item;
+    TVLPaletteDragItem::Make(*palette->GetList(), sources, item);
+    item->PrepareDrag();
+    TGWLeafPart& copy = *item->GetParts()[0].Get();
+    TQRRect nodeBounds, size;
+    node.GetBoundsInRoot(nodeBounds);
+    copy.GetBounds(size);
+    const TQRRect dropped = {nodeBounds.left + 20, nodeBounds.top + 30, nodeBounds.left + 20 + size.Width(),
+                             nodeBounds.top + 30 + size.Height()};
+    copy.SetBoundsRoot(dropped, false, false);
+    TQRCountedPtr<TVLPartDropAcceptor> acceptor = TVLPartDropAcceptor::Make(window, node, *item.Get());
+    ASSERT_TRUE(acceptor);
+    EXPECT_EQ(acceptor->Drop(*item.Get(), kGWFlavorParts, true, {0, 0}), 0);
+    item->RestoreParts(true);
+    fApplication->RunQueue();
+    ASSERT_NE(window.GetUndoCommand(), nullptr);
+    EXPECT_EQ(window.GetUndoCommand()->number, kVLCmdAddParts);
+    auto& container = static_cast<TGWNodePart&>(node);
+    ASSERT_EQ(container.GetChildCount(), children + 1);
+    TGWLeafPart& added = *container.GetChildAt(children);
+    EXPECT_STREQ(added.GetClassName(), kGWStaticTextPartClassName);
+    TQRRect addedBounds;
+    added.GetBoundsInRoot(addedBounds);
+    EXPECT_EQ(addedBounds, dropped) << "where it was let go";
+    ASSERT_EQ(window.GetSelection().GetCount(), 1u);
+    EXPECT_EQ(window.GetSelection().At(0).GetPart(), &added);
+    EXPECT_EQ(ListParts(*palette), before) << "the palette keeps its parts and no copy";
+    EXPECT_FALSE(palette->IsModified());
+    Command(kGWCmdUndo);
+    EXPECT_EQ(container.GetChildCount(), children);
+    Command(kGWCmdRedo);
+    EXPECT_EQ(container.GetChildCount(), children + 1);
+
+    // The editor's selection dropped on the list: a copy joins it, the editor keeps its parts.
+    const std::string tree = Saved();
+    window.SelectPart(&Part('btn1'), true);
+    TQRCountedPtr<TVLPartSelectionDragItem> selection;
+    selection.Adopt(new TVLPartSelectionDragItem(window.GetSelection(), window));
+    selection->PrepareDrag();
+    TGWDragValues values{nullptr, selection.Get(), kGWAnyFlavor};
+    TQRCountedPtr<TGWPartRef> offered;
+    palette->GetList()->FindDropTarget({10, 10}, &values, offered);
+    auto* target = dynamic_cast<TGWDropTarget*>(offered.Get());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(values.flavor, kGWFlavorParts);
+    target->Drop(*selection.Get(), values.flavor, true, {10, 10});
+    selection->RestoreParts(true);
+    fApplication->RunQueue();
+    EXPECT_EQ(Saved(), tree) << "the editor keeps its parts";
+    ASSERT_EQ(palette->GetList()->GetChildCount(), before.size() + 1);
+    EXPECT_EQ(palette->GetList()->GetChildAt(uint32(before.size()))->GetID(), TQRFourCC('btn1'));
+    EXPECT_EQ(palette->GetDescriptions().size(), before.size() + 1);
+    EXPECT_STREQ(palette->GetDescriptions().back().Buffer(), kVLNoDescription);
+    EXPECT_TRUE(palette->IsModified());
 }
 
 } // namespace
