@@ -738,6 +738,46 @@ TEST_F(VLPartPaletteEditorTest, APalettePartDroppedInAnEditorIsAddedThereAndAnEd
     Command(kGWCmdRedo);
     EXPECT_EQ(container.GetChildCount(), children + 1);
 
+    // The same with the mouse: pressed on the palette part, dragged over the node, let go. The
+    // editor stands clear of the palette docked at the left.
+    {
+        TQRRect frame;
+        window.GetFrameRect(frame);
+        frame.Offset(300, -200);
+        window.SetFrameRect(frame, true, true);
+        TQRRect from;
+        text->GetBoundsToParent(from);
+        TQRPoint local = {from.left + 4, from.top + 4};
+        TQRPoint press = local;
+        palette->GetList()->LocalToScreenPoint(press);
+        TQRRect screenNode;
+        node.GetBounds(screenNode);
+        node.LocalToScreenRect(screenNode);
+        const TQRPoint over = {screenNode.left + 60, screenNode.top + 50};
+        TQRScript script;
+        script.Move(press.x + 30, press.y + 10).Wait(2).Move(over.x - 20, over.y).Wait(2).Move(over.x, over.y).Wait(3).Up();
+        fBackEnd->MoveMouse(press);
+        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
+        int32 result = 0;
+        palette->GetList()->HitTest(result, local, 0);
+        EXPECT_EQ(result, kGWClickTaken);
+        fBackEnd->SetScript(script);
+        fApplication->RunQueue();
+        EXPECT_TRUE(fBackEnd->Finish());
+        for (const std::string& failure : fBackEnd->GetFailures())
+            ADD_FAILURE() << failure;
+        ASSERT_EQ(container.GetChildCount(), children + 2);
+        TGWLeafPart& dragged = *container.GetChildAt(children + 1);
+        EXPECT_STREQ(dragged.GetClassName(), kGWStaticTextPartClassName);
+        TQRRect at;
+        dragged.GetBounds(at);
+        dragged.LocalToScreenRect(at);
+        EXPECT_EQ((TQRPoint{at.left, at.top}), (TQRPoint{over.x - 4, over.y - 4})) << "where the pointer let it go";
+        EXPECT_EQ(ListParts(*palette), before);
+        Command(kGWCmdUndo);
+        EXPECT_EQ(container.GetChildCount(), children + 1);
+    }
+
     // The editor's selection dropped on the list: a copy joins it, the editor keeps its parts.
     const std::string tree = Saved();
     window.SelectPart(&Part('btn1'), true);
