@@ -259,6 +259,21 @@ TEST_F(VLPartPaletteTest, TrashRemovesThePartAndItsDescriptionAndTheChangeIsWrit
     // Fewer descriptions than parts: the missing one is added, so every index has one.
     EXPECT_EQ(Descriptions(), (std::vector<std::string>{"first", "second", kVLNoDescription}));
     EXPECT_EQ(ListClasses(), (std::vector<std::string>{"TGWStaticTextPart", "TGWTextButtonPart", "TGWCheckboxPart"}));
+    // The cursor over the list: the list itself answers it and shows the description under it.
+    const auto shown = [this]() { return std::string(Palette().GetDescriptionText()->GetText().Buffer()); };
+    TQRCountedPtr<TGWLeafPart> cursorPart;
+    EXPECT_TRUE(List().FindCursorPart({5, 25}, 0, cursorPart));
+    EXPECT_EQ(cursorPart.Get(), &List());
+    List().CursorEntered({5, 25}, 0);
+    EXPECT_EQ(shown(), "second");
+    List().CursorMoved({5, 45}, 0);
+    EXPECT_EQ(shown(), kVLNoDescription);
+    List().CursorMoved({150, 300}, 0);
+    EXPECT_EQ(shown(), "");
+    List().CursorMoved({5, 5}, 0);
+    EXPECT_EQ(shown(), "first");
+    List().CursorLeft(0);
+    EXPECT_EQ(shown(), "");
 
     DropOnIcon(kVLPaletteTrashID, 1);
     EXPECT_EQ(ListClasses(), (std::vector<std::string>{"TGWStaticTextPart", "TGWCheckboxPart"})) << "no copy is left";

@@ -74,7 +74,7 @@ TEST_F(RCPartTree, ATreeOfClassesStillToComeIsStoredAsWrittenWithoutComments)
 {
     const std::string source = "resource 'Wind' 131\n"
                                "PCls {\n"
-                               " ClsN \"TVLPartPaletteScrollPart\"\n"
+                               " ClsN \"TVLPartHierarchyPart\"\n"
                                " PExt ''''\n"
                                " RClN \"TGWWindoidPart\"\n"
                                " Wind {\n"
@@ -86,9 +86,9 @@ TEST_F(RCPartTree, ATreeOfClassesStillToComeIsStoredAsWrittenWithoutComments)
                                " }\n"
                                "}\n";
     EXPECT_EQ(Built(source, 'Wind', 131),
-              Lines("PCls {\n ClsN \"TVLPartPaletteScrollPart\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n Wind {\n"
+              Lines("PCls {\n ClsN \"TVLPartHierarchyPart\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n Wind {\n"
                     "  WinL 1685021557\n  PIDT 1332429428\n  Titl \"a 'docu'\"\n  PVrs 1\n }\n}\n"));
-    EXPECT_TRUE(RCIsClassToCome("tvlpartpalettescrollpart"));
+    EXPECT_TRUE(RCIsClassToCome("tvlparthierarchypart"));
     EXPECT_FALSE(RCIsClassToCome("TGWNodePart"));
 }
 
@@ -118,7 +118,7 @@ TEST_F(RCPartTree, EachRuleIsCheckedWithItsSourceLine)
         {"a node without CInN",
          "PCls {\n ClsN \"TGWNodePart\"\n RClN \"TGWNodePart\"\n Node {\n  PVrs 1\n }\n}\n", 5, "must hold 'CInN 1'"},
         {"a class to come that may be a node",
-         "PCls {\n ClsN \"TVLPartPaletteScrollPart\"\n RClN \"TVLPartPaletteScrollPart\"\n Wind {\n  PVrs 0\n }\n}\n", 5, "may be a node"},
+         "PCls {\n ClsN \"TVLPartHierarchyPart\"\n RClN \"TVLPartHierarchyPart\"\n Wind {\n  PVrs 0\n }\n}\n", 5, "may be a node"},
         {"two records in a Chld",
          "PCls {\n ClsN \"TGWNodePart\"\n RClN \"TGWNodePart\"\n Node {\n  Chld {\n   " + leaf + "\n   " + leaf +
              "\n  }\n  CInN 1\n }\n}\n",
