@@ -25,6 +25,7 @@
 #include "VLPartEditorPlugin.h"
 #include "VLPartEditorServices.h"
 #include "VLPartPalette.h"
+#include "VLPartSelection.h"
 #include "VLWindowPartEditorDescriptor.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ protected:
     void DropOnIcon(TQRFourCC icon, uint32 index)
     {
         TQRPtrArray<TGWLeafPart> sources;
-        VLAppendForTest(sources, List().GetChildAt(index));
+        VLAppend(sources, TQRCountedPtr<TGWLeafPart>(List().GetChildAt(index)));
         TQRCountedPtr<TVLPaletteDragItem> item;
         TVLPaletteDragItem::Make(List(), sources, item);
         item->PrepareDrag();
@@ -172,11 +173,6 @@ protected:
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->Drop(*item.Get(), values.flavor, true, {4, 4}), kQRNoError);
         item->RestoreParts(true);
-    }
-    static void VLAppendForTest(TQRPtrArray<TGWLeafPart>& list, TGWLeafPart* part)
-    {
-        list.SetGrowth(4);
-        ASSERT_TRUE(list.Append(TQRCountedPtr<TGWLeafPart>(part)));
     }
     // The description dialog's answer: the text typed, then OK (Return) or Cancel (Escape).
     TQRScript Answer(const char* typed, const char* key)
@@ -339,7 +335,7 @@ TEST_F(VLPartPaletteTest, DragsInsideTheListMoveTheSourceAndPartsFromAnEditorAre
     // Moved inside the list: the source takes the place where its copy was dropped.
     {
         TQRPtrArray<TGWLeafPart> sources;
-        VLAppendForTest(sources, List().GetChildAt(0));
+        VLAppend(sources, TQRCountedPtr<TGWLeafPart>(List().GetChildAt(0)));
         TQRCountedPtr<TVLPaletteDragItem> item;
         TVLPaletteDragItem::Make(List(), sources, item);
         EXPECT_EQ(List().GetChildCount(), 3u) << "the copy stands beside its source";
@@ -374,8 +370,8 @@ TEST_F(VLPartPaletteTest, DragsInsideTheListMoveTheSourceAndPartsFromAnEditorAre
                                       {{"TGWStaticTextPart", 'edt1', {5, 5, 80, 25}}, {"TGWWindow", 'wnd1', {10, 40, 110, 140}}}});
     auto* root = static_cast<TGWNodePart*>(editor.Get());
     TQRPtrArray<TGWLeafPart> parts;
-    VLAppendForTest(parts, root->GetChildAt(0));
-    VLAppendForTest(parts, root->GetChildAt(1));
+    VLAppend(parts, TQRCountedPtr<TGWLeafPart>(root->GetChildAt(0)));
+    VLAppend(parts, TQRCountedPtr<TGWLeafPart>(root->GetChildAt(1)));
     TEditorDrag drag(parts);
     drag.Item().PrepareDrag();
     TGWDragValues values{nullptr, &drag.Item(), kGWAnyFlavor};

@@ -24,6 +24,7 @@
 #include "VLWindowPartEditorDescriptor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <string>
 
