@@ -867,7 +867,9 @@ void TVLWindowPartEditorInterface::DrawClipped(TQRPort& port, const TQRRect& upd
         port.ClipRect(rootUpdate);
     };
     focus();
-    DrawPartOverlays(*fRoot.Get(), port, rootUpdate);
+    // Without outlines or ids there is nothing to draw per part: the tree is not walked.
+    if (fShowOutlines || fShowPartIDs)
+        DrawPartOverlays(*fRoot.Get(), port, rootUpdate);
     fSelection->DrawFrames(port, rootUpdate);
     if (fDropTarget) {
         TQRRect bounds;

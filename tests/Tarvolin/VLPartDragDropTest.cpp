@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using namespace VLPartEditorTest;
@@ -645,6 +648,111 @@ TEST_F(VLPartDragDropTest, PicturesMidDragAndAfterTheDropAndTheResizeShowThePart
     EXPECT_EQ(grown.Width(), r.Width() + 29) << "the corner takes the pointer, pressed a pixel inside";
     EXPECT_EQ(pixel(ScreenAt(button, grown.Width() - 2, grown.Height() - 2)), kHandle) << "the handle follows";
     EXPECT_NE(pixel(corner), kHandle) << "no handle at the old corner";
+}
+
+// ---- A whole session ----------------------------------------------------------------------------
+
+TEST_F(VLPartDragDropTest, ASessionOfDragsResizesAMarqueeAndCopiesIsUndoneRedoneAndSavedAsDone)
+{
+    using VLPartTreeTest::ChangedParts;
+    using VLPartTreeTest::PathOf;
+    TVLWindowPartEditorInterface& other = OpenDragTree("second.rsr");
+    TQRCountedPtr<TVLWindowPartEditorInterface> keepOther(&other);
+    TVLDocument& otherDocument = *fDocument;
+    const std::string otherPath = fPath;
+    TQRRect frame;
+    other.GetFrameRect(frame);
+    frame.Offset(760 - frame.left, 0);
+    other.SetFrameRect(frame, true, true);
+    TVLWindowPartEditorInterface& window = OpenDragTree("first.rsr");
+    TGWLeafPart& root = *window.GetRoot();
+    TGWLeafPart& content = *window.GetPartContainer();
+    TGWLeafPart& text = Part('sta1');
+    TGWLeafPart& button = Part('btn1');
+    TGWLeafPart& inner = Part('grp3');
+    TGWLeafPart& rect = Part('rct1');
+    TGWLeafPart& second = Part('grp2');
+    TGWLeafPart& otherGroup = *other.GetRoot()->FindPartByID('grp2')->GetLeafPart();
+    auto path = [&](TGWLeafPart& part) { return PathOf(part, root); };
+    std::vector<std::string> expected;
+    auto changed = [&](TGWLeafPart& part, const std::string& from) {
+        expected.push_back("- " + from);
+        expected.push_back("+ " + path(part));
+    };
+    const std::string textPath = path(text);
+    const std::string buttonPath = path(button);
+    const std::string innerPath = path(inner);
+    const std::string rectPath = path(rect);
+    auto live = [](TVLWindowPartEditorInterface& editor) {
+        return GWTest::WrittenPart(*editor.GetPartContainer());
+    };
+    // The gesture, then its undo and redo in the editor that took it.
+    auto step = [&](const char* what, TVLWindowPartEditorInterface& editor, const std::function<void()>& gesture) {
+        SCOPED_TRACE(what);
+        const std::string before = live(editor);
+        gesture();
+        const std::string after = live(editor);
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(editor.DoCommand(kGWCmdUndo));
+        fApplication->RunQueue();
+        EXPECT_EQ(live(editor), before) << "undone";
+        EXPECT_TRUE(editor.DoCommand(kGWCmdRedo));
+        fApplication->RunQueue();
+        EXPECT_EQ(live(editor), after) << "redone";
+    };
+
+    step("the button 40 pixels along its group", window, [&] {
+        const TQRPoint from = ScreenAt(button, 20, 10);
+        Drag(window, from, {from.x + 40, from.y});
+    });
+    changed(button, buttonPath);
+    step("the rectangle onto the second group", window, [&] {
+        const TQRPoint from = ScreenAt(rect, 10, 10);
+        Drag(window, from, ScreenAt(second, 30, 120));
+        EXPECT_EQ(rect.GetParent(), &second);
+    });
+    changed(rect, rectPath);
+    step("a corner of the text with the inner group selected too", window, [&] {
+        window.SelectPart(&text, true);
+        window.SelectPart(&inner, false);
+        TQRRect r;
+        text.GetBounds(r);
+        const TQRPoint corner = ScreenAt(text, r.Width() - 1, r.Height() - 1);
+        Drag(window, corner, {corner.x + 10, corner.y + 6});
+        TQRRect grown;
+        inner.GetBounds(grown);
+        EXPECT_EQ(grown.Width(), 95 + 9) << "both resize";
+    });
+    changed(text, textPath);
+    changed(inner, innerPath);
+
+    // A marquee from the selected root, up and left over the first group's bottom edge, the
+    // rectangle and the second group: three parts, no change to the tree.
+    Press(window, ScreenAt(content, 120, 240), TQRScript().Up());
+    const std::string unswept = live(window);
+    Drag(window, ScreenAt(content, 200, 210), ScreenAt(content, 100, 148));
+    EXPECT_EQ(live(window), unswept);
+    EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'grp1', 'rct1', 'grp2'}));
+
+    step("a Control-drag of the text onto the content", window, [&] {
+        const TQRPoint from = ScreenAt(text, 20, 5);
+        Drag(window, from, ScreenAt(content, 40, 215), true);
+        EXPECT_EQ(text.GetParent()->GetID(), TQRFourCC('grp1')) << "the original stays";
+    });
+    expected.push_back("+ " + PathOf(content, root) + "/sta1");
+    step("the inner group into the other editor", other, [&] {
+        Drag(window, ScreenAt(inner, 20, 20), ScreenAt(otherGroup, 20, 20));
+    });
+
+    const std::vector<TRaw> saved = SaveAndReadBack(*fDocument, fPath);
+    const std::vector<TRaw> otherSaved = SaveAndReadBack(otherDocument, otherPath);
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(otherSaved.size(), 1u);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ChangedParts(fBytes, saved[0].data), expected);
+    EXPECT_EQ(ChangedParts(fBytes, otherSaved[0].data),
+              (std::vector<std::string>{"+ " + PathOf(otherGroup, *other.GetRoot()) + "/grp3"}))
+        << "the other file gains the copy alone";
 }
 
 } // namespace
