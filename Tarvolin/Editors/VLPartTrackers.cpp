@@ -120,7 +120,7 @@ bool TVLPartResizeTracker::Accepts(int32 dw, int32 dh, const TQRArray<TQRRect>& 
     return content.Width() + dw >= kSmallestWindow && content.Height() + dh >= kSmallestWindow;
 }
 
-void TVLPartResizeTracker::Step(const TQRPoint& current)
+void TVLPartResizeTracker::StepTo(const TQRPoint& current)
 {
     TVLWindowPartEditorInterface& editor = *fEditor.Get();
     TQRPoint point = current;
@@ -157,7 +157,7 @@ void TVLPartResizeTracker::Step(const TQRPoint& current)
 TGWCommand* TVLPartResizeTracker::TrackMouse(int32 phase, TQRPoint&, TQRPoint&, TQRPoint& current, bool changed)
 {
     if (phase == kGWTrackMove && changed)
-        Step(current);
+        StepTo(current);
     if (phase != kGWTrackEnd)
         return this;
     bool resized = false;

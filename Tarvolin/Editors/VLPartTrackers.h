@@ -47,7 +47,7 @@ public:
 private:
     // A step that leaves the holding window or any part too small is refused.
     bool Accepts(int32 dw, int32 dh, const TQRArray<TQRRect>& grown) const;
-    void Step(const TQRPoint& current);
+    void StepTo(const TQRPoint& current);
 
     TVLPartSelection fSelection;
     int32 fHandle;

@@ -118,7 +118,12 @@ public:
     // Font palette.
     void Show(TVLWindowPartEditorInterface&) override { fontPaletteShown = true; }
     IGWHandler* GetShown() override { return fontPaletteShown ? fontPalette.Get() : nullptr; }
-    void ShowStyle(const TQRFontSpec&) override { ++stylesShown; }
+    void ShowStyle(IGWHandler& editor, const TQRFontSpec&) override
+    {
+        ++stylesShown;
+        styledEditor = &editor;
+    }
+    bool Serves(IGWHandler&) override { return servesEditor; }
     void RemoveListener(TVLWindowPartEditorInterface& editor) override { unlistened = &editor; }
     // Hierarchy.
     IVLPartHierarchyView* Open() override
@@ -127,8 +132,9 @@ public:
         return hierarchy.Get();
     }
     // Part ID dialog.
-    bool AskPartID(TQRFourCC& id) override
+    bool AskPartID(TGWLeafPart& root, TQRFourCC& id) override
     {
+        askedRoot = &root;
         if (!partID)
             return false;
         id = *partID;
@@ -145,6 +151,9 @@ public:
     bool fontPaletteShown = false;
     TQRCountedPtr<TGWCommandHandler> fontPalette;
     int32 stylesShown = 0;
+    IGWHandler* styledEditor = nullptr;
+    bool servesEditor = true;
+    TGWLeafPart* askedRoot = nullptr;
     TVLWindowPartEditorInterface* unlistened = nullptr;
     TQRCountedPtr<TFakeHierarchy> hierarchy;
     std::optional<TQRFourCC> partID;
@@ -176,8 +185,12 @@ protected:
     {
         TEditorProgramFixture::SetUp();
         RegisterPartEditorClasses();
-        // Registering the font palette installs the real one: the fake takes its place again.
+        // Registering the font palette and the part id dialog installs the real ones: the fakes
+        // take their places again.
+        fRealFontPalette = &VLService<TVLFontPaletteService>();
+        fRealPartID = &VLService<TVLPartIDService>();
         VLInstallService<TVLFontPaletteService>(&fSupport);
+        VLInstallService<TVLPartIDService>(&fSupport);
         // Earlier tests may have destroyed the plug-ins with their editor descriptors.
         VLResetPluginDescriptors();
         VLRegisterEditorDescriptors();
@@ -259,6 +272,8 @@ protected:
     }
 
     TFakeSupport fSupport;
+    TVLFontPaletteService* fRealFontPalette = nullptr;
+    TVLPartIDService* fRealPartID = nullptr;
     TQRCountedPtr<TGWApplication> fClipboardOwner;
     std::string fBytes;
     std::string fPath;
