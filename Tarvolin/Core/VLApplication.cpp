@@ -15,7 +15,6 @@
 #include "VLIncrementalLocalizer.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorWindow.h"
-#include "VLPartPalette.h"
 #include "VLPreferences.h"
 #include "VLTextEditor.h"
 
@@ -53,7 +52,6 @@ void RegisterProgramParts()
     VLRegisterEditorParts();
     RegisterPartEditorClasses();
     VLInstallPartEditorWindow();
-    VLInstallPartPalette();
 }
 
 void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)
