@@ -22,15 +22,6 @@ constexpr TQRFourCC kTagExtension = 'PExt';
 constexpr TQRFourCC kTagClassName = 'RClN';
 constexpr TQRFourCC kTagChild = 'Chld';
 constexpr TQRFourCC kTagChildrenRead = 'CInN';
-constexpr TQRFourCC kTagVersion = 'PVrs';
-
-// The part classes of the framework's windows and controls and of the program, which their
-// own work registers; each removes its names from here as it lands.
-constexpr const char* kClassesToCome[] = {
-    // The visual part editor.
-    "TVLImageDropOnPart", "TVLPartPalette",
-    "TVLPartPaletteScrollPart",
-};
 
 // The prepared text, with the source line of each of its lines.
 struct TPrepared {
@@ -205,7 +196,6 @@ public:
                 CheckChild(field);
     }
 
-    bool AllRegistered() const noexcept { return fAllRegistered; }
     bool Failed() const noexcept { return fFailed; }
 
 private:
@@ -218,30 +208,20 @@ private:
     void CheckClass(const std::string& name, size_t offset, const TField& record)
     {
         bool node = false;
-        bool toCome = false;
         if (TGWPartRegistrar* registrar = TGWPartRegistry::Find(name.c_str(), true)) {
             node = registrar->MakesNode();
         } else if (TGWPartRegistry::Find(name.c_str(), false)) {
             Fail(offset, "no registration of " + name + " reads from a part stream");
             return;
-        } else if (RCIsClassToCome(name)) {
-            toCome = true;
-            fAllRegistered = false;
         } else {
-            Fail(offset, name + " is not a registered part class, nor one still to come");
+            Fail(offset, name + " is not a registered part class");
             return;
         }
-        bool childrenRead = false, children = false, versioned = false;
-        for (const TField& field : record.fields) {
+        bool childrenRead = false;
+        for (const TField& field : record.fields)
             childrenRead = childrenRead || (field.tag == kTagChildrenRead && field.value == "1");
-            children = children || field.tag == kTagChild;
-            versioned = versioned || (field.tag == kTagVersion && !field.value.empty() && field.value != "0");
-        }
         if (node && !childrenRead)
             Fail(record.offset, "the record of the node " + name + " must hold 'CInN 1'");
-        if (toCome && !childrenRead && !children && !versioned)
-            Fail(record.offset, name + " may be a node: its record must hold 'CInN 1' or a 'PVrs' other than 0, "
-                                       "or reading looks for children after it");
     }
 
     void CheckChild(const TField& child)
@@ -257,7 +237,6 @@ private:
     const TRCBody& fBody;
     const TPrepared& fText;
     TRCDiagnostics& fDiagnostics;
-    bool fAllRegistered = true;
     bool fFailed = false;
 };
 
@@ -372,22 +351,6 @@ void RegisterOnce()
 
 } // namespace
 
-bool RCIsClassToCome(const std::string& name)
-{
-    return std::any_of(std::begin(kClassesToCome), std::end(kClassesToCome),
-                       [&](const char* c) { return TQRString255(c).EqualsIgnoreCase(TQRString255(name.c_str())); });
-}
-
-std::vector<std::string> RCRegisteredClassesToCome()
-{
-    RegisterOnce();
-    std::vector<std::string> names;
-    for (const char* name : kClassesToCome)
-        if (TGWPartRegistry::Find(name, false))
-            names.emplace_back(name);
-    return names;
-}
-
 bool RCCompilePartTree(const TRCBody& body, const std::string& text, const std::function<int32(size_t)>& lineOf,
                        TRCDiagnostics& diagnostics, std::vector<uint8>& bytes)
 {
@@ -406,8 +369,5 @@ bool RCCompilePartTree(const TRCBody& body, const std::string& text, const std::
     check.CheckPartRecord(fields, offset);
     if (check.Failed())
         return false;
-    if (check.AllRegistered())
-        return ReadAndWrite(body, prepared, diagnostics, bytes);
-    bytes.assign(prepared.text.begin(), prepared.text.end());
-    return true;
+    return ReadAndWrite(body, prepared, diagnostics, bytes);
 }

@@ -1,8 +1,8 @@
 // Part trees ('Wind', 'Dlog', 'Node'): one 'PCls' record, checked as the framework's part stream
 // will read it. Every tree is checked for the header order of each 'PCls' block (ClsN, PExt,
-// RClN, the part's record), the classes it names and the 'CInN' rule; a tree whose classes
-// are all registered is then read through the framework's registry, must keep no field
-// unread (but in parts that a substitute made), and is stored as the framework writes it.
+// RClN, the part's record), the classes it names (each must be registered) and the 'CInN'
+// rule; it is then read through the framework's registry, must keep no field unread (but in
+// parts that a substitute made), and is stored as the framework writes it.
 #pragma once
 
 #include "RCForms.h"
@@ -17,10 +17,3 @@
 // decimal.
 bool RCCompilePartTree(const TRCBody& body, const std::string& text, const std::function<int32(size_t)>& lineOf,
                        TRCDiagnostics& diagnostics, std::vector<uint8>& bytes);
-
-// A part class that later work registers; a tree may name it before then.
-bool RCIsClassToCome(const std::string& name);
-
-// The names on that list that are registered by now: work that registers a class takes it off
-// the list, so this stays empty.
-std::vector<std::string> RCRegisteredClassesToCome();

@@ -10,6 +10,7 @@
 #include "VLPartEditorWindow.h"
 #include "VLPartHierarchyWindow.h"
 #include "VLPartIDDialog.h"
+#include "VLPartPalette.h"
 #include "VLUpdateMembersInterface.h"
 #include "VLWindowPartEditor.h"
 
@@ -21,6 +22,7 @@ void RegisterPartEditorClasses()
     VLRegisterUpdateMembersParts();
     VLRegisterHierarchicalListParts();
     VLRegisterImageInfoParts();
+    VLRegisterPartPaletteParts();
     GWRegisterPart<TVLWindowPartEditorInterface>(kVLWindowPartEditorInterfaceClassName, false);
     GWRegisterSubstitute<TGWWindoidPart>(kVLWindowPartEditorInterfaceClassName, true);
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);

@@ -20,23 +20,27 @@ const TQRString& Registered(const TQRString& name)
 
 } // namespace
 
-void TVLEditingPartReader::CreatePart(TQRStream& stream)
+void VLCreateEditingPart(const TQRString& registryName, const TQRString& className, int32 extension,
+                         TQRStream& stream, TQRCountedPtr<TGWLeafPart>& out)
 {
-    const TQRString& registryName = GetRegistryName();
-    const TQRString& className = GetClassName();
     if (VLFindPluginDescriptor(registryName)) {
-        TGWPartRegistry::CreateCreatable(Registered(registryName), GetExtensionCode(), stream, fPart);
+        TGWPartRegistry::CreateCreatable(Registered(registryName), extension, stream, out);
         return;
     }
     if (VLFindPluginDescriptor(className)) {
-        TGWPartRegistry::CreateCreatable(Registered(className), GetExtensionCode(), stream, fPart);
+        TGWPartRegistry::CreateCreatable(Registered(className), extension, stream, out);
         return;
     }
     TGWPartRegistrar* registrar = TGWPartRegistry::Find(className, false);
     if (!registrar)
         QRThrow(kQRErrNoPartClass);
     const TQRString255 plain(registrar->MakesNode() ? kPlainNode : kPlainLeaf);
-    TGWPartRegistry::CreateCreatable(plain, GetExtensionCode(), stream, fPart);
+    TGWPartRegistry::CreateCreatable(plain, extension, stream, out);
+}
+
+void TVLEditingPartReader::CreatePart(TQRStream& stream)
+{
+    VLCreateEditingPart(GetRegistryName(), GetClassName(), GetExtensionCode(), stream, fPart);
 }
 
 std::unique_ptr<TGWPartReader> VLNewEditingPartReader()

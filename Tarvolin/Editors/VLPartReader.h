@@ -17,6 +17,10 @@ public:
 
 std::unique_ptr<TGWPartReader> VLNewEditingPartReader();
 
+// The part of the names as the editing reader makes it, read from the stream.
+void VLCreateEditingPart(const TQRString& registryName, const TQRString& className, int32 extension,
+                         TQRStream& stream, TQRCountedPtr<TGWLeafPart>& out);
+
 // The editing reader for its life; the factory before it comes back on every exit.
 class TVLEditingReaderScope {
 public:

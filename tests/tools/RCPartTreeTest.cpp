@@ -70,33 +70,6 @@ TEST_F(RCPartTree, ATreeOfRegisteredClassesIsStoredAsTheFrameworkWritesIt)
     EXPECT_EQ(Built("resource 'Node' 5\n" + unpacked, 'Node', 5), golden);
 }
 
-TEST_F(RCPartTree, ATreeOfClassesStillToComeIsStoredAsWrittenWithoutComments)
-{
-    const std::string source = "resource 'Wind' 131\n"
-                               "PCls {\n"
-                               " ClsN \"TVLPartPaletteScrollPart\"\n"
-                               " PExt ''''\n"
-                               " RClN \"TGWWindoidPart\"\n"
-                               " Wind {\n"
-                               "  # The document layer.\n"
-                               "  WinL 'docu'\n"
-                               "  PIDT 'OkBt'\n"
-                               "  Titl \"a 'docu'\"\n"
-                               "  PVrs 1\n"
-                               " }\n"
-                               "}\n";
-    EXPECT_EQ(Built(source, 'Wind', 131),
-              Lines("PCls {\n ClsN \"TVLPartPaletteScrollPart\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n Wind {\n"
-                    "  WinL 1685021557\n  PIDT 1332429428\n  Titl \"a 'docu'\"\n  PVrs 1\n }\n}\n"));
-    EXPECT_TRUE(RCIsClassToCome("tvlpartpalettescrollpart"));
-    EXPECT_FALSE(RCIsClassToCome("TGWNodePart"));
-}
-
-TEST_F(RCPartTree, NoRegisteredClassIsStillListedAsToCome)
-{
-    EXPECT_EQ(RCRegisteredClassesToCome(), std::vector<std::string>{});
-}
-
 TEST_F(RCPartTree, EachRuleIsCheckedWithItsSourceLine)
 {
     struct TCase {
@@ -117,8 +90,6 @@ TEST_F(RCPartTree, EachRuleIsCheckedWithItsSourceLine)
          "not a registered part class"},
         {"a node without CInN",
          "PCls {\n ClsN \"TGWNodePart\"\n RClN \"TGWNodePart\"\n Node {\n  PVrs 1\n }\n}\n", 5, "must hold 'CInN 1'"},
-        {"a class to come that may be a node",
-         "PCls {\n ClsN \"TVLPartPaletteScrollPart\"\n RClN \"TVLPartPaletteScrollPart\"\n Wind {\n  PVrs 0\n }\n}\n", 5, "may be a node"},
         {"two records in a Chld",
          "PCls {\n ClsN \"TGWNodePart\"\n RClN \"TGWNodePart\"\n Node {\n  Chld {\n   " + leaf + "\n   " + leaf +
              "\n  }\n  CInN 1\n }\n}\n",

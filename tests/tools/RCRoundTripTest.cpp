@@ -35,7 +35,7 @@ std::vector<TRaw> ForeignResources()
         {'STR#', 2, 0x04, std::string("\x01\x9D\"\\ \x00", 6), std::string("\x00\x01\x01x" "tail", 8)},
         {'STR#', 3, 0xFD, std::string(), std::string()},
         {'Wind', 128, 0x20, std::string("window"),
-         "PCls {\r\n ClsN \"TVLPartPaletteScrollPart\"\r\n PExt ''''\r\n RClN \"TGWWindoidPart\"\r\n Wind {\r\n"
+         "PCls {\r\n ClsN \"TVLPartHierarchyPart\"\r\n PExt ''''\r\n RClN \"TGWWindoidPart\"\r\n Wind {\r\n"
          "  Titl \"a\rb\"\r\n  PVrs 1\r\n  }\r\n }\r\n"},
         {'Wind', 129, 0x00, std::nullopt, "PCls {\n Titl \"unix\"\n}\n"},
         {'Dlog', 5, 0x08, std::nullopt, "PCls {\r\n Titl \"\x81\"\r\n}\r\n"},
@@ -66,7 +66,7 @@ TEST_F(RCRoundTrip, ForeignFilesListTheSameAfterUnpackAndBuild)
     const std::string src = "foreign0-src";
     EXPECT_EQ(FormOf(src, "STR#_1.dsrc"), "strings");
     EXPECT_EQ(FormOf(src, "STR#_2.dsrc"), "hex");      // bytes behind the last item
-    EXPECT_EQ(FormOf(src, "Wind_128.dsrc"), "tagged");
+    EXPECT_EQ(FormOf(src, "Wind_128.dsrc"), "hex");    // a tree not as the framework writes it
     EXPECT_EQ(FormOf(src, "Wind_129.dsrc"), "hex");    // LF-only line ends
     EXPECT_EQ(FormOf(src, "Dlog_5.dsrc"), "hex");      // a byte without a UTF-8 form
     EXPECT_EQ(FormOf(src, "FTYP_200.dsrc"), "fields");
@@ -75,9 +75,6 @@ TEST_F(RCRoundTrip, ForeignFilesListTheSameAfterUnpackAndBuild)
     EXPECT_EQ(FormOf(src, "Text_10.dsrc"), "fields");
     EXPECT_EQ(FormOf(src, "Text_11.dsrc"), "hex");     // two texts are no single C string
     EXPECT_EQ(Source(src, "Text_10.dsrc"), "resource 'Text' 10 fields\ncstring \"one\\rtwo\"\n");
-    EXPECT_EQ(Source(src, "Wind_128.dsrc"), "resource 'Wind' 128 name \"window\" purgeable tagged\n"
-                                            "PCls {\n ClsN \"TVLPartPaletteScrollPart\"\n PExt ''''\n RClN \"TGWWindoidPart\"\n"
-                                            " Wind {\n  Titl \"a\nb\"\n  PVrs 1\n  }\n }\n");
     EXPECT_EQ(Source(src, "STR#_1.dsrc"), "resource 'STR#' 1 strings\n\"\\r\\t\"\n\"\\x81\\x0A\\\"\"\n\"\"\n");
     EXPECT_EQ(Source(src, "STR#_3.dsrc"),
               "resource 'STR#' 3 name \"\" preload protected purgeable attributes 0xD1 hex\n");

@@ -302,24 +302,29 @@ TVLPartEditorWindow* VLShowPartEditorWindow()
     if (!gWindow) {
         TQRCountedPtr<TVLPartEditorWindow> window;
         OpenPartEditorWindow(window);
-        // Shown before it docks: showing a docked drawer toggles it.
-        window->Show(true, false);
-        if (GWGetLayerWindow()) {
-            window->AllowDockAt(kVLPartEditorWindowDockSide);
-            window->Dock(kVLPartEditorWindowDockSide);
-            // As high as the usable desktop, at its width; our free state keeps that frame.
-            window->SetFill(true);
-            window->SetState(kGWDrawerFree);
-            window->ReapplyState();
-            TQRRect frame;
-            window->GetFrameRect(frame);
-            window->SetDockedSize({frame.Width(), frame.Height()});
-        }
+        VLShowDocked(*window.Get(), kVLPartEditorWindowDockSide, true);
         gWindow = window;
     } else if (!gWindow->IsShownFlag()) {
         gWindow->SetShown(true, true);
     }
     return gWindow.Get();
+}
+
+void VLShowDocked(TGWDrawerPart& drawer, int32 side, bool fill)
+{
+    // Shown before it docks: showing a docked drawer toggles it.
+    drawer.Show(true, false);
+    if (!GWGetLayerWindow())
+        return;
+    drawer.AllowDockAt(side);
+    drawer.Dock(side);
+    // Our free state keeps the frame the dock gave.
+    drawer.SetFill(fill);
+    drawer.SetState(kGWDrawerFree);
+    drawer.ReapplyState();
+    TQRRect frame;
+    drawer.GetFrameRect(frame);
+    drawer.SetDockedSize({frame.Width(), frame.Height()});
 }
 
 TVLPartEditorWindow* VLGetShownPartEditorWindow() noexcept

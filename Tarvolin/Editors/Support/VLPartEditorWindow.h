@@ -107,6 +107,9 @@ void OpenPartEditorWindow(TQRCountedPtr<TVLPartEditorWindow>& out);
 // The program's window, built, docked at the right and as high as the usable desktop when there
 // is none yet, and shown.
 TVLPartEditorWindow* VLShowPartEditorWindow();
+// Shows a support drawer docked at the side, in the free state at the frame the dock gave it;
+// with fill as high or wide as the usable desktop. Undocked without a layer window.
+void VLShowDocked(TGWDrawerPart& drawer, int32 side, bool fill);
 // The program's window when it exists and is shown, else null.
 TVLPartEditorWindow* VLGetShownPartEditorWindow() noexcept;
 // The window the visual editors use, and its closing at quit.
