@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace QRShim {
 
@@ -46,31 +47,50 @@ HDC WindowDC(TQRShimWindow& w)
     return w.dc;
 }
 
-// Copies a window's pixels into the screen's picture within the clip (screen coordinates),
-// then its children's over them, back to front.
-void Compose(const TQRShimWindow& w, TQRRect clip)
+// Copies a window's own pixels into the screen's picture over the box (screen coordinates,
+// within its client).
+void ComposeOwnPixels(const TQRShimWindow& w, const TQRRect& client, const TQRRect& box)
 {
     TQRShimState& s = QRShimState();
+    int32 width = s.desktop.Width();
+    for (int32 y = box.top; y < box.bottom; ++y) {
+        uint32* to = &s.screen[size_t(y - s.desktop.top) * size_t(width) + size_t(box.left - s.desktop.left)];
+        int32 row = y - client.top;
+        int32 column = box.left - client.left;
+        // Beyond what its pixels hold (a window larger than the desktop) it shows white.
+        int32 held = w.pixels.empty() || row >= w.map.height ? 0 : std::clamp(w.map.width - column, 0, box.Width());
+        if (held > 0)
+            std::memcpy(to, w.map.Row32(row) + column, size_t(held) * sizeof(uint32));
+        std::fill(to + held, to + box.Width(), kWhitePixel);
+    }
+}
+
+// Copies a window's pixels into the screen's picture within the clip (screen coordinates),
+// then its children's over them, back to front. A child writes every pixel of its client
+// within the clip, so the window's own pixels go only where no shown child is: a frame whose
+// client child covers it is not filled first only to be written over.
+void Compose(const TQRShimWindow& w, TQRRect clip)
+{
     TQRRect client = QRShimScreenClientRect(w);
     clip.Intersect(client);
     if (clip.IsEmpty())
         return;
-    int32 width = s.desktop.Width();
-    for (int32 y = clip.top; y < clip.bottom; ++y) {
-        uint32* to = &s.screen[size_t(y - s.desktop.top) * size_t(width) + size_t(clip.left - s.desktop.left)];
-        int32 row = y - client.top;
-        int32 column = clip.left - client.left;
-        // Beyond what its pixels hold (a window larger than the desktop) it shows white.
-        int32 held = w.pixels.empty() || row >= w.map.height ? 0 : std::clamp(w.map.width - column, 0, clip.Width());
-        if (held > 0)
-            std::memcpy(to, w.map.Row32(row) + column, size_t(held) * sizeof(uint32));
-        std::fill(to + held, to + clip.Width(), kWhitePixel);
-    }
+    std::vector<const TQRShimWindow*> shown;
+    TQRRegion own;
+    own.SetRect(clip);
     for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
         const TQRShimWindow* child = QRShimFindWindow(*it);
-        if (child && child->IsVisible())
-            Compose(*child, clip);
+        if (!child || !child->IsVisible())
+            continue;
+        shown.push_back(child);
+        TQRRegion covered;
+        covered.SetRect(QRShimScreenClientRect(*child));
+        own.Subtract(covered);
     }
+    for (int32 i = 0; i < own.BoxCount(); ++i)
+        ComposeOwnPixels(w, client, own.Boxes()[i]);
+    for (const TQRShimWindow* child : shown)
+        Compose(*child, clip);
 }
 
 bool IsComposed(const TQRShimWindow* w)
