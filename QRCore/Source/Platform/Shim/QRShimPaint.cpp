@@ -98,10 +98,22 @@ bool IsComposed(const TQRShimWindow* w)
     return w && w->IsVisible() && !w->IsMinimized();
 }
 
+// Surfaces are shown what the picture holds under them whenever it changes there.
+bool IsPresented(const TQRShimWindow* w)
+{
+    return IsComposed(w) && w->hasSurface;
+}
+
 void ComposeScreen(const TQRRect& area)
 {
     TQRShimState& s = QRShimState();
     int32 width = s.desktop.Width();
+    // A surface that is not presented again keeps what it showed.
+    for (HWND h : s.topLevels) {
+        const TQRShimWindow* w = QRShimFindWindow(h);
+        if (w && w->hasSurface && !IsPresented(w))
+            s.backEnd->KeepPresented(h);
+    }
     // A window writes every pixel of its client within the area: the desktop is filled in
     // only where none is, so that no pixel is written twice under a window.
     TQRRegion desktop;
@@ -134,7 +146,7 @@ void PresentArea(const TQRRegion& area)
     TQRShimState& s = QRShimState();
     for (HWND h : std::vector<HWND>(s.topLevels)) {
         const TQRShimWindow* w = QRShimFindWindow(h);
-        if (!w || !w->hasSurface || !w->IsVisible() || w->IsMinimized())
+        if (!IsPresented(w))
             continue;
         TQRRect surface = QRShimScreenClientRect(*w);
         TQRRegion shown(area);
@@ -147,6 +159,9 @@ void PresentArea(const TQRRegion& area)
                                         + size_t(bounds.left - s.desktop.left)];
         bounds.Offset(-surface.left, -surface.top);
         s.backEnd->Present(h, bounds, first, s.desktop.Width());
+        // The screen's context may draw over the picture at any time.
+        if (s.screenInUse)
+            s.backEnd->KeepPresented(h);
     }
 }
 
@@ -253,8 +268,11 @@ bool UpdateWindow(HWND hwnd)
 HDC GetDC(HWND hwnd)
 {
     if (!hwnd) {
-        QRShimState().screenInUse = true;
-        return QRShimState().screenDC;
+        TQRShimState& s = QRShimState();
+        if (!s.screenInUse && s.backEnd)
+            s.backEnd->KeepPresented(nullptr);
+        s.screenInUse = true;
+        return s.screenDC;
     }
     TQRShimWindow* w = QRShimFindWindow(hwnd);
     return w ? WindowDC(*w) : nullptr;
@@ -394,6 +412,9 @@ void QRShimStartScreen()
 void QRShimStopScreen()
 {
     TQRShimState& s = QRShimState();
+    // The picture goes with the shim; what the surfaces showed stays.
+    if (s.backEnd)
+        s.backEnd->KeepPresented(nullptr);
     SetWindowServices({});
     if (s.screenDC)
         DeleteDC(s.screenDC);
