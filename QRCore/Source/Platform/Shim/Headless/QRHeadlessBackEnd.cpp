@@ -88,6 +88,7 @@ void TQRHeadlessBackEnd::CreateSurface(HWND window, const TQRSurfaceSpec& spec)
 {
     TQRHeadlessSurface& s = fSurfaces[window];
     s.rect = spec.rect;
+    s.live = nullptr;
     s.pixels.assign(size_t(std::max(spec.rect.Width(), 0)) * size_t(std::max(spec.rect.Height(), 0)), 0);
     s.flags = spec.flags;
     s.title = spec.title;
