@@ -25,8 +25,16 @@ struct TQRHeadlessSurface {
     std::string title;
     bool visible = false;
     bool minimized = false;
-    // What was presented, rows of the rect's width.
+    // What was presented, rows of the rect's width; unused while the surface shows the
+    // presenter's picture in place: rows liveStride apart from live, the surface's first pixel.
     std::vector<uint32> pixels;
+    const uint32* live = nullptr;
+    int32 liveStride = 0;
+
+    const uint32* Row(int32 y) const noexcept
+    {
+        return live ? live + ptrdiff_t(y) * liveStride : pixels.data() + ptrdiff_t(y) * rect.Width();
+    }
 };
 
 struct TQRPresentRecord {
@@ -62,7 +70,10 @@ public:
     void SetSurfaceTitle(HWND window, const std::string& title) override;
     void RaiseSurface(HWND window, bool activate) override;
     void MinimizeSurface(HWND window, bool minimized) override;
+    // A present of the whole surface is shown in place; later presents from the same picture
+    // copy nothing.
     void Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride) override;
+    void KeepPresented(HWND window) override;
     void Pump(uint32 timeout) override;
     bool IsHeadless() const override { return true; }
     bool HasFailed() const override;

@@ -108,8 +108,14 @@ public:
     virtual void RaiseSurface(HWND window, bool activate) = 0;
     virtual void MinimizeSurface(HWND window, bool minimized) = 0;
     // Shows an area of the surface (in its own coordinates): 0xAARRGGBB pixels from the area's
-    // top-left pixel, top-down, rows stride pixels apart.
+    // top-left pixel, top-down, rows stride pixels apart. The shim's screen picture stays as
+    // presented until the surface is presented again or KeepPresented is called for it, so a
+    // back end may show the picture in place of a copy.
     virtual void Present(HWND window, const TQRRect& area, const uint32* pixels, int32 stride) = 0;
+    // The picture under the surface is about to change without being presented to it again (the
+    // window is hidden or minimized, the screen's context draws, the picture goes away): a back
+    // end that shows the picture in place takes its own copy now. Null: every surface.
+    virtual void KeepPresented(HWND) {}
 
     // Delivers waiting device events to QRShimDeliverDeviceEvent; waits up to the timeout in
     // milliseconds when there are none.

@@ -179,6 +179,9 @@ TVLBinaryDisplayPart::TVLBinaryDisplayPart()
     ChooseDisplayFont(fFont);
     SetIdleFrequency(kIdleTicks);
     SetTargetable(true);
+    // Every pixel of the part is filled white before the rows are drawn: what lies behind it
+    // (the window's background) need not be painted first.
+    SetOpaque(true);
 }
 
 TVLBinaryDisplayPart::~TVLBinaryDisplayPart() = default;

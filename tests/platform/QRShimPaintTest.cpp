@@ -139,6 +139,32 @@ TEST_F(QRShimPaintTest, WindowsAreShownChildrenOverParentsTopLevelsInOrder)
     EXPECT_EQ(At(350, 180), TQRHeadlessBackEnd::kDesktopColor);
 }
 
+// A surface shows what was presented to it: what the screen's context draws over the windows
+// shows only on the next poll, also where the surfaces were shown the picture whole before.
+TEST_F(QRShimPaintTest, WhatTheScreenContextDrawsShowsOnlyWhenPresented)
+{
+    ThreeWindows();
+    Drain();
+    ASSERT_EQ(At(112, 62), kRed);
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    const RECT r = {110, 60, 115, 65};
+    // Each colour is drawn, unseen, then shown by the poll; the second time the screen had
+    // been presented whole since the context was taken.
+    uint32 before = kRed;
+    for (const uint32 colour : {0xFFFFFFu, 0x0000FFu}) {
+        HBRUSH brush = CreateSolidBrush(RGB(uint8(colour >> 16), uint8(colour >> 8), uint8(colour)));
+        FillRect(screen, &r, brush);
+        DeleteObject(brush);
+        EXPECT_EQ(At(112, 62), before);
+        fBackEnd->SetNow(fBackEnd->Now() + 20);
+        TQRPoint cursor;
+        GetCursorPos(cursor);
+        EXPECT_EQ(At(112, 62), colour);
+        before = colour;
+    }
+}
+
 TEST_F(QRShimPaintTest, TheScreenPictureShowsTheDesktopWhereNoWindowIs)
 {
     const auto [back, child, front] = ThreeWindows();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace QRShim {
 
@@ -46,31 +47,50 @@ HDC WindowDC(TQRShimWindow& w)
     return w.dc;
 }
 
-// Copies a window's pixels into the screen's picture within the clip (screen coordinates),
-// then its children's over them, back to front.
-void Compose(const TQRShimWindow& w, TQRRect clip)
+// Copies a window's own pixels into the screen's picture over the box (screen coordinates,
+// within its client).
+void ComposeOwnPixels(const TQRShimWindow& w, const TQRRect& client, const TQRRect& box)
 {
     TQRShimState& s = QRShimState();
+    int32 width = s.desktop.Width();
+    for (int32 y = box.top; y < box.bottom; ++y) {
+        uint32* to = &s.screen[size_t(y - s.desktop.top) * size_t(width) + size_t(box.left - s.desktop.left)];
+        int32 row = y - client.top;
+        int32 column = box.left - client.left;
+        // Beyond what its pixels hold (a window larger than the desktop) it shows white.
+        int32 held = w.pixels.empty() || row >= w.map.height ? 0 : std::clamp(w.map.width - column, 0, box.Width());
+        if (held > 0)
+            std::memcpy(to, w.map.Row32(row) + column, size_t(held) * sizeof(uint32));
+        std::fill(to + held, to + box.Width(), kWhitePixel);
+    }
+}
+
+// Copies a window's pixels into the screen's picture within the clip (screen coordinates),
+// then its children's over them, back to front. A child writes every pixel of its client
+// within the clip, so the window's own pixels go only where no shown child is: a frame whose
+// client child covers it is not filled first only to be written over.
+void Compose(const TQRShimWindow& w, TQRRect clip)
+{
     TQRRect client = QRShimScreenClientRect(w);
     clip.Intersect(client);
     if (clip.IsEmpty())
         return;
-    int32 width = s.desktop.Width();
-    for (int32 y = clip.top; y < clip.bottom; ++y) {
-        uint32* to = &s.screen[size_t(y - s.desktop.top) * size_t(width) + size_t(clip.left - s.desktop.left)];
-        int32 row = y - client.top;
-        int32 column = clip.left - client.left;
-        // Beyond what its pixels hold (a window larger than the desktop) it shows white.
-        int32 held = w.pixels.empty() || row >= w.map.height ? 0 : std::clamp(w.map.width - column, 0, clip.Width());
-        if (held > 0)
-            std::memcpy(to, w.map.Row32(row) + column, size_t(held) * sizeof(uint32));
-        std::fill(to + held, to + clip.Width(), kWhitePixel);
-    }
+    std::vector<const TQRShimWindow*> shown;
+    TQRRegion own;
+    own.SetRect(clip);
     for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
         const TQRShimWindow* child = QRShimFindWindow(*it);
-        if (child && child->IsVisible())
-            Compose(*child, clip);
+        if (!child || !child->IsVisible())
+            continue;
+        shown.push_back(child);
+        TQRRegion covered;
+        covered.SetRect(QRShimScreenClientRect(*child));
+        own.Subtract(covered);
     }
+    for (int32 i = 0; i < own.BoxCount(); ++i)
+        ComposeOwnPixels(w, client, own.Boxes()[i]);
+    for (const TQRShimWindow* child : shown)
+        Compose(*child, clip);
 }
 
 bool IsComposed(const TQRShimWindow* w)
@@ -78,10 +98,22 @@ bool IsComposed(const TQRShimWindow* w)
     return w && w->IsVisible() && !w->IsMinimized();
 }
 
+// Surfaces are shown what the picture holds under them whenever it changes there.
+bool IsPresented(const TQRShimWindow* w)
+{
+    return IsComposed(w) && w->hasSurface;
+}
+
 void ComposeScreen(const TQRRect& area)
 {
     TQRShimState& s = QRShimState();
     int32 width = s.desktop.Width();
+    // A surface that is not presented again keeps what it showed.
+    for (HWND h : s.topLevels) {
+        const TQRShimWindow* w = QRShimFindWindow(h);
+        if (w && w->hasSurface && !IsPresented(w))
+            s.backEnd->KeepPresented(h);
+    }
     // A window writes every pixel of its client within the area: the desktop is filled in
     // only where none is, so that no pixel is written twice under a window.
     TQRRegion desktop;
@@ -114,7 +146,7 @@ void PresentArea(const TQRRegion& area)
     TQRShimState& s = QRShimState();
     for (HWND h : std::vector<HWND>(s.topLevels)) {
         const TQRShimWindow* w = QRShimFindWindow(h);
-        if (!w || !w->hasSurface || !w->IsVisible() || w->IsMinimized())
+        if (!IsPresented(w))
             continue;
         TQRRect surface = QRShimScreenClientRect(*w);
         TQRRegion shown(area);
@@ -127,6 +159,9 @@ void PresentArea(const TQRRegion& area)
                                         + size_t(bounds.left - s.desktop.left)];
         bounds.Offset(-surface.left, -surface.top);
         s.backEnd->Present(h, bounds, first, s.desktop.Width());
+        // The screen's context may draw over the picture at any time.
+        if (s.screenInUse)
+            s.backEnd->KeepPresented(h);
     }
 }
 
@@ -233,8 +268,11 @@ bool UpdateWindow(HWND hwnd)
 HDC GetDC(HWND hwnd)
 {
     if (!hwnd) {
-        QRShimState().screenInUse = true;
-        return QRShimState().screenDC;
+        TQRShimState& s = QRShimState();
+        if (!s.screenInUse && s.backEnd)
+            s.backEnd->KeepPresented(nullptr);
+        s.screenInUse = true;
+        return s.screenDC;
     }
     TQRShimWindow* w = QRShimFindWindow(hwnd);
     return w ? WindowDC(*w) : nullptr;
@@ -374,6 +412,9 @@ void QRShimStartScreen()
 void QRShimStopScreen()
 {
     TQRShimState& s = QRShimState();
+    // The picture goes with the shim; what the surfaces showed stays.
+    if (s.backEnd)
+        s.backEnd->KeepPresented(nullptr);
     SetWindowServices({});
     if (s.screenDC)
         DeleteDC(s.screenDC);

@@ -52,6 +52,21 @@ bool TQRHeadlessBackEnd::HasFailed() const
     return !fFailures.empty() || (fFinishOnExit && fRunner && !fRunner->Finished());
 }
 
+namespace {
+
+// A surface that shows the picture in place takes its own copy of it.
+void KeepOwnCopy(TQRHeadlessSurface& s)
+{
+    if (!s.live)
+        return;
+    const int32 width = s.rect.Width();
+    for (int32 y = 0; y < s.rect.Height(); ++y)
+        std::memcpy(&s.pixels[size_t(y) * size_t(width)], s.Row(y), size_t(width) * sizeof(uint32));
+    s.live = nullptr;
+}
+
+} // namespace
+
 TQRHeadlessSurface* TQRHeadlessBackEnd::Surface(HWND window)
 {
     auto it = fSurfaces.find(window);
@@ -73,6 +88,7 @@ void TQRHeadlessBackEnd::CreateSurface(HWND window, const TQRSurfaceSpec& spec)
 {
     TQRHeadlessSurface& s = fSurfaces[window];
     s.rect = spec.rect;
+    s.live = nullptr;
     s.pixels.assign(size_t(std::max(spec.rect.Width(), 0)) * size_t(std::max(spec.rect.Height(), 0)), 0);
     s.flags = spec.flags;
     s.title = spec.title;
@@ -99,9 +115,14 @@ void TQRHeadlessBackEnd::MoveSurface(HWND window, const TQRRect& rect)
     TQRHeadlessSurface* s = Surface(window);
     if (!s)
         return;
-    // A surface of a new size shows nothing until it is presented again.
-    if (!rect.IsSameSize(s->rect))
+    // A surface of a new size shows nothing until it is presented again; one of the same size
+    // keeps what it showed, which the picture no longer holds under it.
+    if (!rect.IsSameSize(s->rect)) {
+        s->live = nullptr;
         s->pixels.assign(size_t(std::max(rect.Width(), 0)) * size_t(std::max(rect.Height(), 0)), 0);
+    } else {
+        KeepOwnCopy(*s);
+    }
     s->rect = rect;
 }
 
@@ -135,11 +156,30 @@ void TQRHeadlessBackEnd::Present(HWND window, const TQRRect& area, const uint32*
     TQRRect r = area;
     if (!r.Intersect({0, 0, width, height}))
         return;
-    for (int32 y = r.top; y < r.bottom; ++y)
-        std::memcpy(&s->pixels[size_t(y) * size_t(width) + size_t(r.left)],
-                    &pixels[size_t(y - area.top) * size_t(stride) + size_t(r.left - area.left)],
-                    size_t(r.Width()) * sizeof(uint32));
     fPresents.push_back({window, r});
+    const uint32* first = pixels + ptrdiff_t(r.top - area.top) * stride + (r.left - area.left);
+    // The picture shown in place already holds what is presented from it.
+    if (s->live && stride == s->liveStride && first == s->Row(r.top) + r.left)
+        return;
+    if (r == TQRRect{0, 0, width, height}) {
+        s->live = first;
+        s->liveStride = stride;
+        return;
+    }
+    KeepOwnCopy(*s);
+    for (int32 y = r.top; y < r.bottom; ++y)
+        std::memcpy(&s->pixels[size_t(y) * size_t(width) + size_t(r.left)], first + ptrdiff_t(y - r.top) * stride,
+                    size_t(r.Width()) * sizeof(uint32));
+}
+
+void TQRHeadlessBackEnd::KeepPresented(HWND window)
+{
+    if (!window) {
+        for (auto& [handle, surface] : fSurfaces)
+            KeepOwnCopy(surface);
+    } else if (TQRHeadlessSurface* s = Surface(window)) {
+        KeepOwnCopy(*s);
+    }
 }
 
 void TQRHeadlessBackEnd::Pump(uint32 timeout)
@@ -425,7 +465,7 @@ bool TQRHeadlessBackEnd::ComposeScreen(size_t index, std::vector<uint32>& out, i
         for (int32 y = shown.top; y < shown.bottom; ++y)
             for (int32 x = shown.left; x < shown.right; ++x)
                 out[size_t(y - bounds.top) * size_t(width) + size_t(x - bounds.left)] =
-                    s.pixels[size_t(y - s.rect.top) * size_t(s.rect.Width()) + size_t(x - s.rect.left)] & 0xFFFFFF;
+                    s.Row(y - s.rect.top)[x - s.rect.left] & 0xFFFFFF;
     }
     return true;
 }
@@ -440,7 +480,7 @@ bool TQRHeadlessBackEnd::ProbePixel(const TQRPoint& point, uint32& rgb) const
     for (HWND h : fOrder) {
         const TQRHeadlessSurface& s = fSurfaces.at(h);
         if (s.visible && !s.minimized && s.rect.Contains(point)) {
-            rgb = s.pixels[size_t(point.y - s.rect.top) * size_t(s.rect.Width()) + size_t(point.x - s.rect.left)] & 0xFFFFFF;
+            rgb = s.Row(point.y - s.rect.top)[point.x - s.rect.left] & 0xFFFFFF;
             break;
         }
     }
