@@ -24,11 +24,10 @@ resource 'ABCD' 128 name "Bytes" hex
 41 42 43 44
 SOURCE
 file="$work/Bytes.rsr"
-"$compiler" build "$work/sources" "$file" >"$work/compiler.log" 2>&1 || program_fail "no test file"
+program_build "$work/sources" "$file" "test file"
 # The saved resource's bytes as upper-case hex, from the file read back by the compiler.
 saved_bytes() {
-  rm -rf "$work/unpacked" && mkdir -p "$work/unpacked"
-  "$compiler" unpack "$file" "$work/unpacked" >>"$work/compiler.log" 2>&1 || program_fail "the saved file does not unpack"
+  program_unpack "$file" "$work/unpacked"
   sed 1d "$work/unpacked"/ABCD_128.dsrc | tr -d ' \n' | tr a-f A-F
 }
 [ "$(saved_bytes)" = "41424344" ] || program_fail "the test file holds $(saved_bytes)"

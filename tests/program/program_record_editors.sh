@@ -30,7 +30,7 @@ component() {  # description
 }
 # Builds the source into the file.
 build() {  # name file
-  "$compiler" build "$work/sources/$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "no $1 file"
+  program_build "$work/sources/$1" "$2" "$1 file"
 }
 source_of() {  # name
   rm -rf "$work/sources/$1" && mkdir -p "$work/sources/$1" && cat >"$work/sources/$1/r.dsrc"

@@ -19,6 +19,17 @@ program_run() {  # name script [file...]
   [ $status -eq 0 ] || program_fail "the $name run ended with $status"
 }
 
+# The compiler's file of a source folder; fails naming what is missing.
+program_build() {  # folder file what
+  "$compiler" build "$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "no $3"
+}
+
+# The file unpacked into a fresh folder.
+program_unpack() {  # file folder
+  rm -rf "$2" && mkdir -p "$2"
+  "$compiler" unpack "$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "$1 does not unpack"
+}
+
 # A fresh work folder with the program's own folders.
 program_prepare() {
   rm -rf "$work"
