@@ -68,14 +68,7 @@ before=$(slices "$work/before")
 # (597, 178)-(647, 238), its bottom-right square from (642, 233); dragged to (621, 212) it ends
 # there, red as the selected one, with its square from (616, 207). Rectangle 1's frame and
 # corner squares are black, from (541, 172).
-cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/edit.script" <<'SCRIPT'
 click 585 638
 settle
 click 620 200
@@ -115,14 +108,7 @@ expected=${before/Rect5,30,35,55/Rect5,30,22,42}
 # the display, now slice 1's
 # {2, 2, 22, 17} at zoom 1 from (539, 170), moved by (10, 5).
 cp "$work/Skin.original" "$skin"
-cat >"$work/move.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/move.script" <<'SCRIPT'
 click 400 645
 settle
 move 170 175

@@ -37,14 +37,7 @@ saved_bytes() {
 # (454, 428). Cells are 6 pixels wide (the monospace face), rows 12 high: a click right of the
 # bytes puts the caret at the end.
 if [ "$mode" = headless ]; then
-  cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+  program_editor_script "$work/edit.script" <<'SCRIPT'
 click 300 434
 type "7e"
 settle

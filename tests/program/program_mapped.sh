@@ -46,14 +46,7 @@ if [ "$mode" = headless ]; then
   # from (50, 400): the rows 28 apart from y 404, the fields from x 194, row 2's at y 462-482.
   # A double click on "Pencil" selects the word. The probes: ink of "Tool Bar Title :" and the
   # window's background beside it; ink of the new name's "B" and the field's white after it.
-  cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+  program_editor_script "$work/edit.script" <<'SCRIPT'
 click 212 472 2
 settle
 type "Brush tool"

@@ -132,14 +132,7 @@ fi
 # The file-type editor opens below the resource window, its key field at (548, 418). The key is
 # replaced by 'WORK', whose last two characters are undone and typed again as "D'"; the last
 # step is undone and redone, and Return commits 'WORD'.
-cat >"$work/ft.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/ft.script" <<'SCRIPT'
 click 590 418
 settle
 key end
@@ -221,14 +214,7 @@ bar=$(saved mb MBAR)
 # The menu editor's rows start at (93, 251), 21 pixels apart, 300 wide; the item text field is
 # at (596, 345). The last row is selected and renamed "Close all": its last typing step is undone
 # and redone, and a "!" typed after it undone.
-cat >"$work/mn.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/mn.script" <<'SCRIPT'
 click 200 364
 settle
 click 700 345

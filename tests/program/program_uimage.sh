@@ -107,14 +107,7 @@ fi
 # The row at (300, 119) opens the editor: its tool popup at (200, 218) with the items Pencil,
 # Bucket and Zoom at (165, 236), (165, 281) and (165, 296); the pixel part from (93, 272). At
 # zoom 16 pixel (x, y) has its centre at (101 + 16x, 280 + 16y).
-cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/edit.script" <<'SCRIPT'
 click 200 218
 settle
 click 165 296
@@ -175,14 +168,7 @@ after=$(rows "$work/after")
 # 16 and moves it three pixels left; the Show popup at (402, 218) switches to the composite (its
 # first item at (367, 236)), and Ctrl+S saves while nothing else dropped the pixels.
 cp "$work/Picture.original" "$image"
-cat >"$work/move.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/move.script" <<'SCRIPT'
 click 200 218
 settle
 click 165 296
