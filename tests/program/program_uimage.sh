@@ -107,19 +107,14 @@ fi
 # The row at (300, 119) opens the editor: its tool popup at (200, 218) with the items Pencil,
 # Bucket and Zoom at (165, 236), (165, 281) and (165, 296); the pixel part from (93, 272). At
 # zoom 16 pixel (x, y) has its centre at (101 + 16x, 280 + 16y).
-program_editor_script "$work/edit.script" <<'SCRIPT'
-click 200 218
-settle
-click 165 296
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
+# A script that opens the editor and zooms in four times from pixel (0, 0), to 16, before the
+# steps on standard input.
+zoomed_script() {  # file
+  { printf 'click 200 218\nsettle\nclick 165 296\nsettle\n'
+    for _ in 1 2 3 4; do printf 'click 101 280\nsettle\n'; done
+    cat; } | program_editor_script "$1"
+}
+zoomed_script "$work/edit.script" <<'SCRIPT'
 shot uimage-zoom-16
 click 200 218
 settle
@@ -168,19 +163,7 @@ after=$(rows "$work/after")
 # 16 and moves it three pixels left; the Show popup at (402, 218) switches to the composite (its
 # first item at (367, 236)), and Ctrl+S saves while nothing else dropped the pixels.
 cp "$work/Picture.original" "$image"
-program_editor_script "$work/move.script" <<'SCRIPT'
-click 200 218
-settle
-click 165 296
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
+zoomed_script "$work/move.script" <<'SCRIPT'
 click 200 218
 settle
 click 165 311
