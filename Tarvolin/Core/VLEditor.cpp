@@ -36,42 +36,25 @@ std::vector<TVLEditorDescriptor*>& Descriptors()
 
 TVLEditorDescriptor* gDefault = nullptr;
 
-struct TRow {
-    TQRFourCC code;
-    bool canCreate;
-    bool needsDocumentResources;
-    // The row's own descriptor; none: a placeholder of the code and flags.
-    TVLEditorDescriptor* (*make)();
-};
-
 template <class T>
 TVLEditorDescriptor* Make()
 {
     return new T;
 }
 
-// The registry table: order decides which descriptor wins a code, and the first is the default.
-constexpr TRow kRows[] = {
-    {kVLTypeAny, false, false, Make<TVLHexEditorDescriptor>},
-    {'Body', true, false, Make<TVLBodyPartEditorDescriptor>},
-    {'CMNU', true, false, Make<TVLCMNUEditorDescriptor>},
-    {'Dlog', true, true, Make<TVLDialogEditorDescriptor>},
-    {'MBAR', true, false, Make<TVLMenubarEditorDescriptor>},
-    {'MENU', true, false, Make<TVLMenuEditorDescriptor>},
-    {'Node', true, true, Make<TVLPartReaderDescriptor>},
-    {'STR#', true, false, Make<TVLStringEditorDescriptor>},
-    {'UImg', true, false, Make<TVLUIImageEditorDescriptor>},
-    {'Wind', true, true, Make<TVLWindowPartEditorDescriptor>},
-    {kVLTypeTextual, false, false, Make<TVLTextualEditorDescriptor>},
-    {'FTYP', true, false, Make<TVLFileTypeEditorDescriptor>},
-    {'TABS', true, false, VLMakeMappedStringEditorDescriptor<'TABS'>},
-    {'TBAR', true, false, VLMakeMappedStringEditorDescriptor<'TBAR'>},
-    {'COMP', true, false, Make<TVLCOMPEditorDescriptor>},
-    {'Prop', true, false, VLMakeMappedStringEditorDescriptor<'Prop'>},
-    {'DBoo', true, false, VLMakeMappedStringEditorDescriptor<'DBoo'>},
-    {'Room', true, false, VLMakeMappedStringEditorDescriptor<'Room'>},
-    {'movi', true, false, VLMakeMappedStringEditorDescriptor<'movi'>},
-    {'PMap', true, false, VLMakeMappedStringEditorDescriptor<'PMap'>},
+// The registry: one descriptor per kind, each knowing its own codes. Order decides which
+// descriptor wins a code, and the first is the default.
+constexpr TVLEditorDescriptor* (*kMakers[])() = {
+    Make<TVLHexEditorDescriptor>, Make<TVLBodyPartEditorDescriptor>,
+    Make<TVLCMNUEditorDescriptor>, Make<TVLDialogEditorDescriptor>,
+    Make<TVLMenubarEditorDescriptor>, Make<TVLMenuEditorDescriptor>,
+    Make<TVLPartReaderDescriptor>, Make<TVLStringEditorDescriptor>,
+    Make<TVLUIImageEditorDescriptor>, Make<TVLWindowPartEditorDescriptor>,
+    Make<TVLTextualEditorDescriptor>, Make<TVLFileTypeEditorDescriptor>,
+    VLMakeMappedStringEditorDescriptor<'TABS'>, VLMakeMappedStringEditorDescriptor<'TBAR'>,
+    Make<TVLCOMPEditorDescriptor>, VLMakeMappedStringEditorDescriptor<'Prop'>,
+    VLMakeMappedStringEditorDescriptor<'DBoo'>, VLMakeMappedStringEditorDescriptor<'Room'>,
+    VLMakeMappedStringEditorDescriptor<'movi'>, VLMakeMappedStringEditorDescriptor<'PMap'>,
 };
 
 } // namespace
@@ -138,37 +121,10 @@ uint8* VLNewEmptyResourceData(int32& size)
     return block;
 }
 
-TVLPlaceholderDescriptor::TVLPlaceholderDescriptor(TQRFourCC code, bool canCreate, bool needsDocumentResources)
-    : TVLEditorDescriptor(code), fCanCreate(canCreate), fNeedsDocumentResources(needsDocumentResources)
-{
-}
-
-uint8* TVLPlaceholderDescriptor::NewResourceData(int32& size)
-{
-    return VLNewEmptyResourceData(size);
-}
-
-void TVLPlaceholderDescriptor::OpenEditor(TGWDocument*, TVLDBResource&, const TQRString&,
-                                          TQRCountedPtr<TVLEditor>& out)
-{
-    out = nullptr;
-}
-
-bool TVLPlaceholderDescriptor::NeedsDocumentResources()
-{
-    return fNeedsDocumentResources;
-}
-
-bool TVLPlaceholderDescriptor::CanCreate()
-{
-    return fCanCreate;
-}
-
 void VLRegisterEditorDescriptors()
 {
-    for (const TRow& row : kRows) {
-        TVLEditorDescriptor* descriptor =
-            row.make ? row.make() : new TVLPlaceholderDescriptor(row.code, row.canCreate, row.needsDocumentResources);
+    for (auto make : kMakers) {
+        TVLEditorDescriptor* descriptor = make();
         if (!gDefault)
             gDefault = descriptor;
     }

@@ -62,22 +62,6 @@ private:
 // The two zero bytes that serve as the new content of several kinds.
 uint8* VLNewEmptyResourceData(int32& size);
 
-// A row of the registry whose editor has not come yet: its code and flags, the empty new
-// content, and no editor.
-class TVLPlaceholderDescriptor final : public TVLEditorDescriptor {
-public:
-    TVLPlaceholderDescriptor(TQRFourCC code, bool canCreate, bool needsDocumentResources);
-    uint8* NewResourceData(int32& size) override;
-    void OpenEditor(TGWDocument* owner, TVLDBResource& entry, const TQRString& title,
-                    TQRCountedPtr<TVLEditor>& out) override;
-    bool NeedsDocumentResources() override;
-    bool CanCreate() override;
-
-private:
-    bool fCanCreate;
-    bool fNeedsDocumentResources;
-};
-
 // The twenty rows in registration order; the first ('????') becomes the default.
 void VLRegisterEditorDescriptors();
 // Deletes every descriptor, first to last, and forgets the default.

@@ -1,10 +1,24 @@
-// The type-code registry: its twenty rows, lookup, the creatable codes, the empty new content,
-// the end at quit, descriptors of the tests' own, and the document factories.
+// The type-code registry: its twenty rows, lookup, the creatable codes, the class each code
+// gives, the end at quit, descriptors of the tests' own, and the document factories.
 #include "VLDocumentTestSupport.h"
 
+#include "MappedStringResEditor.h"
 #include "VLApplication.h"
+#include "VLBodyPartEditor.h"
+#include "VLCOMPEditor.h"
+#include "VLFileTypeEditor.h"
+#include "VLHexEditor.h"
+#include "VLMenuEditor.h"
+#include "VLMenubarEditor.h"
+#include "VLStringEditor.h"
+#include "VLTextualResourceEditor.h"
+#include "VLUIImageEditor.h"
+#include "VLWindowPartEditorDescriptor.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <typeindex>
 
 namespace {
 
@@ -62,26 +76,22 @@ TEST_F(VLEditorRegistry, TheTwentyRowsAnswerTheirCodesAndTheRestFallsToTheDefaul
         << "appended after what the array held";
 }
 
-TEST_F(VLEditorRegistry, PlaceholderRowsMakeTwoZeroBytesAndNoEditor)
+TEST_F(VLEditorRegistry, EveryCodeGivesItsEditorsDescriptorClass)
 {
     VLRegisterEditorDescriptors();
-    TVLDBResource entry('STR#', 128, 128, 0, 0, nullptr, nullptr, false);
-    for (TQRFourCC code : kRows) {
-        // Rows whose editor has come are no placeholders.
-        TVLEditorDescriptor* row = VLFindEditorDescriptor(code);
-        if (!dynamic_cast<TVLPlaceholderDescriptor*>(row))
-            continue;
-        int32 size = -1;
-        uint8* data = row->NewResourceData(size);
-        EXPECT_EQ(Bytes(data, size), std::string(2, '\0')) << Code(code);
-        QRMemMgr::Free(data);
-        TQRCountedPtr<TVLEditor> editor;
-        row->OpenEditor(nullptr, entry, TQRHeapString("STR# 128"), editor);
-        EXPECT_FALSE(editor) << Code(code);
-        // A kind without texts appends none and leaves the bytes.
-        TQRStringArray texts;
-        row->GetStrings(data, size, texts);
-        EXPECT_EQ(texts.GetCount(), 0u);
+    const std::type_index mapped = typeid(TVLMappedStringEditorDescriptor);
+    const std::type_index classes[] = {
+        typeid(TVLHexEditorDescriptor),     typeid(TVLBodyPartEditorDescriptor), typeid(TVLCMNUEditorDescriptor),
+        typeid(TVLDialogEditorDescriptor),  typeid(TVLMenubarEditorDescriptor),  typeid(TVLMenuEditorDescriptor),
+        typeid(TVLPartReaderDescriptor),    typeid(TVLStringEditorDescriptor),   typeid(TVLUIImageEditorDescriptor),
+        typeid(TVLWindowPartEditorDescriptor), typeid(TVLTextualEditorDescriptor), typeid(TVLFileTypeEditorDescriptor),
+        mapped,                             mapped,                              typeid(TVLCOMPEditorDescriptor),
+        mapped,                             mapped,                              mapped,
+        mapped,                             mapped};
+    static_assert(std::size(classes) == std::size(kRows));
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        TVLEditorDescriptor* row = VLFindEditorDescriptor(kRows[i]);
+        EXPECT_EQ(std::type_index(typeid(*row)), classes[i]) << Code(kRows[i]);
     }
 }
 
