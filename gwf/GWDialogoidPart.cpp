@@ -442,8 +442,8 @@ void TGWDialogoidPart::WriteBody(TQRStream& stream)
 {
     TGWWindoidPart::WriteBody(stream);
     // The ids as read: the standard buttons set their own at run time.
-    TokenWriteLong(stream, kTagOKID, fButtonsBuilt && fUseDefault ? fStoredOKID : fOKID);
-    TokenWriteLong(stream, kTagCancelID, fButtonsBuilt && fUseDefault ? fStoredCancelID : fCancelID);
+    TokenWriteLong(stream, kTagOKID, GetWrittenOKID());
+    TokenWriteLong(stream, kTagCancelID, GetWrittenCancelID());
     TokenWriteBoolean(stream, kTagUseDefault, fUseDefault);
     TokenWriteBoolean(stream, kTagSkipRow, fSkipRowWanted);
     for (const TQRString255& title : fButtonTitles)

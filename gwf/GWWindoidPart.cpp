@@ -326,10 +326,13 @@ void TGWWindoidPart::SetLayer(int32 layer)
 {
     if (layer == fLayer)
         return;
+    // Without a layer window (a windoid read for editing, a headless test) the number still
+    // changes: it is what the part stream writes.
+    const int32 former = fLayer;
+    fLayer = layer;
     if (GWHasLayerWindow()) {
-        if (fLayer != kGWLayerNone)
-            GWRemoveFromLayer(fLayer, *this);
-        fLayer = layer;
+        if (former != kGWLayerNone)
+            GWRemoveFromLayer(former, *this);
         GWAddToLayer(layer, *this);
     }
     if (fRelayout)

@@ -74,8 +74,18 @@ public:
     virtual void Show(TVLWindowPartEditorInterface& editor) { (void)editor; }
     // The shown palette's handler, null when it is hidden or missing.
     virtual IGWHandler* GetShown() { return nullptr; }
-    // The shown palette displays the style.
-    virtual void ShowStyle(const TQRFontSpec& style) { (void)style; }
+    // The shown palette displays the style of the editor's selection, and serves that editor.
+    virtual void ShowStyle(IGWHandler& editor, const TQRFontSpec& style)
+    {
+        (void)editor;
+        (void)style;
+    }
+    // Whether the palette's font is for the editor: it shows that editor's selection.
+    virtual bool Serves(IGWHandler& editor)
+    {
+        (void)editor;
+        return true;
+    }
     // The editor no longer listens to the palette.
     virtual void RemoveListener(TVLWindowPartEditorInterface& editor) { (void)editor; }
 };
@@ -92,9 +102,11 @@ public:
 class TVLPartIDService {
 public:
     virtual ~TVLPartIDService() = default;
-    // The id the user gives; false (id left as it was) when cancelled.
-    virtual bool AskPartID(TQRFourCC& id)
+    // The id the user gives, offered the ids of the tree; false (id left as it was) when
+    // cancelled.
+    virtual bool AskPartID(TGWLeafPart& root, TQRFourCC& id)
     {
+        (void)root;
         (void)id;
         return false;
     }

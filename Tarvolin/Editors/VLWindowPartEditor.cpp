@@ -346,7 +346,7 @@ void TVLWindowPartEditorInterface::UpdateFontPalette()
     if (!palette.GetShown())
         return;
     if (TGWLeafPart* last = fSelection->LastPart())
-        palette.ShowStyle(last->GetPartInfo().textStyle);
+        palette.ShowStyle(*this, last->GetPartInfo().textStyle);
     else if (fRoot)
         ShowPanelFor(fRoot.Get());
 }
@@ -955,7 +955,7 @@ bool TVLWindowPartEditorInterface::DoCommand(int32 command)
     case kVLCmdShowOutlines: SetOption(fShowOutlines); return true;
     case kVLCmdSelectByID: {
         TQRFourCC id = 0;
-        if (!fRoot || !VLService<TVLPartIDService>().AskPartID(id) || id == 0)
+        if (!fRoot || !VLService<TVLPartIDService>().AskPartID(*fRoot.Get(), id) || id == 0)
             return true;
         TQRCountedPtr<IGWPart> found;
         fRoot->CopyPartByID(id, found);
@@ -1013,8 +1013,10 @@ bool TVLWindowPartEditorInterface::HandleMessage(int32 type, IGWHandler* sender,
             RemoveListener(&hierarchy->GetWindoid());
         return true;
     case kVLMsgApplyFont: {
-        IGWHandler* palette = VLService<TVLFontPaletteService>().GetShown();
-        if (palette && sender == palette && data && !fSelection->IsEmpty())
+        // Only the editor whose selection the palette shows: the others' parts are not the user's.
+        TVLFontPaletteService& service = VLService<TVLFontPaletteService>();
+        IGWHandler* palette = service.GetShown();
+        if (palette && sender == palette && data && !fSelection->IsEmpty() && service.Serves(*this))
             PostEditCommand(
                 std::make_unique<TVLApplyFontCommand>(*this, *fSelection, *static_cast<const TQRFontSpec*>(data)));
         return true;

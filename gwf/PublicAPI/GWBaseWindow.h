@@ -176,6 +176,8 @@ public:
         fFRsp = id;
         fHasFRsp = true;
     }
+    // Without 'FRsp' the value is kept but not written.
+    void SetHasFRsp(bool has) noexcept { fHasFRsp = has; }
     bool GetWindowMenuFlag() const noexcept { return fWindowMenu; }
     void SetWindowMenuFlag(bool value) noexcept { fWindowMenu = value; }
     void SetCentring(bool horizontally, bool vertically) noexcept

@@ -65,10 +65,18 @@ public:
     TGWButtonBarAdornment* GetButtonBar() const noexcept { return fButtonBar.Get(); }
     int32 GetOKID() const noexcept { return fOKID; }
     int32 GetCancelID() const noexcept { return fCancelID; }
+    const std::vector<TQRString255>& GetButtonTitles() const noexcept { return fButtonTitles; }
+    const std::vector<int32>& GetButtonIDs() const noexcept { return fButtonIDs; }
+    // The ids the part stream writes: as read while the standard buttons stand.
+    int32 GetWrittenOKID() const noexcept { return fButtonsBuilt && fUseDefault ? fStoredOKID : fOKID; }
+    int32 GetWrittenCancelID() const noexcept { return fButtonsBuilt && fUseDefault ? fStoredCancelID : fCancelID; }
+    // Both as used and as written.
     void SetButtonIDs(int32 okID, int32 cancelID) noexcept
     {
         fOKID = okID;
         fCancelID = cancelID;
+        fStoredOKID = okID;
+        fStoredCancelID = cancelID;
     }
     void SetSkipRowWanted(bool wanted) noexcept { fSkipRowWanted = wanted; }
 

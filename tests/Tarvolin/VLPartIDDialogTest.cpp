@@ -4,6 +4,7 @@
 #include "VLModalDialogTestSupport.h"
 
 #include "VLPartEditorClasses.h"
+#include "VLPartEditorServices.h"
 #include "VLPartIDDialog.h"
 
 #include "GWEditTextPart.h"
@@ -177,6 +178,30 @@ TEST_F(VLPartIDDialogTest, AChoiceOrATypedIdIsWhatOkGivesAndCancelGivesNothing)
         }
     }
     EXPECT_TRUE(AlertTexts().empty());
+    root->Detach();
+}
+
+TEST_F(VLPartIDDialogTest, TheEditorsServiceAsksOverTheTreeItIsGiven)
+{
+    // What 22008 calls: the dialog filled from the tree, a typed code the answer, Cancel none.
+    TQRCountedPtr<TGWLeafPart> root = BuildIDTree({'root', {{'Titl'}, {5}}});
+    TVLPartIDService& service = VLService<TVLPartIDService>();
+    std::vector<std::string> listed;
+    TQRScript typed;
+    When(typed, [&]() {
+        listed = Items();
+        Type("'Titl'");
+    });
+    typed.Key("Return");
+    TQRFourCC id = 0;
+    EXPECT_TRUE(Run(typed, [&]() { return int32(service.AskPartID(*root.Get(), id)); }));
+    EXPECT_EQ(id, TQRFourCC('Titl'));
+    EXPECT_EQ(listed, (std::vector<std::string>{"'root'", "'Titl'", "5"}));
+    TQRScript cancelled;
+    When(cancelled, [&]() { Choose(2); });
+    cancelled.Key("Escape");
+    EXPECT_FALSE(Run(cancelled, [&]() { return int32(service.AskPartID(*root.Get(), id)); }));
+    EXPECT_EQ(id, TQRFourCC('Titl')) << "left as it was";
     root->Detach();
 }
 

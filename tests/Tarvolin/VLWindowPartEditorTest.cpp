@@ -12,6 +12,7 @@
 #include "GWMenuBar.h"
 #include "GWMenuItemPart.h"
 #include "GWPopupMenuWindoid.h"
+#include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
 #include "QRMemMgr.h"
 #include "QRMenuBase.h"
@@ -22,6 +23,11 @@
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
 #include "VLPartEditorServices.h"
+#include "VLPropertyEditorAccess.h"
+#include "VLFontPalette.h"
+#include "GWCheckboxPart.h"
+#include "GWEditTextPart.h"
+#include "VLWindowPEP.h"
 #include "VLWindowPartEditor.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +136,12 @@ public:
     // Font palette.
     void Show(TVLWindowPartEditorInterface&) override { fontPaletteShown = true; }
     IGWHandler* GetShown() override { return fontPaletteShown ? fontPalette.Get() : nullptr; }
-    void ShowStyle(const TQRFontSpec&) override { ++stylesShown; }
+    void ShowStyle(IGWHandler& editor, const TQRFontSpec&) override
+    {
+        ++stylesShown;
+        styledEditor = &editor;
+    }
+    bool Serves(IGWHandler&) override { return servesEditor; }
     void RemoveListener(TVLWindowPartEditorInterface& editor) override { unlistened = &editor; }
     // Hierarchy.
     IVLPartHierarchyView* Open() override
@@ -139,8 +150,9 @@ public:
         return hierarchy.Get();
     }
     // Part ID dialog.
-    bool AskPartID(TQRFourCC& id) override
+    bool AskPartID(TGWLeafPart& root, TQRFourCC& id) override
     {
+        askedRoot = &root;
         if (!partID)
             return false;
         id = *partID;
@@ -157,6 +169,9 @@ public:
     bool fontPaletteShown = false;
     TQRCountedPtr<TGWCommandHandler> fontPalette;
     int32 stylesShown = 0;
+    IGWHandler* styledEditor = nullptr;
+    bool servesEditor = true;
+    TGWLeafPart* askedRoot = nullptr;
     TVLWindowPartEditorInterface* unlistened = nullptr;
     TQRCountedPtr<TFakeHierarchy> hierarchy;
     std::optional<TQRFourCC> partID;
@@ -194,8 +209,12 @@ protected:
     {
         TEditorProgramFixture::SetUp();
         RegisterPartEditorClasses();
-        // Registering the font palette installs the real one: the fake takes its place again.
+        // Registering the font palette and the part id dialog installs the real ones: the fakes
+        // take their places again.
+        fRealFontPalette = &VLService<TVLFontPaletteService>();
+        fRealPartID = &VLService<TVLPartIDService>();
         VLInstallService<TVLFontPaletteService>(&fSupport);
+        VLInstallService<TVLPartIDService>(&fSupport);
         // Earlier tests may have destroyed the plug-ins with their editor descriptors.
         VLResetPluginDescriptors();
         VLRegisterEditorDescriptors();
@@ -276,6 +295,8 @@ protected:
     }
 
     TFakeSupport fSupport;
+    TVLFontPaletteService* fRealFontPalette = nullptr;
+    TVLPartIDService* fRealPartID = nullptr;
     TQRCountedPtr<TGWApplication> fClipboardOwner;
     std::string fBytes;
     std::string fPath;
@@ -851,7 +872,15 @@ TEST_F(VLWindowPartEditorTest, MessagesFromTheSupportWindowsSelectReorderUnlinkA
     window.SetSelection(TVLPartSelection());
     EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "nothing selected";
     window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    fSupport.servesEditor = false;
+    EXPECT_FALSE(apply(fSupport.fontPalette.Get())) << "the palette shows another editor's selection";
+    fSupport.servesEditor = true;
     EXPECT_TRUE(apply(fSupport.fontPalette.Get())) << "from the shown palette with a selection";
+    // The editor names itself when it gives the palette its selection's style.
+    const int32 styles = fSupport.stylesShown;
+    window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    EXPECT_GT(fSupport.stylesShown, styles);
+    EXPECT_EQ(fSupport.styledEditor, static_cast<IGWHandler*>(&window));
 
     Command(kVLCmdShowHierarchy);
     ASSERT_TRUE(fSupport.hierarchy);
@@ -892,6 +921,7 @@ TEST_F(VLWindowPartEditorTest, CountedChangesRefreshTheHierarchyExceptForBoundsA
     }
     Command(kVLCmdSelectByID);
     EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'btn1'})) << "a cancelled dialog selects nothing";
+    EXPECT_EQ(fSupport.askedRoot, window.GetRoot()) << "the dialog lists the edited tree's ids";
     fSupport.partID = 'sta1';
     Command(kVLCmdSelectByID);
     EXPECT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'sta1'})) << "the part of the id, alone";
@@ -931,6 +961,14 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
                                               "\"TVLWindowPartEditorInterface\"", "}", "{"};
     int32 opened = 0;
     int32 refused = 0;
+    int32 panelsApplied = 0;
+    auto Bytes = [](TVLWindowPartEditorInterface* window) {
+        int32 size = 0;
+        uint8* data = window->GetResourceData(size);
+        std::string bytes(reinterpret_cast<const char*>(data), size_t(size));
+        QRMemMgr::Free(data);
+        return bytes;
+    };
     auto attempt = [&](const std::string& bytes) {
         TQRCountedPtr<TVLWindowPartEditorInterface> window;
         VLLoadOwnPart(kVLWindowPartEditorInterfaceClassName, kGWTypeWindow, kVLWindowPartEditorWindowID, window,
@@ -958,6 +996,29 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
             window->SelectPart(part, true);
         window->Show(true, false);
         fLayer->DrawPending();
+        // The window, dialog and dialog button panels, one part per tree in turn: loaded, applied
+        // and undone, the tree as it was.
+        std::vector<TGWLeafPart*> windows;
+        for (TGWLeafPart* part : parts)
+            if (dynamic_cast<TGWWindoidPart*>(part) || dynamic_cast<TGWDialogButtonPart*>(part))
+                windows.push_back(part);
+        TGWLeafPart* shown = windows.empty() ? nullptr : windows[size_t(opened) % windows.size()];
+        if (TVLPluginDescriptor* plugin = shown ? VLFindPluginDescriptor(shown->GetClassName()) : nullptr) {
+            const std::string before = Bytes(window.Get());
+            TVLPropertyEditorAccess access(*window.Get());
+            TQRCountedPtr<TVLPartEditorPlugin> panel;
+            plugin->NewPanel(1, panel);
+            panel->SetEditor(&access);
+            panel->LoadFromPart(*shown);
+            std::unique_ptr<TVLPropertyCommand> command;
+            panel->MakePropertyCommand(*shown, access.GetPropertyCommandHandler(), command);
+            command->SetEditor(&access);
+            command->Do();
+            command->Undo();
+            EXPECT_EQ(Bytes(window.Get()), before) << shown->GetClassName();
+            ++panelsApplied;
+            panel->Detach();
+        }
         int32 size = 0;
         QRMemMgr::Free(window->GetResourceData(size));
         window->Close();
@@ -982,6 +1043,7 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
     }
     EXPECT_GT(opened, 0);
     EXPECT_GT(refused, 0);
+    EXPECT_GT(panelsApplied, 100);
 }
 
 // ---- A whole session ------------------------------------------------------------------------------
@@ -1111,6 +1173,137 @@ TEST_F(VLWindowPartEditorTest, TheEditorsOwnMenuBarIsShownWhileItIsInFrontAndThe
     Play(std::move(script));
     EXPECT_GT(inkInFront, 20) << "the editor's Layout title is drawn on the bar";
     EXPECT_EQ(inkAfter, -1) << "the application's bar has no Layout title";
+}
+
+TEST_F(VLWindowPartEditorTest, APartFoundByItsIdAndAFontFromThePaletteAreSavedAsTheOnlyEdits)
+{
+    const TPartSpec spec = {"TGWWindoidPart",
+                            'wind',
+                            {30, 40, 250, 200},
+                            {{"TGWStaticTextPart", 'sta1', {2, 2, 60, 18}},
+                             {"TGWStaticTextPart", 'Titl', {2, 30, 60, 46}},
+                             {"TGWTextButtonPart", 'btn1', {2, 60, 60, 80}}}};
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(spec));
+    VLInstallService<TVLFontPaletteService>(fRealFontPalette);
+    VLInstallService<TVLPartIDService>(fRealPartID);
+    struct TFakesBack {
+        TFakeSupport& fakes;
+        ~TFakesBack()
+        {
+            VLCloseFontPalette();
+            VLInstallService<TVLFontPaletteService>(&fakes);
+            VLInstallService<TVLPartIDService>(&fakes);
+        }
+    } back{fSupport};
+
+    // 22008: the dialog over the tree, "'Titl'" typed and OK pressed.
+    TQRScript script;
+    fBackEnd->SetPredicate("typed", [this]() {
+        TGWLeafPart* dialog = fLayer->GetModalPart();
+        IGWPart* field = dialog ? dialog->FindPartByID('PrtI') : nullptr;
+        if (!field)
+            return false;
+        static_cast<TGWEditTextPart*>(field->GetLeafPart())->SetStringValue(TQRHeapString("'Titl'"));
+        return true;
+    });
+    script.Until("typed").Key("Return");
+    fBackEnd->SetScript(script);
+    Command(kVLCmdSelectByID);
+    EXPECT_TRUE(fBackEnd->Finish());
+    EXPECT_EQ(fLayer->GetModalPart(), nullptr) << "the dialog is gone";
+    ASSERT_EQ(SelectedIDs(), (std::vector<TQRFourCC>{'Titl'}));
+
+    // The palette shows the style of the two selected texts; Bold and Apply give it to both.
+    Command(kVLCmdShowFontPalette);
+    TVLFontPalette* palette = VLGetShownFontPalette();
+    ASSERT_NE(palette, nullptr);
+    TQRPtrArray<TGWLeafPart> parts;
+    parts.SetGrowth(2);
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&Part('sta1')));
+    parts.Append(TQRCountedPtr<TGWLeafPart>(&Part('Titl')));
+    window.HandleMessage(kVLMsgSelectParts, nullptr, &parts);
+    EXPECT_TRUE(VLFontPaletteServes(window));
+    auto bold = [&](TQRFourCC id) { return (Part(id).GetPartInfo().textStyle.GetStyle() & kQRStyleBold) != 0; };
+    auto& boldBox = *static_cast<TGWCheckboxPart*>(palette->FindPartByID(kVLPartFontBold)->GetLeafPart());
+    boldBox.SetBoolValue(true, false);
+    boldBox.NotifyActivated();
+    palette->FindPartByID(kVLPartFontApply)->GetLeafPart()->NotifyActivated();
+    fApplication->RunQueue();
+    EXPECT_TRUE(bold('sta1') && bold('Titl'));
+    EXPECT_FALSE(bold('btn1'));
+    Command(kGWCmdUndo);
+    EXPECT_FALSE(bold('sta1') || bold('Titl'));
+    Command(kGWCmdRedo);
+    EXPECT_TRUE(bold('sta1') && bold('Titl'));
+
+    // Ctrl+S in the editor, and the file read back: the original tree with the two styles.
+    using VLPartTreeTest::ReadForEditing;
+    GWTest::TTree expected = ReadForEditing(TextOf(spec));
+    ASSERT_TRUE(expected);
+    for (TQRFourCC id : {'sta1', 'Titl'})
+        expected->FindPartByID(id)->GetLeafPart()->GetPartInfo().textStyle = Part(id).GetPartInfo().textStyle;
+    TMenuBarScope scope;
+    EXPECT_TRUE(window.InstallMenuBar());
+    window.BecomeTarget();
+    TQRScript save;
+    save.Key("ctrl+s").Settle();
+    Play(save);
+    EXPECT_EQ(fDocument->GetChangeCount(), 0) << "saved";
+    const std::vector<TRaw> saved = ContentsOf(fPath);
+    ASSERT_EQ(saved.size(), 1u);
+    GWTest::TTree readBack = ReadForEditing(saved[0].data);
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(GWTest::WrittenPart(*readBack.Get()), GWTest::WrittenPart(*expected.Get()));
+    EXPECT_NE(GWTest::WrittenPart(*readBack.Get()), GWTest::WrittenPart(*ReadForEditing(TextOf(spec)).Get()));
+}
+
+TEST_F(VLWindowPartEditorTest, TheWindowPanelMovesTheEditedRootOnlyInTheResourceAndKeepsItInTheEditor)
+{
+    TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
+    auto& root = static_cast<TGWWindoidPart&>(*window.GetRoot());
+    TGWNodePart* canvas = root.GetParent();
+    ASSERT_NE(canvas, nullptr);
+    TQRRect before;
+    root.GetBoundsToParent(before);
+    TVLPropertyEditorAccess access(window);
+    TQRPoint readPosition;
+    bool readShown = false;
+    access.GetReadPlacement(readPosition, readShown);
+    TQRCountedPtr<TVLPartEditorPlugin> panel;
+    VLFindPluginDescriptor(kGWWindoidPartClassName)->NewPanel(1, panel);
+    ASSERT_TRUE(panel);
+    panel->SetEditor(&access);
+    panel->LoadFromPart(root);
+    auto& x = *static_cast<TGWEditTextPart*>(panel->FindPartByID('PosX')->GetLeafPart());
+    EXPECT_EQ(x.GetIntValue(), readPosition.x) << "the position the resource holds";
+    x.SetIntValue(readPosition.x + 100);
+    VLPanel::ShowInt(panel->FindPartByID('WndK')->GetLeafPart(), VLLayerToMenuItem(kGWLayerFloating));
+    std::unique_ptr<TVLPropertyCommand> command;
+    panel->MakePropertyCommand(root, access.GetPropertyCommandHandler(), command);
+    command->SetEditor(&access);
+    window.PostEditCommand(std::move(command));
+    fApplication->RunQueue();
+    auto placement = [&] {
+        TQRPoint p;
+        bool shown = false;
+        access.GetReadPlacement(p, shown);
+        return p.x;
+    };
+    TQRRect after;
+    root.GetBoundsToParent(after);
+    EXPECT_EQ(root.GetParent(), canvas) << "the root stays in the editor";
+    EXPECT_EQ(TQRPoint({after.left, after.top}), TQRPoint({before.left, before.top})) << "and where it is";
+    EXPECT_EQ(root.GetLayer(), kGWLayerFloating);
+    EXPECT_EQ(placement(), readPosition.x + 100);
+    EXPECT_NE(GWTest::WrittenPart(root).find("WinL 1718382452"), std::string::npos) << "'flot' written";
+    Command(kGWCmdUndo);
+    EXPECT_EQ(root.GetParent(), canvas);
+    EXPECT_EQ(root.GetLayer(), kGWLayerDocument);
+    EXPECT_EQ(placement(), readPosition.x);
+    root.GetBoundsToParent(after);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(TreeDifferences(fBytes, Saved()).empty());
+    panel->Detach();
 }
 
 TEST_F(VLWindowPartEditorTest, ParsableBytesHoldOneWholePartHeaderAndRecord)

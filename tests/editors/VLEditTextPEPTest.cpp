@@ -180,6 +180,33 @@ TEST_F(EditTextPanel, ACodeValueSurvivesAnApplyThatDoesNotTouchIt)
     }
 }
 
+TEST_F(EditTextPanel, AnEmptyNumberFieldStaysEmptyThroughAnApplyThatDoesNotTouchIt)
+{
+    // An empty text reads as 0; setting 0 again would write "0" (or "0.00") over it when
+    // another property is applied.
+    for (int32 kind : {kGWTextKindInteger, kGWTextKindReal}) {
+        SCOPED_TRACE(kind);
+        SetKind(*fPart.Get(), kind);
+        Edit(*fPart.Get()).SetStringValue(TQRHeapString(""));
+        const std::string before = WrittenPart(*fPart.Get());
+        fPanel->LoadFromPart(*fPart.Get());
+        SetInt('PosX', 7);
+        ASSERT_TRUE(Apply(*fPart.Get()));
+        EXPECT_EQ(Edit(*fPart.Get()).GetText().GetByteLength(), 0);
+        Undo();
+        EXPECT_EQ(WrittenPart(*fPart.Get()), before);
+        // A typed number still applies, and its undo gives the number back.
+        fPanel->LoadFromPart(*fPart.Get());
+        SetText('ETtl', "12");
+        ASSERT_TRUE(Apply(*fPart.Get()));
+        EXPECT_EQ(TextAndKind(*fPart.Get()).substr(0, 2), "12");
+        Undo();
+        EXPECT_EQ(TextAndKind(*fPart.Get()).substr(0, 1), "0");
+        Redo();
+        EXPECT_EQ(TextAndKind(*fPart.Get()).substr(0, 2), "12");
+    }
+}
+
 TEST_F(EditTextPanel, LinesGoOnlyWithTextAndANewKindReformatsTheValueBeforeAnyApply)
 {
     // Lines checked with an integer kind store no lines.

@@ -458,8 +458,10 @@ TEST_F(VLFontPaletteTest, OnlyTheEditorWhoseSelectionItShowsIsServedAndAClosedEd
     EXPECT_EQ(service.GetShown(), static_cast<IGWHandler*>(palette));
     TQRFontSpec italic;
     italic.InitNamed(TQRString63("Arial"), 9, kQRStyleItalic);
-    service.ShowStyle(italic);
+    service.ShowStyle(*second.Get(), italic);
     EXPECT_TRUE(palette->GetPartInfo().textStyle.Equals(italic));
+    EXPECT_TRUE(service.Serves(*second.Get())) << "the editor whose style it shows";
+    EXPECT_FALSE(service.Serves(*first.Get()));
 
     // Hidden, it is not the shown palette; showing it again keeps the same object.
     palette->Show(false, false);

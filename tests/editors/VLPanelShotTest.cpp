@@ -1,7 +1,9 @@
 // Pictures for a person to look at: the edit text, scroll bar, scroll part, hierarchical list and
 // image control panels, each loaded from a part and shown on the layer window; probes of the
 // value fields, of the notified parts' rows, of the column rows and of the first state row; the
-// two slider panels, probed at their titles.
+// two slider panels, probed at their titles; the window, dialog and dialog button panels, probed
+// at the title, the dialog's button rows and the button's number; and a nested windoid's layer
+// change on the layer window.
 #include "VLDocument.h"
 #include "VLEditorParts.h"
 #include "VLPartEditorClasses.h"
@@ -18,6 +20,11 @@
 #include "GWScrollbarPart.h"
 #include "GWCircularSliderPart.h"
 #include "GWLinearSliderPart.h"
+#include "GWDialogoidPart.h"
+#include "GWTextButtonPart.h"
+#include "GWWindoidPart.h"
+#include "VLDialogPEP.h"
+#include "VLWindowPEP.h"
 
 #include "gwf/GWWindoidPartsFixture.h"
 
@@ -185,6 +192,99 @@ TEST_F(VLSliderPanelShot, TheSliderPanelsShowTheirSliders)
     EXPECT_GT(Ink(Control<TGWLeafPart>(circularPanel, 'SlTi')), 10) << "Angle";
     // The split slider is open: the split layout with its own split.
     EXPECT_TRUE(Control<TGWLeafPart>(linearPanel, 'TVRa').IsEnabled());
+}
+
+// The window and dialog panels are the tallest.
+class VLWindowPanelShot : public VLPanelShot {
+public:
+    VLWindowPanelShot() { fScreen.bottom = 1600; }
+};
+
+TEST_F(VLWindowPanelShot, TheWindowDialogAndDialogButtonPanelsShowTheirValues)
+{
+    TQRCountedPtr<TGWLeafPart> windoid = Part(kGWWindoidPartClassName);
+    static_cast<TGWWindoidPart&>(*windoid.Get()).SetTitle(TQRHeapString("Palette"));
+    TVLPartEditorPlugin& windowPanel = ShowPanel(kGWWindoidPartClassName, *windoid.Get(), 0);
+
+    TQRCountedPtr<TGWLeafPart> dialogPart = Part(kGWDialogoidPartClassName);
+    auto& dialog = static_cast<TGWDialogoidPart&>(*dialogPart.Get());
+    dialog.SetUseDefault(false);
+    dialog.SetButtons({TQRString255("Save"), TQRString255("Don't save")}, {int32('save'), 7});
+    TVLPartEditorPlugin& dialogPanel = ShowPanel(kGWDialogoidPartClassName, dialog, 1);
+
+    TQRCountedPtr<TGWLeafPart> button = Part(kGWDialogButtonPartClassName);
+    static_cast<TGWDialogButtonPart&>(*button.Get()).SetDialogButtonID(12345);
+    TVLPartEditorPlugin& buttonPanel = ShowPanel(kGWDialogButtonPartClassName, *button.Get(), 2);
+
+    Redraw();
+    WriteShot("window-dialog-and-dialog-button-panels");
+    EXPECT_GT(Ink(Control<TGWEditTextPart>(windowPanel, 'WTtl')), 10) << "Palette";
+    EXPECT_GT(Ink(Control<TGWLeafPart>(windowPanel, 'WndK')), 10) << "the layer";
+    EXPECT_GT(Ink(Control<TGWEditTextPart>(buttonPanel, 'RsID')), 10) << "12345";
+    // The dialog's rows: a title at the left, its id at the right; no third row.
+    auto& list = Control<TGWListPart>(dialogPanel, 'BtnL');
+    TQRRect first, third;
+    list.GetRowRect(0, first);
+    list.GetRowRect(2, third);
+    const int32 middle = (first.left + first.right) / 2;
+    EXPECT_GT(Ink(list, {first.left, first.top, first.left + 40, first.bottom}), 8) << "Save";
+    EXPECT_GT(Ink(list, {first.right - 40, first.top, first.right, first.bottom}), 8) << "save";
+    EXPECT_EQ(Ink(list, {middle - 20, first.top, middle + 20, first.bottom}), 0);
+    EXPECT_EQ(Ink(list, third), 0);
+    EXPECT_GT(Ink(Control<TGWEditTextPart>(dialogPanel, 'OkID')), 10) << "save, the first id";
+}
+
+TEST_F(VLPanelShot, ALayerChangeKeepsANestedWindoidsPlaceAndMovesALayersWindoidToItsNewLayer)
+{
+    // On the layer window, whose layers take a windoid that enters one.
+    TQRCountedPtr<TGWLeafPart> node = Part(kGWNodePartClassName);
+    auto& parent = static_cast<TGWNodePart&>(*node.Get());
+    TQRCountedPtr<TGWLeafPart> before = Part(kGWNodePartClassName);
+    TQRCountedPtr<TGWLeafPart> nested = Part(kGWWindoidPartClassName);
+    TQRCountedPtr<TGWLeafPart> after = Part(kGWNodePartClassName);
+    for (TGWLeafPart* child : {before.Get(), nested.Get(), after.Get()})
+        parent.AddChild(child);
+    TQRCountedPtr<TVLPartEditorPlugin> panel;
+    VLFindPluginDescriptor(kGWWindoidPartClassName)->NewPanel(1, panel);
+    ASSERT_TRUE(panel);
+    fParts.push_back(TQRCountedPtr<TGWLeafPart>(panel.Get()));
+    TQRCountedPtr<TGWLeafPart> handler;
+    TGWLeafPart::Create(handler);
+    fParts.push_back(handler);
+    auto& handlerPart = static_cast<TGWCommandHandler&>(*handler.Get());
+    panel->LoadFromPart(*nested.Get());
+    VLPanel::ShowInt(&Control<TGWLeafPart>(*panel.Get(), 'WndK'), VLLayerToMenuItem(kGWLayerFloating));
+    std::unique_ptr<TVLPropertyCommand> command;
+    panel->MakePropertyCommand(*nested.Get(), &handlerPart, command);
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(handlerPart.PerformCommand(command.get()));
+    command.release();
+    auto& windoid = static_cast<TGWWindoidPart&>(*nested.Get());
+    EXPECT_EQ(windoid.GetLayer(), kGWLayerFloating);
+    ASSERT_EQ(windoid.GetParent(), &parent);
+    EXPECT_EQ(parent.GetChildAt(1), nested.Get());
+    EXPECT_EQ(fLayer->FindLayer(nested.Get()), -1) << "in no layer of the layer window";
+    ASSERT_TRUE(handlerPart.UndoRedo(kGWCmdUndo));
+    EXPECT_EQ(windoid.GetLayer(), kGWLayerDocument);
+    ASSERT_EQ(windoid.GetParent(), &parent);
+    EXPECT_EQ(parent.GetChildAt(1), nested.Get());
+    ASSERT_TRUE(handlerPart.UndoRedo(kGWCmdRedo));
+    EXPECT_EQ(parent.GetChildAt(1), nested.Get());
+
+    // A windoid that sits in a layer goes into the new one at once, and back with the undo.
+    TQRCountedPtr<TGWLeafPart> top = Part(kGWWindoidPartClassName);
+    auto& topWindoid = static_cast<TGWWindoidPart&>(*top.Get());
+    fLayer->AddToLayer(kGWLayerDocument, &topWindoid);
+    ASSERT_EQ(fLayer->FindLayer(&topWindoid), kGWLayerDocument);
+    panel->LoadFromPart(topWindoid);
+    VLPanel::ShowInt(&Control<TGWLeafPart>(*panel.Get(), 'WndK'), VLLayerToMenuItem(kGWLayerFloating));
+    panel->MakePropertyCommand(topWindoid, &handlerPart, command);
+    ASSERT_TRUE(handlerPart.PerformCommand(command.get()));
+    command.release();
+    EXPECT_EQ(fLayer->FindLayer(&topWindoid), kGWLayerFloating);
+    ASSERT_TRUE(handlerPart.UndoRedo(kGWCmdUndo));
+    EXPECT_EQ(fLayer->FindLayer(&topWindoid), kGWLayerDocument);
+    fLayer->RemoveWindoid(&topWindoid);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "GWBallonPart.h"
 #include "GWCheckboxPart.h"
 #include "GWColorPart.h"
+#include "GWDialogoidPart.h"
 #include "GWListPart.h"
 #include "GWNodeReferencePart.h"
 #include "GWRadioCluster.h"
@@ -12,6 +13,7 @@
 #include "GWTextButtonPart.h"
 #include "GWTextPopupPart.h"
 #include "VLColorPEP.h"
+#include "VLDialogPEP.h"
 #include "VLImagePEP.h"
 #include "VLListPEP.h"
 #include "VLNodeReferencePEP.h"
@@ -19,6 +21,7 @@
 #include "VLTextButtonPEP.h"
 #include "VLTextPopupPEP.h"
 #include "VLTitledPEP.h"
+#include "VLWindowPEP.h"
 
 #include "common/QRResourceTestSupport.h"
 
@@ -59,6 +62,12 @@ TEST_F(PluginPanels, BuildFromTheDataFileWithTheirGroupsInOrder)
         const char* className;
         std::vector<std::string> groups;
         int32 command;
+        // What the part holds before the panel loads it.
+        void (*prepare)(TGWLeafPart&) = nullptr;
+    };
+    // With the standard buttons a dialog's panel shows and applies their ids.
+    auto standardIDs = [](TGWLeafPart& p) {
+        static_cast<TGWDialogoidPart&>(p).SetButtonIDs(kGWOKButtonID, kGWCancelButtonID);
     };
     const TCase cases[] = {
         {kGWBallonPartClassName, {"Leaf Part", "Image", "Node", "Balloon"}, kVLCmdBalloonProperties},
@@ -71,11 +80,17 @@ TEST_F(PluginPanels, BuildFromTheDataFileWithTheirGroupsInOrder)
         {kGWStaticTextPartClassName, {"Leaf Part", "Static Text"}, kVLCmdStaticTextProperties},
         {kGWTextButtonPartClassName, {"Leaf Part", "Text Button"}, kVLCmdTextButtonProperties},
         {kGWTextPopupPartClassName, {"Leaf Part", "Text Popup"}, kVLCmdTextPopupProperties},
+        {kGWWindoidPartClassName, {"Leaf Part", "Image", "Node", "Window"}, kVLCmdWindowPartProperties},
+        {kGWDialogoidPartClassName, {"Leaf Part", "Image", "Node", "Window", "Dialog"}, kVLCmdDialogProperties,
+         standardIDs},
+        {kGWDialogButtonPartClassName, {"Leaf Part", "Text Button", "DialogButton"}, kVLCmdDialogButtonProperties},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.className);
         EXPECT_EQ(GroupTitles(Panel(c.className)), c.groups);
         TTree part = Part(c.className);
+        if (c.prepare)
+            c.prepare(*part.Get());
         fPanel->LoadFromPart(*part.Get());
         std::unique_ptr<TVLPropertyCommand> command = MakeCommand(*part.Get());
         ASSERT_TRUE(command);

@@ -1,5 +1,7 @@
 #include "VLEditTextPEP.h"
 
+#include <cstring>
+
 #include "GWCheckboxPart.h"
 #include "GWMessages.h"
 #include "GWRadioCluster.h"
@@ -199,10 +201,22 @@ void TVLEditTextPropertyCommand::SwapValues()
     const uint8 formerFit = edit.IsFitToText();
     edit.SetTextInfo(info);
     edit.SetFitToText(fitToText != 0);
+    // A value that stays is not set again: its text ("" reads as 0) is kept as written, and a
+    // part that fits its text keeps the size it was read with.
+    const bool sameKind = info.kind == formerInfo.kind;
     switch (info.kind) {
-    case kGWTextKindText: edit.SetStringValue(text); break;
-    case kGWTextKindReal: edit.SetRealValue(real); break;
-    default: edit.SetIntValue(integer); break;
+    case kGWTextKindText:
+        if (!sameKind || std::strcmp(edit.GetText().Buffer(), text.Buffer()) != 0)
+            edit.SetStringValue(text);
+        break;
+    case kGWTextKindReal:
+        if (!sameKind || edit.GetRealValue() != real)
+            edit.SetRealValue(real);
+        break;
+    default:
+        if (!sameKind || edit.GetIntValue() != integer)
+            edit.SetIntValue(integer);
+        break;
     }
     info = formerInfo;
     fitToText = formerFit;

@@ -1,6 +1,7 @@
 // Which panel each plug-in's part class is edited in. Classes without a row use the base panel.
 #include "VLPropertyPanel.h"
 
+#include "GWDialogoidPart.h"
 #include "GWEditTextPart.h"
 #include "GWHierarchicalListPart.h"
 #include "GWImageControlPart.h"
@@ -15,11 +16,13 @@
 #include "GWStaticTextPart.h"
 #include "GWTextButtonPart.h"
 #include "GWTextPopupPart.h"
+#include "GWWindoidPart.h"
 #include "GWNodePart.h"
 #include "GWRadioCluster.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
 #include "GWStackingPart.h"
+#include "VLDialogPEP.h"
 #include "VLEditTextPEP.h"
 #include "VLHierarchicalListPEP.h"
 #include "VLImageControlPEP.h"
@@ -33,6 +36,7 @@
 #include "VLTextButtonPEP.h"
 #include "VLTextPopupPEP.h"
 #include "VLTitledPEP.h"
+#include "VLWindowPEP.h"
 
 #include <cstring>
 
@@ -65,6 +69,9 @@ constexpr TPanelRow kPanels[] = {
     {kGWScrollPartClassName, &TVLPartEditorPlugin::NewOf<TVLScrollPEP>},
     {kGWLinearSliderPartClassName, &TVLPartEditorPlugin::NewOf<TVLLinearSliderPEP>},
     {kGWCircularSliderPartClassName, &TVLPartEditorPlugin::NewOf<TVLCircularSliderPEP>},
+    {kGWWindoidPartClassName, &TVLPartEditorPlugin::NewOf<TVLWindowPEP>},
+    {kGWDialogoidPartClassName, &TVLPartEditorPlugin::NewOf<TVLDialogPEP>},
+    {kGWDialogButtonPartClassName, &TVLPartEditorPlugin::NewOf<TVLDialogButtonPEP>},
 };
 
 } // namespace

@@ -383,11 +383,11 @@ class TFontPaletteService final : public TVLFontPaletteService {
 public:
     void Show(TVLWindowPartEditorInterface& editor) override { VLShowFontPalette(editor); }
     IGWHandler* GetShown() override { return VLGetShownFontPalette(); }
-    void ShowStyle(const TQRFontSpec& style) override
+    void ShowStyle(IGWHandler& editor, const TQRFontSpec& style) override
     {
-        if (TVLFontPalette* palette = VLGetShownFontPalette())
-            palette->SetTextStyle(style);
+        VLUpdateFontPalette(editor, &style, nullptr);
     }
+    bool Serves(IGWHandler& editor) override { return VLFontPaletteServes(editor); }
     void RemoveListener(TVLWindowPartEditorInterface& editor) override { VLFontPaletteEditorClosed(editor); }
 };
 

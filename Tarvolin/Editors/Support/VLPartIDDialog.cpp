@@ -8,6 +8,7 @@
 #include "QRException.h"
 #include "QRMenuBase.h"
 #include "VLPartEditorClasses.h"
+#include "VLPartEditorServices.h"
 #include "VLPartLookup.h"
 
 #include <cstdint>
@@ -147,7 +148,26 @@ int32 VLAskPartID(TGWLeafPart& root)
     }
 }
 
+namespace {
+
+// 22008's dialog: 0 is no answer.
+class TPartIDService final : public TVLPartIDService {
+public:
+    bool AskPartID(TGWLeafPart& root, TQRFourCC& id) override
+    {
+        const int32 answer = VLAskPartID(root);
+        if (answer == 0)
+            return false;
+        id = TQRFourCC(answer);
+        return true;
+    }
+};
+
+} // namespace
+
 void VLRegisterPartIDDialogParts()
 {
+    static TPartIDService service;
+    VLInstallService<TVLPartIDService>(&service);
     GWRegisterPart<TVLPartIDDialog>(kVLPartIDDialogClassName, false);
 }
