@@ -96,9 +96,7 @@ TGWApplication::~TGWApplication()
     if (gApplication == this)
         SetApplication(nullptr);
     fPlatformMenu = nullptr;
-    for (std::unique_ptr<TQRMessage>& message : fQueue)
-        DisposeQueued(std::move(message));
-    fQueue.clear();
+    DisposeQueue();
 }
 
 template <class TWork>
@@ -177,6 +175,8 @@ void TGWApplication::TearDown()
     RemoveMenuBar();
     Detach();
     Shutdown();
+    // The windows closed on the way may have posted.
+    DisposeQueue();
     QRFreeCharsetTable();
 }
 

@@ -497,6 +497,15 @@ void TGWApplication::DisposeQueued(std::unique_ptr<TQRMessage> message) noexcept
     GWDisposeMessage(std::move(message));
 }
 
+void TGWApplication::DisposeQueue() noexcept
+{
+    // Taken out first: a disposed command may release the last hold on this application.
+    std::deque<std::unique_ptr<TQRMessage>> queued;
+    queued.swap(fQueue);
+    for (std::unique_ptr<TQRMessage>& message : queued)
+        DisposeQueued(std::move(message));
+}
+
 void TGWApplication::RemoveQueuedCommands(TGWHandler* handler)
 {
     if (!handler)

@@ -213,7 +213,11 @@ void TGWApplication::InstallMenuBar()
 
 void TGWApplication::LoadMenus(TQRMenuBase& menuBar)
 {
-    menuBar.LoadMenuBar(fMenuBarID, kMenuBarBase);
+    TQRCountedPtr<TGWLeafPart> front;
+    GetFrontWindow(front, false);
+    auto* window = dynamic_cast<TGWBaseWindow*>(front.Get());
+    if (!window || !window->InstallMenus(menuBar))
+        menuBar.LoadMenuBar(fMenuBarID, kMenuBarBase);
     if (fExtraMenuID != -1 &&
         QRReadMenuResource(fExtraMenuID, [&](TQRStream& stream) { menuBar.LoadMenu(stream, kMenuBarBase, false); }) !=
             kQRNoError)

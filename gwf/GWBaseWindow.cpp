@@ -1,7 +1,9 @@
 #include "GWBaseWindow.h"
 
+#include "GWApplication.h"
 #include "GWApplicationInterface.h"
 #include "GWFrameworkServices.h"
+#include "GWMenuBar.h"
 #include "GWOwner.h"
 #include "GWMessages.h"
 #include "GWPortState.h"
@@ -692,9 +694,17 @@ bool TGWBaseWindow::InstallMenuBar()
     if (!fHasMenuBar)
         return false;
     TQRCountedPtr<TQRMenuBase> bar;
-    QRNewMenu(bar, true);
-    bar->LoadMenuBar(fMenuBarID, kMenuBarBase);
+    GWCreateMenuBar(true, bar);
+    InstallMenus(*bar.Get());
     QRSetMenuBar(bar.Get());
+    return true;
+}
+
+bool TGWBaseWindow::InstallMenus(TQRMenuBase& menuBar)
+{
+    if (!fHasMenuBar)
+        return false;
+    menuBar.LoadMenuBar(fMenuBarID, kMenuBarBase);
     return true;
 }
 
@@ -752,9 +762,12 @@ void TGWBaseWindow::SetTargetHandler(TGWHandler* handler)
 
 void TGWBaseWindow::SetActive(bool active)
 {
-    if (active != fActive)
+    const bool changed = active != fActive;
+    if (changed)
         Invalidate();
     fActive = active;
+    if (changed)
+        RebuildOwnMenuBar();
     TQRCountedPtr<TGWHandler> target(GetTargetHandler());
     if (active) {
         if (!target->IsCurrentTarget() && target->IsTargetable()) {
@@ -764,6 +777,15 @@ void TGWBaseWindow::SetActive(bool active)
     } else if (target->IsCurrentTarget()) {
         target->ResignTarget();
     }
+}
+
+void TGWBaseWindow::RebuildOwnMenuBar()
+{
+    // A window with a bar of its own brings it when it comes to the front and takes it away
+    // when it leaves: the bar is rebuilt for whichever window is in front then.
+    if (fHasMenuBar)
+        if (TGWApplication* application = GetApplication())
+            application->PostMenuBarCommand();
 }
 
 void TGWBaseWindow::ActivationChanged(bool active)
@@ -830,6 +852,8 @@ void TGWBaseWindow::Destroy()
     TQRCountedPtr<TGWBaseWindow> keep(this);
     SetShown(false, false);
     ActivateNextWindow();
+    // Hidden, it may never hear that it is no longer active.
+    RebuildOwnMenuBar();
     if (TQRCountedPtr<TGWOwner> owner = fOwner)
         owner->WindowClosed(this);
     Detach();

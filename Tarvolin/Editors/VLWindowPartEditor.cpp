@@ -4,7 +4,6 @@
 #include "GWApplication.h"
 #include "GWClipboard.h"
 #include "GWFrameworkServices.h"
-#include "GWMenuBar.h"
 #include "GWNodePart.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidPart.h"
@@ -962,7 +961,7 @@ void TVLWindowPartEditorInterface::ApplyWindowInfo(const TQRString& title)
     SetSizeLimits(kClientSizeLimits);
 }
 
-void TVLWindowPartEditorInterface::InstallMenus(TQRMenuBase& menuBar)
+bool TVLWindowPartEditorInterface::InstallMenus(TQRMenuBase& menuBar)
 {
     menuBar.LoadMenuBar(kVLWindowPartEditorMenuBarID, kMenuIndexBase);
     menuBar.InsertSeparator(kVLWindowPartEditorMenuID, -1);
@@ -980,14 +979,6 @@ void TVLWindowPartEditorInterface::InstallMenus(TQRMenuBase& menuBar)
         if (submenu != -1)
             menuBar.InsertItem(submenu, plugins[i]->GetDisplayName(), -1, kVLCmdNewPartBase + int32(i), false);
     }
-}
-
-bool TVLWindowPartEditorInterface::InstallMenuBar()
-{
-    TQRCountedPtr<TQRMenuBase> bar;
-    GWCreateMenuBar(true, bar);
-    InstallMenus(*bar.Get());
-    QRSetMenuBar(bar.Get());
     return true;
 }
 

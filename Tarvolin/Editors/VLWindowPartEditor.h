@@ -188,8 +188,7 @@ public:
     // The window record as the editor wants it whatever the resource says.
     void ApplyWindowInfo(const TQRString& title);
     // 'MBAR' 1200 into the bar, then the new-part submenus after a separator in menu 1200.
-    void InstallMenus(TQRMenuBase& menuBar);
-    bool InstallMenuBar() override;
+    bool InstallMenus(TQRMenuBase& menuBar) override;
     void SetActive(bool active) override;
     // The activation pass: in edit mode the tree hears nothing of it.
     void Activate(bool flag) override;

@@ -148,6 +148,9 @@ public:
     virtual void RunNextCommand();
     uint32 CountQueued() const noexcept { return uint32(fQueue.size()); }
     TQRMessage* GetQueued(uint32 index) const noexcept { return fQueue[index].get(); }
+    // Drops every queued message unperformed. A queued command holds the application, so an
+    // application that ends with commands queued is freed only once they are dropped.
+    void DisposeQueue() noexcept;
 
     // Idle and memory.
     virtual void IdleHandlers(int32 phase);

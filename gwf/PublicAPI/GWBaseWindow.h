@@ -12,6 +12,7 @@
 #include <vector>
 
 class TGWOwner;
+class TQRMenuBase;
 
 // What a part asks of the window that holds it.
 class IGWWindowClient {
@@ -199,6 +200,9 @@ public:
     const TQRPoint& GetZoomedPosition() const noexcept { return fZoomedPosition; }
     // With 'HasM' the 'MBAR' 'MnuI' becomes the platform menu bar and the answer is true.
     virtual bool InstallMenuBar();
+    // The window's own menus into the bar, in place of the application's, while it is in
+    // front: with 'HasM' the 'MBAR' 'MnuI' and the answer true; without, nothing and false.
+    virtual bool InstallMenus(TQRMenuBase& menuBar);
 
     // ---- Tooltips ----------------------------------------------------------------------------
     // The tooltip of the window's part at the screen point: its text, the part, the part's
@@ -287,6 +291,8 @@ protected:
 private:
     // The translucent grey over the area of an inactive document window.
     void DrawDocumentWash(TQRPort& port, const TQRRect& area);
+    // With 'HasM': the application rebuilds its bar for the window then in front.
+    void RebuildOwnMenuBar();
 
     TQRWindowInfo fInfo;
     TQRCountedPtr<TGWOwner> fOwner;

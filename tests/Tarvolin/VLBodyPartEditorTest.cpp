@@ -1,7 +1,7 @@
 // The skin editor: its descriptor, the slice names, the window's fields, list rows and display
 // rectangles kept on the same slices through edits, drags, deletions and row moves, and the
 // skin read back as it was written.
-#include "VLEditorProgramFixture.h"
+#include "VLResourceEditorFixture.h"
 
 #include "GWCheckboxPart.h"
 #include "GWEditTextPart.h"
@@ -70,42 +70,14 @@ std::string SliceName(uint16 flags)
     return name.Buffer();
 }
 
-class VLBodyPartEditorTest : public TEditorProgramFixture {
+class VLBodyPartEditorTest
+    : public TEditorWindowFixture<TVLBodyPartEditor, &TVLBodyPartEditor::GetBodyWindow, kGWTypeBody, kSkinID> {
 protected:
-    void SetUp() override
-    {
-        TEditorProgramFixture::SetUp();
-        VLRegisterEditorDescriptors();
-    }
-    void TearDown() override
-    {
-        fWindow = nullptr;
-        TEditorProgramFixture::TearDown();
-    }
-
-    // The skin's file opened on the layer, and the skin's editor opened.
+    // The skin's file, with the skin's two images, opened on the layer, and the skin's editor opened.
     TVLBodyPartWindow& OpenSkin(const std::string& skin)
     {
-        fPath = MakeFile("skin.rsr", {{kGWTypeBody, kSkinID, skin},
-                                      {kQRTypeUIImage, kWideImage, ImageTest::GreyImage(60, 40, 200)},
-                                      {kQRTypeUIImage, kSmallImage, ImageTest::GreyImage(30, 20, 120)}});
-        fDocument = &OpenOnLayer(fPath);
-        fEntry = FindEntry(fDocument->GetRoot(), kGWTypeBody, kSkinID);
-        EXPECT_NE(fEntry, nullptr);
-        EXPECT_EQ(fEntry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-        auto* editor = dynamic_cast<TVLBodyPartEditor*>(fEntry->GetEditor());
-        EXPECT_NE(editor, nullptr) << "the skin row's own editor";
-        fWindow = editor ? editor->GetBodyWindow() : nullptr;
-        EXPECT_TRUE(fWindow);
-        return *fWindow.Get();
-    }
-    template <class T>
-    T& Part(TQRFourCC id)
-    {
-        IGWPart* part = fWindow->FindPartByID(id);
-        T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
-        EXPECT_NE(found, nullptr);
-        return *found;
+        return Open(skin, {{kQRTypeUIImage, kWideImage, ImageTest::GreyImage(60, 40, 200)},
+                           {kQRTypeUIImage, kSmallImage, ImageTest::GreyImage(30, 20, 120)}});
     }
     TVLBodyPartImageDisplay& Display() { return *fWindow->GetDisplay(); }
     // The user commits a number in a field.
@@ -175,11 +147,6 @@ protected:
         for (const std::string& failure : fBackEnd->GetFailures())
             ADD_FAILURE() << failure;
     }
-
-    std::string fPath;
-    TVLDocument* fDocument = nullptr;
-    TVLDBResource* fEntry = nullptr;
-    TQRCountedPtr<TVLBodyPartWindow> fWindow;
 };
 
 TEST_F(VLBodyPartEditorTest, SlicesAreNamedByTheirFunctionBitsInBitOrder)

@@ -42,21 +42,9 @@ TQRComponentRecord Record(int32 family, int32 componentClass, const char* name, 
     return r;
 }
 
-class VLCOMPEditorTest : public TResourceEditorFixture {
+class VLCOMPEditorTest
+    : public TEditorWindowFixture<TVLCOMPEditor, &TVLCOMPEditor::GetCOMPWindow, kQRTypeComponent, kComponentID> {
 protected:
-    void TearDown() override
-    {
-        fWindow = nullptr;
-        TResourceEditorFixture::TearDown();
-    }
-    TVLCOMPWindow& Open(const std::string& bytes)
-    {
-        OpenFile({{kQRTypeComponent, kComponentID, bytes}});
-        EXPECT_EQ(OpenEditorOf(kQRTypeComponent, kComponentID), kQRNoError);
-        fWindow = Editor<TVLCOMPEditor>().GetCOMPWindow();
-        EXPECT_TRUE(fWindow);
-        return *fWindow.Get();
-    }
     TGWEditTextPart& Field(TQRFourCC id)
     {
         for (int32 i = 0; i < kVLCOMPFieldCount; ++i) {
@@ -67,8 +55,6 @@ protected:
         return *fWindow->GetField(0);
     }
     std::string Shown(TQRFourCC id) { return Field(id).GetText().Buffer(); }
-
-    TQRCountedPtr<TVLCOMPWindow> fWindow;
 };
 
 TEST_F(VLCOMPEditorTest, ANewRecordIs432ZeroBytesAndOpensWithZerosAndEmptyTexts)

@@ -763,4 +763,25 @@ TEST_F(VLEditorProgram, ADoubleClickedRowOpensItsEditorWhoseEditsTheSaveWritesIn
     EXPECT_EQ(stored, (std::map<TQRFourCC, std::string>{{kList, "beta\nGAMMA\n"}, {kText, "kept"}}));
 }
 
+// A queued command holds its application: the run's application, left current, lived on in
+// the next test, where the windows' posts reached it with the previous test's queue.
+TEST_F(VLEditorProgram, AScriptRunEndsWithItsApplicationAndLeavesTheOnesBeforeItCurrent)
+{
+    const std::string path = MakeFile("first.rsr", {{kList, 200, "alpha\n"}});
+    TGWApplication* const before = GetApplication();
+    IGWApplication* const currentBefore = GWGetCurrentApplication();
+    TVLDocument& document = OpenOnLayer(path);
+    Play(OpenByDoubleClick(document, kList, 200));
+    ASSERT_NE(FindEntry(document.GetRoot(), kList, 200)->GetEditor(), nullptr) << "the double click opened the editor";
+    EXPECT_EQ(GetApplication(), before);
+    EXPECT_EQ(GWGetCurrentApplication(), currentBefore);
+
+    document.CloseAllWindows();
+    fApplication->RunQueue();
+    TVLDocument& second = OpenOnLayer(MakeFile("second.rsr", {{kList, 201, "beta\n"}}));
+    Play(OpenByDoubleClick(second, kList, 201));
+    EXPECT_NE(FindEntry(second.GetRoot(), kList, 201)->GetEditor(), nullptr);
+    EXPECT_EQ(GetApplication(), before);
+}
+
 } // namespace

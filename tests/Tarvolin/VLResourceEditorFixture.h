@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace VLDocumentTest {
@@ -120,6 +122,42 @@ protected:
     std::string fPath;
     TVLDocument* fDocument = nullptr;
     TVLDBResource* fEntry = nullptr;
+};
+
+// The resource of (kType, kID) opened in the editor of the choice, which must be a TEditor, and
+// the window that kWindowOf gives of it kept.
+template <class TEditor, auto kWindowOf, TQRFourCC kType, int16 kID, int32 kChoice = kVLEditorOwn>
+class TEditorWindowFixture : public TResourceEditorFixture {
+protected:
+    using TWindow = std::remove_pointer_t<decltype((std::declval<TEditor&>().*kWindowOf)())>;
+
+    void TearDown() override
+    {
+        fWindow = nullptr;
+        TResourceEditorFixture::TearDown();
+    }
+    // The bytes as the resource, in a file of its own with the further resources.
+    TWindow& Open(const std::string& bytes, std::vector<TFixtureResource> more = {}, TQRFourCC type = kType)
+    {
+        more.insert(more.begin(), {type, kID, bytes});
+        OpenFile(more);
+        EXPECT_EQ(OpenEditorOf(type, kID, kChoice), kQRNoError);
+        auto* editor = fEntry ? dynamic_cast<TEditor*>(fEntry->GetEditor()) : nullptr;
+        EXPECT_NE(editor, nullptr) << "the editor of the choice";
+        fWindow = editor ? (editor->*kWindowOf)() : nullptr;
+        EXPECT_TRUE(fWindow);
+        return *fWindow.Get();
+    }
+    template <class T>
+    T& Part(TQRFourCC id)
+    {
+        IGWPart* part = fWindow->FindPartByID(id);
+        T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+
+    TQRCountedPtr<TWindow> fWindow;
 };
 
 } // namespace VLDocumentTest

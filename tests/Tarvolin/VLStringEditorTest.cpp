@@ -29,21 +29,9 @@ std::string List(const std::vector<std::string>& strings)
     return bytes;
 }
 
-class VLStringEditorTest : public TResourceEditorFixture {
+class VLStringEditorTest
+    : public TEditorWindowFixture<TVLStringEditor, &TVLStringEditor::GetStringWindow, kVLTypeStringList, kListID> {
 protected:
-    void TearDown() override
-    {
-        fWindow = nullptr;
-        TResourceEditorFixture::TearDown();
-    }
-    TVLStringWindow& Open(const std::string& bytes)
-    {
-        OpenFile({{kVLTypeStringList, kListID, bytes}});
-        EXPECT_EQ(OpenEditorOf(kVLTypeStringList, kListID), kQRNoError);
-        fWindow = Editor<TVLStringEditor>().GetStringWindow();
-        EXPECT_TRUE(fWindow);
-        return *fWindow.Get();
-    }
     std::vector<std::string> Strings()
     {
         std::vector<std::string> strings;
@@ -72,8 +60,6 @@ protected:
         fWindow->RowAt(i)->GetSize(size);
         return size.y;
     }
-
-    TQRCountedPtr<TVLStringWindow> fWindow;
 };
 
 TEST_F(VLStringEditorTest, ANewListOpensEmptyAndNewMakesRowOneWhichUndoTakesAway)

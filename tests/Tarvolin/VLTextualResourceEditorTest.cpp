@@ -19,21 +19,10 @@ using namespace VLDocumentTest;
 constexpr TQRFourCC kData = 'DATA';
 constexpr int16 kDataID = 300;
 
-class VLTextualResourceEditorTest : public TResourceEditorFixture {
+class VLTextualResourceEditorTest
+    : public TEditorWindowFixture<TVLTextualResourceEditor, &TVLTextualResourceEditor::GetTextualWindow, kData, kDataID,
+                                  kVLEditorTextual> {
 protected:
-    void TearDown() override
-    {
-        fWindow = nullptr;
-        TResourceEditorFixture::TearDown();
-    }
-    TVLTextualResourceEditorInterface& Open(const std::string& bytes, TQRFourCC type = kData)
-    {
-        OpenFile({{type, kDataID, bytes}});
-        EXPECT_EQ(OpenEditorOf(type, kDataID, kVLEditorTextual), kQRNoError);
-        fWindow = Editor<TVLTextualResourceEditor>().GetTextualWindow();
-        EXPECT_TRUE(fWindow);
-        return *fWindow.Get();
-    }
     TGWEditTextPart& Text() { return *fWindow->GetTextField(); }
     std::string Shown() { return Text().GetText().Buffer(); }
     void Find(const std::string& needle)
@@ -48,8 +37,6 @@ protected:
         EXPECT_EQ(caret, end) << "the caret at the end";
         return std::to_string(start) + "-" + std::to_string(end);
     }
-
-    TQRCountedPtr<TVLTextualResourceEditorInterface> fWindow;
 };
 
 TEST_F(VLTextualResourceEditorTest, TheTextEndsAtTheFirstZeroAndIsSavedWithOneZero)
@@ -77,7 +64,7 @@ TEST_F(VLTextualResourceEditorTest, TheTextEndsAtTheFirstZeroAndIsSavedWithOneZe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TVLTextualResourceEditorInterface& window = Open(c.bytes, c.type);
+        TVLTextualResourceEditorInterface& window = Open(c.bytes, {}, c.type);
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(Changes(), 0);
         EXPECT_EQ(Saved(window), c.saved);

@@ -1,7 +1,7 @@
 // The UI image editor and its pixel edit part: the tools and their undo steps, selections that
 // are lifted, moved and dropped without losing pixels, the composite and its split, resizing,
 // the clipboard, the icon import, the saved form, and pictures of the editor at four zooms.
-#include "VLEditorProgramFixture.h"
+#include "VLResourceEditorFixture.h"
 
 #include "GWColorPart.h"
 #include "GWEditTextPart.h"
@@ -82,41 +82,9 @@ std::string DIB(int32 width, int32 height, int32 bits, uint32 used, const std::s
     return bytes + rest;
 }
 
-class VLUIImageEditorTest : public TEditorProgramFixture {
+class VLUIImageEditorTest
+    : public TEditorWindowFixture<TVLUIImageEditor, &TVLUIImageEditor::GetImageWindow, kQRTypeUIImage, kImageID> {
 protected:
-    void SetUp() override
-    {
-        TEditorProgramFixture::SetUp();
-        VLRegisterEditorDescriptors();
-    }
-    void TearDown() override
-    {
-        fWindow = nullptr;
-        TEditorProgramFixture::TearDown();
-    }
-
-    TVLUIImageEditorInterface& Open(const std::string& image, std::vector<TFixtureResource> more = {})
-    {
-        more.push_back({kQRTypeUIImage, kImageID, image});
-        fPath = MakeFile("image" + std::to_string(fFiles++) + ".rsr", more);
-        fDocument = &OpenOnLayer(fPath);
-        fEntry = FindEntry(fDocument->GetRoot(), kQRTypeUIImage, kImageID);
-        EXPECT_NE(fEntry, nullptr);
-        EXPECT_EQ(fEntry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-        auto* editor = dynamic_cast<TVLUIImageEditor*>(fEntry->GetEditor());
-        EXPECT_NE(editor, nullptr) << "the 'UImg' row's own editor";
-        fWindow = editor ? editor->GetImageWindow() : nullptr;
-        EXPECT_TRUE(fWindow);
-        return *fWindow.Get();
-    }
-    template <class T>
-    T& Part(TQRFourCC id)
-    {
-        IGWPart* part = fWindow->FindPartByID(id);
-        T* found = part ? dynamic_cast<T*>(part->GetLeafPart()) : nullptr;
-        EXPECT_NE(found, nullptr);
-        return *found;
-    }
     TVLPixelEditPart& Editor() { return *fWindow->GetPixelEditor(); }
     // The colour of a pixel of the shown picture.
     uint32 At(int32 x, int32 y) { return Editor().GetPixels()->Row32(y)[x] & kQRColorMask; }
@@ -238,11 +206,6 @@ protected:
         return rgb;
     }
 
-    int32 fFiles = 0;
-    std::string fPath;
-    TVLDocument* fDocument = nullptr;
-    TVLDBResource* fEntry = nullptr;
-    TQRCountedPtr<TVLUIImageEditorInterface> fWindow;
 };
 
 uint32 Shift()

@@ -10,6 +10,8 @@
 #include "GWClipboard.h"
 #include "GWMenu.h"
 #include "GWMenuBar.h"
+#include "GWMenuItemPart.h"
+#include "GWPopupMenuWindoid.h"
 #include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
 #include "QRMemMgr.h"
@@ -918,6 +920,63 @@ TEST_F(VLWindowPartEditorTest, ASessionEditsThreeTreesThroughTheMenuBarAndSavesE
         ASSERT_NE(found, saved.end());
         EXPECT_EQ(ChangedParts(trees[i].bytes, found->data), expected[i]) << trees[i].id;
     }
+}
+
+TEST_F(VLWindowPartEditorTest, TheEditorsOwnMenuBarIsShownWhileItIsInFrontAndTheApplicationsAfterItCloses)
+{
+    TMenuBarScope restore;
+    fPath = MakeFile("bar.rsr", {{kGWTypeWindow, kTreeID, TextOf(WindowSpec())}});
+    TVLDocument& document = OpenOnLayer(fPath);
+    auto onBar = [](int32 command) {
+        TQRString255 text;
+        TQRMenuBase* bar = QRCurrentMenuBar();
+        return bar && bar->GetCommandText(command, text);
+    };
+    constexpr int32 kPreferences = 1701;
+    // The Layout menu's title on the bar, and the dark pixels of its text.
+    auto layoutInk = [&] {
+        auto* windoid = dynamic_cast<TGWPopupMenuWindoid*>(GWCurrentFrameworkMenuBar()->GetPopup());
+        int32 ink = -1;
+        for (const TQRCountedPtr<TGWMenuItemPart>& row : windoid ? windoid->GetRows() : decltype(windoid->GetRows()){}) {
+            if (std::string(row->GetMenuItem()->GetTextRef().Buffer()) != "Layout")
+                continue;
+            TQRRect r;
+            row->GetBounds(r);
+            row->LocalToScreenRect(r);
+            ink = 0;
+            for (int32 y = r.top; y < r.bottom; ++y)
+                for (int32 x = r.left; x < r.right; ++x)
+                    if (uint32 rgb = 0; fBackEnd->ProbePixel({x, y}, rgb) && (rgb >> 16) + (rgb >> 8 & 0xFF) + (rgb & 0xFF) < 3 * 0x60)
+                        ++ink;
+        }
+        return ink;
+    };
+    int32 inkInFront = -1;
+    int32 inkAfter = -1;
+    TVLDBResource* entry = FindEntry(document.GetRoot(), kGWTypeWindow, kTreeID);
+    ASSERT_NE(entry, nullptr);
+    TQRScript script = OpenByDoubleClick(document, kGWTypeWindow, kTreeID);
+    // Closed in the loop, so that what the closing posts reaches the loop's application.
+    GWTest::Holds(*fBackEnd, script, [&] {
+        if (!onBar(kVLCmdTestMode) || onBar(kPreferences))
+            return false;
+        fLayer->DrawPending();
+        WriteShot("part-editor-menu-bar");
+        inkInFront = layoutInk();
+        static_cast<TVLWindowPartEditor*>(entry->GetEditor())->GetPartWindow()->Close();
+        return true;
+    });
+    GWTest::Holds(*fBackEnd, script.Settle(), [&] {
+        if (onBar(kVLCmdTestMode) || !onBar(kPreferences))
+            return false;
+        fLayer->DrawPending();
+        WriteShot("part-editor-menu-bar-closed");
+        inkAfter = layoutInk();
+        return true;
+    });
+    Play(std::move(script));
+    EXPECT_GT(inkInFront, 20) << "the editor's Layout title is drawn on the bar";
+    EXPECT_EQ(inkAfter, -1) << "the application's bar has no Layout title";
 }
 
 TEST_F(VLWindowPartEditorTest, APartFoundByItsIdAndAFontFromThePaletteAreSavedAsTheOnlyEdits)

@@ -80,6 +80,8 @@ inline TScriptRun RunApplicationScript(QRShim::TQRHeadlessBackEnd& backEnd, QRSh
                                                const std::function<void(TGWApplication&)>& prepare = nullptr)
 {
     constexpr uintptr_t kLoopTimer = 77;
+    TGWApplication* const before = GetApplication();
+    IGWApplication* const currentBefore = GWGetCurrentApplication();
     TQRCountedPtr<TScriptApplication> application;
     application.Adopt(new TScriptApplication);
     if (prepare)
@@ -97,6 +99,11 @@ inline TScriptRun RunApplicationScript(QRShim::TQRHeadlessBackEnd& backEnd, QRSh
     QRShim::KillTimer(window, kLoopTimer);
     if (poster)
         poster->SetNextHandler(next.Get());
+    // The application ends with the run: what was queued to it and never performed holds it, and
+    // what the test does after goes to the applications it had before.
+    application->DisposeQueue();
+    SetApplication(before);
+    GWSetCurrentApplication(currentBefore);
     // The flag goes with this frame: the predicate must not outlive it.
     backEnd.SetPredicate("script-done", [] { return true; });
     EXPECT_TRUE(backEnd.Finish());

@@ -171,9 +171,15 @@ protected:
         std::filesystem::remove_all(fFolder, ignored);
     }
 
-    TQRInstanceRole OpenChannel(TQRInstanceChannel& channel, const std::string& executable = "/opt/tarvolin")
+    // What the tests that watch a side give up use; the others are patient, so that a loaded
+    // machine cannot make an exchange late.
+    static constexpr TQRInstanceTimes kShortTimes = {300, 300};
+    static constexpr TQRInstanceTimes kPatientTimes = {60000, 60000};
+
+    TQRInstanceRole OpenChannel(TQRInstanceChannel& channel, const std::string& executable = "/opt/tarvolin",
+                                const TQRInstanceTimes& times = kPatientTimes)
     {
-        channel.SetTimes({300, 300});
+        channel.SetTimes(times);
         std::string why;
         TQRInstanceRole role = channel.Open(fFolder, executable, why);
         return role;
@@ -214,7 +220,7 @@ protected:
     }
 
     // A raw peer that sends the bytes and then, unless told to keep it open, closes its side.
-    // Answers the status byte, or -1 when none came.
+    // Answers the status byte, or -1 when the first closed without one.
     int RawExchange(TQRInstanceChannel& first, const std::vector<uint8>& bytes, bool hold,
                     std::vector<TPaths>& delivered)
     {
@@ -223,7 +229,8 @@ protected:
         EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
         if (!hold)
             shutdown(fd, SHUT_WR);
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        // The answer or the close ends it; the bound only keeps a broken channel from hanging.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         uint8 status = 0;
         int answer = -1;
         while (std::chrono::steady_clock::now() < until) {
@@ -369,7 +376,7 @@ TEST_F(QRInstanceChannelTest, CloseUnlinksTheSocketAndReleasesTheLock)
 TEST_F(QRInstanceChannelTest, BadRequestsDeliverNothingAndTheReceiverSurvives)
 {
     TQRInstanceChannel first;
-    ASSERT_EQ(OpenChannel(first), TQRInstanceRole::kFirst);
+    ASSERT_EQ(OpenChannel(first, "/opt/tarvolin", kShortTimes), TQRInstanceRole::kFirst);
     std::vector<TPaths> delivered;
 
     std::vector<uint8> badMagic = Encode({"/a"});
@@ -385,6 +392,7 @@ TEST_F(QRInstanceChannelTest, BadRequestsDeliverNothingAndTheReceiverSurvives)
     // Stalled: the peer keeps the connection open past the deadline.
     EXPECT_EQ(RawExchange(first, truncated, true, delivered), kQRHandOverRefused);
     EXPECT_TRUE(delivered.empty());
+    first.SetTimes(kPatientTimes);
 
     EXPECT_TRUE(HandOver(first, {"/after.rsr"}, delivered));
     EXPECT_EQ(delivered, std::vector<TPaths>{{"/after.rsr"}});
@@ -422,7 +430,7 @@ TEST_F(QRInstanceChannelTest, ALaterInstanceGivesUpWhenNobodyListens)
     ASSERT_EQ(OpenChannel(first), TQRInstanceRole::kFirst);
     std::filesystem::remove(SocketPath());
     TQRInstanceChannel later;
-    ASSERT_EQ(OpenChannel(later), TQRInstanceRole::kLater);
+    ASSERT_EQ(OpenChannel(later, "/opt/tarvolin", kShortTimes), TQRInstanceRole::kLater);
     auto start = std::chrono::steady_clock::now();
     std::string why;
     EXPECT_EQ(later.Send({"/a"}, why), TQRHandOverResult::kUnreachable);
@@ -442,7 +450,7 @@ TEST_F(QRInstanceChannelTest, ALaterInstanceDoesNotWaitForeverOnABusyFirst)
         alarm(10);
         TQRInstanceChannel later;
         std::string why;
-        if (OpenChannel(later) != TQRInstanceRole::kLater)
+        if (OpenChannel(later, "/opt/tarvolin", kShortTimes) != TQRInstanceRole::kLater)
             return 2;
         auto start = std::chrono::steady_clock::now();
         if (later.Send({"/a"}, why) != TQRHandOverResult::kUnreachable || why.find("cannot reach") == std::string::npos)

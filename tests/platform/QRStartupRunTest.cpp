@@ -6,6 +6,7 @@
 
 #include "ShimTestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -153,10 +154,12 @@ TEST_F(QRStartupRunTest, AHandOverWaitsForMessagesToBeTakenNotForALookAtTheKeysO
                       && later.Send({file}, why) == TQRHandOverResult::kAccepted;
         _exit(handed ? 0 : 1);
     }
-    // Meanwhile a tracking loop only looks at the button and the mouse.
+    // Meanwhile a tracking loop only looks at the button and the mouse, until the later instance
+    // ends; the bound only keeps a broken hand-over from hanging.
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 5000 && !ended; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended && std::chrono::steady_clock::now() < until) {
         GetAsyncKeyState(VK_LBUTTON);
         TQRPoint point;
         GetCursorPos(point);

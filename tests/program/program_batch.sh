@@ -18,7 +18,7 @@ program_prepare
 build() {  # name file
   mkdir -p "$work/sources/$1" "$(dirname "$2")"
   cat >"$work/sources/$1/$1.dsrc"
-  "$compiler" build "$work/sources/$1" "$2" >"$work/compiler-$1.log" 2>&1 || program_fail "no file $2"
+  program_build "$work/sources/$1" "$2" "file $2"
 }
 # The listing line of one resource: type, id, attributes, size and digest.
 entry() {  # file "'TYPE' ID"

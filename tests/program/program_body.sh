@@ -6,19 +6,14 @@
 # Ctrl+Y undo and redo it, and Ctrl+S saves: the file's skin then differs from the one before
 # only in slice 2's rectangle. A second run drags row 1 below row 3 and then rectangle 3 (the
 # moved slice): the saved skin holds the slices in their new order, each with its own rectangle,
-# and only the moved one changed. The picture of the window at zoom 2 stays in the work folder.
+# and only the moved one changed. The picture of the window at zoom 2 stays in the work folder's shots.
 set -uo pipefail
 program=$1
 compiler=$2
 work=$3
-rm -rf "$work"
-mkdir -p "$work/sources" "$work/config" "$work/runtime" "$work/before" "$work/after"
-chmod 700 "$work/runtime"
-fail() {
-  echo "program body: $*" >&2
-  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
-  exit 1
-}
+source "$(dirname "$0")/program_support.sh"
+program_prepare
+mkdir -p "$work/sources" "$work/before" "$work/after"
 {
   echo "resource 'UImg' 3001 name \"Skin image\" image"
   echo "color g #C8D8E8"
@@ -55,21 +50,15 @@ Body {
 SOURCE
 } >"$work/sources/skin.dsrc"
 skin="$work/Skin.rsr"
-"$compiler" build "$work/sources" "$skin" >"$work/compiler.log" 2>&1 || fail "no skin file"
-"$compiler" unpack "$skin" "$work/before" >>"$work/compiler.log" 2>&1 || fail "the skin file does not unpack"
+program_build "$work/sources" "$skin" "skin file"
 cp "$skin" "$work/Skin.original"
 
 run() {  # name script
-  env HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime" \
-    TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$2" TARVOLIN_SHOTS="$work" \
-    timeout 60 "$program" "$skin" >"$work/$1.log" 2>&1
-  local status=$?
-  [ $status -eq 0 ] || fail "the $1 run ended with $status"
+  program_run "$1" "$2" "$skin"
 }
 # The skin's slices as saved, on one line: each 'Rect' (top, left, bottom, right) and 'Func'.
 slices() {  # folder
-  rm -rf "$1" && mkdir -p "$1"
-  "$compiler" unpack "$skin" "$1" >>"$work/compiler.log" 2>&1 || fail "the saved file does not unpack"
+  program_unpack "$skin" "$1"
   grep -rh "Rect\|Func" "$1" | tr -d ' ' | paste -sd' '
 }
 before=$(slices "$work/before")
@@ -79,14 +68,7 @@ before=$(slices "$work/before")
 # (597, 178)-(647, 238), its bottom-right square from (642, 233); dragged to (621, 212) it ends
 # there, red as the selected one, with its square from (616, 207). Rectangle 1's frame and
 # corner squares are black, from (541, 172).
-cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/edit.script" <<'SCRIPT'
 click 585 638
 settle
 click 620 200
@@ -119,21 +101,14 @@ SCRIPT
 run edit "$work/edit.script"
 after=$(slices "$work/after")
 expected=${before/Rect5,30,35,55/Rect5,30,22,42}
-[ "$after" = "$expected" ] || fail "the saved slices are '$after', not '$expected'"
+[ "$after" = "$expected" ] || program_fail "the saved slices are '$after', not '$expected'"
 
 # The editor opens behind the resource window: a click on its background between the buttons
 # brings it to the front. Row 1 (at y 175) is dragged below row 3 (y 207); then rectangle 3 of
 # the display, now slice 1's
 # {2, 2, 22, 17} at zoom 1 from (539, 170), moved by (10, 5).
 cp "$work/Skin.original" "$skin"
-cat >"$work/move.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/move.script" <<'SCRIPT'
 click 400 645
 settle
 move 170 175
@@ -165,5 +140,5 @@ SCRIPT
 run move "$work/move.script"
 moved=$(slices "$work/moved")
 expected="Rect5,30,35,55 Func0 Rect22,10,38,28 Func2 Rect7,12,22,32 Func33"
-[ "$moved" = "$expected" ] || fail "after the row move the slices are '$moved', not '$expected'"
+[ "$moved" = "$expected" ] || program_fail "after the row move the slices are '$moved', not '$expected'"
 echo "program body: passed"

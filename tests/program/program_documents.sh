@@ -36,7 +36,7 @@ resource 'ICON' 7
 00 01 02
 SOURCE
 sample="$files/Sample.rsr"
-"$compiler" build "$work/sources" "$sample" >"$work/compiler.log" 2>&1 || program_fail "no sample file"
+program_build "$work/sources" "$sample" "sample file"
 long="$files/Sample-of-a-much-longer-name.rsr"
 cp "$sample" "$long"
 damaged="$files/Damaged.rsr"

@@ -24,11 +24,10 @@ resource 'ABCD' 128 name "Bytes" hex
 41 42 43 44
 SOURCE
 file="$work/Bytes.rsr"
-"$compiler" build "$work/sources" "$file" >"$work/compiler.log" 2>&1 || program_fail "no test file"
+program_build "$work/sources" "$file" "test file"
 # The saved resource's bytes as upper-case hex, from the file read back by the compiler.
 saved_bytes() {
-  rm -rf "$work/unpacked" && mkdir -p "$work/unpacked"
-  "$compiler" unpack "$file" "$work/unpacked" >>"$work/compiler.log" 2>&1 || program_fail "the saved file does not unpack"
+  program_unpack "$file" "$work/unpacked"
   sed 1d "$work/unpacked"/ABCD_128.dsrc | tr -d ' \n' | tr a-f A-F
 }
 [ "$(saved_bytes)" = "41424344" ] || program_fail "the test file holds $(saved_bytes)"
@@ -38,14 +37,7 @@ saved_bytes() {
 # (454, 428). Cells are 6 pixels wide (the monospace face), rows 12 high: a click right of the
 # bytes puts the caret at the end.
 if [ "$mode" = headless ]; then
-  cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+  program_editor_script "$work/edit.script" <<'SCRIPT'
 click 300 434
 type "7e"
 settle

@@ -35,33 +35,18 @@ toolbar() {  # folder name1 name2 name3
     done
   } >"$1/tools.dsrc"
 }
-# The resources of a file as the compiler unpacks them, one file of sources per resource.
-unpacked() {  # file folder
-  rm -rf "$2"
-  "$compiler" unpack "$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "$1 does not unpack"
-}
-built() {  # folder file
-  "$compiler" build "$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "no file from $1"
-}
 file="$work/Tools.rsr"
 toolbar "$work/source" Pointer Pencil Eraser
-built "$work/source" "$file"
+program_build "$work/source" "$file" "file from $work/source"
 
 if [ "$mode" = headless ]; then
   toolbar "$work/expected-source" Pointer "Brush tool" Eraser
-  built "$work/expected-source" "$work/expected.rsr"
+  program_build "$work/expected-source" "$work/expected.rsr" "expected file"
   # The resource row at (300, 119) opens the editor below the resource window, its content
   # from (50, 400): the rows 28 apart from y 404, the fields from x 194, row 2's at y 462-482.
   # A double click on "Pencil" selects the word. The probes: ink of "Tool Bar Title :" and the
   # window's background beside it; ink of the new name's "B" and the field's white after it.
-  cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+  program_editor_script "$work/edit.script" <<'SCRIPT'
 click 212 472 2
 settle
 type "Brush tool"
@@ -82,8 +67,8 @@ key ctrl+q
 expect-exit 100
 SCRIPT
   program_run edit "$work/edit.script" "$file"
-  unpacked "$file" "$work/saved"
-  unpacked "$work/expected.rsr" "$work/expected"
+  program_unpack "$file" "$work/saved"
+  program_unpack "$work/expected.rsr" "$work/expected"
   diff -r "$work/expected" "$work/saved" >"$work/diff.log" 2>&1 || program_fail "the saved toolbar differs: $(cat "$work/diff.log")"
   echo "program mapped: headless passed"
   exit 0
@@ -91,7 +76,7 @@ fi
 
 smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 toolbar "$work/expected-source" Pointer Pencil "Rubber"
-built "$work/expected-source" "$work/expected.rsr"
+program_build "$work/expected-source" "$work/expected.rsr" "expected file"
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$file
 export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
@@ -129,8 +114,8 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 status=$?
 [ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
 grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
-unpacked "$file" "$work/saved"
-unpacked "$work/expected.rsr" "$work/expected"
+program_unpack "$file" "$work/saved"
+program_unpack "$work/expected.rsr" "$work/expected"
 diff -r "$work/expected" "$work/saved" >"$work/diff.log" 2>&1 || program_fail "the saved toolbar differs: $(cat "$work/diff.log")"
 # The new name in the picture: ink at the start of the third field, and other pixels there than
 # before the edit.

@@ -61,13 +61,12 @@ printf "resource 'CMNU' 128 hex\n%s\n%s\n" "$menu_head" "05 43 6C 6F 73 65 00 57
 renamed="$menu_head 09 43 6C 6F 73 65 20 61 6C 6C 00 57 00 00 00 00 00 6A 00 00 00"
 
 for kind in ft mb mn; do
-  "$compiler" build "$work/$kind" "$work/$kind.rsr" >>"$work/compiler.log" 2>&1 || program_fail "no $kind file"
+  program_build "$work/$kind" "$work/$kind.rsr" "$kind file"
 done
 
 # The resource's bytes as saved, as hex digits on one line.
 saved() {  # kind type
-  rm -rf "$work/$1-after" && mkdir -p "$work/$1-after"
-  "$compiler" unpack "$work/$1.rsr" "$work/$1-after" >>"$work/compiler.log" 2>&1 || program_fail "$1 does not unpack"
+  program_unpack "$work/$1.rsr" "$work/$1-after"
   local file
   file=$(grep -l "resource '$2'" "$work/$1-after"/*) || program_fail "no '$2' in the saved $1"
   cat "$file"
@@ -133,14 +132,7 @@ fi
 # The file-type editor opens below the resource window, its key field at (548, 418). The key is
 # replaced by 'WORK', whose last two characters are undone and typed again as "D'"; the last
 # step is undone and redone, and Return commits 'WORD'.
-cat >"$work/ft.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/ft.script" <<'SCRIPT'
 click 590 418
 settle
 key end
@@ -222,14 +214,7 @@ bar=$(saved mb MBAR)
 # The menu editor's rows start at (93, 251), 21 pixels apart, 300 wide; the item text field is
 # at (596, 345). The last row is selected and renamed "Close all": its last typing step is undone
 # and redone, and a "!" typed after it undone.
-cat >"$work/mn.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
+program_editor_script "$work/mn.script" <<'SCRIPT'
 click 200 364
 settle
 click 700 345

@@ -30,7 +30,7 @@ component() {  # description
 }
 # Builds the source into the file.
 build() {  # name file
-  "$compiler" build "$work/sources/$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "no $1 file"
+  program_build "$work/sources/$1" "$2" "$1 file"
 }
 source_of() {  # name
   rm -rf "$work/sources/$1" && mkdir -p "$work/sources/$1" && cat >"$work/sources/$1/r.dsrc"
@@ -50,13 +50,6 @@ run() {  # name script file
   program_run "$@"
   ! grep -q "Tarvolin script:" "$work/$1.log" || program_fail "the $1 script failed"
 }
-open_row='settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle'
 
 if [ "$mode" = desktop ]; then
   smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
@@ -126,7 +119,7 @@ printf '%s\n' "resource 'STR#' 128 name \"Labels\"" '"First"' '"Second"' '"Third
 build strings "$work/Strings.rsr"
 printf '%s\n' "resource 'STR#' 128 name \"Labels\"" '"First"' '"Second A\rB\rC"' '"Third"' | source_of strings-edited
 cat >"$work/strings.script" <<SCRIPT
-$open_row
+$program_open_row
 click 400 437
 settle
 key end
@@ -163,7 +156,7 @@ expect_saved "$work/Strings.rsr" strings-edited "string list"
 build text "$work/Text.rsr"
 { echo "resource 'DATA' 200 name \"Notes\" fields"; echo 'cstring "one two one two three"'; } | source_of text-edited
 cat >"$work/text.script" <<SCRIPT
-${open_row/click 300 119 2/keydown ctrl
+${program_open_row/click 300 119 2/keydown ctrl
 click 300 119 2
 keyup ctrl}
 click 300 600
@@ -202,7 +195,7 @@ expect_saved "$work/Text.rsr" text-edited "text"
 build component "$work/Component.rsr"
 { echo "resource 'COMP' 300 name \"Component\" fields"; component "About it!"; } | source_of component-edited
 cat >"$work/component.script" <<SCRIPT
-$open_row
+$program_open_row
 click 450 587
 settle
 type "!"

@@ -19,6 +19,32 @@ program_run() {  # name script [file...]
   [ $status -eq 0 ] || program_fail "the $name run ended with $status"
 }
 
+# The compiler's file of a source folder; fails naming what is missing.
+program_build() {  # folder file what
+  "$compiler" build "$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "no $3"
+}
+
+# The file unpacked into a fresh folder.
+program_unpack() {  # file folder
+  rm -rf "$2" && mkdir -p "$2"
+  "$compiler" unpack "$1" "$2" >>"$work/compiler.log" 2>&1 || program_fail "$1 does not unpack"
+}
+
+# The script steps that wait for the first file's window and double-click its first resource
+# row, at (300, 119), which opens the resource's editor.
+program_open_row='settle
+wait 400
+settle
+click 300 119 2
+settle
+wait 100
+settle'
+
+# A script of those steps followed by the steps on standard input.
+program_editor_script() {  # file
+  { echo "$program_open_row"; cat; } >"$1"
+}
+
 # A fresh work folder with the program's own folders.
 program_prepare() {
   rm -rf "$work"

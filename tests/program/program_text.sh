@@ -14,14 +14,9 @@ source "$(dirname "$0")/../smoke/smoke_support.sh"
 mode=$1
 program=$2
 work=$3
-rm -rf "$work"
-mkdir -p "$work/config" "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
-fail() {
-  echo "program text: $*" >&2
-  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
-  exit 1
-}
+source "$(dirname "$0")/program_support.sh"
+program_prepare
+mkdir -p "$work/home"
 export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
 text="$work/notes.txt"
@@ -29,10 +24,7 @@ printf 'start' >"$text"
 
 if [ "$mode" = headless ]; then
   run() {  # name script
-    TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$2" TARVOLIN_SHOTS="$work" \
-      timeout 60 "$program" "$text" >"$work/$1.log" 2>&1
-    local status=$?
-    [ $status -eq 0 ] || fail "the $1 run ended with $status"
+    program_run "$1" "$2" "$text"
   }
   # The text field lies below the find field, from (68, 116); a click below the text puts the
   # caret at its end.
@@ -51,7 +43,7 @@ key ctrl+q
 expect-exit 100
 SCRIPT
   run save "$work/save.script"
-  [ "$(cat "$text")" = "start line one" ] || fail "the file holds '$(cat "$text")'"
+  [ "$(cat "$text")" = "start line one" ] || program_fail "the file holds '$(cat "$text")'"
 
   cat >"$work/ask.script" <<'SCRIPT'
 settle
@@ -76,7 +68,7 @@ key return
 expect-exit 100
 SCRIPT
   run ask "$work/ask.script"
-  [ "$(cat "$text")" = "start line onex" ] || fail "the answer Save left '$(cat "$text")'"
+  [ "$(cat "$text")" = "start line onex" ] || program_fail "the answer Save left '$(cat "$text")'"
   echo "program text: headless passed"
   exit 0
 fi
@@ -109,16 +101,16 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
 '
 status=$?
-[ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
-[ "$(cat "$text")" = "start typed on the desktop" ] || fail "the file holds '$(cat "$text")'"
-grep -qx "exit 0" "$work/desktop.status" || fail "Ctrl+Q: $(cat "$work/desktop.status")"
+[ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
+[ "$(cat "$text")" = "start typed on the desktop" ] || program_fail "the file holds '$(cat "$text")'"
+grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
 # The typed words in the window: dark text pixels on the first line after "start", where the
 # opened window had none.
 words() {  # picture -> dark pixels there
   convert "$1" -crop 180x14+110+118 +repage -colorspace Gray -threshold 50% -negate \
     -format '%[fx:int(mean*w*h+0.5)]' info:
 }
-[ "$(words "$work/opened.png")" -eq 0 ] || fail "text after 'start' before typing"
+[ "$(words "$work/opened.png")" -eq 0 ] || program_fail "text after 'start' before typing"
 ink=$(words "$work/text-desktop.png")
-[ "$ink" -gt 100 ] || fail "no typed words in the picture ($ink dark pixels)"
+[ "$ink" -gt 100 ] || program_fail "no typed words in the picture ($ink dark pixels)"
 echo "program text: desktop passed"

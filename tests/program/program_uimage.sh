@@ -6,7 +6,7 @@
 # L-shaped line, the bucket fills the square's inside; Ctrl+Z and Ctrl+Y undo and redo the
 # fill, and Ctrl+S saves: the saved image holds exactly the expected pixels. A second run lifts
 # a selection, moves it, switches to the composite and saves: the pixels are saved at their new
-# place. The pictures of the editor stay in the work folder.
+# place. The pictures of the editor stay in the work folder's shots.
 #   program_uimage.sh desktop PROGRAM COMPILER WORK-FOLDER
 #     Under Xvfb on SDL: xdotool double-clicks the row, drags the pencil across the image at
 #     zoom 1 and presses Ctrl+S: the saved image holds the stroke, and the photographed screen
@@ -17,14 +17,9 @@ program=$2
 compiler=$3
 work=$4
 source "$(dirname "$0")/../smoke/smoke_support.sh"
-rm -rf "$work"
-mkdir -p "$work/sources" "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
-fail() {
-  echo "program uimage: $*" >&2
-  for f in "$work"/*.log; do [ -e "$f" ] && { echo "--- $f:" >&2; cat "$f" >&2; }; done
-  exit 1
-}
+source "$(dirname "$0")/program_support.sh"
+program_prepare
+mkdir -p "$work/sources"
 # w white, k black: the square's outline from (8, 8) to (13, 13).
 picture() {
   for y in $(seq 0 15); do
@@ -47,21 +42,16 @@ picture() {
   picture
 } >"$work/sources/picture.dsrc"
 image="$work/Picture.rsr"
-"$compiler" build "$work/sources" "$image" >"$work/compiler.log" 2>&1 || fail "no image file"
+program_build "$work/sources" "$image" "image file"
 cp "$image" "$work/Picture.original"
 
 run() {  # name script
-  env HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime" \
-    TARVOLIN_PLATFORM=headless TARVOLIN_SCRIPT="$2" TARVOLIN_SHOTS="$work" \
-    timeout 60 "$program" "$image" >"$work/$1.log" 2>&1
-  local status=$?
-  [ $status -eq 0 ] || fail "the $1 run ended with $status"
+  program_run "$1" "$2" "$image"
 }
 # The saved image's rows, as the compiler unpacks them, with its own colour names: '.' for the
 # first colour met (white) and 'a' for the second (black).
 rows() {  # folder
-  rm -rf "$1" && mkdir -p "$1"
-  "$compiler" unpack "$image" "$1" >>"$work/compiler.log" 2>&1 || fail "the saved file does not unpack"
+  program_unpack "$image" "$1"
   grep -h "^row\|^color" "$1"/*.dsrc | tr '\n' ' '
 }
 
@@ -103,13 +93,13 @@ if [ "$mode" = desktop ]; then
     smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
   '
   status=$?
-  [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
-  grep -qx "exit 0" "$work/desktop.status" || fail "Ctrl+Q: $(cat "$work/desktop.status")"
-  [ "$(smoke_probe "$work/uimage-desktop.png" 100 274)" = "#000000" ] || fail "no stroke on the screen"
-  [ "$(smoke_probe "$work/uimage-desktop.png" 100 276)" = "#FFFFFF" ] || fail "the stroke is wider than a pixel"
+  [ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
+  grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
+  [ "$(smoke_probe "$work/uimage-desktop.png" 100 274)" = "#000000" ] || program_fail "no stroke on the screen"
+  [ "$(smoke_probe "$work/uimage-desktop.png" 100 276)" = "#FFFFFF" ] || program_fail "the stroke is wider than a pixel"
   expected="color . #FFFFFF color a #000000 row ................ row ................ row ..aaaaaaaaaaa... row ................ row ................ row ................ row ................ row ................ row ........aaaaaa.. row ........a....a.. row ........a....a.. row ........a....a.. row ........a....a.. row ........aaaaaa.. row ................ row ................ "
   after=$(rows "$work/after")
-  [ "$after" = "$expected" ] || fail "the saved image is '$after', not '$expected'"
+  [ "$after" = "$expected" ] || program_fail "the saved image is '$after', not '$expected'"
   echo "program uimage: desktop passed"
   exit 0
 fi
@@ -117,26 +107,14 @@ fi
 # The row at (300, 119) opens the editor: its tool popup at (200, 218) with the items Pencil,
 # Bucket and Zoom at (165, 236), (165, 281) and (165, 296); the pixel part from (93, 272). At
 # zoom 16 pixel (x, y) has its centre at (101 + 16x, 280 + 16y).
-cat >"$work/edit.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
-click 200 218
-settle
-click 165 296
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
+# A script that opens the editor and zooms in four times from pixel (0, 0), to 16, before the
+# steps on standard input.
+zoomed_script() {  # file
+  { printf 'click 200 218\nsettle\nclick 165 296\nsettle\n'
+    for _ in 1 2 3 4; do printf 'click 101 280\nsettle\n'; done
+    cat; } | program_editor_script "$1"
+}
+zoomed_script "$work/edit.script" <<'SCRIPT'
 shot uimage-zoom-16
 click 200 218
 settle
@@ -179,32 +157,13 @@ run edit "$work/edit.script"
 # Rows 1 to 4 with the stroke from (1, 1) to (6, 1) and down to (6, 4); the square filled.
 expected="color . #FFFFFF color a #000000 row ................ row .aaaaaa......... row ......a......... row ......a......... row ......a......... row ................ row ................ row ................ row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ........aaaaaa.. row ................ row ................ "
 after=$(rows "$work/after")
-[ "$after" = "$expected" ] || fail "the saved image is '$after', not '$expected'"
+[ "$after" = "$expected" ] || program_fail "the saved image is '$after', not '$expected'"
 
 # The selection tool (at (165, 311)) lifts the square's top-left quarter {8, 8, 11, 11} at zoom
 # 16 and moves it three pixels left; the Show popup at (402, 218) switches to the composite (its
 # first item at (367, 236)), and Ctrl+S saves while nothing else dropped the pixels.
 cp "$work/Picture.original" "$image"
-cat >"$work/move.script" <<'SCRIPT'
-settle
-wait 400
-settle
-click 300 119 2
-settle
-wait 100
-settle
-click 200 218
-settle
-click 165 296
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
-click 101 280
-settle
+zoomed_script "$work/move.script" <<'SCRIPT'
 click 200 218
 settle
 click 165 311
@@ -242,5 +201,5 @@ run move "$work/move.script"
 # The quarter's three rows at columns 5 to 7, white where it was.
 expected="color . #FFFFFF color a #000000 row ................ row ................ row ................ row ................ row ................ row ................ row ................ row ................ row .....aaa...aaa.. row .....a.......a.. row .....a.......a.. row ........a....a.. row ........a....a.. row ........aaaaaa.. row ................ row ................ "
 moved=$(rows "$work/moved")
-[ "$moved" = "$expected" ] || fail "after the move the saved image is '$moved', not '$expected'"
+[ "$moved" = "$expected" ] || program_fail "after the move the saved image is '$moved', not '$expected'"
 echo "program uimage: passed"

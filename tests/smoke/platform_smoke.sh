@@ -24,27 +24,37 @@ xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
   smoke_wait_ready $pid "$SMOKE_WORK/ready"
   # The window must be mapped before input can reach it.
   timeout 10 xdotool search --sync --onlyvisible --name Smoke >/dev/null
-  # A pause of a second keeps the first click out of the double click that follows.
+  # A second after the program took the first click keeps it out of the double click that
+  # follows, however late the program takes it.
   xdotool mousemove 50 60 click 1
+  smoke_wait_for_lines "^WM_LBUTTONUP " 1
   sleep 1
   xdotool click --repeat 2 --delay 80 1
   xdotool click 4
   xdotool click 5
   xdotool key ctrl+a
+  # A held key: released once the program has seen it repeat.
   xdotool keydown a
-  sleep 0.6
+  smoke_wait_for_lines "^WM_KEYDOWN 0x0100 65 " 3
   xdotool keyup a
-  sleep 0.3
-  # A drag in the right half: held, moved in steps, released where it ends.
+  smoke_wait_for_lines "^WM_CHAR 0x0102 97 " 1
+  # A drag in the right half, once the program follows it: held, moved in steps, released where
+  # it ends.
   xdotool mousemove 900 400 mousedown 1
+  smoke_wait_for_lines "^WM_LBUTTONDOWN " 3
   for step in 1 2 3 4 5; do
     sleep 0.05
     xdotool mousemove $((900 + step * 20)) $((400 + step * 10))
   done
   sleep 0.2
   xdotool mouseup 1
-  sleep 0.3
-  import -window root "$SMOKE_WORK/shot.png"
+  smoke_wait_for_lines "^DRAG " 1
+  # Photographed once the end of the drag is marked.
+  for _ in $(seq 120); do
+    import -window root "$SMOKE_WORK/shot.png"
+    [ "$(smoke_probe "$SMOKE_WORK/shot.png" 1005 455)" = "#000000" ] && break
+    sleep 0.25
+  done
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?

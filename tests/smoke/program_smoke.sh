@@ -134,6 +134,7 @@ fi
 
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
 export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+# Each step waits for what the one before it shows, not for a time.
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -u
   source "$SMOKE_SUPPORT"
@@ -142,47 +143,46 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/$1.log" 2>&1 &
     pid=$!
     timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window ($1)" >&2; kill $pid; exit 1; }
-    sleep 0.5
   }
   # Waits for the end of $pid and writes its status.
   finish() {
     smoke_wait_end $pid "$SMOKE_WORK/$1.status" "$1"
   }
-  # The first paint may come a while after the window, and the splash covers the middle for
-  # its first 360 ticks: photographed again until the desktop shows there. Then the program runs
-  # its event loop and takes keys; a key sent before that may be lost on a slow start.
-  wait_desktop() {
-    for _ in $(seq 60); do
+  # Photographs the screen as NAME.png until the check holds of it, for up to 30 seconds; the
+  # checks after the run say what is wrong when it never does.
+  shoot_until() {  # name check
+    for _ in $(seq 120); do
       import -window root "$SMOKE_WORK/$1.png"
-      [ "$(smoke_probe "$SMOKE_WORK/$1.png" 640 400)" = "#4D4D5E" ] && break
+      "$2" "$SMOKE_WORK/$1.png" && return 0
       sleep 0.25
     done
   }
+  # The first paint may come a while after the window, the splash covers the middle for its
+  # first 360 ticks, and the bar is filled after the start: the program takes keys once the
+  # desktop and the first title show.
+  desktop_up() { [ "$(smoke_probe "$1" 640 400)" = "#4D4D5E" ] && smoke_light "$1" 29 14; }
+  tools_open() { smoke_light "$1" 300 41; }
+  tools_closed() { ! smoke_light "$1" 300 41; }
+  application_menu_open() { [ "$(smoke_probe "$1" 60 58)" != "$(smoke_probe "$SMOKE_WORK/key.png" 60 58)" ]; }
+  preferences_up() { [ "$(smoke_probe "$1" 480 425)" = "#EDEDED" ]; }
+  preferences_gone() { ! preferences_up "$1"; }
   start term
-  wait_desktop desktop
+  shoot_until desktop desktop_up
   kill -TERM $pid
   finish term
   start key
-  wait_desktop key
+  shoot_until key desktop_up
   xdotool search --onlyvisible --name Tarvolin getwindowgeometry --shell >"$SMOKE_WORK/geometry"
   xdotool mousemove 222 12 click 1
-  for _ in $(seq 40); do
-    sleep 0.25
-    import -window root "$SMOKE_WORK/tools-menu.png"
-    [ "$(smoke_probe "$SMOKE_WORK/tools-menu.png" 300 41)" != "$(smoke_probe "$SMOKE_WORK/key.png" 300 41)" ] && break
-  done
+  shoot_until tools-menu tools_open
   xdotool key Escape
-  sleep 0.5
+  shoot_until tools-closed tools_closed
   xdotool mousemove 52 12 click 1
-  sleep 0.5
+  shoot_until application-menu application_menu_open
   xdotool mousemove 60 58 click 1
-  for _ in $(seq 40); do
-    sleep 0.25
-    import -window root "$SMOKE_WORK/preferences.png"
-    [ "$(smoke_probe "$SMOKE_WORK/preferences.png" 480 425)" = "#EDEDED" ] && break
-  done
+  shoot_until preferences preferences_up
   xdotool key Escape
-  sleep 0.5
+  shoot_until preferences-closed preferences_gone
   xdotool key ctrl+q
   finish key
 '
@@ -196,14 +196,9 @@ grep -qx "WIDTH=1280" "$work/geometry" && grep -qx "HEIGHT=800" "$work/geometry"
   fail "the window does not cover the screen: $(tr '\n' ' ' <"$work/geometry")"
 # Light text on the dark bar: the first title's "T", the bar beside the titles, a row of the
 # Tools menu.
-light() {  # picture x y
-  local c
-  c=$(smoke_probe "$1" "$2" "$3")
-  [ $((16#${c:1:2})) -ge 176 ]
-}
-light "$work/desktop.png" 29 14 || fail "no first title in the menu bar: $(smoke_probe "$work/desktop.png" 29 14)"
-! light "$work/desktop.png" 800 14 || fail "the menu bar is not drawn: $(smoke_probe "$work/desktop.png" 800 14)"
-light "$work/tools-menu.png" 300 41 || fail "the Tools menu did not open: $(smoke_probe "$work/tools-menu.png" 300 41)"
+smoke_light "$work/desktop.png" 29 14 || fail "no first title in the menu bar: $(smoke_probe "$work/desktop.png" 29 14)"
+! smoke_light "$work/desktop.png" 800 14 || fail "the menu bar is not drawn: $(smoke_probe "$work/desktop.png" 800 14)"
+smoke_light "$work/tools-menu.png" 300 41 || fail "the Tools menu did not open: $(smoke_probe "$work/tools-menu.png" 300 41)"
 # The preferences dialog in the middle, its background between the labels.
 colour=$(smoke_probe "$work/preferences.png" 480 425)
 [ "$colour" = "#EDEDED" ] || fail "no preferences dialog: $colour"

@@ -18,6 +18,13 @@ smoke_probe() {  # picture x y
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1
 }
 
+# A light pixel of a picture, as text on the dark menu bar is: its red is high.
+smoke_light() {  # picture x y
+  local c
+  c=$(smoke_probe "$1" "$2" "$3")
+  [ $((16#${c:1:2})) -ge 176 ]
+}
+
 # How many pixels of a rectangle of a picture have exactly the colour.
 smoke_count_colour() {  # picture WxH+X+Y #RRGGBB
   convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
@@ -37,8 +44,17 @@ smoke_wait_ready() {  # pid ready-file
   exit 1
 }
 
-# Sends a key with xdotool (the arguments after the key's name), waits for the program to end
-# and appends "exit STATUS" to the log.
+# Inside Xvfb: waits until $SMOKE_WORK/log holds so many lines that match; fails after 30
+# seconds.
+smoke_wait_for_lines() {  # pattern count
+  for _ in $(seq 600); do
+    [ "$(grep -c "$1" "$SMOKE_WORK/log")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  echo "the program's log has fewer than $2 lines of '$1'" >&2
+  exit 1
+}
+
 # Waits up to 30 s for the program to end and adds its status to the log; one that does not
 # end is killed and the run fails.
 smoke_wait_end() {  # pid log what-should-end-it
