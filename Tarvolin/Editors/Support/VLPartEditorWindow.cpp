@@ -99,10 +99,17 @@ TVLDetachPartCommand::TVLDetachPartCommand(TGWCommandHandler* owner, TGWLeafPart
 {
 }
 
-TVLDetachPartCommand::~TVLDetachPartCommand() = default;
+// A queue dropped at quit deletes the command without running it: the panel is detached all
+// the same, or it would keep itself alive.
+TVLDetachPartCommand::~TVLDetachPartCommand()
+{
+    if (!fDone)
+        fPart->Detach();
+}
 
 void TVLDetachPartCommand::Do()
 {
+    fDone = true;
     fPart->Detach();
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     TQRCountedPtr<TGWLeafPart> fPart;
+    bool fDone = false;
 };
 
 class TVLPartEditorWindow : public TGWDrawerPart {
