@@ -187,8 +187,13 @@ bool TVLEditTextPEP::HandleMessage(int32 type, IGWHandler* sender, void* data)
 
 void TVLEditTextPropertyCommand::SwapValues()
 {
-    TVLPropertyCommand::SwapValues();
+    // A field that fits its text is never set smaller than its parent, but it may have been read
+    // smaller: with fitting on, the exchanged size could not be given back. Fitting waits until
+    // the whole exchange is done, so the size and value go exactly as recorded.
     TGWEditTextPart& edit = EditTextOf(GetPart());
+    const uint8 formerFit = edit.IsFitToText();
+    edit.SetFitToText(false);
+    TVLPropertyCommand::SwapValues();
     const TGWTextInfo formerInfo = edit.GetInfo();
     TQRHeapString formerText;
     int32 formerInteger = 0;
@@ -198,11 +203,8 @@ void TVLEditTextPropertyCommand::SwapValues()
     case kGWTextKindReal: formerReal = edit.GetRealValue(); break;
     default: formerInteger = edit.GetIntValue(); break;
     }
-    const uint8 formerFit = edit.IsFitToText();
     edit.SetTextInfo(info);
-    edit.SetFitToText(fitToText != 0);
-    // A value that stays is not set again: its text ("" reads as 0) is kept as written, and a
-    // part that fits its text keeps the size it was read with.
+    // A value that stays is not set again: its text ("" reads as 0) is kept as written.
     const bool sameKind = info.kind == formerInfo.kind;
     switch (info.kind) {
     case kGWTextKindText:
@@ -218,6 +220,7 @@ void TVLEditTextPropertyCommand::SwapValues()
             edit.SetIntValue(integer);
         break;
     }
+    edit.SetFitToText(fitToText != 0);
     info = formerInfo;
     fitToText = formerFit;
     switch (formerInfo.kind) {
