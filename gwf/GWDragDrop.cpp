@@ -53,7 +53,8 @@ TGWDragTracker::TGWDragTracker(TGWLeafPart* item, const TQRPoint& start, const T
     if (!GWFrameworkServices().HasLayerWindow())
         QRThrow(kQRErrInternal, kSource, __LINE__);
     fItem = item;
-    item->SetShown(showAtOnce, true);
+    // The item alone: the parts it carries keep their own shown flags and go back with them.
+    item->SetShown(showAtOnce, false);
     GWFrameworkServices().AddLayerTopChild(*item);
     try {
         TQRRect bounds = itemBounds;
@@ -163,7 +164,7 @@ TGWCommand* TGWDragTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint&,
             if (fStartZone.Contains(current))
                 return this;
             fStarted = true;
-            fItem->SetShown(true, true);
+            fItem->SetShown(true, false);
         }
         TQRCountedPtr<TGWLeafPart> window;
         GWFrameworkServices().FindLayerWindowAt(current, window);
@@ -205,7 +206,7 @@ TGWCommand* TGWDragTracker::TrackMouse(int32 phase, TQRPoint& anchor, TQRPoint&,
         TQRPoint point = current;
         if (TQRCountedPtr<IGWPart> part = TQRCountedPtr<IGWPart>(target->GetPart()))
             part->ScreenToLocalPoint(point);
-        fItem->SetShown(false, true);
+        fItem->SetShown(false, false);
         target->Drop(*fDragItem, fFlavor, move, point);
         dropped = true;
     } else if (fStarted && !fItemStart.IsEmpty()) {

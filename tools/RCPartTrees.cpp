@@ -28,7 +28,7 @@ constexpr TQRFourCC kTagVersion = 'PVrs';
 // own work registers; each removes its names from here as it lands.
 constexpr const char* kClassesToCome[] = {
     // The visual part editor.
-    "TVLImageDropOnPart", "TVLPartHierarchyPart", "TVLPartPalette",
+    "TVLImageDropOnPart", "TVLPartPalette",
     "TVLPartPaletteScrollPart",
 };
 

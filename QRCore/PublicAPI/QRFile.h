@@ -51,6 +51,27 @@ public:
 // Null removes the resolver; the caller keeps ownership.
 void QRSetFileTypeResolver(TQRFileTypeResolver* resolver) noexcept;
 
+// A read-only view of a range of an open file's bytes, given back when the object goes. The
+// bytes are the page cache's, not a copy; a file cut short by another program while the view
+// lives would fault its reader, so a view serves one pass and is never kept.
+class TQRFileView {
+public:
+    TQRFileView() = default;
+    TQRFileView(const TQRFileView&) = delete;
+    TQRFileView& operator=(const TQRFileView&) = delete;
+    ~TQRFileView();
+
+    const uint8* Bytes() const noexcept { return fBytes; }
+    uint64 Size() const noexcept { return fSize; }
+
+private:
+    friend class TQRFile;
+    void* fMapping = nullptr;
+    size_t fMappedLength = 0;
+    const uint8* fBytes = nullptr;
+    uint64 fSize = 0;
+};
+
 class TQRFileBase : public TQRRefCounted {
 public:
     TQRFileBase();
@@ -99,6 +120,9 @@ public:
     virtual int32 Seek(int64 offset, int32 origin);
     // Ends the file at the size and moves there.
     virtual int32 SetSize(int64 size);
+    // A view of count bytes from offset of the open file, which must hold them; counts as a
+    // read for the test hook. Files without views answer 0x80010006: read them instead.
+    virtual int32 View(uint64 offset, uint64 count, TQRFileView& out);
 
     // Path parts. A folder's path always ends with the separator, a file's never does.
     void GetName(TQRString& out) const;
@@ -168,6 +192,7 @@ public:
     int32 Write(const void* bytes, int32 count, int32* written) override;
     int32 Seek(int64 offset, int32 origin) override;
     int32 SetSize(int64 size) override;
+    int32 View(uint64 offset, uint64 count, TQRFileView& out) override;
     int32 SetName(const TQRString& name) override;
     int32 SetExtensionCode(int32 code) override;
     int32 SetInfo(const TQRFileInfo& info) override;

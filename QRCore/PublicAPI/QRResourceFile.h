@@ -76,7 +76,8 @@ public:
     int32 GetIndResource(TQRFourCC type, int32 index, TQRResource** handle, bool load);
     // What GetIndResource's handle, GetAttributes, IsNamed and GetDiskSize tell of the resource
     // at the index (from 1), without making a handle for it: a listing of a big file needs
-    // nothing more. The name, when given, takes the stored name's bytes.
+    // nothing more. The name, when given, takes the stored name's bytes. The first listing
+    // since the map was read takes every block's length word in one pass.
     struct TListing {
         int16 id = 0;
         uint8 attributes = 0;
@@ -128,6 +129,11 @@ private:
     void FreeMap() noexcept;
     int32 LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read);
     int32 ReadBlockLength(TQRResourceRef& entry, uint32* length);
+    // The length word at the file position, when its block fits in the file.
+    bool TakeBlockLength(TQRResourceRef& entry, uint64 at, const uint8* word) noexcept;
+    // The length words of every block not read yet, through one view of the data area where
+    // the file gives views. A word it cannot take is left to ReadBlockLength, which reports it.
+    void ReadBlockLengths() noexcept;
     // The block's length, or the size given while the entry has no block yet.
     int32 DiskSize(TQRResourceRef& entry, int32 unwritten, int32* size);
     TQRResourceType* FindType(TQRFourCC type) noexcept;
@@ -150,7 +156,9 @@ private:
     uint64 fFileSize = 0;
     std::vector<uint8> fWindow;  // bytes of the file read ahead, from fWindowStart
     uint64 fWindowStart = 0;
+    uint32 fReadAhead = 0;       // the size of the last read ahead
     bool fMapChanged = false;
+    bool fLengthsRead = false;  // ReadBlockLengths ran on this map
     bool fPreload;
     bool fReadWrite;
     bool fOnChain = false;

@@ -15,6 +15,7 @@
 #include "VLIncrementalLocalizer.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorWindow.h"
+#include "VLPartHierarchyWindow.h"
 #include "VLPreferences.h"
 #include "VLTextEditor.h"
 
@@ -52,6 +53,7 @@ void RegisterProgramParts()
     VLRegisterEditorParts();
     RegisterPartEditorClasses();
     VLInstallPartEditorWindow();
+    VLInstallPartHierarchyWindow();
 }
 
 void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)

@@ -33,7 +33,13 @@ void TVLDBNode::DeleteChildren() noexcept
 
 void TVLDBNode::SetName(const TQRString* name)
 {
-    fName.reset(name ? new TQRHeapString(*name) : nullptr);
+    if (!name) {
+        fName = TQRHeapString();
+        fNamed = false;
+    } else if (name != &fName) {
+        fName.Assign(*name);
+        fNamed = true;
+    }
 }
 
 TVLDBNode* TVLDBNode::ChildAt(uint32 index) const noexcept

@@ -46,7 +46,7 @@ public:
     virtual void DeleteChildren() noexcept;
     virtual TQRFourCC GetKind() const noexcept { return fKind; }
     // Null when the node has no name.
-    virtual const TQRString* GetName() const noexcept { return fName.get(); }
+    virtual const TQRString* GetName() const noexcept { return fNamed ? &fName : nullptr; }
     // A copy is stored; null removes the name.
     virtual void SetName(const TQRString* name);
     virtual void SetKind(TQRFourCC kind) noexcept { fKind = kind; }
@@ -90,7 +90,9 @@ protected:
 private:
     std::vector<TVLDBNode*> fChildren;
     TQRFourCC fKind;
-    std::unique_ptr<TQRHeapString> fName;
+    // Held in the node: a file's listing makes thousands of nodes, each named.
+    TQRHeapString fName;
+    bool fNamed = false;
 };
 
 // One resource: the kind is its type.

@@ -162,6 +162,8 @@ void TVLRootNode::BuildTree()
     if (!file)
         return;
     int32 types = file->CountTypes();
+    // One buffer for every name read: each entry keeps its own copy.
+    TQRHeapString name;
     for (int32 t = 1; t <= types; ++t) {
         TQRFourCC type = 0;
         Check(file->GetIndType(&type, t));
@@ -169,7 +171,6 @@ void TVLRootNode::BuildTree()
         int32 count = file->CountResources(type);
         for (int32 r = 1; r <= count; ++r) {
             TQRResourceFile::TListing listing;
-            TQRHeapString name;
             Check(file->GetIndListing(type, r, listing, &name));
             node->AddChild(new TVLDBResource(type, listing.id, listing.id, listing.attributes, listing.size,
                                              nullptr, listing.named ? &name : nullptr, true));

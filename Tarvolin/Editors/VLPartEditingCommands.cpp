@@ -6,6 +6,9 @@
 #include "VLPartReader.h"
 #include "VLWindowPartEditor.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr const char* kSource = QRSourcePath(__FILE__);
@@ -137,11 +140,7 @@ TVLCopyPartsCommand::TVLCopyPartsCommand(TVLWindowPartEditorInterface& editor, T
     for (uint32 i = 0; i < source.GetCount(); ++i)
         if (!source.At(i).IsNested() && source.At(i).GetPart())
             VLAppend(originals, TQRCountedPtr<TGWLeafPart>(source.At(i).GetPart()));
-    std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies;
-    {
-        TVLEditingReaderScope reader;
-        copies = ClonePartArray(originals);
-    }
+    std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies = VLCopyForEditing(originals);
     for (uint32 i = 0; i < copies->GetCount(); ++i)
         VLAppend(Parts(), TQRCountedPtr<TGWLeafPart>((*copies)[i].Get()));
     for (uint32 i = 0; i < rootRects.GetCount(); ++i)
@@ -153,6 +152,7 @@ TVLCopyPartsCommand::TVLCopyPartsCommand(TVLWindowPartEditorInterface& editor, T
 TVLRemovePartsCommand::TVLRemovePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries)
     : TVLPartEditCommand(kVLCmdRemoveParts, editor), fEntries(entries)
 {
+    fEntries.UpdateNestedFlags();
 }
 
 TVLRemovePartsCommand::~TVLRemovePartsCommand()
@@ -224,6 +224,7 @@ TVLPartBoundsCommand::TVLPartBoundsCommand(int32 kind, TVLWindowPartEditorInterf
                                            const TVLPartSelection& entries, const TQRArray<TQRRect>& newRects)
     : TVLPartEditCommand(kind, editor), fEntries(entries)
 {
+    fEntries.UpdateNestedFlags();
     VLAssignRectList(fNewRects, newRects);
 }
 
@@ -240,35 +241,26 @@ TVLResizePartsCommand::TVLResizePartsCommand(TVLWindowPartEditorInterface& edito
 {
 }
 
-void TVLResizePartsCommand::Resize(const TQRArray<TQRRect>& rects, bool nestedToo)
+// Every entry gets its rectangle, nested ones too, as the tracker gave them.
+void TVLResizePartsCommand::Resize(const TQRArray<TQRRect>& rects)
 {
     TVLPartSelection& entries = Entries();
+    TQRPtrArray<TGWLeafPart> parts;
+    for (uint32 i = 0; i < entries.GetCount(); ++i)
+        VLAppend(parts, TQRCountedPtr<TGWLeafPart>(entries.At(i).GetPart()));
     entries.SuspendConstraints();
-    for (uint32 i = 0; i < entries.GetCount() && i < rects.GetCount(); ++i) {
-        TGWLeafPart* part = entries.At(i).GetPart();
-        if (!part)
-            continue;
-        TQRRect rect = rects[i];
-        // A nested part keeps its bounds; its window is still fitted again.
-        if (entries.At(i).IsNested() && !nestedToo)
-            part->GetBoundsInRoot(rect);
-        TQRPtrArray<TGWLeafPart> one;
-        VLAppend(one, TQRCountedPtr<TGWLeafPart>(part));
-        TQRArray<TQRRect> bounds;
-        VLAppend(bounds, rect);
-        VLApplyRootRects(one, bounds);
-    }
+    VLApplyRootRects(parts, rects);
     entries.RestoreConstraints();
 }
 
 void TVLResizePartsCommand::Redo()
 {
-    Resize(NewRects(), false);
+    Resize(NewRects());
 }
 
 void TVLResizePartsCommand::Undo()
 {
-    Resize(OldRects(), true);
+    Resize(OldRects());
 }
 
 TVLMovePartsCommand::TVLMovePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
@@ -303,18 +295,23 @@ void TVLMovePartsCommand::Redo()
 {
     TQRPtrArray<TGWLeafPart> moved;
     MovedParts(moved);
-    if (fReparented && AsNode(fTarget.Get())) {
-        for (uint32 i = 0; i < moved.GetCount(); ++i) {
-            TGWLeafPart& part = *moved[i].Get();
+    if (TGWNodePart* target = AsNode(fTarget.Get()); fReparented && target) {
+        // As the drop placed them, last first: the target's own parts go back after their
+        // former references, the others are appended.
+        for (uint32 i = moved.GetCount(); i > 0; --i) {
+            TGWLeafPart& part = *moved[i - 1].Get();
             TGWNodePart* parent = part.GetParent();
-            if (!parent || &part == fTarget.Get())
+            if (!parent || &part == target)
                 continue;
             parent->RemoveChild(&part);
             parent->Invalidate();
-            AsNode(fTarget.Get())->AddChild(&part);
+            if (i <= fParents.GetCount() && i <= fAfter.GetCount() && fParents[i - 1].Get() == target)
+                target->InsertChild(&part, fAfter[i - 1].Get());
+            else
+                target->AddChild(&part);
             part.SetShown(true, false);
         }
-        fTarget->Invalidate();
+        target->Invalidate();
     }
     if (fMoved)
         VLApplyRootRects(moved, NewRects());
@@ -351,6 +348,7 @@ TVLNudgeCommand::TVLNudgeCommand(int32 kind, TVLWindowPartEditorInterface& edito
                                  int32 dx, int32 dy, int32 time)
     : TVLPartEditCommand(kind, editor), fTime(time), fDX(dx), fDY(dy), fEntries(entries)
 {
+    fEntries.UpdateNestedFlags();
 }
 
 void TVLNudgeCommand::Apply(int32 dx, int32 dy)
@@ -374,6 +372,17 @@ void TVLNudgeCommand::Apply(int32 dx, int32 dy)
     }
 }
 
+bool TVLNudgeCommand::MovesTheSameParts(const TVLPartSelection& selection) const
+{
+    TVLPartSelection moved;
+    TVLPartSelection asked;
+    for (const auto& [from, into] : {std::pair{&fEntries, &moved}, std::pair{&selection, &asked}})
+        for (uint32 i = 0; i < from->GetCount(); ++i)
+            if (!from->At(i).IsNested())
+                into->Add(from->At(i).GetPart());
+    return moved.HasSameParts(asked);
+}
+
 void TVLNudgeCommand::Do()
 {
     Shift(fDX, fDY);
@@ -395,9 +404,10 @@ void TVLNudgeCommand::Shift(int32 dx, int32 dy)
     Select(fEntries);
 }
 
-bool TVLNudgeCommand::Join(int32 kind, int32 dx, int32 dy, int32 time)
+bool TVLNudgeCommand::Join(int32 kind, const TVLPartSelection& selection, int32 dx, int32 dy, int32 time)
 {
-    if (kind != number || time - fTime >= kJoinTicks)
+    // Ticks wrap: compared by their difference.
+    if (kind != number || uint32(time - fTime) >= uint32(kJoinTicks) || !MovesTheSameParts(selection))
         return false;
     fDX += dx;
     fDY += dy;
@@ -417,11 +427,34 @@ TVLReorderPartsCommand::TVLReorderPartsCommand(TVLWindowPartEditorInterface& edi
             VLAppend(fParts, TQRCountedPtr<TGWLeafPart>(parts[i].Get()));
 }
 
+bool TVLReorderPartsCommand::Allows(const TVLWindowPartEditorInterface& editor, const TQRPtrArray<TGWLeafPart>& parts,
+                                    const TGWLeafPart& target)
+{
+    for (uint32 i = 0; i < parts.GetCount(); ++i) {
+        const TGWLeafPart* part = parts[i].Get();
+        if (editor.IsFixedPart(part))
+            return false;
+        for (const TGWLeafPart* above = &target; above; above = above->GetParent())
+            if (above == part)
+                return false;
+    }
+    return true;
+}
+
 void TVLReorderPartsCommand::Do()
 {
-    if (fPlaces.GetCount() == 0) {
-        for (uint32 i = 0; i < fParts.GetCount(); ++i) {
-            TGWLeafPart& part = *fParts[i].Get();
+    if (!Allows(Editor(), fParts, *fTarget.Get()))
+        return;
+    // Each place is taken right before its part moves, so that undoing the moves from the
+    // last to the first puts every part back exactly.
+    const bool record = fPlaces.GetCount() == 0;
+    TQRPtrArray<TGWLeafPart> collapsed;
+    Editor().SaveHierarchyState(collapsed);
+    TGWLeafPart* anchor = fTarget.Get();
+    bool first = fInto != 0;
+    for (uint32 i = 0; i < fParts.GetCount(); ++i) {
+        TGWLeafPart& part = *fParts[i].Get();
+        if (record) {
             TVLPartPlace place;
             if (part.GetParent()) {
                 place.reference = AfterReference(part);
@@ -429,13 +462,6 @@ void TVLReorderPartsCommand::Do()
             }
             VLAppend(fPlaces, std::move(place));
         }
-    }
-    TQRPtrArray<TGWLeafPart> collapsed;
-    Editor().SaveHierarchyState(collapsed);
-    TGWLeafPart* anchor = fTarget.Get();
-    bool first = fInto != 0;
-    for (uint32 i = 0; i < fParts.GetCount(); ++i) {
-        TGWLeafPart& part = *fParts[i].Get();
         TGWNodePart* node = first ? AsNode(anchor) : anchor->GetParent();
         if (!node)
             continue;
@@ -451,7 +477,7 @@ void TVLReorderPartsCommand::Undo()
 {
     TQRPtrArray<TGWLeafPart> collapsed;
     Editor().SaveHierarchyState(collapsed);
-    for (uint32 i = 0; i < fParts.GetCount() && i < fPlaces.GetCount(); ++i) {
+    for (uint32 i = std::min(fParts.GetCount(), fPlaces.GetCount()); i-- > 0;) {
         TGWLeafPart& part = *fParts[i].Get();
         TGWLeafPart* reference = fPlaces[i].reference.Get();
         if (!reference)

@@ -118,8 +118,7 @@ private:
     TQRArray<TQRRect> fOldRects;
 };
 
-// A resize by a corner handle (23002): one rectangle per entry. Redo keeps the bounds of
-// nested entries; Undo sets the old bounds of every entry.
+// A resize by a corner handle (23002): one rectangle per entry, nested entries too.
 class TVLResizePartsCommand final : public TVLPartBoundsCommand {
 public:
     TVLResizePartsCommand(TVLWindowPartEditorInterface& editor, const TVLPartSelection& entries,
@@ -128,7 +127,7 @@ public:
     void Undo() override;
 
 private:
-    void Resize(const TQRArray<TQRRect>& rects, bool nestedToo);
+    void Resize(const TQRArray<TQRRect>& rects);
 };
 
 // A drop of the selection in its own editor (23000): the entries that are not nested were moved
@@ -169,13 +168,15 @@ public:
     void Do() override;
     void Undo() override;
 
-    // The press at the time joins this step: true when it did, the parts then moved by the
-    // distance at once.
-    bool Join(int32 kind, int32 dx, int32 dy, int32 time);
+    // The press at the time, with the selection, joins this step when it moves the same parts:
+    // true when it did, the parts then moved by the distance at once.
+    bool Join(int32 kind, const TVLPartSelection& selection, int32 dx, int32 dy, int32 time);
     // The entries' parts that are not nested moved or sized by the distance.
     void Apply(int32 dx, int32 dy);
 
 private:
+    // The selection's parts that are not nested are this step's.
+    bool MovesTheSameParts(const TVLPartSelection& selection) const;
     // Apply, with the edge bindings suspended for sizes, and the entries selected.
     void Shift(int32 dx, int32 dy);
 
@@ -198,6 +199,10 @@ class TVLReorderPartsCommand final : public TVLPartEditCommand {
 public:
     TVLReorderPartsCommand(TVLWindowPartEditorInterface& editor, const TQRPtrArray<TGWLeafPart>& parts,
                            TGWLeafPart& target, bool into);
+    // No part is the root (or a windoid root's content part), the target, or above it; a
+    // reorder that fails this does nothing.
+    static bool Allows(const TVLWindowPartEditorInterface& editor, const TQRPtrArray<TGWLeafPart>& parts,
+                       const TGWLeafPart& target);
 
     void Do() override;
     void Undo() override;

@@ -8,6 +8,7 @@
 #include "VLHierarchicalListPEP.h"
 #include "VLImageInfoNode.h"
 #include "VLPartEditorWindow.h"
+#include "VLPartHierarchyWindow.h"
 #include "VLPartIDDialog.h"
 #include "VLUpdateMembersInterface.h"
 #include "VLWindowPartEditor.h"
@@ -25,6 +26,7 @@ void RegisterPartEditorClasses()
     GWRegisterSubstitute<TGWDialogoidPart>(kVLPartIDDialogClassName, true);
     VLRegisterPartEditorWindow();
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartEditorWindowClassName, true);
+    VLRegisterPartHierarchyParts();
     GWRegisterSubstitute<TGWWindoidPart>(kVLPartHierarchyWindowClassName, true);
     GWRegisterSubstitute<TGWWindoidPart>(kVLFontPaletteClassName, true);
     GWRegisterSubstitute<TGWNodePart>(kVLImageInfoNodeClassName, true);

@@ -1,5 +1,6 @@
 #include "VLPartReader.h"
 
+#include "GWNodePart.h"
 #include "QRException.h"
 #include "QRStream.h"
 #include "VLPartEditorPlugin.h"
@@ -53,4 +54,10 @@ uint8* VLWritePartData(TGWLeafPart& part, int32& size)
         return nullptr;
     size = stream.GetPosition();
     return stream.DetachData();
+}
+
+std::unique_ptr<TQRPtrArray<TGWLeafPart>> VLCopyForEditing(const TQRPtrArray<TGWLeafPart>& parts)
+{
+    TVLEditingReaderScope reader;
+    return ClonePartArray(parts);
 }

@@ -26,6 +26,10 @@ private:
     TGWReaderFactoryScope fScope;
 };
 
+// Copies of the parts through the part stream, read as the editor reads its trees: plug-in
+// classes and plain parts only.
+std::unique_ptr<TQRPtrArray<TGWLeafPart>> VLCopyForEditing(const TQRPtrArray<TGWLeafPart>& parts);
+
 // The part as the part stream writes it, in a new block the caller owns; null (size 0) when
 // the stream fails.
 uint8* VLWritePartData(TGWLeafPart& part, int32& size);

@@ -11,15 +11,19 @@
 #include "QRColorScheme.h"
 #include "QRException.h"
 #include "QRPlatformEvent.h"
+#include "QRRunLoop.h"
+#include "QRSystemServices.h"
 #include "QRMenuBase.h"
 #include "QRPort.h"
 #include "QRStream.h"
 #include "VLPartEditingCommands.h"
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorPlugin.h"
+#include "VLPartDragDrop.h"
 #include "VLPartEditorServices.h"
 #include "VLPartLookup.h"
 #include "VLPartReader.h"
+#include "VLPartTrackers.h"
 
 #include <algorithm>
 
@@ -428,17 +432,25 @@ void TVLWindowPartEditorInterface::CopySelectedParts(TQRPtrArray<TGWLeafPart>& o
         if (!entry.IsNested() && entry.GetPart())
             VLAppend(originals, TQRCountedPtr<TGWLeafPart>(entry.GetPart()));
     }
-    TVLEditingReaderScope reader;
-    std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies = ClonePartArray(originals);
+    std::unique_ptr<TQRPtrArray<TGWLeafPart>> copies = VLCopyForEditing(originals);
     for (uint32 i = 0; i < copies->GetCount(); ++i)
         VLAppend(out, (*copies)[i]);
 }
 
+void TVLWindowPartEditorInterface::MovableSelection(TVLPartSelection& out) const
+{
+    for (uint32 i = 0; i < fSelection->GetCount(); ++i)
+        if (TGWLeafPart* part = fSelection->At(i).GetPart(); part && !IsFixedPart(part))
+            out.Add(part);
+    out.UpdateNestedFlags();
+}
+
 void TVLWindowPartEditorInterface::DeleteSelection()
 {
-    if (fSelection->IsEmpty())
-        return;
-    PostEditCommand(std::make_unique<TVLRemovePartsCommand>(*this, *fSelection));
+    TVLPartSelection removed;
+    MovableSelection(removed);
+    if (!removed.IsEmpty())
+        PostEditCommand(std::make_unique<TVLRemovePartsCommand>(*this, removed));
 }
 
 void TVLWindowPartEditorInterface::PasteParts(TQRPtrArray<TGWLeafPart>& parts)
@@ -614,11 +626,132 @@ void TVLWindowPartEditorInterface::HitTest(int32& result, const TQRPoint& point,
     }
     ClientSelect();
     BecomeTarget();
-    // Dragging, resizing and the marquee come with their trackers; a press selects.
-    SelectPart(part, (modifiers & kShiftBit) == 0);
+    const bool shift = (modifiers & kShiftBit) != 0;
+    const int32 index = fSelection->Find(part);
+    bool marquee = false;
+    if (part == fRoot.Get() && index >= 0) {
+        TQRPoint inRoot = point;
+        LocalToRootPoint(inRoot);
+        if (fSelection->At(uint32(index)).HitCornerHandle(inRoot) == kVLHandleNone) {
+            // Any move or change of the keys with the button down sweeps a marquee.
+            TQRPoint position = point;
+            LocalToScreenPoint(position);
+            TQRKeyModifiers keys = QRKeyModifiers();
+            marquee = QRWaitMouseMoved(&position, &keys, 0, nullptr);
+            if (marquee)
+                BeginMarquee(*GetPartContainer(), point, shift);
+        }
+    }
+    if (!marquee && !SelectPart(part, !shift))
+        BeginPartDrag(*part, point);
     UpdatePartEditorWindow();
     UpdateFontPalette();
     result |= 1;
+}
+
+bool TVLWindowPartEditorInterface::IsFixedPart(const TGWLeafPart* part) const noexcept
+{
+    return part && (part == fRoot.Get() || part == GetPartContainer());
+}
+
+void TVLWindowPartEditorInterface::BeginPartDrag(TGWLeafPart& part, const TQRPoint& point)
+{
+    const int32 index = fSelection->Find(&part);
+    TQRPoint inRoot = point;
+    LocalToRootPoint(inRoot);
+    const int32 handle = index >= 0 ? fSelection->At(uint32(index)).HitCornerHandle(inRoot) : kVLHandleNone;
+    TQRPoint position = point;
+    LocalToScreenPoint(position);
+    constexpr TQRPoint kDragTolerance = {2, 2};
+    if (!QRWaitMouseMoved(&position, nullptr, 0, &kDragTolerance))
+        return;
+    if (handle != kVLHandleNone)
+        BeginResize(part, handle, point);
+    else if (!IsFixedPart(&part))
+        DragSelection(part, point);
+}
+
+void TVLWindowPartEditorInterface::BeginResize(TGWLeafPart& part, int32 handle, const TQRPoint& point)
+{
+    TQRPoint screen = point;
+    LocalToScreenPoint(screen);
+    TQRRect frame;
+    part.GetBoundsInRoot(frame);
+    PostCommand(std::make_unique<TVLPartResizeTracker>(*this, *fSelection, handle, screen, frame));
+}
+
+void TVLWindowPartEditorInterface::DragSelection(TGWLeafPart& part, const TQRPoint& point)
+{
+    TVLPartSelection dragged;
+    TQRRect bounds = kQRInvertedRect;
+    for (uint32 i = 0; i < fSelection->GetCount(); ++i) {
+        TGWLeafPart* selected = fSelection->At(i).GetPart();
+        if (!selected || IsFixedPart(selected))
+            continue;
+        dragged.Add(selected);
+        TQRRect r;
+        selected->GetBounds(r);
+        selected->LocalToScreenRect(r);
+        bounds.Union(r);
+    }
+    dragged.UpdateNestedFlags();
+    if (dragged.IsEmpty() || !GWFrameworkServices().HasLayerWindow())
+        return;
+    TQRPoint screen = point;
+    LocalToScreenPoint(screen);
+    TQRRect zone;
+    part.GetBounds(zone);
+    part.LocalToScreenRect(zone);
+    TQRCountedPtr<TVLPartSelectionDragItem> item;
+    item.Adopt(new TVLPartSelectionDragItem(dragged, *this));
+    PostCommand(std::make_unique<TGWDragTracker>(item.Get(), screen, bounds, zone, true));
+    // The frames go while the parts travel; the drag's end gives the selection back.
+    SetSelection(TVLPartSelection());
+}
+
+void TVLWindowPartEditorInterface::BeginMarquee(TGWLeafPart& container, const TQRPoint& point, bool extend)
+{
+    if (!GetPlatformWindow())
+        return;
+    TQRPoint screen = point;
+    LocalToScreenPoint(screen);
+    PostCommand(std::make_unique<TVLPartMarqueeTracker>(*this, container, *fSelection, extend, screen));
+}
+
+void TVLWindowPartEditorInterface::FindDropTarget(const TQRPoint& point, void* dragValues,
+                                                  TQRCountedPtr<TGWPartRef>& out)
+{
+    auto* values = static_cast<TGWDragValues*>(dragValues);
+    TQRRect bounds;
+    if (fRoot)
+        RootBoundsToWindow(*fRoot.Get(), bounds);
+    if (!fEditMode || !fRoot || !values || !values->item || !bounds.Contains(point)) {
+        TVLEditorWindow::FindDropTarget(point, dragValues, out);
+        return;
+    }
+    out = nullptr;
+    const TQRFourCC flavor = TVLPartDropAcceptor::ChooseFlavor(*values->item);
+    if (!flavor)
+        return;
+    values->flavor = flavor;
+    std::vector<TGWLeafPart*> exclusions;
+    if (auto* windoid = dynamic_cast<TGWWindoidPart*>(fRoot.Get()))
+        windoid->GetFrameParts(exclusions);
+    if (const TQRPtrArray<TGWLeafPart>* dragged = VLDraggedParts(*values->item))
+        for (uint32 i = 0; i < dragged->GetCount(); ++i)
+            exclusions.push_back((*dragged)[i].Get());
+    TQRPoint local = point;
+    LocalToRootPoint(local);
+    fRoot->RootToLocalPoint(local);
+    TGWLeafPart* found = FindPartAt(*fRoot.Get(), local, false, &exclusions, false);
+    if (!found)
+        found = fRoot.Get();
+    TGWLeafPart* container = AsContainer(found) ? found : found->GetParent();
+    // Parts go into a windoid root's content, never among its frame parts.
+    if (container == fRoot.Get())
+        container = GetPartContainer();
+    if (container)
+        out = TVLPartDropAcceptor::Make(*this, *container, *values->item).Get();
 }
 
 void TVLWindowPartEditorInterface::AdjustCursor(const TQRPoint& point, uint32 modifiers)
@@ -693,15 +826,19 @@ bool TVLWindowPartEditorInterface::HandleCommandKey(TQREvent& event)
 
 void TVLWindowPartEditorInterface::Nudge(int32 number, int32 dx, int32 dy, int32 time)
 {
-    if (fSelection->IsEmpty())
+    // The root stays where it was read: its place on the canvas is not saved.
+    TVLPartSelection nudged;
+    MovableSelection(nudged);
+    if (nudged.IsEmpty())
         return;
-    if (auto* last = dynamic_cast<TVLNudgeCommand*>(GetUndoCommand()); last && last->Join(number, dx, dy, time)) {
+    if (auto* last = dynamic_cast<TVLNudgeCommand*>(GetUndoCommand());
+        last && last->Join(number, nudged, dx, dy, time)) {
         ClearRedo();
         VLService<TVLPartEditorWindowService>().ReloadPanel();
         Invalidate();
         return;
     }
-    PostEditCommand(std::make_unique<TVLNudgeCommand>(number, *this, *fSelection, dx, dy, time));
+    PostEditCommand(std::make_unique<TVLNudgeCommand>(number, *this, nudged, dx, dy, time));
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------
@@ -1012,7 +1149,8 @@ bool TVLWindowPartEditorInterface::HandleMessage(int32 type, IGWHandler* sender,
     case kVLMsgReorderParts:
         if (fRoot && data) {
             const auto& request = *static_cast<const TVLReorderRequest*>(data);
-            if (request.parts && request.target)
+            if (request.parts && request.target &&
+                TVLReorderPartsCommand::Allows(*this, *request.parts, *request.target))
                 PostEditCommand(
                     std::make_unique<TVLReorderPartsCommand>(*this, *request.parts, *request.target, request.flag != 0));
         }

@@ -132,6 +132,8 @@ public:
     // ---- Editing -------------------------------------------------------------------------
     // Posts the command to this window's handler, which performs it and keeps it for undo.
     void PostEditCommand(std::unique_ptr<TGWCommand> command);
+    // The selection without the root and a windoid root's content part, nested flags computed.
+    void MovableSelection(TVLPartSelection& out) const;
     // Copies of the selected parts that are not nested, in selection order.
     void CopySelectedParts(TQRPtrArray<TGWLeafPart>& out);
     void DeleteSelection();
@@ -152,8 +154,24 @@ public:
     TGWLeafPart* PartUnder(const TQRPoint& point, bool reverse);
     // In edit mode clicks on the tree stop at the editor.
     bool FindClickTarget(const TQRPoint& point, uint32 modifiers, int32 clickValue) override;
-    // In edit mode a click on the tree selects the part under it (with shift, toggles it).
+    // In edit mode a click on the tree selects the part under it (with shift, toggles it); a
+    // drag from there moves the selection, resizes it by a handle, or sweeps a marquee from
+    // the selected root.
     void HitTest(int32& result, const TQRPoint& point, uint32 modifiers) override;
+    // After a press on the part (point in this window's coordinates): once the mouse moves more
+    // than 2 pixels, a resize from a handle or a drag of the selection; nothing for the root.
+    void BeginPartDrag(TGWLeafPart& part, const TQRPoint& point);
+    void BeginResize(TGWLeafPart& part, int32 handle, const TQRPoint& point);
+    // The selection, without the root and a windoid root's content part, is dragged away; the
+    // selection is empty for the time of the drag. Nothing is left to drag: no drag.
+    void DragSelection(TGWLeafPart& part, const TQRPoint& point);
+    // A marquee over the container's parts; only with a platform window.
+    void BeginMarquee(TGWLeafPart& container, const TQRPoint& point, bool extend);
+    // The root, or the content part that stands for a windoid root: never moved or removed.
+    bool IsFixedPart(const TGWLeafPart* part) const noexcept;
+    // In edit mode, over the root, a drop target for 'PSel' and 'PDrg' drags: the container
+    // under the point, leaving out the dragged parts and a windoid root's frame parts.
+    void FindDropTarget(const TQRPoint& point, void* dragValues, TQRCountedPtr<TGWPartRef>& out) override;
     void AdjustCursor(const TQRPoint& point, uint32 modifiers) override;
     // Backspace and Escape delete the selection, arrows nudge it (with shift, size it).
     bool HandleKeyDown(TQREvent& event) override;

@@ -27,6 +27,10 @@ public:
     void RestoreParts(bool dropped) override;
 
     const TQRPtrArray<TGWLeafPart>& GetParts() const noexcept { return fParts; }
+    // Once the drag began, one record per part taken: where it came from.
+    const TQRPtrArray<TGWNodePart>& GetFormerParents() const noexcept { return fFormerParents; }
+    const TQRPtrArray<TGWLeafPart>& GetFormerNeighbours() const noexcept { return fFormerNeighbours; }
+    const TQRArray<TQRRect>& GetFormerBounds() const noexcept { return fFormerBounds; }
     // Filled by the item's users.
     TQRArray<int32>& GetIDs() noexcept { return fIDs; }
     bool IsRestoreAllowed() const noexcept { return fRestoreAllowed; }

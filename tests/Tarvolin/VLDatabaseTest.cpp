@@ -126,6 +126,14 @@ TEST(VLDBNode, ChildrenNamesAndDeepCopies)
     root.RemoveChild(b);
     EXPECT_EQ(root.CountChildren(), 2u);
     delete b;
+    // Its own name given back keeps it; an empty name is a name.
+    a->SetName(a->GetName());
+    ASSERT_NE(a->GetName(), nullptr);
+    EXPECT_STREQ(a->GetName()->Buffer(), "named");
+    const TQRHeapString empty;
+    a->SetName(&empty);
+    ASSERT_NE(a->GetName(), nullptr);
+    EXPECT_TRUE(a->GetName()->IsEmpty());
     a->SetName(nullptr);
     EXPECT_EQ(a->GetName(), nullptr);
 }

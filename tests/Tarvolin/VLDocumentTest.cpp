@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -136,6 +137,32 @@ TEST_F(VLResourceDocument, OpeningBuildsTheSortedTreeAndListsTheFile)
     document.CloseAllWindows();
     EXPECT_EQ(VLCountDocumentFiles(), 1u);
     EXPECT_FALSE(VLIsOpenDocumentFile(*QRResourceTest::FileObject(path).Get()));
+}
+
+// Every entry's name is its own: a long name before a short, an empty one and none at all,
+// up to the longest a file holds.
+TEST_F(VLResourceDocument, EveryEntryTakesItsOwnNameWhateverItsLength)
+{
+    const std::string longest(255, 'n');
+    const struct {
+        int16 id;
+        const char* name;
+    } names[] = {{1, "a much longer name"}, {2, "ab"}, {3, ""}, {4, nullptr}, {5, "x"}, {6, longest.c_str()}, {7, "odd"}};
+    std::vector<TFixtureResource> resources;
+    for (const auto& n : names)
+        resources.push_back({kText, n.id, "data", n.name});
+    TVLDocument& document = Open(MakeFile("names.rsr", resources));
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.id);
+        const TQRString* name = FindEntry(document.GetRoot(), kText, n.id)->GetName();
+        if (!n.name) {
+            EXPECT_EQ(name, nullptr);
+            continue;
+        }
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(std::string(name->Buffer(), size_t(name->GetByteLength())), n.name);
+        EXPECT_EQ(name->GetCharCount(), int32(std::strlen(n.name)));
+    }
 }
 
 TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocument)

@@ -183,6 +183,54 @@ TEST_F(QRFile, ReadWriteAndTheirCodes)
     EXPECT_EQ(file->Delete(), int32(0x8001002B));
 }
 
+// A view shows the file's bytes of its range wherever the range starts on a page; ranges the
+// file does not hold, a closed file and a failed read (the test hook) are refused.
+TEST_F(QRFile, ViewsShowTheBytesOfTheirRange)
+{
+    auto file = File("view.bin");
+    ASSERT_EQ(file->Create(), 0);
+    ASSERT_EQ(file->Open(), 0);
+    std::string bytes(10000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    ASSERT_EQ(file->Write(bytes.data(), int32(bytes.size()), nullptr), 0);
+
+    const struct {
+        uint64 offset, count;
+    } ranges[] = {{0, 1}, {4095, 2}, {4096, 4096}, {1, 9999}, {9999, 1}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.offset);
+        TQRFileView view;
+        ASSERT_EQ(file->View(r.offset, r.count, view), 0);
+        EXPECT_EQ(view.Size(), r.count);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.Bytes()), size_t(r.count)),
+                  bytes.substr(size_t(r.offset), size_t(r.count)));
+    }
+
+    const struct {
+        uint64 offset, count;
+        int32 code;
+    } refusals[] = {
+        {10000, 1, kQRErrEndOfData}, {0, 10001, kQRErrEndOfData}, {~uint64(0), 2, kQRErrEndOfData},
+        {5, 0, kQRErrBadArgument},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.offset);
+        TQRFileView view;
+        EXPECT_EQ(file->View(r.offset, r.count, view), r.code);
+        EXPECT_EQ(view.Bytes(), nullptr);
+    }
+    TQRFileView used;
+    ASSERT_EQ(file->View(0, 1, used), 0);
+    EXPECT_EQ(file->View(1, 1, used), kQRErrBadArgument) << "a view holds one range";
+    QRInjectFileFault(TQRFileFault::kRead, 1, EIO);
+    TQRFileView failed;
+    EXPECT_EQ(file->View(0, 1, failed), kQRErrIO);
+    QRInjectFileFault(TQRFileFault::kRead, 0, 0);
+    file->Close();
+    EXPECT_EQ(file->View(0, 1, failed), kQRErrIO);
+}
+
 TEST_F(QRFile, CreateWithFoldersAndRename)
 {
     auto deep = File("a/b/c/deep.txt");

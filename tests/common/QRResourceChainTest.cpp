@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 using namespace QRResourceTest;
@@ -263,6 +264,84 @@ TEST_F(ResourceMapEdits, TheListingTellsWhatAHandleWould)
     EXPECT_EQ(file->GetIndListing(kIcon, 1, listing, nullptr), kQRErrResourceNotFound);
     renamed->Release();
     added->Release();
+}
+
+// A file object that gives no views: the lengths are read word by word.
+class TFileWithoutViews : public TQRFile {
+public:
+    int32 View(uint64, uint64, TQRFileView&) override { return kQRErrNotImplemented; }
+};
+
+// The first listing takes every block's length in one pass; whether the file gives a view, gives
+// none or fails to, each size is its block's, and a word whose block runs past the end of the
+// file is reported by that resource's listing alone. After a save the sizes are the new ones.
+TEST_F(ResourceMapEdits, TheListingsSizesAreEachBlocksInEveryWayOfReadingThem)
+{
+    // Blocks of 0, 1, 5000 and 70,000 bytes spread the words over pages, none at a page's start.
+    const std::vector<TRaw> set = {{kText, 1, 0, "", ""},
+                                   {kText, 2, 0, "a", "x"},
+                                   {kText, 3, 0, std::nullopt, std::string(5000, 'b')},
+                                   {kIcon, 4, 0, "odd name", std::string(70000, 'c')},
+                                   {kText, 5, 0, std::nullopt, "last"}};
+    std::string bytes = BuildRaw(set, {.dataOffset = 300});
+    const std::string path = Path("sizes.rsr");
+    const struct {
+        const char* how;
+        bool views;
+        bool viewFails;
+    } ways[] = {{"a view", true, false}, {"no views", false, false}, {"a failed view", true, true}};
+    const struct {
+        TQRFourCC type;
+        int32 index;
+        int32 size;
+    } expected[] = {{kText, 1, 0}, {kText, 2, 1}, {kText, 3, 5000}, {kText, 4, 4}, {kIcon, 1, 70000}};
+    for (bool damaged : {false, true}) {
+        // The third block's word claims more than the file holds.
+        std::string file = bytes;
+        if (damaged)
+            Poke32(file, 300 + 4 + 4 + 1, 0x7FFFFFF0);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.how) + (damaged ? ", damaged" : ""));
+            WriteBytes(path, file);
+            TQRCountedPtr<TQRFileBase> object;
+            if (way.views)
+                QRNewFile(object);
+            else
+                QRNewCounted<TFileWithoutViews>(object);
+            object->SetFullPath(TQRHeapString(path.c_str()), false);
+            TQRResourceFile resources(object.Get(), true, false);
+            ASSERT_TRUE(resources.IsOnChain());
+            if (way.viewFails)
+                QRInjectFileFault(TQRFileFault::kRead, 1, EIO);
+            for (const auto& e : expected) {
+                SCOPED_TRACE(e.size);
+                TQRResourceFile::TListing listing;
+                const int32 code = resources.GetIndListing(e.type, e.index, listing, nullptr);
+                if (damaged && e.size == 5000) {
+                    EXPECT_EQ(code, kQRErrIO);
+                    continue;
+                }
+                ASSERT_EQ(code, kQRNoError);
+                EXPECT_EQ(listing.size, e.size);
+            }
+            QRInjectFileFault(TQRFileFault::kRead, 0, 0);
+            if (damaged)
+                continue;
+            EXPECT_EQ(Fetch(resources, kIcon, 4), set[3].data);
+            TQRResource* changed = nullptr;
+            ASSERT_EQ(resources.GetResource(kText, 2, &changed, true), kQRNoError);
+            changed->data = static_cast<uint8*>(QRMemMgr::Reallocate(changed->data, 300));
+            changed->size = 300;
+            ASSERT_EQ(changed->MarkChanged(), kQRNoError);
+            changed->Release();
+            ASSERT_EQ(resources.Update(nullptr), kQRNoError);
+            TQRResourceFile::TListing listing;
+            ASSERT_EQ(resources.GetIndListing(kText, 2, listing, nullptr), kQRNoError);
+            EXPECT_EQ(listing.size, 300);
+            ASSERT_EQ(resources.GetIndListing(kIcon, 1, listing, nullptr), kQRNoError);
+            EXPECT_EQ(listing.size, 70000);
+        }
+    }
 }
 
 TEST_F(ResourceMapEdits, AddingResources)

@@ -268,6 +268,39 @@ TEST_F(ResourceFileFormat, DamagedFilesAreRefusedUntouched)
     EXPECT_EQ(Fetch(*file, kIcon, -1), Hex("01020304"));
 }
 
+// Blocks whose edges fall just before, on and just after the ends of every read-ahead are
+// their bytes, read in file order (runs), backwards and hopping about, and preloaded.
+TEST_F(ResourceFileFormat, BlocksAreTheirBytesInEveryOrderOfReading)
+{
+    const int32 sizes[] = {1, 4087, 4088, 4089, 3, 8200, 20000, 65530, 65536, 70000, 0, 12};
+    std::vector<TRaw> set;
+    for (int32 i = 0; i < int32(std::size(sizes)); ++i) {
+        std::string bytes(size_t(sizes[i]), '\0');
+        for (size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = char(b * 13 + size_t(i) * 7 + b / 509);
+        set.push_back({kText, int16(i + 1), uint8(i % 2 ? kQRResPreload : 0), std::nullopt, bytes});
+    }
+    const std::string path = Path("runs.rsr");
+    WriteBytes(path, BuildRaw(set));
+    const int32 n = int32(set.size());
+    std::vector<int32> forwards, backwards, hopping;
+    for (int32 i = 0; i < n; ++i) {
+        forwards.push_back(i);
+        backwards.push_back(n - 1 - i);
+        hopping.push_back((i * 5) % n);
+    }
+    for (const auto& order : {forwards, backwards, hopping}) {
+        for (bool preload : {false, true}) {
+            auto file = Open(path, false, preload);
+            ASSERT_TRUE(file->IsOnChain());
+            for (int32 i : order) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(Fetch(*file, kText, int16(i + 1)), set[size_t(i)].data);
+            }
+        }
+    }
+}
+
 // A map of one type with one named resource, as Parse takes it; the caller cuts or pokes it.
 std::string OneNameMap(const std::string& name)
 {

@@ -122,4 +122,32 @@ inline int32 TrackClickWithScript(QRShim::TQRHeadlessBackEnd& backEnd, TGWLeafPa
     return result;
 }
 
+// Presses at the first local point of the part, whose click posts its tracker; runQueue then
+// runs it while the mouse moves through the other points (2 ticks apart) and lets go.
+inline void PressThenRunQueue(QRShim::TQRHeadlessBackEnd& backEnd, TGWLeafPart& part,
+                              const std::vector<TQRPoint>& points, const std::function<void()>& runQueue,
+                              uint32 modifiers = 0)
+{
+    const auto screen = [&](TQRPoint local) {
+        part.LocalToScreenPoint(local);
+        return local;
+    };
+    QRShim::MSG message;
+    while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
+    }
+    backEnd.MoveMouse(screen(points.front()));
+    backEnd.Button(QRShim::TQRMouseButton::kLeft, true);
+    EXPECT_EQ(part.TakeClick(points.front(), modifiers), kGWClickTaken);
+    TQRScript script;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const TQRPoint p = screen(points[i]);
+        script.Move(p.x, p.y).Wait(2);
+    }
+    backEnd.SetScript(script.Up());
+    runQueue();
+    EXPECT_TRUE(backEnd.Finish());
+    for (const std::string& failure : backEnd.GetFailures())
+        ADD_FAILURE() << failure;
+}
+
 } // namespace GWTest

@@ -128,22 +128,7 @@ protected:
     // while the mouse moves through the other points and lets go.
     void DragPosted(TGWLeafPart& part, const std::vector<TQRPoint>& points)
     {
-        QRShim::MSG message;
-        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
-        }
-        fBackEnd->MoveMouse(Screen(part, points.front()));
-        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
-        EXPECT_EQ(part.TakeClick(points.front(), 0), kGWClickTaken);
-        TQRScript script;
-        for (size_t i = 1; i < points.size(); ++i) {
-            const TQRPoint p = Screen(part, points[i]);
-            script.Move(p.x, p.y).Wait(2);
-        }
-        fBackEnd->SetScript(script.Up());
-        fQueue->RunQueue();
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
+        PressThenRunQueue(*fBackEnd, part, points, [&] { fQueue->RunQueue(); });
     }
 };
 

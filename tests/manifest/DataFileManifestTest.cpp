@@ -187,6 +187,7 @@ constexpr TManifestEntry kManifest[] = {
     {kQRTypeMenu, 12145, "the windoid layers of the window panel"},
     {kQRTypeMenu, 12146, "the state images of the window panel"},
     {kGWTypeWindow, 12005, "the window of the visual part editor"},
+    {kGWTypeWindow, 12000, "the part hierarchy window"},
     {kGWTypeWindow, 12004, "the part editor window"},
     {kQRTypeMenuBar, 1200, "the visual part editor's menu bar"},
     {kQRTypeMenu, 1200, "the visual part editor's layout menu"},

@@ -329,6 +329,35 @@ int32 TQRFile::SetSize(int64 size)
     return kQRNoError;
 }
 
+int32 TQRFile::View(uint64 offset, uint64 count, TQRFileView& out)
+{
+    if (out.fMapping)
+        return kQRErrBadArgument;
+    if (fHandle < 0)
+        return kQRErrIO;
+    if (count == 0)
+        return kQRErrBadArgument;
+    int64 size = 0;
+    if (GetSize(size) != kQRNoError || offset > uint64(size) || count > uint64(size) - offset)
+        return kQRErrEndOfData;
+    size_t mapped = 0;
+    size_t skip = 0;
+    void* mapping = QRFileSystem::MapForReading(fHandle, offset, size_t(count), mapped, skip);
+    if (!mapping)
+        return IOError();
+    out.fMapping = mapping;
+    out.fMappedLength = mapped;
+    out.fBytes = static_cast<const uint8*>(mapping) + skip;
+    out.fSize = count;
+    return kQRNoError;
+}
+
+TQRFileView::~TQRFileView()
+{
+    if (fMapping)
+        QRFileSystem::Unmap(fMapping, fMappedLength);
+}
+
 int32 TQRFile::SetName(const TQRString& name)
 {
     TQRHeapString leaf;

@@ -160,6 +160,11 @@ int32 TQRFileBase::SetSize(int64)
     QRAbstractCall();
 }
 
+int32 TQRFileBase::View(uint64, uint64, TQRFileView&)
+{
+    return kQRErrNotImplemented;
+}
+
 int32 TQRFileBase::SetExtensionCode(int32)
 {
     QRAbstractCall();

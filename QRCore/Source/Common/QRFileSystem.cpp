@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +75,22 @@ bool WriteAll(int fd, const void* bytes, size_t count) noexcept
         count -= size_t(n);
     }
     return true;
+}
+
+void* MapForReading(int fd, uint64 offset, size_t count, size_t& length, size_t& skip) noexcept
+{
+    if (Faulted(TQRFileFault::kRead))
+        return nullptr;
+    const uint64 page = uint64(::sysconf(_SC_PAGESIZE));
+    skip = size_t(offset % page);
+    length = skip + count;
+    void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, off_t(offset - skip));
+    return mapping == MAP_FAILED ? nullptr : mapping;
+}
+
+void Unmap(void* mapping, size_t length) noexcept
+{
+    ::munmap(mapping, length);
 }
 
 bool Sync(int fd) noexcept

@@ -14,6 +14,11 @@ ssize_t ReadAll(int fd, void* buffer, size_t count) noexcept;
 // Writes all count bytes; false with errno.
 bool WriteAll(int fd, const void* bytes, size_t count) noexcept;
 bool Sync(int fd) noexcept;
+// A private read-only mapping of count bytes from offset (the test hook takes it for a read):
+// the mapping, which starts skip bytes before offset on a page boundary and is length bytes
+// long, or null with errno.
+void* MapForReading(int fd, uint64 offset, size_t count, size_t& length, size_t& skip) noexcept;
+void Unmap(void* mapping, size_t length) noexcept;
 // A new file opened for reading and writing, failing when anything stands at the path (a
 // link too); the descriptor, or -1 with errno.
 int CreateExclusive(const char* path, mode_t mode) noexcept;

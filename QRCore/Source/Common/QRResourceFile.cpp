@@ -15,6 +15,7 @@ using namespace QRResourceBytes;
 namespace {
 
 constexpr uint32 kWindowSize = 64 * 1024;
+constexpr uint32 kFirstReadAhead = 4 * 1024;
 constexpr uint32 kCopyBufferSize = 1024 * 1024;
 constexpr const char* kWritingText = "Writing resource file";
 constexpr uint32 kProgressTotal = 100;
@@ -152,9 +153,13 @@ int32 TQRResourceFile::ReadAt(uint64 offset, uint32 count, void* buffer)
     if (count >= kWindowSize)
         return readDirect(offset, count, buffer);
     // Small reads come in runs (a length word, then its block, then the next block), so one
-    // read ahead serves many of them.
+    // read ahead serves many of them: a read that goes on from the window doubles the next
+    // read-ahead, up to 64 KB. Any other starts again at a page, so that a lone block (a part's
+    // skin from the data file) costs no more than its page.
+    const bool goesOn = !fWindow.empty() && offset >= fWindowStart && offset <= fWindowStart + fWindow.size();
+    fReadAhead = goesOn ? std::min(2 * fReadAhead, kWindowSize) : kFirstReadAhead;
     try {
-        fWindow.resize(size_t(std::min<uint64>(kWindowSize, fFileSize - offset)));
+        fWindow.resize(size_t(std::min<uint64>(std::max(fReadAhead, count), fFileSize - offset)));
     } catch (const TQRException&) {
         fWindow.clear();
         return readDirect(offset, count, buffer);
@@ -191,6 +196,7 @@ int32 TQRResourceFile::ReadMap()
         return error;
     fFileSize = uint64(size);
     fWindow.clear();
+    fLengthsRead = false;
 
     uint8 headerBytes[kQRResHeaderSize];
     TQRResourceFileHeader header;
@@ -245,12 +251,50 @@ int32 TQRResourceFile::ReadBlockLength(TQRResourceRef& entry, uint32* length)
     int32 error = ReadAt(at, 4, word);
     if (error != kQRNoError)
         return error == kQRErrEndOfData ? kQRErrIO : error;
+    if (!TakeBlockLength(entry, at, word))
+        return kQRErrIO;
+    *length = uint32(entry.blockLength);
+    return kQRNoError;
+}
+
+bool TQRResourceFile::TakeBlockLength(TQRResourceRef& entry, uint64 at, const uint8* word) noexcept
+{
     const int32 n = int32(Get32(word));
     if (n < 0 || at + 4 + uint64(n) > fFileSize)
-        return kQRErrIO;
+        return false;
     entry.blockLength = n;
-    *length = uint32(n);
-    return kQRNoError;
+    return true;
+}
+
+void TQRResourceFile::ReadBlockLengths() noexcept
+{
+    fLengthsRead = true;
+    if (!fMap || fReopenError != kQRNoError)
+        return;
+    // The words lie spread over the data area: a read would copy every block to reach them.
+    const uint64 base = fMap->header.dataOffset;
+    uint64 low = UINT64_MAX, high = 0;
+    ForEachRef(*fMap, [&](TQRResourceRef& ref) {
+        const uint64 at = base + ref.dataOffset;
+        if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize) {
+            low = std::min(low, at);
+            high = std::max(high, at + 4);
+        }
+    });
+    if (low >= high)
+        return;
+    TQRFileView view;
+    try {
+        if (fFile->View(low, high - low, view) != kQRNoError)
+            return;
+    } catch (const TQRException&) {
+        return;
+    }
+    ForEachRef(*fMap, [&](TQRResourceRef& ref) {
+        const uint64 at = base + ref.dataOffset;
+        if (ref.hasBlock && ref.blockLength < 0 && at >= low && at + 4 <= high)
+            TakeBlockLength(ref, at, view.Bytes() + (at - low));
+    });
 }
 
 int32 TQRResourceFile::LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read)
@@ -382,6 +426,8 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
     TQRResourceType* t = FindType(type);
     if (!t || index < 1 || size_t(index) > t->refs.size())
         return kQRErrResourceNotFound;
+    if (!fLengthsRead)
+        ReadBlockLengths();
     TQRResourceRef& entry = *t->refs[size_t(index) - 1];
     if (TQRResource* handle = entry.handle) {
         // A handle out there may hold a change the map has not taken yet.

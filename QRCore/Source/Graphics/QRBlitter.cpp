@@ -824,15 +824,21 @@ bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationA
     const TQRTransferFunction function = transferFunction;
     int32 first = 0;
     const bool unit = !function && bpp == 1 && sampler.x.Unit(d.left, d.right, first);
+    const TLane colorLanes[2] = {TLane(color & 0xFFFF), TLane(color >> 16)};
     for (int32 y = d.top; y < d.bottom; ++y) {
         uint8* mp = mask.Row(sampler.y.Sample(sampler.y.Position(y)));
         uint32* dp = destination.Row32(y);
         if (unit) {
-            // A shadow's mask is painted at its own size: no sampling per pixel.
+            // A shadow's mask is painted at its own size: no sampling per pixel, and no branch
+            // either (a weight of 0 keeps the pixel exactly), so that the row vectorises on
+            // 16-bit lanes.
             const uint8* from = mp + first - d.left;
-            for (int32 x = d.left; x < d.right; ++x)
-                if (const uint32 k = coverage[from[x]])
-                    dp[x] = Blend(dp[x], color, FullAt255(k));
+            TLane* lanes = reinterpret_cast<TLane*>(dp);
+            for (int32 x = d.left; x < d.right; ++x) {
+                const uint32 w = FullAt255((uint32(from[x]) * I) >> 8);
+                lanes[2 * x] = BlendLane(lanes[2 * x], colorLanes[0], w);
+                lanes[2 * x + 1] = BlendLane(lanes[2 * x + 1], colorLanes[1], w);
+            }
             continue;
         }
         int64 position = sampler.x.Position(d.left);
