@@ -794,13 +794,13 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
             ++panelled;
         }
         fLayer->DrawPending();
-        // The window, dialog and dialog button panels, one part per tree in turn: loaded, applied
-        // and undone, the tree as it was.
-        std::vector<TGWLeafPart*> windows;
+        // The panel of each part's plug-in, one part per tree in turn: loaded, applied and undone,
+        // the tree as it was.
+        std::vector<TGWLeafPart*> withPanel;
         for (TGWLeafPart* part : parts)
-            if (dynamic_cast<TGWWindoidPart*>(part) || dynamic_cast<TGWDialogButtonPart*>(part))
-                windows.push_back(part);
-        TGWLeafPart* shown = windows.empty() ? nullptr : windows[size_t(opened) % windows.size()];
+            if (VLFindPluginDescriptor(part->GetClassName()))
+                withPanel.push_back(part);
+        TGWLeafPart* shown = withPanel.empty() ? nullptr : withPanel[size_t(opened) % withPanel.size()];
         if (TVLPluginDescriptor* plugin = shown ? VLFindPluginDescriptor(shown->GetClassName()) : nullptr) {
             const std::string before = Bytes(window.Get());
             TVLPropertyEditorAccess access(*window.Get());

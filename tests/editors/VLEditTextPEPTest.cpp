@@ -1,10 +1,11 @@
 // The edit text panel: its group, the kind and justification radios both ways, each control
 // applied, undone and redone, a code value and a number's own text kept through an apply that
-// does not touch them, the value shown again in a newly chosen kind, and values no radio stands
-// for.
+// does not touch them, the value shown again in a newly chosen kind, values no radio stands
+// for, and the size of a field that fits its text.
 #include "VLPropertyPanelSupport.h"
 
 #include "GWEditTextPart.h"
+#include "GWNodePart.h"
 #include "GWRadioCluster.h"
 #include "VLEditTextPEP.h"
 
@@ -293,6 +294,62 @@ TEST_F(EditTextPanel, AKindOrJustificationNoRadioStandsForIsKeptUntilARadioIsCho
     ASSERT_TRUE(Apply(*fPart.Get()));
     EXPECT_EQ(VLKindRadio(Edit(*fPart.Get()).GetInfo().kind), otherKind);
     EXPECT_EQ(VLJustifyRadio(Edit(*fPart.Get()).GetInfo().justification), otherJustify);
+}
+
+// A field that fits its text is set no smaller than its parent, yet a read one may be smaller
+// (as in several of the data file's panels). The command gives it the size it records, applied
+// and undone alike.
+TEST_F(EditTextPanel, AFieldThatFitsItsTextKeepsItsReadSizeThroughApplyUndoAndRedo)
+{
+    TTree tree = BuildTree({"TGWNodePart", 'node', {0, 0, 236, 554},
+                            {{kGWEditTextPartClassName, 'edit', {4, 22, 232, 60}}}});
+    TGWLeafPart& field = *static_cast<TGWNodePart&>(*tree.Get()).GetChildAt(0);
+    TGWTextInfo info = Edit(field).GetInfo();
+    info.multiLine = 1;
+    Edit(field).SetTextInfo(info);
+    Edit(field).SetFitToText(true);
+    auto size = [&] {
+        TQRPoint at, extent;
+        field.GetPosition(at);
+        field.GetSize(extent);
+        return Str(at.x) + "," + Str(at.y) + " " + Str(extent.x) + "x" + Str(extent.y);
+    };
+    ASSERT_EQ(size(), "4,22 228x38");
+    struct TCase {
+        const char* what;
+        std::function<void(EditTextPanel&)> set;
+        std::string applied;
+    };
+    const std::vector<TCase> cases = {
+        {"another property", [](EditTextPanel& t) { t.SetInt('MaxL', 40); }, "4,22 228x38"},
+        {"a new text", [](EditTextPanel& t) { t.SetText('ETtl', "Two\rlines"); }, "4,22 228x38"},
+        {"fitting turned off", [](EditTextPanel& t) { t.SetBool('FilP', false); }, "4,22 228x38"},
+        {"a smaller size typed",
+         [](EditTextPanel& t) {
+             t.SetInt('SizX', 100);
+             t.SetInt('SizY', 30);
+         },
+         "4,22 100x30"},
+        {"a new place", [](EditTextPanel& t) { t.SetInt('PosX', 30); }, "30,22 228x38"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = WrittenPart(*tree.Get());
+        fPanel->LoadFromPart(field);
+        c.set(*this);
+        ASSERT_TRUE(Apply(field));
+        EXPECT_EQ(size(), c.applied);
+        const std::string applied = WrittenPart(*tree.Get());
+        Undo();
+        EXPECT_EQ(WrittenPart(*tree.Get()), before);
+        EXPECT_TRUE(Edit(field).IsFitToText());
+        Redo();
+        EXPECT_EQ(WrittenPart(*tree.Get()), applied);
+        Undo();
+    }
+    // The framework's own rule still holds outside the command.
+    field.SetSize({228, 38}, false, false);
+    EXPECT_EQ(size(), "4,22 236x554");
 }
 
 } // namespace

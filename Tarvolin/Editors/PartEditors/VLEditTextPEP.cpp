@@ -192,16 +192,18 @@ bool TVLEditTextPEP::HandleMessage(int32 type, IGWHandler* sender, void* data)
 
 void TVLEditTextPropertyCommand::SwapValues()
 {
-    TVLPropertyCommand::SwapValues();
+    // A field that fits its text is never set smaller than its parent, but it may have been read
+    // smaller: with fitting on, the exchanged size could not be given back. Fitting waits until
+    // the whole exchange is done, so the size and value go exactly as recorded.
     TGWEditTextPart& edit = EditTextOf(GetPart());
+    const uint8 formerFit = edit.IsFitToText();
+    edit.SetFitToText(false);
+    TVLPropertyCommand::SwapValues();
     const TGWTextInfo formerInfo = edit.GetInfo();
     TQRHeapString formerText;
     formerText.Assign(edit.GetText());
-    const uint8 formerFit = edit.IsFitToText();
     edit.SetTextInfo(info);
-    edit.SetFitToText(fitToText != 0);
-    // The same text is not set again: that would fit a field that fits itself to its text, a
-    // change of size the user never asked for.
+    // The same text is not set again: its text ("" reads as 0) is kept as written.
     if (!exactText || !text.Equals(formerText)) {
         if (exactText || info.kind == kGWTextKindText)
             edit.SetStringValue(text);
@@ -210,6 +212,7 @@ void TVLEditTextPropertyCommand::SwapValues()
         else
             edit.SetIntValue(integer);
     }
+    edit.SetFitToText(fitToText != 0);
     info = formerInfo;
     fitToText = formerFit;
     text.Assign(formerText);
