@@ -16,6 +16,7 @@
 #include "VLPartEditorClasses.h"
 #include "VLPartEditorWindow.h"
 #include "VLPartHierarchyWindow.h"
+#include "VLPartPalette.h"
 #include "VLPreferences.h"
 #include "VLTextEditor.h"
 
@@ -54,6 +55,7 @@ void RegisterProgramParts()
     RegisterPartEditorClasses();
     VLInstallPartEditorWindow();
     VLInstallPartHierarchyWindow();
+    VLInstallPartPalette();
 }
 
 void TVLApplication::Create(TQRCountedPtr<TGWApplication>& out)

@@ -97,6 +97,14 @@ protected:
         EXPECT_NE(palette, nullptr);
         return *palette;
     }
+    // The palette comes up closed; what the user reaches with the pointer needs it open.
+    TVLPartPalette& OpenPalette()
+    {
+        TVLPartPalette& palette = Palette();
+        if (!palette.IsOpen())
+            palette.ToggleOpen();
+        return palette;
+    }
     TVLPartPaletteScrollPart& List() { return *Palette().GetList(); }
     std::vector<std::string> Descriptions()
     {
@@ -534,9 +542,49 @@ TEST_F(VLPartPaletteTest, AFailedWriteAlertsNamingTheFileKeepsTheOldFileAndThrow
     }
 }
 
+TEST_F(VLPartPaletteTest, TheEditorsPaletteComesUpAsAClosedTabAtTheLeftAndOpensToShowItsParts)
+{
+    VLService<TVLPartPaletteService>().Show(false);
+    TVLPartPalette* palette = VLGetPartPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->GetState(), kGWDrawerClosed);
+    TQRRect usable;
+    fLayer->GetUsableRect(usable);
+    fLayer->LocalToScreenRect(usable);
+    TQRRect frame;
+    palette->GetFrameRect(frame);
+    EXPECT_EQ(frame.left, usable.left);
+    EXPECT_EQ(frame.Width(), 0) << "nothing of the content covers the editors";
+    TGWDrawerHandlePart& handle = *palette->GetHandle();
+    const TQRRect tab = handle.GetTabRect();
+    ASSERT_FALSE(tab.IsEmpty());
+    TQRPoint tabCentre = {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    handle.LocalToScreenPoint(tabCentre);
+    EXPECT_LT(tabCentre.x, usable.left + 20) << "the tab at the left edge";
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    Shoot("part-palette-closed");
+    const uint32 tabPixel = PixelOf(handle, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    EXPECT_NE(tabPixel, PixelOf(handle, tab.right + 30, (tab.top + tab.bottom) / 2)) << "the tab is drawn";
+
+    palette->ToggleOpen();
+    fApplication->RunQueue();
+    EXPECT_TRUE(palette->IsOpen());
+    palette->GetFrameRect(frame);
+    EXPECT_EQ(frame.left, usable.left);
+    EXPECT_EQ(frame.Width(), 220);
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    Shoot("part-palette-opened");
+    ASSERT_GT(List().GetChildCount(), 0u);
+    TQRRect bounds;
+    List().GetChildAt(0)->GetBoundsToParent(bounds);
+    EXPECT_EQ(PixelOf(List(), bounds.right + 1, (bounds.top + bounds.bottom) / 2), 0x000000u) << "a part's frame";
+}
+
 TEST_F(VLPartPaletteTest, APartDraggedFromThePaletteLightsTheTrashOnlyWhileOverItAndGoesWhenDroppedThere)
 {
-    Palette();
+    OpenPalette();
     fLayer->Invalidate();
     fLayer->DrawPending();
     Shoot("part-palette");

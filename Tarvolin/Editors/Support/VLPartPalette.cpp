@@ -673,6 +673,10 @@ void BuildPalette()
     if (resources)
         resources->Close();
     VLShowDocked(*palette.Get(), kVLPartPaletteDockSide, false);
+    // It starts closed, a tab at the left edge that the user opens, so that it covers no
+    // editor window; opening it again gives back the frame it docked with.
+    if (GWGetLayerWindow())
+        palette->ToggleOpen();
     gPalette = palette;
 }
 
