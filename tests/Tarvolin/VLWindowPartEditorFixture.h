@@ -7,6 +7,9 @@
 #include "editors/VLPartTreeSupport.h"
 
 #include "GWApplication.h"
+#include "GWMenu.h"
+#include "GWMenuBar.h"
+#include "QRMenuBase.h"
 #include "GWWindoidPart.h"
 #include "QRMemMgr.h"
 #include "VLPartEditorClasses.h"
@@ -178,6 +181,18 @@ inline std::string TextOf(const TPartSpec& spec, bool shown = true)
     return GWTest::WrittenPart(*tree.Get());
 }
 
+
+// The application's menu bar while it lives, the one before it afterwards.
+class TMenuBarScope {
+public:
+    TMenuBarScope() : fBefore(QRCurrentMenuBar()) { GWCreateMenuBar(true, bar); }
+    ~TMenuBarScope() { QRSetMenuBar(fBefore.Get()); }
+    TGWMenu& Menu() { return *static_cast<TGWMenu*>(bar.Get()); }
+    TQRCountedPtr<TQRMenuBase> bar;
+
+private:
+    TQRCountedPtr<TQRMenuBase> fBefore;
+};
 
 class VLWindowPartEditorTest : public TEditorProgramFixture {
 protected:

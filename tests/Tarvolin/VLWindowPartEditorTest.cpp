@@ -204,17 +204,6 @@ TEST_F(VLWindowPartEditorTest, RevertKeepsTheEditorOpenWithTheResourceBytesAndNo
 
 // ---- Menus and commands -------------------------------------------------------------------------
 
-class TMenuBarScope {
-public:
-    TMenuBarScope() : fBefore(QRCurrentMenuBar()) { GWCreateMenuBar(true, bar); }
-    ~TMenuBarScope() { QRSetMenuBar(fBefore.Get()); }
-    TGWMenu& Menu() { return *static_cast<TGWMenu*>(bar.Get()); }
-    TQRCountedPtr<TQRMenuBase> bar;
-
-private:
-    TQRCountedPtr<TQRMenuBase> fBefore;
-};
-
 TEST_F(VLWindowPartEditorTest, TheNewPartSubmenusTakeFivePlugInsEachFromGroupTwo)
 {
     TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, TextOf(WindowSpec()));
