@@ -406,6 +406,7 @@ TEST_F(VLHexEditorTest, WhatAChangeRepaintsIsWhatAWholeRepaintShows)
         std::function<void()> change;
     } steps[] = {
         {"more bytes, more rows", [&] { fWindow->SetResourceData(reinterpret_cast<const uint8*>(many.data()), int32(many.size())); }},
+        {"no bytes", [&] { fWindow->SetResourceData(nullptr, 0); }},
         {"fewer bytes than a page", [&] { fWindow->SetResourceData(reinterpret_cast<const uint8*>("ABCDEFGHIJ"), 10); }},
         {"a drag in the characters", [&] { Drag(Text(), 2, 5); }},
         {"typing over it in hex, the twin shifts", [&] { Type(Hex(), "1234"); }},
@@ -413,7 +414,6 @@ TEST_F(VLHexEditorTest, WhatAChangeRepaintsIsWhatAWholeRepaintShows)
         {"the run undone from hex", [&] { Step(Hex(), kGWCmdUndo); }},
         {"backspace in hex", [&] { Type(Hex(), "\b\b"); }},
         {"a selection from code", [&] { Hex().Select(1, 7, true, true); }},
-        {"no bytes", [&] { fWindow->SetResourceData(nullptr, 0); }},
     };
     fWindow->Activate(true);
     for (const auto& step : steps) {
