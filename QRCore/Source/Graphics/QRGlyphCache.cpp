@@ -60,8 +60,8 @@ bool DeviceBounds(const TQRFixedRect& bounds, const TQRFixedMatrix& m, TQRRect& 
 }
 
 // Plain and alpha-accumulating normal blending at full opacity, the way text is drawn: the
-// per-pixel result of QRCompositeMaskSpan, eight pixels at a time in vector code (with wide
-// integer multiplies where the processor has them).
+// per-pixel result of QRCompositeMaskSpan, eight pixels at a time in vector code (in 16-bit
+// lanes where the processor has AVX2).
 using TLanes = int32 __attribute__((vector_size(32)));
 using TUnsignedLanes = uint32 __attribute__((vector_size(32)));
 
