@@ -232,14 +232,29 @@ protected:
         Play(std::move(script));
         GWSetCurrentApplication(fApplication.get());
     }
-    // Pressed at one screen point, moved in six steps to the other and let go there.
+    // Pressed at one screen point, moved in six steps to the other and let go there, through
+    // the program's loop.
     void Drag(const TQRPoint& from, const TQRPoint& to)
     {
         TQRScript script;
         script.Move(from.x, from.y).Down().Wait(2);
+        PlayHere(MoveInSteps(script, from, to).Up().Settle());
+    }
+    // The same drag for a press that posts to the documents' application (on an editor window,
+    // on a title bar), pressed as the layer window takes a press: the press is played with the
+    // moves, and what it posts runs while they go on.
+    void DragPosting(const TQRPoint& from, const TQRPoint& to)
+    {
+        TQRScript script;
+        MoveInSteps(script, from, to).Wait(2).Up();
+        EXPECT_EQ(GWTest::PressWithScript(*fBackEnd, *fLayer.Get(), from, script, [this] { fApplication->RunQueue(); }) & 1,
+                  1);
+    }
+    static TQRScript& MoveInSteps(TQRScript& script, const TQRPoint& from, const TQRPoint& to)
+    {
         for (int32 step = 1; step <= 6; ++step)
             script.Move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6).Wait(2);
-        PlayHere(script.Up().Settle());
+        return script;
     }
     std::string Tree() { return GWTest::WrittenPart(*fEditor->GetRoot()); }
 

@@ -97,7 +97,8 @@ TEST_F(VLPartSupportSessionTest, APaletteAddAndAHierarchyMoveAreUndoneRedoneSave
     EXPECT_EQ(paletteFrame.Width(), 220);
     const std::vector<TGWLeafPart*> paletteBefore = PaletteParts(*palette);
 
-    // The editor opened before the palette did: it is moved aside, beside the palette.
+    // The editor opened before the palette did, and its title lies under it: the editor is
+    // moved aside, beside the palette.
     TQRRect editorFrame;
     fEditor->GetFrameRect(editorFrame);
     editorFrame.Offset(paletteFrame.right + 30 - editorFrame.left, -250);
@@ -199,22 +200,16 @@ TEST_F(VLPartSupportSessionTest, APaletteAddAndAHierarchyMoveAreUndoneRedoneSave
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ChangedParts(SessionTree(), saved[0].data), expected);
 
-    // The rectangle, selected through its row again, dropped on the palette's list, as the editor's selection drag
-    // delivers it: kept there as a copy, while the editor keeps its tree.
+    // The rectangle, selected through its row again, dragged by its middle (clear of its
+    // handles) from the editor onto the palette's list: kept there as a copy, while the editor
+    // keeps its tree.
     const std::string kept = Tree();
     PlayHere(TQRScript().Click(leafRow.x, leafRow.y).Settle());
     ASSERT_EQ(SelectedInEditor(), std::vector<TQRFourCC>{'leaf'});
-    TQRCountedPtr<TVLPartSelectionDragItem> selection;
-    selection.Adopt(new TVLPartSelectionDragItem(fEditor->GetSelection(), *fEditor.Get()));
-    selection->PrepareDrag();
-    TGWDragValues values{nullptr, selection.Get(), kGWAnyFlavor};
-    TQRCountedPtr<TGWPartRef> offered;
-    list.FindDropTarget({10, 10}, &values, offered);
-    auto* target = dynamic_cast<TGWDropTarget*>(offered.Get());
-    ASSERT_NE(target, nullptr);
-    target->Drop(*selection.Get(), values.flavor, true, {10, 10});
-    selection->RestoreParts(true);
-    fApplication->RunQueue();
+    TQRRect listBounds;
+    list.GetBounds(listBounds);
+    DragPosting(Screen(Part('leaf'), {20, 15}),
+           Screen(list, {listBounds.right - 60, listBounds.bottom - 60}));
     EXPECT_TRUE(Tree() == kept) << "the editor keeps its parts";
     EXPECT_EQ(fDocument->GetChangeCount(), 0);
     ASSERT_EQ(list.GetChildCount(), paletteBefore.size() + 1);
