@@ -48,9 +48,9 @@ constexpr int32 kClassicGripRoom = 14;
 constexpr int32 kShadowBand = 7;
 
 constexpr TQRRGB48 kFrameDark = {0x3333, 0x3333, 0x3333};
+constexpr TQRRGB48 kFrameLight = {0xeeee, 0xeeee, 0xeeee};
 // The width of the frame's bevel.
 constexpr int32 kFrameBorder = 3;
-constexpr TQRRGB48 kFrameLight = {0xeeee, 0xeeee, 0xeeee};
 constexpr TQRRGB48 kInactiveClassicTitle = {0xdddd, 0xdddd, 0xdddd};
 
 const TQRRGB48& Scheme(int32 index) noexcept

@@ -6,11 +6,13 @@
 #include "GWPartStreamSupport.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
+#include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
 #include "QRScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,7 @@ protected:
                                  std::to_string(bounds.top) + "\n  PSzT " + std::to_string(bounds.Width()) + "," +
                                  std::to_string(bounds.Height()) +
                                  "\n  CInN 0\n  WInf {\n   IniV 1\n   }\n  WinL flot\n  WVrs 1\n" +
-                                 (framed ? "  Ador 1\n" : "") + "  }\n }\n";
+                                 (framed ? "  HFrm 1\n  Ador 1\n" : "") + "  }\n }\n";
         fWindoids.push_back(ReadPartText(text));
         auto* windoid = dynamic_cast<TGWWindoidPart*>(fWindoids.back().Get());
         EXPECT_TRUE(windoid);
@@ -134,6 +136,13 @@ TEST_F(GWScrollWindoidTest, AFramedWindoidsBevelLeavesTheWheelToThePartsInside)
 {
     TScrolled framed = Windoid({100, 100, 300, 260}, true);
     ASSERT_TRUE(framed.scroll);
+    // The frame lies over the content: above it in the windoid's children, and as large.
+    TGWWindoidPart& windoid = *dynamic_cast<TGWWindoidPart*>(fWindoids.back().Get());
+    std::vector<std::string> classes;
+    for (uint32 i = 0; i < windoid.GetChildCount(); ++i)
+        classes.emplace_back(windoid.GetChildAt(i)->GetClassName());
+    const auto content = std::find(classes.begin(), classes.end(), windoid.GetContentPart()->GetClassName());
+    ASSERT_NE(std::find(content, classes.end(), kGWFrameAdornmentClassName), classes.end());
     Redraw();
     const TQRPoint inside = Screen(*framed.scroll.Get(), {20, 40});
     RunScript(Script().Move(inside.x, inside.y).Wheel(-2).Settle());
