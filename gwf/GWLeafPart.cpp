@@ -319,32 +319,76 @@ void TGWLeafPart::ForEachVisibleRect(TGWVisibleRectReceiver& receiver)
 
 void TGWLeafPart::InvalidateRegions()
 {
-    fVisibleCache.SetInverted();
+    ForgetVisibleRects();
     MarkWindowRegionsDirty();
 }
 
-void TGWLeafPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure)
+void TGWLeafPart::ForgetVisibleRects() noexcept
 {
-    FreeRegions();
-    if (!IsVisible())
+    fVisibleCache.SetInverted();
+}
+
+bool TGWLeafPart::KeepsRegionsOutside(const TQRRegion* changed)
+{
+    if (!changed)
+        return false;
+    TQRRect visible;
+    GetVisibleRect(visible);
+    // An empty visible rect says nothing about where the part's old regions were.
+    return !visible.IsEmpty() && changed->RectInRegion(visible) == kQRRectOutside;
+}
+
+void TGWLeafPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed)
+{
+    if (KeepsRegionsOutside(changed))
         return;
+    if (!IsVisible()) {
+        FreeRegions();
+        return;
+    }
     if (fKeepsRegions)
-        MakeRegions(opaque, exposure, kSource, 2228, 2229);
+        MakeRegions(opaque, exposure, changed, kSource, 2228, 2229);
+    else
+        FreeRegions();
     if (fRegionMode != kGWRegionNone && IsShown())
         AddToRegions(opaque, exposure);
 }
 
-void TGWLeafPart::MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const char* source,
-                              int32 exposedLine, int32 drawingLine)
+namespace {
+
+// The new region inside the changed area joined to what the old one held outside it.
+void KeepOutside(TQRRegion& made, const std::unique_ptr<TQRRegion>& old, const TQRRegion& changed)
+{
+    if (!old)
+        return;
+    TQRRegion outside(*old);
+    outside.Subtract(changed);
+    made.Union(outside);
+}
+
+} // namespace
+
+void TGWLeafPart::MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const TQRRegion* changed,
+                              const char* source, int32 exposedLine, int32 drawingLine)
 {
     TQRRect visible;
     GetVisibleRect(visible);
     std::unique_ptr<TQRRegion> exposed = NewRegion(source, exposedLine);
     std::unique_ptr<TQRRegion> drawing = NewRegion(source, drawingLine);
-    exposed->SetRect(visible);
+    if (changed) {
+        *exposed = *changed;
+        exposed->IntersectRect(visible);
+        *drawing = *exposed;
+    } else {
+        exposed->SetRect(visible);
+        drawing->SetRect(visible);
+    }
     exposed->Subtract(exposure);
-    drawing->SetRect(visible);
     drawing->Subtract(opaque);
+    if (changed) {
+        KeepOutside(*exposed, fExposed, *changed);
+        KeepOutside(*drawing, fDrawing, *changed);
+    }
     fExposed = std::move(exposed);
     fDrawing = std::move(drawing);
 }
@@ -906,9 +950,12 @@ void TGWLeafPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
     bool strips = !fInfo.wholeInvalidation && bounds.left == old.left && bounds.top == old.top;
     if (invalidate && !strips)
         Invalidate();
+    TQRRect visibleBefore;
+    GetVisibleRect(visibleBefore);
     fPosition = {bounds.left, bounds.top};
     fSize = {bounds.Width(), bounds.Height()};
-    InvalidateRegions();
+    ForgetVisibleRects();
+    MarkWindowRegionsMoved(visibleBefore);
     if (invalidate) {
         if (!strips) {
             Invalidate();
@@ -1305,7 +1352,10 @@ IGWHandler* TGWLeafPart::GetHandlerInterface()
 
 void TGWLeafPart::SetRegionMode(int32 mode)
 {
+    if (fRegionMode == mode)
+        return;
     fRegionMode = mode;
+    MarkWindowRegionsDirty();
 }
 
 bool TGWLeafPart::IsDescendantOf(IGWPart* part)
@@ -1397,6 +1447,23 @@ void TGWLeafPart::MarkWindowRegionsDirty()
 {
     if (TGWWindow* window = GetWindow())
         window->SetRegionsDirty();
+}
+
+void TGWLeafPart::MarkWindowRegionsMoved(const TQRRect& visibleBefore)
+{
+    TGWWindow* window = GetWindow();
+    if (!window)
+        return;
+    TQRRect visibleAfter;
+    GetVisibleRect(visibleAfter);
+    // Only the part and what it holds moved, inside its old and new visible rects; an empty one
+    // bounds nothing, so everything is made again then.
+    if (visibleBefore.IsEmpty() || visibleAfter.IsEmpty()) {
+        window->SetRegionsDirty();
+        return;
+    }
+    window->AddRegionsChange(visibleBefore);
+    window->AddRegionsChange(visibleAfter);
 }
 
 void TGWLeafPart::UpdateWindowRegions()

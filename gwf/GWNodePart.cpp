@@ -236,26 +236,40 @@ void TGWNodePart::ForEachVisibleRect(TGWVisibleRectReceiver& receiver)
     TGWLeafPart::ForEachVisibleRect(receiver);
 }
 
-void TGWNodePart::InvalidateRegions()
+void TGWNodePart::SetChildrenFirst(bool first)
 {
-    TGWLeafPart::InvalidateRegions();
-    for (uint32 i = 0; i < fChildren.GetCount(); ++i)
-        fChildren[i]->InvalidateRegions();
+    if (fChildrenFirst == first)
+        return;
+    fChildrenFirst = first;
+    MarkWindowRegionsDirty();
 }
 
-void TGWNodePart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure)
+void TGWNodePart::ForgetVisibleRects() noexcept
 {
-    FreeRegions();
-    if (!IsShown())
+    TGWLeafPart::ForgetVisibleRects();
+    for (uint32 i = 0; i < fChildren.GetCount(); ++i)
+        fChildren[i]->ForgetVisibleRects();
+}
+
+void TGWNodePart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed)
+{
+    // The children's visible rects lie inside the node's: none of them is touched either.
+    if (KeepsRegionsOutside(changed))
         return;
+    if (!IsShown()) {
+        FreeRegions();
+        return;
+    }
     auto children = [&] {
         for (uint32 i = fChildren.GetCount(); i > 0; --i)
-            fChildren[i - 1]->ComputeRegions(opaque, exposure);
+            fChildren[i - 1]->ComputeRegions(opaque, exposure, changed);
     };
     if (fChildrenFirst)
         children();
     if (KeepsRegions())
-        MakeRegions(opaque, exposure, kSource, 1059, 1060);
+        MakeRegions(opaque, exposure, changed, kSource, 1059, 1060);
+    else
+        FreeRegions();
     if (!fChildrenFirst)
         children();
     if (GetRegionMode() != kGWRegionNone)

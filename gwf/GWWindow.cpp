@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -466,14 +467,33 @@ void TGWWindow::ClientTakeFocus()
     fFocusPart = nullptr;
 }
 
-void TGWWindow::UpdateRegions()
+void TGWWindow::AddRegionsChange(const TQRRect& area)
 {
     if (!fRegionsDirty)
+        fRegionsChanged.UnionRect(area);
+}
+
+void TGWWindow::UpdateRegions()
+{
+    if (!fRegionsDirty && fRegionsChanged.IsEmpty())
         return;
+    // Kept regions are sound only where the last whole recomputation saw the parts as visible
+    // as they are now; a window shown since then freed them all.
+    const bool visible = IsVisible();
+    const bool whole = fRegionsDirty || !visible || !fRegionsVisible;
+    TQRRegion changed;
+    std::swap(changed, fRegionsChanged);
     fRegionsDirty = false;
+    if (whole)
+        fRegionsVisible = visible;
     TQRRegion opaque;
     TQRRegion exposure;
-    ComputeRegions(opaque, exposure);
+    try {
+        ComputeRegions(opaque, exposure, whole ? nullptr : &changed);
+    } catch (...) {
+        fRegionsDirty = true;
+        throw;
+    }
 }
 
 void TGWWindow::DrawPending()
