@@ -356,14 +356,24 @@ void TGWLeafPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const T
 
 namespace {
 
-// The new region inside the changed area joined to what the old one held outside it.
-void KeepOutside(TQRRegion& made, const std::unique_ptr<TQRRegion>& old, const TQRRegion& changed)
+// The part's region becomes the one made; over a changed area the made one covers the area only,
+// and joins what the part's region held outside it. A part that moved lies inside the area:
+// what it held where it no longer is falls away.
+void ReplaceRegion(std::unique_ptr<TQRRegion>& region, TQRRegion& made, const TQRRegion* changed,
+                   const TQRRect& visible, const char* source, int32 line)
 {
-    if (!old)
+    if (changed && region) {
+        TQRRect held;
+        region->GetBounds(held);
+        if (!visible.ContainsRect(held))
+            region->IntersectRect(visible);
+        region->Subtract(*changed);
+        region->Union(made);
         return;
-    TQRRegion outside(*old);
-    outside.Subtract(changed);
-    made.Union(outside);
+    }
+    if (!region)
+        region = NewRegion(source, line);
+    *region = std::move(made);
 }
 
 } // namespace
@@ -373,24 +383,18 @@ void TGWLeafPart::MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure
 {
     TQRRect visible;
     GetVisibleRect(visible);
-    std::unique_ptr<TQRRegion> exposed = NewRegion(source, exposedLine);
-    std::unique_ptr<TQRRegion> drawing = NewRegion(source, drawingLine);
+    TQRRegion exposed;
     if (changed) {
-        *exposed = *changed;
-        exposed->IntersectRect(visible);
-        *drawing = *exposed;
+        exposed = *changed;
+        exposed.IntersectRect(visible);
     } else {
-        exposed->SetRect(visible);
-        drawing->SetRect(visible);
+        exposed.SetRect(visible);
     }
-    exposed->Subtract(exposure);
-    drawing->Subtract(opaque);
-    if (changed) {
-        KeepOutside(*exposed, fExposed, *changed);
-        KeepOutside(*drawing, fDrawing, *changed);
-    }
-    fExposed = std::move(exposed);
-    fDrawing = std::move(drawing);
+    TQRRegion drawing(exposed);
+    exposed.Subtract(exposure);
+    drawing.Subtract(opaque);
+    ReplaceRegion(fExposed, exposed, changed, visible, source, exposedLine);
+    ReplaceRegion(fDrawing, drawing, changed, visible, source, drawingLine);
 }
 
 void TGWLeafPart::FreeRegions() noexcept
@@ -954,7 +958,6 @@ void TGWLeafPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
     GetVisibleRect(visibleBefore);
     fPosition = {bounds.left, bounds.top};
     fSize = {bounds.Width(), bounds.Height()};
-    ForgetVisibleRects();
     MarkWindowRegionsMoved(visibleBefore);
     if (invalidate) {
         if (!strips) {
@@ -989,12 +992,12 @@ void TGWLeafPart::SetShown(bool shown, bool)
     if (bool(fInfo.shown) == shown)
         return;
     if (!shown) {
-        InvalidateRegions();
+        MarkWindowRegionsChanged();
         Invalidate();
         fInfo.shown = 0;
     } else {
         fInfo.shown = 1;
-        InvalidateRegions();
+        MarkWindowRegionsChanged();
         Invalidate();
     }
 }
@@ -1449,21 +1452,22 @@ void TGWLeafPart::MarkWindowRegionsDirty()
         window->SetRegionsDirty();
 }
 
+void TGWLeafPart::MarkWindowRegionsChanged()
+{
+    ForgetVisibleRects();
+    if (TGWWindow* window = GetWindow()) {
+        TQRRect visible;
+        GetVisibleRect(visible);
+        window->AddRegionsChange(visible);
+    }
+}
+
 void TGWLeafPart::MarkWindowRegionsMoved(const TQRRect& visibleBefore)
 {
-    TGWWindow* window = GetWindow();
-    if (!window)
-        return;
-    TQRRect visibleAfter;
-    GetVisibleRect(visibleAfter);
-    // Only the part and what it holds moved, inside its old and new visible rects; an empty one
-    // bounds nothing, so everything is made again then.
-    if (visibleBefore.IsEmpty() || visibleAfter.IsEmpty()) {
-        window->SetRegionsDirty();
-        return;
-    }
-    window->AddRegionsChange(visibleBefore);
-    window->AddRegionsChange(visibleAfter);
+    // Only the part and what it holds moved, inside its old and new visible rects.
+    if (TGWWindow* window = GetWindow())
+        window->AddRegionsChange(visibleBefore);
+    MarkWindowRegionsChanged();
 }
 
 void TGWLeafPart::UpdateWindowRegions()

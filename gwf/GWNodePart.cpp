@@ -115,7 +115,7 @@ void TGWNodePart::AddChild(TGWLeafPart* child)
     if (TQRCountedPtr<TGWNodePart> former(child->GetParent()); former)
         former->RemoveChild(child);
     child->SetParent(this);
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     ResizeToChildren(false, true);
 }
 
@@ -138,7 +138,7 @@ void TGWNodePart::InsertChild(TGWLeafPart* child, TGWLeafPart* sibling)
         QRThrow(kQRErrNoMemory, kSource, __LINE__);
     child->SetParent(this);
     // The child may come from another place in the tree: its cached rects are stale.
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     ResizeToChildren(false, true);
 }
 
@@ -150,7 +150,7 @@ bool TGWNodePart::RemoveChild(TGWLeafPart* child)
     if (index < 0)
         return false;
     TQRCountedPtr<TGWLeafPart> keep(child);
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     // The child hears it too: a target inside the removed subtree goes back to the base window
     // while the child can still reach it.
     child->BroadcastToChildren(kGWMsgRemoved, this, nullptr);
@@ -168,7 +168,7 @@ bool TGWNodePart::MoveChild(TGWLeafPart* child, bool redraw)
     fChildren.RemoveRange(uint32(index), 1);
     // The slot just freed takes it again: appending cannot fail here.
     fChildren.Append(keep);
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     if (redraw)
         child->Invalidate();
     return true;

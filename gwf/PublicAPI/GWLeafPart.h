@@ -134,6 +134,9 @@ public:
     virtual void InvalidateRegions();
     // The visible rects of the part and everything inside it are found again when next asked.
     virtual void ForgetVisibleRects() noexcept;
+    // The part was added, taken out, restacked, shown or hidden: its visible rects are found
+    // again and the window's regions want recomputation over the part's visible rect.
+    void MarkWindowRegionsChanged();
     virtual void ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed);
     virtual void SetParent(TGWNodePart* parent);
     virtual void InvalidateArea(const TQRRect& rect);
