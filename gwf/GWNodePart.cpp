@@ -407,12 +407,21 @@ void TGWNodePart::DrawClipped(TQRPort& port, const TQRRect& area)
     if (!IsVisible())
         return;
     TGWLeafPart::DrawClipped(port, area);
+    if (area.IsEmpty())
+        return;
+    // The children's visible rects are kept in root coordinates: they meet the area there, so
+    // that only the children drawn walk up to find their place.
+    TQRPoint origin = {0, 0};
+    LocalToRootPoint(origin);
+    TQRRect rootArea = area;
+    rootArea.OffsetBy(origin);
     for (uint32 i = 0; i < fChildren.GetCount(); ++i) {
         TQRCountedPtr<TGWLeafPart> child(fChildren[i]);
         TQRRect childArea;
-        child->GetVisibleRectInParent(childArea);
-        if (!childArea.Intersect(area))
+        child->GetVisibleRect(childArea);
+        if (!childArea.Intersect(rootArea))
             continue;
+        childArea.OffsetByNegative(origin);
         child->ParentToLocalRect(childArea);
         if (child->IsSubWindow()) {
             if (TGWWindow* window = GetWindow())
