@@ -467,10 +467,20 @@ void TGWWindow::ClientTakeFocus()
     fFocusPart = nullptr;
 }
 
-void TGWWindow::AddRegionsChange(const TQRRect& area)
+void TGWWindow::AddRegionsChange(const TQRRect& area) noexcept
 {
-    if (!fRegionsDirty)
+    if (fRegionsDirty)
+        return;
+    // Many scattered changes (a layout of many parts) cost more to join and to test each part
+    // against than the whole tree does; without memory the whole tree is made again too.
+    try {
         fRegionsChanged.UnionRect(area);
+    } catch (...) {
+        SetRegionsDirty();
+        return;
+    }
+    if (fRegionsChanged.BoxCount() > kMaxChangedBoxes)
+        SetRegionsDirty();
 }
 
 void TGWWindow::UpdateRegions()

@@ -127,7 +127,7 @@ public:
         fRegionsChanged.SetEmpty();
     }
     // Only the area (root coordinates) changed: the next update makes the regions inside it again.
-    void AddRegionsChange(const TQRRect& area);
+    void AddRegionsChange(const TQRRect& area) noexcept;
     bool AreRegionsDirty() const noexcept { return fRegionsDirty || !fRegionsChanged.IsEmpty(); }
     // When marked: the regions of the whole tree, or of the changed area, from two empty ones.
     void UpdateRegions();
@@ -156,6 +156,7 @@ private:
     std::unique_ptr<TQRRegion> fPending;
     std::unique_ptr<TGWBackBuffer> fBackBuffer;
     TQRCountedPtr<TGWLeafPart> fFocusPart;
+    static constexpr int32 kMaxChangedBoxes = 32;
     bool fRegionsDirty = true;
     TQRRegion fRegionsChanged;
     // The window was visible at the last whole recomputation.

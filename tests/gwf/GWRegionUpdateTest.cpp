@@ -130,6 +130,15 @@ TEST_F(GWRegionUpdateTest, KeptRegionsAreThoseOfAWholeRecomputation)
              innerLeaf->MoveTo({30, 30}, true, false);
              top->MoveTo({0, 0}, true, false);
          }},
+        {"many scattered parts moved before one update",
+         [this] {
+             std::vector<TQRCountedPtr<TGWLeafPart>> dots;
+             for (int32 i = 0; i < 40; ++i)
+                 dots.push_back(Add(*right.Get(), {(i % 10) * 19, (i / 10) * 29, (i % 10) * 19 + 4, (i / 10) * 29 + 4}));
+             fWindow->UpdateRegions();
+             for (int32 i = 0; i < 40; ++i)
+                 dots[size_t(i)]->MoveTo({(i % 10) * 19 + 2, (i / 10) * 29 + 2}, true, false);
+         }},
         {"a part hidden, moved while hidden, shown again",
          [this] {
              opaqueLeaf->SetShown(false, false);
