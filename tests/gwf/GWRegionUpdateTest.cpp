@@ -202,8 +202,12 @@ TEST_F(GWRegionUpdateTest, KeptRegionsAreThoseOfAWholeRecomputation)
         BuildScene();
         c.change();
         ExpectRegionsOfAWholeRecomputation(c.name);
-        for (TGWLeafPart* part : std::initializer_list<TGWLeafPart*>{left.Get(), right.Get(), sibling.Get(), corner.Get(), top.Get()})
+        for (TGWLeafPart* part :
+             std::initializer_list<TGWLeafPart*>{left.Get(), right.Get(), sibling.Get(), corner.Get(), top.Get()}) {
             fWindow->RemoveChild(part);
+            // Nodes and their children hold each other.
+            part->Detach();
+        }
     }
 }
 
