@@ -34,12 +34,17 @@ void TVLDBNode::DeleteChildren() noexcept
 void TVLDBNode::SetName(const TQRString* name)
 {
     if (!name) {
-        fName = TQRHeapString();
+        fName.AssignBytes(nullptr, 0);
         fNamed = false;
     } else if (name != &fName) {
-        fName.Assign(*name);
-        fNamed = true;
+        StoreName(name->Buffer(), name->GetByteLength());
     }
+}
+
+void TVLDBNode::StoreName(const char* bytes, int32 length)
+{
+    fName.AssignBytes(bytes, length);
+    fNamed = true;
 }
 
 TVLDBNode* TVLDBNode::ChildAt(uint32 index) const noexcept
@@ -185,6 +190,13 @@ TVLDBResource::TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 att
 {
     fFlags = inFile ? kVLNodeInFile : 0;
     SetName(name);
+}
+
+TVLDBResource::TVLDBResource(TQRFourCC type, const TQRResourceFile::TListing& listing)
+    : TVLDBResource(type, listing.id, listing.id, listing.attributes, listing.size, nullptr, nullptr, true)
+{
+    if (listing.named)
+        StoreName(listing.nameBytes, listing.nameLength);
 }
 
 TVLDBResource::~TVLDBResource()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QRCountedPtr.h"
+#include "QRResourceFile.h"
 #include "QRString.h"
 #include "QRTypes.h"
 
@@ -59,6 +60,8 @@ public:
     virtual void AddChild(TVLDBNode* child);
     // Before the index, or at the end when the index is not below the count.
     virtual void InsertChild(TVLDBNode* child, uint32 index);
+    // Room for this many children, so that adding them one by one moves nothing.
+    void ReserveChildren(uint32 count) { fChildren.reserve(count); }
     // Out of the array, not deleted; nothing when absent.
     virtual void RemoveChild(TVLDBNode* child) noexcept;
 
@@ -85,13 +88,16 @@ public:
     void SetFlags(int32 flags) noexcept { fFlags = flags; }
 
 protected:
+    // The node becomes named with a copy of the bytes.
+    void StoreName(const char* bytes, int32 length);
+
     int32 fFlags = 0;
 
 private:
     std::vector<TVLDBNode*> fChildren;
     TQRFourCC fKind;
     // Held in the node: a file's listing makes thousands of nodes, each named.
-    TQRHeapString fName;
+    TQRCompactString fName;
     bool fNamed = false;
 };
 
@@ -101,6 +107,8 @@ public:
     // Owns the data block (QRMemMgr); flags start as 4 when the entry exists in the file.
     TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 attributes, int32 size, uint8* data,
                   const TQRString* name, bool inFile);
+    // The entry of a resource in the file, as listed: no bytes yet.
+    TVLDBResource(TQRFourCC type, const TQRResourceFile::TListing& listing);
     ~TVLDBResource() override;
 
     // Id and attributes stored, marked modified, the name replaced.

@@ -161,21 +161,22 @@ void TVLRootNode::BuildTree()
     TQRResourceFile* file = fResourceFile.get();
     if (!file)
         return;
-    int32 types = file->CountTypes();
-    // One buffer for every name read: each entry keeps its own copy.
-    TQRHeapString name;
+    const int32 types = file->CountTypes();
+    std::vector<TQRResourceFile::TListing> listings;
     for (int32 t = 1; t <= types; ++t) {
         TQRFourCC type = 0;
         Check(file->GetIndType(&type, t));
         auto node = std::make_unique<TVLDBNode>(type);
-        int32 count = file->CountResources(type);
-        for (int32 r = 1; r <= count; ++r) {
-            TQRResourceFile::TListing listing;
-            Check(file->GetIndListing(type, r, listing, &name));
-            node->AddChild(new TVLDBResource(type, listing.id, listing.id, listing.attributes, listing.size,
-                                             nullptr, listing.named ? &name : nullptr, true));
-        }
-        node->SortChildren(VLCompareResourceIds);
+        listings.resize(size_t(file->CountResources(type)));
+        for (size_t r = 0; r < listings.size(); ++r)
+            Check(file->GetIndListing(type, int32(r + 1), listings[r], nullptr));
+        // Ascending ids, sorted on the listings' keys before any entry exists; equal ids (a
+        // damaged map) keep the file's order.
+        std::stable_sort(listings.begin(), listings.end(),
+                         [](const auto& a, const auto& b) { return a.id < b.id; });
+        node->ReserveChildren(uint32(listings.size()));
+        for (const TQRResourceFile::TListing& listing : listings)
+            node->AddChild(new TVLDBResource(type, listing));
         AddChild(node.release());
     }
     SortChildren(VLCompareTypeNodes);
