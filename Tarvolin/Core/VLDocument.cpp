@@ -163,20 +163,24 @@ void TVLRootNode::BuildTree()
         return;
     const int32 types = file->CountTypes();
     std::vector<TQRResourceFile::TListing> listings;
+    std::vector<uint64> order;
     for (int32 t = 1; t <= types; ++t) {
         TQRFourCC type = 0;
         Check(file->GetIndType(&type, t));
         auto node = std::make_unique<TVLDBNode>(type);
-        listings.resize(size_t(file->CountResources(type)));
-        for (size_t r = 0; r < listings.size(); ++r)
+        const size_t count = size_t(file->CountResources(type));
+        listings.resize(count);
+        order.resize(count);
+        // Ascending ids, sorted as plain keys (the id above the index) before any entry
+        // exists; equal ids (a damaged map) keep the file's order.
+        for (size_t r = 0; r < count; ++r) {
             Check(file->GetIndListing(type, int32(r + 1), listings[r], nullptr));
-        // Ascending ids, sorted on the listings' keys before any entry exists; equal ids (a
-        // damaged map) keep the file's order.
-        std::stable_sort(listings.begin(), listings.end(),
-                         [](const auto& a, const auto& b) { return a.id < b.id; });
-        node->ReserveChildren(uint32(listings.size()));
-        for (const TQRResourceFile::TListing& listing : listings)
-            node->AddChild(new TVLDBResource(type, listing));
+            order[r] = (uint64(int64(listings[r].id) + 0x8000) << 32) | r;
+        }
+        std::sort(order.begin(), order.end());
+        node->ReserveChildren(uint32(count));
+        for (uint64 key : order)
+            node->AddChild(new TVLDBResource(type, listings[size_t(uint32(key))]));
         AddChild(node.release());
     }
     SortChildren(VLCompareTypeNodes);

@@ -208,6 +208,18 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
             EXPECT_EQ(entry->GetFlags(), kVLNodeInFile);
         }
     }
+
+    // Only a damaged map holds one id twice: such entries keep the file's order.
+    QRResourceTest::WriteBytes(At("twice.rsr"), QRResourceTest::BuildRaw({{kText, 2, 0, "b1", "x"},
+                                                                          {kText, 1, 0, "a", "x"},
+                                                                          {kText, 2, 0, "b2", "x"},
+                                                                          {kText, 2, 0, "b3", "x"}}));
+    TVLDBNode* twice = Open(At("twice.rsr")).GetRoot().FindChildByKind(kText);
+    ASSERT_NE(twice, nullptr);
+    std::vector<std::string> listed;
+    for (uint32 i = 0; i < twice->CountChildren(); ++i)
+        listed.push_back(twice->ChildAt(i)->GetName()->Buffer());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a", "b1", "b2", "b3"}));
 }
 
 TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocument)
