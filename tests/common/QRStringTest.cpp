@@ -419,12 +419,14 @@ TEST(QRString, CompactStorageAcrossItsInPlaceRoom)
             EXPECT_TRUE(s.IsGrowable());
             s.AssignBytes(a.data(), first);
             EXPECT_EQ(Text(s), a);
+            EXPECT_EQ(s.GetCharCount(), first);
             s.AssignBytes(b.data(), second);
             EXPECT_EQ(Text(s), b);
             EXPECT_EQ(s.GetCharCount(), std::min(second, 5));
             EXPECT_GE(s.GetCapacity(), std::max({first, second, 23}));
             s.Append(s);
             EXPECT_EQ(Text(s), b + b);
+            EXPECT_EQ(s.GetCharCount(), second > 5 ? 5 : 2 * second);
             EXPECT_EQ(s.Buffer()[2 * second], 0);
         }
     }

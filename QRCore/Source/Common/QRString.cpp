@@ -53,7 +53,16 @@ void TQRString::Grow(int32)
 
 void TQRString::Recount() noexcept
 {
-    fCount = int32(::strnlen(fText, size_t(fLength)));
+    // Most texts are short names, for which the call costs more than the loop.
+    constexpr int32 kLoopLimit = 32;
+    if (fLength > kLoopLimit) {
+        fCount = int32(::strnlen(fText, size_t(fLength)));
+        return;
+    }
+    int32 count = 0;
+    while (count < fLength && fText[count] != 0)
+        ++count;
+    fCount = count;
 }
 
 char* TQRString::MoveToBuffer(char* buffer, int32 capacity) noexcept
