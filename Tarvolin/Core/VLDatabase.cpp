@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -15,6 +16,87 @@ namespace {
 constexpr size_t kExchangeSortLimit = 16;
 
 } // namespace
+
+// ---- Entry blocks --------------------------------------------------------------------------
+
+struct TVLEntryBlock {
+    uint32 capacity;
+    uint32 used = 0;
+    // Entries carved and not yet deleted.
+    uint32 live = 0;
+    // Its batch still carves from it.
+    bool open = true;
+};
+
+namespace {
+
+// Every entry is preceded by the block it lives in, or null for one from the heap; both keep
+// the entry on a 16-byte boundary.
+constexpr size_t kSlotHeader = 16;
+constexpr size_t kBlockHeader = (sizeof(TVLEntryBlock) + 15) & ~size_t(15);
+constexpr size_t kEntrySlot = (kSlotHeader + sizeof(TVLDBResource) + 15) & ~size_t(15);
+
+thread_local TVLEntryBlock* gOpenBlock = nullptr;
+
+unsigned char* SlotAt(TVLEntryBlock* block, uint32 index) noexcept
+{
+    return reinterpret_cast<unsigned char*>(block) + kBlockHeader + size_t(index) * kEntrySlot;
+}
+
+void FreeBlock(TVLEntryBlock* block) noexcept
+{
+    block->~TVLEntryBlock();
+    ::operator delete(block);
+}
+
+} // namespace
+
+TVLEntryBatch::TVLEntryBatch(uint32 count) : fOuter(gOpenBlock)
+{
+    if (count == 0)
+        return;
+    fBlock = new (::operator new(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
+    gOpenBlock = fBlock;
+}
+
+TVLEntryBatch::~TVLEntryBatch()
+{
+    if (!fBlock)
+        return;
+    gOpenBlock = fOuter;
+    fBlock->open = false;
+    if (fBlock->live == 0)
+        FreeBlock(fBlock);
+}
+
+void* TVLDBResource::operator new(size_t size)
+{
+    TVLEntryBlock* block = gOpenBlock;
+    unsigned char* slot;
+    if (block && size == sizeof(TVLDBResource) && block->used < block->capacity) {
+        slot = SlotAt(block, block->used++);
+        ++block->live;
+    } else {
+        slot = static_cast<unsigned char*>(::operator new(kSlotHeader + size));
+        block = nullptr;
+    }
+    *reinterpret_cast<TVLEntryBlock**>(slot) = block;
+    return slot + kSlotHeader;
+}
+
+void TVLDBResource::operator delete(void* entry) noexcept
+{
+    if (!entry)
+        return;
+    unsigned char* slot = static_cast<unsigned char*>(entry) - kSlotHeader;
+    TVLEntryBlock* block = *reinterpret_cast<TVLEntryBlock**>(slot);
+    if (!block) {
+        ::operator delete(slot);
+        return;
+    }
+    if (--block->live == 0 && !block->open)
+        FreeBlock(block);
+}
 
 // ---- Nodes ---------------------------------------------------------------------------------
 

@@ -101,9 +101,31 @@ private:
     bool fNamed = false;
 };
 
+struct TVLEntryBlock;
+
+// While a batch lives, new entries are carved from one block with room for the count given:
+// a file's listing makes thousands of entries at once, and an allocation each costs more than
+// their set-up. The block is freed with the last entry in it, after the batch ends; entries made
+// without a batch, or beyond its room, come from the heap one by one.
+class TVLEntryBatch {
+public:
+    explicit TVLEntryBatch(uint32 count);
+    TVLEntryBatch(const TVLEntryBatch&) = delete;
+    TVLEntryBatch& operator=(const TVLEntryBatch&) = delete;
+    ~TVLEntryBatch();
+
+private:
+    TVLEntryBlock* fBlock = nullptr;
+    TVLEntryBlock* fOuter;
+};
+
 // One resource: the kind is its type.
 class TVLDBResource final : public TVLDBNode {
 public:
+    // From the open batch's block when it has room, else from the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* entry) noexcept;
+
     // Owns the data block (QRMemMgr); flags start as 4 when the entry exists in the file.
     TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 attributes, int32 size, uint8* data,
                   const TQRString* name, bool inFile);

@@ -179,6 +179,7 @@ void TVLRootNode::BuildTree()
         }
         std::sort(order.begin(), order.end());
         node->ReserveChildren(uint32(count));
+        TVLEntryBatch batch{uint32(count)};
         for (uint64 key : order)
             node->AddChild(new TVLDBResource(type, listings[size_t(uint32(key))]));
         AddChild(node.release());
