@@ -46,7 +46,7 @@ unsigned char* SlotAt(TVLEntryBlock* block, uint32 index) noexcept
 void FreeBlock(TVLEntryBlock* block) noexcept
 {
     block->~TVLEntryBlock();
-    ::operator delete(block);
+    QRMemMgr::Free(block);
 }
 
 } // namespace
@@ -55,7 +55,8 @@ TVLEntryBatch::TVLEntryBatch(uint32 count) : fOuter(gOpenBlock)
 {
     if (count == 0)
         return;
-    fBlock = new (::operator new(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
+    // Not filled as new objects are: every entry carved from it is constructed whole.
+    fBlock = new (QRMemMgr::Allocate(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
     gOpenBlock = fBlock;
 }
 
