@@ -76,13 +76,16 @@ public:
     int32 GetIndResource(TQRFourCC type, int32 index, TQRResource** handle, bool load);
     // What GetIndResource's handle, GetAttributes, IsNamed and GetDiskSize tell of the resource
     // at the index (from 1), without making a handle for it: a listing of a big file needs
-    // nothing more. The name, when given, takes the stored name's bytes. The first listing
-    // since the map was read takes every block's length word in one pass.
+    // nothing more. The name, when given, takes the stored name's bytes; the listing points at
+    // them too, valid until the map or the handle changes. The first listing since the map was
+    // read takes every block's length word in one pass.
     struct TListing {
         int16 id = 0;
         uint8 attributes = 0;
         bool named = false;
         int32 size = 0;
+        const char* nameBytes = nullptr;
+        int32 nameLength = 0;
     };
     int32 GetIndListing(TQRFourCC type, int32 index, TListing& out, TQRString* name);
     int32 CountResources(TQRFourCC type) const noexcept;

@@ -117,6 +117,9 @@ protected:
         fCapacity = capacity;
     }
     void Recount() noexcept;
+    // The contents (cut to capacity) move into a buffer of capacity + 1 bytes, which becomes
+    // the storage; the old buffer is answered for the form to free.
+    char* MoveToBuffer(char* buffer, int32 capacity) noexcept;
 
 private:
     // Replaces n bytes at byte position at by the given bytes, keeping what fits.
@@ -212,6 +215,25 @@ protected:
 
 private:
     void ReleaseBuffer() noexcept;
+};
+
+// Texts of up to 23 bytes in place, longer ones on the heap: for the thousands of short names
+// a big list holds, where an allocation each costs more than the bytes.
+class TQRCompactString final : public TQRString {
+public:
+    TQRCompactString() noexcept : TQRString(fInline, kInlineCapacity), fInline{} {}
+    TQRCompactString(const TQRCompactString&) = delete;
+    ~TQRCompactString() override;
+    using TQRString::operator=;
+
+    bool IsGrowable() const noexcept override { return true; }
+
+protected:
+    void Grow(int32 needed) override;
+
+private:
+    static constexpr int32 kInlineCapacity = 23;
+    char fInline[kInlineCapacity + 1];
 };
 
 // Passed wherever a string argument is required but not used.

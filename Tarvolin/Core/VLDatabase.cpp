@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -15,6 +16,88 @@ namespace {
 constexpr size_t kExchangeSortLimit = 16;
 
 } // namespace
+
+// ---- Entry blocks --------------------------------------------------------------------------
+
+struct TVLEntryBlock {
+    uint32 capacity;
+    uint32 used = 0;
+    // Entries carved and not yet deleted.
+    uint32 live = 0;
+    // Its batch still carves from it.
+    bool open = true;
+};
+
+namespace {
+
+// Every entry is preceded by the block it lives in, or null for one from the heap; both keep
+// the entry on a 16-byte boundary.
+constexpr size_t kSlotHeader = 16;
+constexpr size_t kBlockHeader = (sizeof(TVLEntryBlock) + 15) & ~size_t(15);
+constexpr size_t kEntrySlot = (kSlotHeader + sizeof(TVLDBResource) + 15) & ~size_t(15);
+
+thread_local TVLEntryBlock* gOpenBlock = nullptr;
+
+unsigned char* SlotAt(TVLEntryBlock* block, uint32 index) noexcept
+{
+    return reinterpret_cast<unsigned char*>(block) + kBlockHeader + size_t(index) * kEntrySlot;
+}
+
+void FreeBlock(TVLEntryBlock* block) noexcept
+{
+    block->~TVLEntryBlock();
+    QRMemMgr::Free(block);
+}
+
+} // namespace
+
+TVLEntryBatch::TVLEntryBatch(uint32 count) : fOuter(gOpenBlock)
+{
+    if (count == 0)
+        return;
+    // Not filled as new objects are: every entry carved from it is constructed whole.
+    fBlock = new (QRMemMgr::Allocate(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
+    gOpenBlock = fBlock;
+}
+
+TVLEntryBatch::~TVLEntryBatch()
+{
+    if (!fBlock)
+        return;
+    gOpenBlock = fOuter;
+    fBlock->open = false;
+    if (fBlock->live == 0)
+        FreeBlock(fBlock);
+}
+
+void* TVLDBResource::operator new(size_t size)
+{
+    TVLEntryBlock* block = gOpenBlock;
+    unsigned char* slot;
+    if (block && size == sizeof(TVLDBResource) && block->used < block->capacity) {
+        slot = SlotAt(block, block->used++);
+        ++block->live;
+    } else {
+        slot = static_cast<unsigned char*>(::operator new(kSlotHeader + size));
+        block = nullptr;
+    }
+    *reinterpret_cast<TVLEntryBlock**>(slot) = block;
+    return slot + kSlotHeader;
+}
+
+void TVLDBResource::operator delete(void* entry) noexcept
+{
+    if (!entry)
+        return;
+    unsigned char* slot = static_cast<unsigned char*>(entry) - kSlotHeader;
+    TVLEntryBlock* block = *reinterpret_cast<TVLEntryBlock**>(slot);
+    if (!block) {
+        ::operator delete(slot);
+        return;
+    }
+    if (--block->live == 0 && !block->open)
+        FreeBlock(block);
+}
 
 // ---- Nodes ---------------------------------------------------------------------------------
 
@@ -34,12 +117,17 @@ void TVLDBNode::DeleteChildren() noexcept
 void TVLDBNode::SetName(const TQRString* name)
 {
     if (!name) {
-        fName = TQRHeapString();
+        fName.AssignBytes(nullptr, 0);
         fNamed = false;
     } else if (name != &fName) {
-        fName.Assign(*name);
-        fNamed = true;
+        StoreName(name->Buffer(), name->GetByteLength());
     }
+}
+
+void TVLDBNode::StoreName(const char* bytes, int32 length)
+{
+    fName.AssignBytes(bytes, length);
+    fNamed = true;
 }
 
 TVLDBNode* TVLDBNode::ChildAt(uint32 index) const noexcept
@@ -185,6 +273,13 @@ TVLDBResource::TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 att
 {
     fFlags = inFile ? kVLNodeInFile : 0;
     SetName(name);
+}
+
+TVLDBResource::TVLDBResource(TQRFourCC type, const TQRResourceFile::TListing& listing)
+    : TVLDBResource(type, listing.id, listing.id, listing.attributes, listing.size, nullptr, nullptr, true)
+{
+    if (listing.named)
+        StoreName(listing.nameBytes, listing.nameLength);
 }
 
 TVLDBResource::~TVLDBResource()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QRCountedPtr.h"
+#include "QRResourceFile.h"
 #include "QRString.h"
 #include "QRTypes.h"
 
@@ -59,6 +60,8 @@ public:
     virtual void AddChild(TVLDBNode* child);
     // Before the index, or at the end when the index is not below the count.
     virtual void InsertChild(TVLDBNode* child, uint32 index);
+    // Room for this many children, so that adding them one by one moves nothing.
+    void ReserveChildren(uint32 count) { fChildren.reserve(count); }
     // Out of the array, not deleted; nothing when absent.
     virtual void RemoveChild(TVLDBNode* child) noexcept;
 
@@ -85,22 +88,49 @@ public:
     void SetFlags(int32 flags) noexcept { fFlags = flags; }
 
 protected:
+    // The node becomes named with a copy of the bytes.
+    void StoreName(const char* bytes, int32 length);
+
     int32 fFlags = 0;
 
 private:
     std::vector<TVLDBNode*> fChildren;
     TQRFourCC fKind;
     // Held in the node: a file's listing makes thousands of nodes, each named.
-    TQRHeapString fName;
+    TQRCompactString fName;
     bool fNamed = false;
+};
+
+struct TVLEntryBlock;
+
+// While a batch lives, new entries are carved from one block with room for the count given:
+// a file's listing makes thousands of entries at once, and an allocation each costs more than
+// their set-up. The block is freed with the last entry in it, after the batch ends; entries made
+// without a batch, or beyond its room, come from the heap one by one.
+class TVLEntryBatch {
+public:
+    explicit TVLEntryBatch(uint32 count);
+    TVLEntryBatch(const TVLEntryBatch&) = delete;
+    TVLEntryBatch& operator=(const TVLEntryBatch&) = delete;
+    ~TVLEntryBatch();
+
+private:
+    TVLEntryBlock* fBlock = nullptr;
+    TVLEntryBlock* fOuter;
 };
 
 // One resource: the kind is its type.
 class TVLDBResource final : public TVLDBNode {
 public:
+    // From the open batch's block when it has room, else from the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* entry) noexcept;
+
     // Owns the data block (QRMemMgr); flags start as 4 when the entry exists in the file.
     TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 attributes, int32 size, uint8* data,
                   const TQRString* name, bool inFile);
+    // The entry of a resource in the file, as listed: no bytes yet.
+    TVLDBResource(TQRFourCC type, const TQRResourceFile::TListing& listing);
     ~TVLDBResource() override;
 
     // Id and attributes stored, marked modified, the name replaced.

@@ -161,21 +161,27 @@ void TVLRootNode::BuildTree()
     TQRResourceFile* file = fResourceFile.get();
     if (!file)
         return;
-    int32 types = file->CountTypes();
-    // One buffer for every name read: each entry keeps its own copy.
-    TQRHeapString name;
+    const int32 types = file->CountTypes();
+    std::vector<TQRResourceFile::TListing> listings;
+    std::vector<uint64> order;
     for (int32 t = 1; t <= types; ++t) {
         TQRFourCC type = 0;
         Check(file->GetIndType(&type, t));
         auto node = std::make_unique<TVLDBNode>(type);
-        int32 count = file->CountResources(type);
-        for (int32 r = 1; r <= count; ++r) {
-            TQRResourceFile::TListing listing;
-            Check(file->GetIndListing(type, r, listing, &name));
-            node->AddChild(new TVLDBResource(type, listing.id, listing.id, listing.attributes, listing.size,
-                                             nullptr, listing.named ? &name : nullptr, true));
+        const size_t count = size_t(file->CountResources(type));
+        listings.resize(count);
+        order.resize(count);
+        // Ascending ids, sorted as plain keys (the id above the index) before any entry
+        // exists; equal ids (a damaged map) keep the file's order.
+        for (size_t r = 0; r < count; ++r) {
+            Check(file->GetIndListing(type, int32(r + 1), listings[r], nullptr));
+            order[r] = (uint64(int64(listings[r].id) + 0x8000) << 32) | r;
         }
-        node->SortChildren(VLCompareResourceIds);
+        std::sort(order.begin(), order.end());
+        node->ReserveChildren(uint32(count));
+        TVLEntryBatch batch{uint32(count)};
+        for (uint64 key : order)
+            node->AddChild(new TVLDBResource(type, listings[size_t(uint32(key))]));
         AddChild(node.release());
     }
     SortChildren(VLCompareTypeNodes);

@@ -90,6 +90,64 @@ TEST(VLDBNode, BothSortsOrderIdsAndTypesTheSameWay)
     EXPECT_EQ((std::vector<std::string>(order.begin() + 3, order.end())), (std::vector<std::string>{"BODZ", "STR#", "Wind"}));
 }
 
+// Entries made in a batch share its block and outlive it: whatever order they go in, the
+// others keep their fields (a block freed early shows as freed bytes, or to the sanitizers), and
+// the block goes with the last of them (a leak or a second free shows to the sanitizers).
+// Entries beyond the room, after the batch, and in an inner batch that ended come from
+// elsewhere and go the same way.
+TEST(VLEntryBatch, EntriesOutliveTheirBlockInAnyOrderOfDeletion)
+{
+    const std::vector<std::vector<size_t>> orders = {
+        {0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {2, 6, 0, 4, 1, 5, 3}, {3, 4, 5, 6, 0, 1, 2}};
+    for (const std::vector<size_t>& order : orders) {
+        SCOPED_TRACE(testing::PrintToString(order));
+        std::vector<TVLDBResource*> entries;
+        auto make = [&entries]() {
+            const int32 id = int32(entries.size());
+            const TQRHeapString name(("entry " + std::to_string(id)).c_str());
+            entries.push_back(new TVLDBResource(kTest, id, 100 + id, id, 0, nullptr, &name, true));
+        };
+        auto remake = [&entries, &make](size_t index) {
+            delete entries[index];
+            entries.resize(index);
+            make();
+        };
+        {
+            TVLEntryBatch outer{3};
+            make();
+            {
+                TVLEntryBatch inner{1};
+                make();
+            }
+            make();
+            make();
+            make();
+            // Deleted while its batch is open: the block stays for the rest.
+            delete entries[0];
+            entries[0] = nullptr;
+        }
+        make();
+        make();
+        {
+            TVLEntryBatch none{0};
+            remake(6);
+        }
+        for (size_t gone : order) {
+            delete entries[gone];
+            entries[gone] = nullptr;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (!entries[i])
+                    continue;
+                EXPECT_EQ(entries[i]->GetID(), int32(i));
+                EXPECT_EQ(entries[i]->GetStoredID(), 100 + int32(i));
+                EXPECT_EQ(entries[i]->GetAttributes(), int32(i));
+                ASSERT_NE(entries[i]->GetName(), nullptr);
+                EXPECT_EQ(std::string(entries[i]->GetName()->Buffer()), "entry " + std::to_string(i));
+            }
+        }
+    }
+}
+
 TEST(VLDBNode, ChildrenNamesAndDeepCopies)
 {
     TVLDBNode root(kVLKindRoot);

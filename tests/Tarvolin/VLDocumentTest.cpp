@@ -165,6 +165,63 @@ TEST_F(VLResourceDocument, EveryEntryTakesItsOwnNameWhateverItsLength)
     }
 }
 
+// Entries come in ascending ids whatever order the file keeps them in, each with its own
+// name, size and attributes: a type too long to sort by exchanges, one short, and the ends of
+// the id range.
+TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
+{
+    std::vector<int16> many;
+    for (int32 i = 0; i < 40; ++i)
+        many.push_back(int16((i * 7919) % 4000 - 2000));
+    many.push_back(-32768);
+    many.push_back(32767);
+    const struct {
+        TQRFourCC type;
+        std::vector<int16> ids;
+    } types[] = {{kText, many}, {kIcon, {5, -1, 3}}};
+    std::vector<TFixtureResource> resources;
+    std::vector<std::string> names;
+    names.reserve(many.size() + 3);
+    for (const auto& t : types) {
+        for (int16 id : t.ids) {
+            names.push_back("n" + std::to_string(id));
+            resources.push_back({t.type, id, std::string(size_t(id & 0x1F), 'd'), names.back().c_str(), uint8(id & 0x20)});
+        }
+    }
+    TVLDocument& document = Open(MakeFile("order.rsr", resources));
+    for (const auto& t : types) {
+        std::vector<int16> sorted = t.ids;
+        std::sort(sorted.begin(), sorted.end());
+        TVLDBNode* node = document.GetRoot().FindChildByKind(t.type);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->CountChildren(), sorted.size());
+        for (uint32 i = 0; i < node->CountChildren(); ++i) {
+            auto* entry = static_cast<TVLDBResource*>(node->ChildAt(i));
+            const int16 id = sorted[i];
+            SCOPED_TRACE(id);
+            EXPECT_EQ(entry->GetID(), id);
+            EXPECT_EQ(entry->GetStoredID(), id);
+            ASSERT_NE(entry->GetName(), nullptr);
+            EXPECT_STREQ(entry->GetName()->Buffer(), ("n" + std::to_string(id)).c_str());
+            EXPECT_EQ(entry->GetSize(), id & 0x1F);
+            EXPECT_EQ(entry->GetAttributes(), id & 0x20);
+            EXPECT_EQ(entry->GetFlags(), kVLNodeInFile);
+        }
+    }
+
+    // Only a damaged map holds one id twice: such entries keep the file's order.
+    QRResourceTest::WriteBytes(At("twice.rsr"), QRResourceTest::BuildRaw({{kText, 2, 0, "b1", "x"},
+                                                                          {kText, 1, 0, "a", "x"},
+                                                                          {kText, 2, 0, "b2", "x"},
+                                                                          {kText, 2, 0, "b3", "x"}}));
+    TVLDBNode* twice = Open(At("twice.rsr")).GetRoot().FindChildByKind(kText);
+    ASSERT_NE(twice, nullptr);
+    std::vector<std::string> listed;
+    for (uint32 i = 0; i < twice->CountChildren(); ++i)
+        listed.push_back(twice->ChildAt(i)->GetName()->Buffer());
+    EXPECT_EQ(listed, (std::vector<std::string>{"a", "b1", "b2", "b3"}));
+}
+
 TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocument)
 {
     const struct {

@@ -223,7 +223,8 @@ TEST_F(ResourceChain, HeadScopesAndClosingOutOfOrder)
 }
 
 // A listing reads what a handle would tell, from the map or from a handle that is out, without
-// making one: names, attributes and block lengths as stored, and what was changed since.
+// making one: names (copied and pointed at), attributes and block lengths as stored, and what
+// was changed since.
 TEST_F(ResourceMapEdits, TheListingTellsWhatAHandleWould)
 {
     auto file = Open(MakeFile("list.rsr", {{kText, 1, 0, "one", "a"},
@@ -254,6 +255,8 @@ TEST_F(ResourceMapEdits, TheListingTellsWhatAHandleWould)
         EXPECT_EQ(listing.attributes, handle->GetAttributes());
         EXPECT_EQ(listing.named, handle->IsNamed());
         EXPECT_EQ(Text(listed), Text(handleName));
+        ASSERT_NE(listing.nameBytes, nullptr);
+        EXPECT_EQ(std::string(listing.nameBytes, size_t(listing.nameLength)), Text(handleName));
         EXPECT_EQ(listing.size, size);
         handle->Release();
     }

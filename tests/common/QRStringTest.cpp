@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -400,6 +401,38 @@ TEST(QRString, HeapStorage)
     EXPECT_EQ(Text(fixed), "hello");
     EXPECT_EQ(Text(QRConcatStrings(fixed, TQRString15(" you"))), "hello you");
     EXPECT_TRUE(QREmptyString.IsEmpty());
+}
+
+// Every change of length across the in-place room (23 bytes), in both directions, then the
+// text appended to itself: the bytes, the count (which stops at a NUL) and the room it grows to.
+TEST(QRString, CompactStorageAcrossItsInPlaceRoom)
+{
+    const int32 lengths[] = {0, 1, 11, 12, 22, 23, 24, 200, 255};
+    for (int32 first : lengths) {
+        for (int32 second : lengths) {
+            SCOPED_TRACE(testing::Message() << first << " then " << second);
+            std::string a(size_t(first), 'a');
+            std::string b(size_t(second), 'b');
+            if (second > 5)
+                b[5] = 0;
+            TQRCompactString s;
+            EXPECT_TRUE(s.IsGrowable());
+            s.AssignBytes(a.data(), first);
+            EXPECT_EQ(Text(s), a);
+            EXPECT_EQ(s.GetCharCount(), first);
+            s.AssignBytes(b.data(), second);
+            EXPECT_EQ(Text(s), b);
+            EXPECT_EQ(s.GetCharCount(), std::min(second, 5));
+            EXPECT_GE(s.GetCapacity(), std::max({first, second, 23}));
+            s.Append(s);
+            EXPECT_EQ(Text(s), b + b);
+            EXPECT_EQ(s.GetCharCount(), second > 5 ? 5 : 2 * second);
+            EXPECT_EQ(s.Buffer()[2 * second], 0);
+        }
+    }
+    TQRCompactString copy;
+    copy = TQRHeapString("named");
+    EXPECT_EQ(Text(copy), "named");
 }
 
 } // namespace

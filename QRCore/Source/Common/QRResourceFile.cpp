@@ -431,16 +431,20 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
     TQRResourceRef& entry = *t->refs[size_t(index) - 1];
     if (TQRResource* handle = entry.handle) {
         // A handle out there may hold a change the map has not taken yet.
-        handle->GetInfo(&out.id, nullptr, name);
+        out.id = handle->GetID();
         out.attributes = handle->GetAttributes();
         out.named = handle->IsNamed();
+        out.nameBytes = handle->GetName().Buffer();
+        out.nameLength = handle->GetName().GetByteLength();
     } else {
         out.id = entry.id;
         out.attributes = entry.attributes;
         out.named = entry.named;
-        if (name)
-            AssignName(*name, entry.name);
+        out.nameBytes = entry.name.data();
+        out.nameLength = int32(entry.name.size());
     }
+    if (name)
+        name->AssignBytes(out.nameBytes, out.nameLength);
     return DiskSize(entry, entry.handle ? entry.handle->size : 0, &out.size);
 }
 

@@ -53,7 +53,28 @@ void TQRString::Grow(int32)
 
 void TQRString::Recount() noexcept
 {
-    fCount = int32(::strnlen(fText, size_t(fLength)));
+    // Most texts are short names, for which the call costs more than the loop.
+    constexpr int32 kLoopLimit = 32;
+    if (fLength > kLoopLimit) {
+        fCount = int32(::strnlen(fText, size_t(fLength)));
+        return;
+    }
+    int32 count = 0;
+    while (count < fLength && fText[count] != 0)
+        ++count;
+    fCount = count;
+}
+
+char* TQRString::MoveToBuffer(char* buffer, int32 capacity) noexcept
+{
+    const int32 keep = std::min(fLength, capacity);
+    std::memcpy(buffer, fText, size_t(keep));
+    buffer[keep] = 0;
+    char* old = fText;
+    SetStorage(buffer, capacity);
+    fLength = keep;
+    Recount();
+    return old;
 }
 
 void TQRString::Splice(int32 at, int32 n, const char* bytes, int32 count)
@@ -660,20 +681,30 @@ void TQRHeapString::Reserve(int32 n)
         SetByteLength(0);
         return;
     }
-    auto* buffer = static_cast<char*>(QRMemMgr::Allocate(size_t(n) + 1));
-    int32 keep = std::min(GetByteLength(), n);
-    std::memcpy(buffer, Buffer(), size_t(keep));
-    buffer[keep] = 0;
-    ReleaseBuffer();
-    SetStorage(buffer, n);
-    SetByteLength(keep);
-    Recount();
+    char* old = MoveToBuffer(static_cast<char*>(QRMemMgr::Allocate(size_t(n) + 1)), n);
+    if (old != gNoHeapText)
+        QRMemMgr::Free(old);
 }
 
 void TQRHeapString::Grow(int32 needed)
 {
     if (needed > GetCapacity())
         Reserve(needed);
+}
+
+TQRCompactString::~TQRCompactString()
+{
+    if (Buffer() != fInline)
+        QRMemMgr::Free(Buffer());
+}
+
+void TQRCompactString::Grow(int32 needed)
+{
+    if (needed <= GetCapacity())
+        return;
+    char* old = MoveToBuffer(static_cast<char*>(QRMemMgr::Allocate(size_t(needed) + 1)), needed);
+    if (old != fInline)
+        QRMemMgr::Free(old);
 }
 
 // ---------------------------------------------------------------------------------------------
