@@ -327,6 +327,9 @@ void TVLWindowPropertyCommand::SwapValues()
 {
     // An undo runs the two exchanges the other way round: the former frame is laid around the
     // content first, and then the node's bounds go back to those it fitted.
+    auto& windoid = VLPanel::PartAs<TGWWindoidPart>(GetPart(), kSource, __LINE__);
+    const TQRRect recordBounds = info.bounds;
+    const TQRRect partBounds = windoid.GetWindowInfo().bounds;
     if (fApplied) {
         SwapWindowValues();
         TVLNodePropertyCommand::SwapValues();
@@ -335,6 +338,14 @@ void TVLWindowPropertyCommand::SwapValues()
         SwapWindowValues();
     }
     fApplied = !fApplied;
+    // Every bounds change writes the window's place on the screen into its record's 'Bnds'; the
+    // record keeps the rectangle it was read with instead, through apply and undo.
+    if (windoid.GetWindowInfo().bounds != recordBounds) {
+        TQRWindowInfo kept = windoid.GetWindowInfo();
+        kept.bounds = recordBounds;
+        windoid.SetWindowInfo(kept);
+    }
+    info.bounds = partBounds;
 }
 
 void TVLWindowPropertyCommand::SwapWindowValues()
