@@ -5,6 +5,7 @@
 #include "VLPartEditorWindowFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
+#include "editors/VLWindowPartValues.h"
 
 #include "GWDialogoidPart.h"
 #include "GWStaticTextPart.h"
@@ -13,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,19 +22,7 @@ namespace {
 using namespace VLPanelTest;
 using TStep = TPanelDriver::TStep;
 using D = TPanelDriver;
-
-template <class... T>
-std::string Joined(const T&... values)
-{
-    std::ostringstream text;
-    ((text << values << ' '), ...);
-    return text.str();
-}
-
-TGWWindoidPart& Windoid(TGWLeafPart& part)
-{
-    return static_cast<TGWWindoidPart&>(part);
-}
+using namespace VLWindowPartValues;
 
 // The layer, and the place among the siblings.
 std::string LayerAndPlace(TGWLeafPart& part)
@@ -44,35 +32,6 @@ std::string LayerAndPlace(TGWLeafPart& part)
     while (at < parent.GetChildCount() && parent.GetChildAt(at) != &part)
         ++at;
     return Joined(Windoid(part).GetLayer(), "at", at);
-}
-
-std::string Frame(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.HasTitleBar(), w.HasSideBar(), w.HasFrame(), w.HasShadow());
-}
-
-std::string Docking(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(int32(w.GetWindowInfo().dockable), w.CanDockAt(1), w.CanDockAt(2), w.CanDockAt(3), w.CanDockAt(4),
-                  w.GetRegistryName().Buffer());
-}
-
-std::string Images(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.GetStoredSkinID(0), w.GetStoredSkinID(1), w.GetStoredSkinID(2), w.GetStoredSkinID(3));
-}
-
-std::string Buttons(TGWLeafPart& part)
-{
-    auto& d = static_cast<TGWDialogoidPart&>(part);
-    std::ostringstream text;
-    text << Joined(d.UsesDefault(), "ok", d.GetWrittenOKID(), "cancel", d.GetWrittenCancelID()) << ":";
-    for (size_t i = 0; i < d.GetButtonTitles().size(); ++i)
-        text << ' ' << d.GetButtonTitles()[i].Buffer() << '=' << d.GetButtonIDs()[i];
-    return text.str();
 }
 
 std::string Code(TQRFourCC code)
@@ -135,7 +94,7 @@ TEST_F(VLWindowPanelScriptTest, Window)
                          driver.Choose({'WndK'}, 4);
                          driver.Click({'DLft'});
                      },
-                     Joined(1, false, true, false, false, "TGWDrawerPart"), Docking};
+                     Joined(3, 1, false, true, false, false, "TGWDrawerPart"), Docking};
     TStep image = {"MinB chosen, 13050 typed",
                    [](TPanelDriver& driver) {
                        driver.Choose({'WImT'}, 2);

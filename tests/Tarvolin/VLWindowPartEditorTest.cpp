@@ -5,6 +5,7 @@
 #include "VLWindowPartEditorFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
+#include "editors/VLWindowPartValues.h"
 
 #include "GWApplication.h"
 #include "GWClipboard.h"
@@ -1056,15 +1057,7 @@ TEST_F(VLWindowPartEditorTest, TheWindowPanelMovesTheEditedRootOnlyInTheResource
     TQRRect before;
     root.GetBoundsToParent(before);
     // The content, in the editor's canvas: what the parts inside are laid out in.
-    auto content = [&root] {
-        TQRRect own;
-        root.GetBoundsToParent(own);
-        TQRRect inside;
-        root.GetContentPart()->GetBoundsToParent(inside);
-        inside.Offset(own.left, own.top);
-        return inside;
-    };
-    const TQRRect contentBefore = content();
+    const TQRRect contentBefore = VLWindowPartValues::ContentInParent(root);
     TVLPropertyEditorAccess access(window);
     TQRPoint readPosition;
     bool readShown = false;
@@ -1090,7 +1083,7 @@ TEST_F(VLWindowPartEditorTest, TheWindowPanelMovesTheEditedRootOnlyInTheResource
         return p.x;
     };
     EXPECT_EQ(root.GetParent(), canvas) << "the root stays in the editor";
-    EXPECT_EQ(content(), contentBefore) << "the new layer's frame is laid around the content where it is";
+    EXPECT_EQ(VLWindowPartValues::ContentInParent(root), contentBefore) << "the new layer's frame is laid around the content where it is";
     EXPECT_EQ(root.GetLayer(), kGWLayerFloating);
     EXPECT_EQ(placement(), readPosition.x + 100);
     EXPECT_NE(GWTest::WrittenPart(root).find("WinL 1718382452"), std::string::npos) << "'flot' written";

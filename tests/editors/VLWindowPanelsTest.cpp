@@ -12,11 +12,12 @@
 #include "GWWindoidPart.h"
 #include "VLDialogPEP.h"
 #include "VLWindowPEP.h"
-
-#include <sstream>
+#include "VLWindowPartValues.h"
 
 namespace VLPropertyPanelTest {
 namespace {
+
+using namespace VLWindowPartValues;
 
 // Counts the activations that reach it: what a panel lets through reaches the part editor
 // window, which applies the panel.
@@ -87,48 +88,6 @@ public:
     TTree fPart;
     TQRCountedPtr<TActivationRecorder> fRecorder;
 };
-
-TGWWindoidPart& Windoid(TGWLeafPart& part)
-{
-    return static_cast<TGWWindoidPart&>(part);
-}
-
-template <class... T>
-std::string Joined(const T&... values)
-{
-    std::ostringstream text;
-    ((text << values << ' '), ...);
-    return text.str();
-}
-
-std::string Images(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.GetStoredSkinID(0), w.GetStoredSkinID(1), w.GetStoredSkinID(2), w.GetStoredSkinID(3));
-}
-
-std::string Frame(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.HasTitleBar(), w.HasSideBar(), w.HasFrame(), w.HasShadow());
-}
-
-std::string Docking(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.GetLayer(), int32(w.GetWindowInfo().dockable), w.CanDockAt(1), w.CanDockAt(2), w.CanDockAt(3),
-                  w.CanDockAt(4), w.GetRegistryName().Buffer());
-}
-
-std::string Buttons(TGWLeafPart& part)
-{
-    auto& d = static_cast<TGWDialogoidPart&>(part);
-    std::ostringstream text;
-    text << Joined(d.UsesDefault(), "ok", d.GetWrittenOKID(), "cancel", d.GetWrittenCancelID()) << ":";
-    for (size_t i = 0; i < d.GetButtonTitles().size(); ++i)
-        text << ' ' << d.GetButtonTitles()[i].Buffer() << '=' << d.GetButtonIDs()[i];
-    return text.str();
-}
 
 TEST_F(WindowPanels, RefuseAPartOfAnotherClass)
 {
@@ -434,25 +393,17 @@ TEST_F(WindowPanels, OnlyTheEditedRootShowsAndTakesTheReadPlacement)
     SetInt('WndK', 4);
     // The content, which the part stream writes, in the tree's coordinates: the new layer's
     // frame is laid around it, so only the typed move changes it.
-    auto content = [&nested] {
-        TQRRect own;
-        nested.GetBoundsToParent(own);
-        TQRRect inside;
-        nested.GetContentPart()->GetBoundsToParent(inside);
-        inside.Offset(own.left, own.top);
-        return inside;
-    };
-    const TQRRect read = content();
+    const TQRRect read = ContentInParent(nested);
     TQRRect moved = read;
     moved.Offset(30, 0);
     ASSERT_TRUE(Apply(nested, &editor));
-    EXPECT_EQ(content(), moved);
+    EXPECT_EQ(ContentInParent(nested), moved);
     EXPECT_FALSE(nested.IsShownFlag());
     EXPECT_EQ(Joined(editor.readPosition.x, editor.readPosition.y, editor.readShown), Joined(300, 200, false));
     EXPECT_EQ(static_cast<TGWNodePart&>(*tree.Get()).GetChildAt(1), &nested) << "its place among its siblings";
     Undo();
     EXPECT_EQ(position(nested), Joined(30, 40, true));
-    EXPECT_EQ(content(), read);
+    EXPECT_EQ(ContentInParent(nested), read);
     EXPECT_EQ(nested.GetLayer(), kGWLayerDocument);
     EXPECT_EQ(static_cast<TGWNodePart&>(*tree.Get()).GetChildAt(1), &nested);
 }
