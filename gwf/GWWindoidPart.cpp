@@ -1452,6 +1452,26 @@ void TGWWindoidPart::AdoptContent(TGWLeafPart* found)
     fContent = content;
 }
 
+namespace {
+
+// The part of the id among the windoid's own parts, depth first: a nested windoid's parts (its
+// content and controller among them) are its own.
+TGWLeafPart* FindOwnPart(TGWNodePart& node, TQRFourCC id)
+{
+    for (uint32 i = 0; i < node.GetChildCount(); ++i) {
+        TGWLeafPart* child = node.GetChildAt(i);
+        if (child->GetID() == id)
+            return child;
+        auto* inner = dynamic_cast<TGWNodePart*>(child);
+        if (inner && !dynamic_cast<TGWWindoidPart*>(child))
+            if (TGWLeafPart* found = FindOwnPart(*inner, id))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void TGWWindoidPart::AfterRead(TQRStream& stream)
 {
     TGWBaseWindow::AfterRead(stream);
@@ -1460,8 +1480,12 @@ void TGWWindoidPart::AfterRead(TQRStream& stream)
     if (fStreamVersion >= 1) {
         auto lookUp = [this](int32 id) -> TQRCountedPtr<IGWPart> {
             TQRCountedPtr<IGWPart> found;
-            if (id != 0)
-                CopyPartByID(TQRFourCC(id), found);
+            if (id == 0)
+                return found;
+            if (GetID() == TQRFourCC(id))
+                found = static_cast<IGWPart*>(this);
+            else if (TGWLeafPart* own = FindOwnPart(*this, TQRFourCC(id)))
+                found = static_cast<IGWPart*>(own);
             return found;
         };
         fController->SetID(0);

@@ -1,9 +1,10 @@
 // Drives the property panel that the part editor window shows as a user does, with scripted
 // input played through the program's event loop: clicks on boxes, radios, rows and buttons,
-// and typing that replaces a field's text. Each action is played at once, on the control as it
-// then lies on the screen (scrolled into the panel's view first), so actions that rebuild or
-// move controls (rows added, fields opened) can follow one another. For the panel tests of every
-// plug-in: with a value table, `ExpectSetUndoneAndRedone` checks the part after Do, Undo and Redo.
+// typing that replaces a field's text, and items chosen in popups. Each action is played at
+// once, on the control as it then lies on the screen (scrolled into the panel's view first), so
+// actions that rebuild or move controls (rows added, fields opened) can follow one another. For
+// the panel tests of every plug-in: with a value table, `ExpectSetUndoneAndRedone` checks the
+// part after Do, Undo and Redo.
 #pragma once
 
 #include "VLPartEditorWindow.h"
@@ -11,10 +12,13 @@
 
 #include "GWEditTextPart.h"
 #include "GWNodePart.h"
+#include "GWPopupMenuWindoid.h"
 #include "GWScrollPart.h"
 #include "GWStaticTextPart.h"
+#include "GWTextPopupPart.h"
 #include "QRScript.h"
 
+#include "gwf/GWApplicationScript.h"
 #include "gwf/GWPartStreamSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +40,8 @@ public:
     // Plays a script through the program's event loop (the fixture's `Play`).
     using TPlayer = std::function<void(TQRScript)>;
 
-    explicit TPanelDriver(TPlayer play) : fPlay(std::move(play)) {}
+    // The back end answers the script's waits for what the program shows (a popup's menu).
+    TPanelDriver(TPlayer play, QRShim::TQRHeadlessBackEnd& backEnd) : fPlay(std::move(play)), fBackEnd(backEnd) {}
 
     static TVLPartEditorWindow& Window()
     {
@@ -44,13 +49,20 @@ public:
         EXPECT_NE(window, nullptr) << "the part editor window is shown";
         return *window;
     }
-    // The control at the end of the path, searched in the panel first (its ids are unique
-    // there), then in the window's own parts.
+    // The control at the end of the path, searched in the panel's groups first, the last group
+    // first (small ids such as 1 stand in several groups, and the panel itself has id 1), then
+    // in the window's own parts.
     static TGWLeafPart* Find(const TControlPath& path)
     {
-        TGWLeafPart* part = Window().GetPanel();
+        TVLPartEditorPlugin* panel = Window().GetPanel();
+        TGWLeafPart* part = panel;
         for (size_t i = 0; i < path.size() && part; ++i) {
-            IGWPart* found = part->FindPartByID(path[i]);
+            IGWPart* found = nullptr;
+            if (i == 0 && panel)
+                for (uint32 g = panel->GetChildCount(); g > 0 && !found; --g)
+                    found = panel->GetChildAt(g - 1)->FindPartByID(path[i]);
+            else
+                found = part->FindPartByID(path[i]);
             if (!found && i == 0)
                 found = Window().FindPartByID(path[i]);
             part = found ? found->GetLeafPart() : nullptr;
@@ -101,6 +113,38 @@ public:
         script.Settle();
         fPlay(std::move(script));
     }
+    // The item chosen in the popup: a press on its face, the mouse onto the item's row once the
+    // menu is open, and the release there.
+    void Choose(const TControlPath& path, int32 item)
+    {
+        auto* popup = dynamic_cast<TGWTextPopupPart*>(Reveal(path));
+        ASSERT_NE(popup, nullptr) << PathText(path) << " is a popup";
+        TQRRect face;
+        popup->GetFaceArea(face);
+        popup->LocalToScreenRect(face);
+        TGWMenu* menu = popup->GetMenu();
+        auto open = [menu] {
+            auto* shown = dynamic_cast<TGWPopupMenuWindoid*>(menu->GetPopup());
+            return shown && shown->IsShown() ? shown : nullptr;
+        };
+        TQRScript script;
+        script.Settle().Move((face.left + face.right) / 2, (face.top + face.bottom) / 2).Down();
+        GWTest::Holds(fBackEnd, script, [open] { return open() != nullptr; });
+        GWTest::Holds(fBackEnd, script, [this, open, item] {
+            TGWPopupMenuWindoid* shown = open();
+            if (!shown || item >= int32(shown->GetRows().size()))
+                return false;
+            TQRRect row;
+            shown->GetRows()[size_t(item)]->GetBounds(row);
+            shown->GetRows()[size_t(item)]->LocalToScreenRect(row);
+            fBackEnd.MoveMouse({(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+            return true;
+        });
+        script.Wait(3).Up();
+        GWTest::Holds(fBackEnd, script, [popup] { return !popup->IsPopupOpen(); });
+        script.Settle();
+        fPlay(std::move(script));
+    }
     void Apply() { Click({kVLApplyButtonID}); }
     void Revert() { Click({kVLRevertButtonID}); }
 
@@ -132,6 +176,15 @@ public:
     {
         return {PathText(path) + " typed " + text, [path, text](TPanelDriver& d) { d.Type(path, text); },
                 shown.empty() ? text : shown, [path](TGWLeafPart&) { return Shown(path); }};
+    }
+    // The box clicked, to the state it does not show now.
+    static TStep Flipped(const TControlPath& path) { return Clicked(path, Shown(path) == "0"); }
+    // The popup's item chosen; the part then holds what `value` reads of it.
+    static TStep Chosen(const TControlPath& path, int32 item, const std::string& expected,
+                        std::function<std::string(TGWLeafPart&)> value)
+    {
+        return {PathText(path) + " item " + std::to_string(item) + " chosen",
+                [path, item](TPanelDriver& d) { d.Choose(path, item); }, expected, std::move(value)};
     }
     // The box clicked; the part then holds the state it shows.
     static TStep Clicked(const TControlPath& path, bool to)
@@ -202,6 +255,7 @@ private:
     }
 
     TPlayer fPlay;
+    QRShim::TQRHeadlessBackEnd& fBackEnd;
 };
 
 } // namespace VLPanelTest

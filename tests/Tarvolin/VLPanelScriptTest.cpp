@@ -61,17 +61,7 @@ std::string ControlsTree()
 
 class VLPanelScriptTest : public TPartEditorWindowFixture {
 protected:
-    // Every row of the table through the driver, on the part of the id; the table is made once
-    // the part's panel is shown.
-    void Run(TQRFourCC id, const std::function<std::vector<TStep>()>& table)
-    {
-        Select(id);
-        ASSERT_EQ(Window().GetTarget(), &Part(id));
-        Driver().ExpectSetUndoneAndRedone(
-            table(), [this, id]() -> TGWLeafPart& { return Part(id); }, [this](int32 command) { Command(command); });
-    }
-    // The box clicked, to the state it does not show now.
-    static TStep Flipped(const TControlPath& path) { return TPanelDriver::Clicked(path, TPanelDriver::Shown(path) == "0"); }
+    static TStep Flipped(const TControlPath& path) { return TPanelDriver::Flipped(path); }
     // A member typed into 'UItm' (a number: the field takes integers) and added; the part's
     // member ids then.
     static TStep MemberAdded(const char* typed, const char* ids, TGWPartSupport& (*linked)(TGWLeafPart&))

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace VLPanelTest {
 
@@ -126,7 +128,16 @@ protected:
     std::string NameShown() { return Window().GetNameText()->GetText().Buffer(); }
     VLPanelTest::TPanelDriver Driver()
     {
-        return VLPanelTest::TPanelDriver([this](TQRScript script) { Play(std::move(script)); });
+        return VLPanelTest::TPanelDriver([this](TQRScript script) { Play(std::move(script)); }, *fBackEnd);
+    }
+    // Every row of the table through the driver, on the part of the id; the table is made once
+    // the part's panel is shown.
+    void Run(TQRFourCC id, const std::function<std::vector<TPanelDriver::TStep>()>& table)
+    {
+        Select(id);
+        ASSERT_EQ(Window().GetTarget(), &Part(id));
+        Driver().ExpectSetUndoneAndRedone(
+            table(), [this, id]() -> TGWLeafPart& { return Part(id); }, [this](int32 command) { Command(command); });
     }
 
     TVLPreferencesRecord fPreferences;

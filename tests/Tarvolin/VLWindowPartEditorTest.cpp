@@ -5,6 +5,7 @@
 #include "VLWindowPartEditorFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
+#include "editors/VLWindowPartValues.h"
 
 #include "GWApplication.h"
 #include "GWClipboard.h"
@@ -774,10 +775,7 @@ TEST_F(VLWindowPartEditorTest, DamagedAndHostileTreesOpenOrAreRefusedAndNeverCra
             const size_t alerts = fAlerts.alerts.size();
             shown->Apply();
             fApplication->RunQueue();
-            // The window and dialog panels' unchanged apply is still seen to change some roots
-            // ('Dock', missing OK and Cancel ids, a child's kept text): left to those panels' own
-            // work; their apply and undo are checked below.
-            if (fAlerts.alerts.size() == alerts && !dynamic_cast<TVLWindowPEP*>(shown->GetPanel())) {
+            if (fAlerts.alerts.size() == alerts) {
                 EXPECT_EQ(GWTest::WrittenPart(*part), before) << "an unchanged apply";
             }
             ++panelled;
@@ -1058,6 +1056,8 @@ TEST_F(VLWindowPartEditorTest, TheWindowPanelMovesTheEditedRootOnlyInTheResource
     ASSERT_NE(canvas, nullptr);
     TQRRect before;
     root.GetBoundsToParent(before);
+    // The content, in the editor's canvas: what the parts inside are laid out in.
+    const TQRRect contentBefore = VLWindowPartValues::ContentInParent(root);
     TVLPropertyEditorAccess access(window);
     TQRPoint readPosition;
     bool readShown = false;
@@ -1082,10 +1082,8 @@ TEST_F(VLWindowPartEditorTest, TheWindowPanelMovesTheEditedRootOnlyInTheResource
         access.GetReadPlacement(p, shown);
         return p.x;
     };
-    TQRRect after;
-    root.GetBoundsToParent(after);
     EXPECT_EQ(root.GetParent(), canvas) << "the root stays in the editor";
-    EXPECT_EQ(TQRPoint({after.left, after.top}), TQRPoint({before.left, before.top})) << "and where it is";
+    EXPECT_EQ(VLWindowPartValues::ContentInParent(root), contentBefore) << "the new layer's frame is laid around the content where it is";
     EXPECT_EQ(root.GetLayer(), kGWLayerFloating);
     EXPECT_EQ(placement(), readPosition.x + 100);
     EXPECT_NE(GWTest::WrittenPart(root).find("WinL 1718382452"), std::string::npos) << "'flot' written";
@@ -1093,6 +1091,7 @@ TEST_F(VLWindowPartEditorTest, TheWindowPanelMovesTheEditedRootOnlyInTheResource
     EXPECT_EQ(root.GetParent(), canvas);
     EXPECT_EQ(root.GetLayer(), kGWLayerDocument);
     EXPECT_EQ(placement(), readPosition.x);
+    TQRRect after;
     root.GetBoundsToParent(after);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(TreeDifferences(fBytes, Saved()).empty());

@@ -12,11 +12,12 @@
 #include "GWWindoidPart.h"
 #include "VLDialogPEP.h"
 #include "VLWindowPEP.h"
-
-#include <sstream>
+#include "VLWindowPartValues.h"
 
 namespace VLPropertyPanelTest {
 namespace {
+
+using namespace VLWindowPartValues;
 
 // Counts the activations that reach it: what a panel lets through reaches the part editor
 // window, which applies the panel.
@@ -87,48 +88,6 @@ public:
     TTree fPart;
     TQRCountedPtr<TActivationRecorder> fRecorder;
 };
-
-TGWWindoidPart& Windoid(TGWLeafPart& part)
-{
-    return static_cast<TGWWindoidPart&>(part);
-}
-
-template <class... T>
-std::string Joined(const T&... values)
-{
-    std::ostringstream text;
-    ((text << values << ' '), ...);
-    return text.str();
-}
-
-std::string Images(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.GetStoredSkinID(0), w.GetStoredSkinID(1), w.GetStoredSkinID(2), w.GetStoredSkinID(3));
-}
-
-std::string Frame(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.HasTitleBar(), w.HasSideBar(), w.HasFrame(), w.HasShadow());
-}
-
-std::string Docking(TGWLeafPart& part)
-{
-    auto& w = Windoid(part);
-    return Joined(w.GetLayer(), int32(w.GetWindowInfo().dockable), w.CanDockAt(1), w.CanDockAt(2), w.CanDockAt(3),
-                  w.CanDockAt(4), w.GetRegistryName().Buffer());
-}
-
-std::string Buttons(TGWLeafPart& part)
-{
-    auto& d = static_cast<TGWDialogoidPart&>(part);
-    std::ostringstream text;
-    text << Joined(d.UsesDefault(), "ok", d.GetWrittenOKID(), "cancel", d.GetWrittenCancelID()) << ":";
-    for (size_t i = 0; i < d.GetButtonTitles().size(); ++i)
-        text << ' ' << d.GetButtonTitles()[i].Buffer() << '=' << d.GetButtonIDs()[i];
-    return text.str();
-}
 
 TEST_F(WindowPanels, RefuseAPartOfAnotherClass)
 {
@@ -290,6 +249,74 @@ TEST_F(WindowPanels, ALayerChoiceSetsItsFrameAndDockingAndTheDrawerNameFollowsTh
     }
 }
 
+// The panel shows docking only for a floating window and the enabling rule shows ids of its
+// own: a window read with other docking, or a dialog with other ids, keeps them through an apply
+// of the untouched panel, and takes the shown ones once the user changes that group.
+TEST_F(WindowPanels, AnUntouchedGroupKeepsTheDockingAndIdsTheWindowWasReadWith)
+{
+    auto dockable = [](TGWWindoidPart& w, int32 layer, bool dock, int32 side) {
+        w.SetLayer(layer);
+        TQRWindowInfo info = w.GetWindowInfo();
+        info.dockable = dock;
+        w.SetWindowInfo(info);
+        if (side)
+            w.AllowDockAt(side);
+    };
+    auto buttons = [](TGWDialogoidPart& d, bool standard, int32 count) {
+        const std::vector<TQRString255> titles = {TQRString255("Yes"), TQRString255("No")};
+        const std::vector<int32> ids = {int32('yes '), int32('no  ')};
+        d.SetButtons({titles.begin(), titles.begin() + count}, {ids.begin(), ids.begin() + count});
+        d.SetUseDefault(standard);
+        d.SetButtonIDs(standard ? 0 : int32('yes '), standard ? 0 : int32('no  '));
+    };
+    const struct {
+        const char* name;
+        bool dialog;
+        std::function<void(TGWLeafPart&)> read;
+        std::function<void(WindowPanels&)> change;
+        std::function<std::string(TGWLeafPart&)> value;
+        std::string changed;
+    } cases[] = {
+        {"floating, not dockable", false, [&](TGWLeafPart& p) { dockable(Windoid(p), kGWLayerFloating, false, 0); },
+         [](WindowPanels& t) { t.Check('DTop', true); }, Docking,
+         Joined(3, 1, true, false, false, false, "TGWDrawerPart")},
+        {"a document window with a side", false,
+         [&](TGWLeafPart& p) { dockable(Windoid(p), kGWLayerDocument, true, 2); },
+         [](WindowPanels& t) { t.Choose('WndK', 2); }, Docking,
+         Joined(1, 0, false, false, false, false, "TGWWindoidPart")},
+        {"a dialog marked dockable", true, [&](TGWLeafPart& p) { dockable(Windoid(p), kGWLayerDialog, true, 0); },
+         [](WindowPanels& t) { t.Choose('WndK', 4); }, Docking,
+         Joined(3, 1, false, false, false, false, "TGWDialogoidPart")},
+        {"standard buttons, ids 0", true,
+         [&](TGWLeafPart& p) { buttons(static_cast<TGWDialogoidPart&>(p), true, 0); },
+         [](WindowPanels& t) { t.Check('DefB', false); }, Buttons, Joined(false, "ok", 0, "cancel", 0) + ":"},
+        {"own ids, no button", true, [&](TGWLeafPart& p) { buttons(static_cast<TGWDialogoidPart&>(p), false, 0); },
+         [](WindowPanels& t) { t.AddButton("Go", 'go  '); }, Buttons,
+         Joined(false, "ok", 0, "cancel", 0) + ": Go=" + Str(int32('go  '))},
+        {"own ids, one button", true, [&](TGWLeafPart& p) { buttons(static_cast<TGWDialogoidPart&>(p), false, 1); },
+         [](WindowPanels& t) { t.TypeCode('OkID', 'go  '); }, Buttons,
+         Joined(false, "ok", int32('go  '), "cancel", 0) + ": Yes=" + Str(int32('yes '))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.read(c.dialog ? MakeDialog() : MakeWindoid());
+        // Laid out as the editor reads it.
+        fPart = ReadPartText(WrittenPart(*fPart.Get()));
+        TGWLeafPart& part = *fPart.Get();
+        const std::string read = WrittenPart(part);
+        fPanel->LoadFromPart(part);
+        ASSERT_TRUE(Apply(part));
+        EXPECT_EQ(WrittenPart(part), read) << "an untouched panel";
+        Undo();
+        fPanel->LoadFromPart(part);
+        c.change(*this);
+        ASSERT_TRUE(Apply(part));
+        EXPECT_EQ(c.value(part), c.changed);
+        Undo();
+        EXPECT_EQ(WrittenPart(part), read);
+    }
+}
+
 TEST_F(WindowPanels, TheImageFieldEditsOnlyTheChosenStateAndUncheckedImagesAreKept)
 {
     TGWWindoidPart& windoid = MakeWindoid();
@@ -364,12 +391,19 @@ TEST_F(WindowPanels, OnlyTheEditedRootShowsAndTakesTheReadPlacement)
     SetInt('PosX', 60);
     SetBool('Shwn', false);
     SetInt('WndK', 4);
+    // The content, which the part stream writes, in the tree's coordinates: the new layer's
+    // frame is laid around it, so only the typed move changes it.
+    const TQRRect read = ContentInParent(nested);
+    TQRRect moved = read;
+    moved.Offset(30, 0);
     ASSERT_TRUE(Apply(nested, &editor));
-    EXPECT_EQ(position(nested), Joined(60, 40, false));
+    EXPECT_EQ(ContentInParent(nested), moved);
+    EXPECT_FALSE(nested.IsShownFlag());
     EXPECT_EQ(Joined(editor.readPosition.x, editor.readPosition.y, editor.readShown), Joined(300, 200, false));
     EXPECT_EQ(static_cast<TGWNodePart&>(*tree.Get()).GetChildAt(1), &nested) << "its place among its siblings";
     Undo();
     EXPECT_EQ(position(nested), Joined(30, 40, true));
+    EXPECT_EQ(ContentInParent(nested), read);
     EXPECT_EQ(nested.GetLayer(), kGWLayerDocument);
     EXPECT_EQ(static_cast<TGWNodePart&>(*tree.Get()).GetChildAt(1), &nested);
 }

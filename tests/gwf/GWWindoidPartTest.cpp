@@ -250,6 +250,23 @@ TEST_F(GWWindoidPartTest, APartNamedAsTheContentBecomesTheContentAndKeepsEveryOt
     // Besides the frame parts only the adopted content: the old one is gone.
     EXPECT_EQ(ChildClasses(windoid), (std::vector<std::string>{kGWShadowAdornmentClassName, kGWNodePartClassName,
                                                                 kGWTitleBarIconAdornmentClassName}));
+
+    // A windoid in the content has a content of the same id, its own: the outer one keeps its
+    // own too (it took the inner one's, which then held its own windoid, written without end).
+    auto outer = Windoid(kGWLayerDocument);
+    auto nested = Windoid(kGWLayerFloating, {10, 10, 110, 60});
+    fWindow->RemoveChild(nested.Get());
+    outer->GetContentPart()->AddChild(nested.Get());
+    const std::string both = WrittenPart(*outer.Get());
+    TTree read = ReadPartText(both);
+    TGWNodePart* readContent = AsWindoid(read).GetContentPart();
+    ASSERT_EQ(readContent->GetChildCount(), 1u);
+    auto* readNested = dynamic_cast<TGWWindoidPart*>(readContent->GetChildAt(0));
+    ASSERT_NE(readNested, nullptr);
+    EXPECT_EQ(readContent->GetParent(), read.Get());
+    EXPECT_EQ(readNested->GetContentPart()->GetParent(), readNested);
+    const std::string once = WrittenPart(*read.Get());
+    EXPECT_EQ(WrittenPart(*ReadPartText(once).Get()), once);
 }
 
 TEST_F(GWWindoidPartTest, ALoadAndSaveKeepsTheWindoidsSizeWhateverItsFrameParts)

@@ -62,6 +62,19 @@ void TVLDialogPEP::LoadFromPart(TGWLeafPart& part)
     ApplyEnabling();
     fAdd->SetEnabled(!dialog.UsesDefault());
     fDelete->SetEnabled(!dialog.UsesDefault());
+    fLoaded = Shown();
+}
+
+bool TVLDialogPEP::TShown::Same(const TShown& other) const
+{
+    return okID == other.okID && cancelID == other.cancelID && useDefault == other.useDefault && ids == other.ids &&
+           std::equal(titles.begin(), titles.end(), other.titles.begin(), other.titles.end(),
+                      [](const TQRString255& a, const TQRString255& b) { return a.Equals(b); });
+}
+
+TVLDialogPEP::TShown TVLDialogPEP::Shown()
+{
+    return {fOKID->GetIntValue(), fCancelID->GetIntValue(), VLPanel::BoolOf(fUseDefault.Get()), fTitles, fIDs};
 }
 
 void TVLDialogPEP::ApplyEnabling()
@@ -172,10 +185,13 @@ bool TVLDialogPEP::HandleMessage(int32 type, IGWHandler* sender, void* data)
 void TVLDialogPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* handler,
                                        std::unique_ptr<TVLPropertyCommand>& command)
 {
-    VLPanel::PartAs<TGWDialogoidPart>(part, kSource, __LINE__);
+    auto& dialog = VLPanel::PartAs<TGWDialogoidPart>(part, kSource, __LINE__);
     auto& made = VLPropertyCommandOf<TVLDialogPropertyCommand>(command, kVLCmdDialogProperties, handler, part);
-    made.okID = fOKID->GetIntValue();
-    made.cancelID = fCancelID->GetIntValue();
+    // The enabling rule shows the standard ids, or 0 for a button the dialog lacks, over the
+    // ones read; they are applied once the user changes the group.
+    const bool asRead = Shown().Same(fLoaded);
+    made.okID = asRead ? dialog.GetWrittenOKID() : fOKID->GetIntValue();
+    made.cancelID = asRead ? dialog.GetWrittenCancelID() : fCancelID->GetIntValue();
     made.useDefault = VLPanel::BoolOf(fUseDefault.Get());
     made.titles = fTitles;
     made.ids = fIDs;

@@ -45,6 +45,17 @@ private:
     // The dialog's own buttons as edited, one title and one id each.
     std::vector<TQRString255> fTitles;
     std::vector<int32> fIDs;
+    // What the group showed after loading (the enabling rule's ids among it): while it still
+    // shows that, an apply keeps the dialog's ids as they were read.
+    struct TShown {
+        int32 okID = 0;
+        int32 cancelID = 0;
+        bool useDefault = false;
+        std::vector<TQRString255> titles;
+        std::vector<int32> ids;
+        bool Same(const TShown& other) const;
+    } fLoaded;
+    TShown Shown();
 };
 
 class TVLDialogPropertyCommand : public TVLWindowPropertyCommand {

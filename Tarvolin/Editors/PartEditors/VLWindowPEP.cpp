@@ -41,6 +41,33 @@ bool IsEditedRoot(IVLPropertyEditor* editor, TGWLeafPart& part)
     return editor && editor->GetEditedRoot() == &part;
 }
 
+// The content's rectangle in the windoid's parent: what the part stream writes of its place.
+TQRRect ContentInParent(TGWWindoidPart& windoid)
+{
+    TQRRect own;
+    windoid.GetBoundsToParent(own);
+    TGWNodePart* content = windoid.GetContentPart();
+    if (!content || content->GetParent() != &windoid)
+        return own;
+    TQRRect rect;
+    content->GetBoundsToParent(rect);
+    rect.Offset(own.left, own.top);
+    return rect;
+}
+
+// The windoid's frame as it is now, put around the content at the given place and size.
+void PlaceContent(TGWWindoidPart& windoid, const TQRRect& content)
+{
+    const TQRRect now = ContentInParent(windoid);
+    if (now == content)
+        return;
+    TQRRect own;
+    windoid.GetBoundsToParent(own);
+    own = {own.left + content.left - now.left, own.top + content.top - now.top, own.right + content.right - now.right,
+           own.bottom + content.bottom - now.bottom};
+    windoid.SetBounds(own, true, false);
+}
+
 // The layer set, and the windoid back in the parent it had, after the sibling it followed: the
 // layer window takes a windoid that enters a layer, but one nested in a tree (or the editor's
 // root) keeps its place there. A windoid that sat in a layer stays in the new one.
@@ -56,12 +83,7 @@ void ExchangeLayer(TGWWindoidPart& windoid, int32& layer)
     } else {
         parent = nullptr;
     }
-    // The frame of the new layer is laid out around the content; the window keeps the place and
-    // size the command gave it, so that an undo puts it back exactly.
-    TQRRect bounds;
-    windoid.GetBoundsToParent(bounds);
     windoid.SetLayer(layer);
-    windoid.SetBounds(bounds, true, false);
     if (parent && windoid.GetParent() != parent.Get()) {
         if (TQRCountedPtr<TGWDesktopWindow> layers{GWGetLayerWindow()})
             layers->RemoveWindoid(&windoid);
@@ -177,8 +199,11 @@ void TVLWindowPEP::LoadFromPart(TGWLeafPart& part)
     ShowBool(fInitiallyVisible.Get(), info.initiallyVisible != 0);
     const bool floating = windoid.GetLayer() == kGWLayerFloating;
     fDocking->SetEnabled(floating);
-    for (int32 i = 0; i < kDockSideCount; ++i)
+    fLoadedLayerItem = IntOf(fLayer.Get());
+    for (int32 i = 0; i < kDockSideCount; ++i) {
         ShowBool(fDockSides[i].Get(), floating && windoid.CanDockAt(i + 1));
+        fLoadedSides[size_t(i)] = BoolOf(fDockSides[i].Get());
+    }
     const std::array<bool, 4> frame = FrameFlagsOf(windoid);
     for (int32 i = 0; i < 4; ++i)
         ShowBool(fFrameFlags[i].Get(), frame[i]);
@@ -202,6 +227,16 @@ bool TVLWindowPEP::DocksSomewhere()
         if (VLPanel::BoolOf(side.Get()))
             return true;
     return false;
+}
+
+bool TVLWindowPEP::DockingAsLoaded()
+{
+    if (VLPanel::IntOf(fLayer.Get()) != fLoadedLayerItem)
+        return false;
+    for (int32 i = 0; i < kDockSideCount; ++i)
+        if (VLPanel::BoolOf(fDockSides[i].Get()) != fLoadedSides[size_t(i)])
+            return false;
+    return true;
 }
 
 void TVLWindowPEP::ApplyClassNameRule()
@@ -251,10 +286,15 @@ void TVLWindowPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* han
     made.info.clickFlag = BoolOf(fClickSelect.Get());
     made.info.resizable = BoolOf(fResizable.Get());
     made.info.initiallyVisible = BoolOf(fInitiallyVisible.Get());
+    // The panel shows the sides of a floating window only; one read with other docking (a
+    // 'Dock' flag beside its layer, sides outside 'flot') keeps it until the layer or a side
+    // is chosen.
+    const bool asRead = DockingAsLoaded();
     const bool docking = OwnEnabled(*fDocking.Get());
-    made.info.dockable = docking ? 1 : 0;
+    if (!asRead)
+        made.info.dockable = docking ? 1 : 0;
     for (int32 i = 0; i < kDockSideCount; ++i)
-        made.dockSides[i] = docking && BoolOf(fDockSides[i].Get());
+        made.dockSides[i] = asRead ? windoid.CanDockAt(i + 1) : docking && BoolOf(fDockSides[i].Get());
     made.info.sizeLimits = {IntOf(fLimits[0].Get()), IntOf(fLimits[1].Get()), IntOf(fLimits[2].Get()),
                             IntOf(fLimits[3].Get())};
     made.layer = VLMenuItemToLayer(IntOf(fLayer.Get()));
@@ -285,7 +325,31 @@ void TVLWindowPEP::MakePropertyCommand(TGWLeafPart& part, TGWCommandHandler* han
 
 void TVLWindowPropertyCommand::SwapValues()
 {
-    TVLNodePropertyCommand::SwapValues();
+    // An undo runs the two exchanges the other way round: the former frame is laid around the
+    // content first, and then the node's bounds go back to those it fitted.
+    auto& windoid = VLPanel::PartAs<TGWWindoidPart>(GetPart(), kSource, __LINE__);
+    const TQRRect recordBounds = info.bounds;
+    const TQRRect partBounds = windoid.GetWindowInfo().bounds;
+    if (fApplied) {
+        SwapWindowValues();
+        TVLNodePropertyCommand::SwapValues();
+    } else {
+        TVLNodePropertyCommand::SwapValues();
+        SwapWindowValues();
+    }
+    fApplied = !fApplied;
+    // Every bounds change writes the window's place on the screen into its record's 'Bnds'; the
+    // record keeps the rectangle it was read with instead, through apply and undo.
+    if (windoid.GetWindowInfo().bounds != recordBounds) {
+        TQRWindowInfo kept = windoid.GetWindowInfo();
+        kept.bounds = recordBounds;
+        windoid.SetWindowInfo(kept);
+    }
+    info.bounds = partBounds;
+}
+
+void TVLWindowPropertyCommand::SwapWindowValues()
+{
     auto& windoid = VLPanel::PartAs<TGWWindoidPart>(GetPart(), kSource, __LINE__);
     // The title is the record's own field, not the one in its copy of the window info.
     const TQRWindowInfo formerInfo = windoid.GetWindowInfo();
@@ -294,6 +358,9 @@ void TVLWindowPropertyCommand::SwapValues()
     windoid.SetTitle(title);
     info = formerInfo;
     title = formerInfo.title;
+    // The new layer and frame flags lay the frame out again around the content, which keeps its
+    // place and size: it is what the part stream holds, and an undo gives it back exactly.
+    const TQRRect content = ContentInParent(windoid);
     ExchangeLayer(windoid, layer);
     for (int32 i = 0; i < TVLWindowPEP::kDockSideCount; ++i) {
         const uint8 former = windoid.CanDockAt(i + 1);
@@ -317,6 +384,7 @@ void TVLWindowPropertyCommand::SwapValues()
     windoid.SetHasShadow(frameFlags[3] != 0);
     for (int32 i = 0; i < 4; ++i)
         frameFlags[i] = frame[i];
+    PlaceContent(windoid, content);
     const uint8 formerHasFirstTarget = windoid.HasFRsp();
     const int32 formerFirstTarget = windoid.GetFRsp();
     windoid.SetFRsp(firstTarget);

@@ -46,6 +46,7 @@ protected:
 private:
     bool DocksSomewhere();
     void ApplyClassNameRule();
+    bool DockingAsLoaded();
 
     TQRCountedPtr<TGWTextPopupPart> fLayer, fImageChoice;
     TQRCountedPtr<TGWEditTextPart> fTitle, fMenuBarID, fFirstTarget, fImageID;
@@ -57,6 +58,10 @@ private:
     TQRCountedPtr<TGWLeafPart> fDocking;
     // The state images 'NorB', 'MaxB', 'MinB', 'DokB' as edited through 'WImT' and 'WImg'.
     std::array<int16, kImageCount> fImages = {};
+    // The layer item and docking sides shown after loading: while the panel still shows them,
+    // an apply keeps the window's docking as it was read.
+    int32 fLoadedLayerItem = 0;
+    std::array<bool, kDockSideCount> fLoadedSides = {};
     bool fLoading = false;
 };
 
@@ -85,4 +90,8 @@ public:
 
 protected:
     void SwapValues() override;
+
+private:
+    void SwapWindowValues();
+    bool fApplied = false;
 };
