@@ -20,7 +20,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
   pid=$!
   smoke_wait_ready $pid "$SMOKE_WORK/ready"
-  timeout 10 xdotool search --sync --onlyvisible --name EditSmoke >/dev/null
+  smoke_until 10 "the window EditSmoke" smoke_window_shows EditSmoke
   # A click on the window gives it the keyboard.
   xdotool mousemove 300 180 click 1
   sleep 0.3

@@ -23,7 +23,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
   pid=$!
   smoke_wait_ready $pid "$SMOKE_WORK/ready"
   # The window must be mapped before input can reach it.
-  timeout 10 xdotool search --sync --onlyvisible --name Smoke >/dev/null
+  smoke_until 10 "the window Smoke" smoke_window_shows Smoke
   # A second after the program took the first click keeps it out of the double click that
   # follows, however late the program takes it.
   xdotool mousemove 50 60 click 1

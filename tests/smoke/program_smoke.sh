@@ -18,6 +18,9 @@
 #     Under Xvfb on SDL, started with a damaged resource file: the error alert comes up in
 #     the middle of the screen (its background #EDEDED), Return through xdotool answers it, the
 #     desktop shows there again and Ctrl+Q ends the program with 0.
+#   program_smoke.sh display-lost PROGRAM WORK-FOLDER
+#     On SDL under an X server of its own that ends once the window shows: the program says the
+#     display is lost and ends with 1 within 30 seconds, without a sanitizer's report.
 set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
 mode=$1
@@ -88,6 +91,26 @@ SCRIPT
   exit 0
 fi
 
+if [ "$mode" = display-lost ]; then
+  smoke_require_tools Xvfb xdotool
+  export SMOKE_WORK=$work
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  server=$!
+  smoke_until 30 "the X server" test -s "$work/display"
+  export DISPLAY=":$(cat "$work/display")"
+  TARVOLIN_PLATFORM=sdl "$program" >"$work/desktop.log" 2>&1 &
+  pid=$!
+  smoke_until 30 "the program's window" smoke_window_shows
+  kill $server
+  wait $server
+  smoke_wait_end $pid "$work/lost.status" "the lost display"
+  grep -qx "exit 1" "$work/lost.status" || fail "after the display went: $(cat "$work/lost.status")"
+  grep -q "the connection to the display is lost" "$work/desktop.log" || fail "no word of the lost display"
+  ! grep -q "Sanitizer" "$work/desktop.log" || fail "a sanitizer's report after the display went"
+  echo "program smoke: display-lost passed"
+  exit 0
+fi
+
 smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 
 # The middle of the screen, and the alert's background colour.
@@ -106,7 +129,7 @@ if [ "$mode" = alert ]; then
     alert_pixels() { smoke_count_colour "$1" "$SMOKE_ALERT_AREA" "$SMOKE_ALERT_COLOUR"; }
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/unreadable.rsr" >"$SMOKE_WORK/alert.log" 2>&1 &
     pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    smoke_until 30 "the program'"'"'s window" smoke_window_shows
     # The alert comes once the splash has gone and the file failed to open.
     for _ in $(seq 120); do
       import -window root "$SMOKE_WORK/alert.png"
@@ -142,7 +165,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   start() {
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/$1.log" 2>&1 &
     pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window ($1)" >&2; kill $pid; exit 1; }
+    smoke_until 30 "the program'"'"'s window ($1)" smoke_window_shows
   }
   # Waits for the end of $pid and writes its status.
   finish() {

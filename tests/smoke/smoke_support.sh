@@ -66,7 +66,8 @@ smoke_wait_for_lines() {  # pattern count
 }
 
 # Waits up to 30 s for the program to end and adds its status to the log; one that does not
-# end is killed and the run fails.
+# end is killed (by SIGKILL: one that hangs on its way out would not take SIGTERM) and the run
+# fails.
 smoke_wait_end() {  # pid log what-should-end-it
   for _ in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
@@ -74,7 +75,7 @@ smoke_wait_end() {  # pid log what-should-end-it
   done
   if kill -0 "$1" 2>/dev/null; then
     echo "the program did not end on $3" >&2
-    kill "$1"
+    kill -KILL "$1"
     exit 1
   fi
   wait "$1"
@@ -138,7 +139,7 @@ smoke_xvfb() {  # script
 # and fails.
 smoke_until() {  # seconds what check...
   local seconds=$1 what=$2
-  local end=$((SECONDS + seconds)) logs=("$SMOKE_WORK/desktop.log" "$SMOKE_WORK/log" "$SMOKE_WORK/errors")
+  local end=$((SECONDS + seconds)) logs=("$SMOKE_WORK"/*.log "$SMOKE_WORK/log" "$SMOKE_WORK/errors")
   shift 2
   until "$@"; do
     if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
