@@ -13,7 +13,7 @@ smoke_require_tools xvfb-run Xvfb xauth xdotool
 rm -rf "$work"
 mkdir -p "$work"
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
   source "$SMOKE_SUPPORT"

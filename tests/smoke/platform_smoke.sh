@@ -15,7 +15,7 @@ smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 rm -rf "$work"
 mkdir -p "$work"
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
 xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
   set -u
   source "$SMOKE_SUPPORT"

@@ -122,45 +122,31 @@ alert_pixels() {  # picture: how many pixels of the alert's background the middl
 if [ "$mode" = alert ]; then
   printf 'not a resource file' >"$work/unreadable.rsr"
   export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-  export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    set -u
-    source "$SMOKE_SUPPORT"
+  export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
+  smoke_xvfb '
     alert_pixels() { smoke_count_colour "$1" "$SMOKE_ALERT_AREA" "$SMOKE_ALERT_COLOUR"; }
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/unreadable.rsr" >"$SMOKE_WORK/alert.log" 2>&1 &
     pid=$!
     smoke_until 30 "the program'"'"'s window" smoke_window_shows
     # The alert comes once the splash has gone and the file failed to open.
-    for _ in $(seq 120); do
-      import -window root "$SMOKE_WORK/alert.png"
-      [ "$(alert_pixels "$SMOKE_WORK/alert.png")" -gt 10000 ] && break
-      sleep 0.25
-    done
+    alert_up() { import -window root "$SMOKE_WORK/alert.png" && [ "$(alert_pixels "$SMOKE_WORK/alert.png")" -gt 10000 ]; }
+    alert_gone() { import -window root "$SMOKE_WORK/answered.png" && [ "$(alert_pixels "$SMOKE_WORK/answered.png")" -lt 100 ]; }
+    smoke_until 60 "the alert in the middle of the screen" alert_up
     xdotool key Return
-    for _ in $(seq 60); do
-      sleep 0.25
-      import -window root "$SMOKE_WORK/answered.png"
-      [ "$(alert_pixels "$SMOKE_WORK/answered.png")" -lt 100 ] && break
-    done
+    smoke_until 30 "the desktop after Return answered the alert" alert_gone
     smoke_quit_with $pid "$SMOKE_WORK/alert.status" ctrl+q key ctrl+q
   '
   status=$?
   [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
-  shown=$(alert_pixels "$work/alert.png")
-  [ "$shown" -gt 10000 ] || fail "no alert in the middle of the screen ($shown pixels of its background)"
-  left=$(alert_pixels "$work/answered.png")
-  [ "$left" -lt 100 ] || fail "the alert is still up after Return ($left pixels)"
   grep -qx "exit 0" "$work/alert.status" || fail "after the alert: $(cat "$work/alert.status")"
   echo "program smoke: alert passed"
   exit 0
 fi
 
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
 # Each step waits for what the one before it shows, not for a time.
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
+smoke_xvfb '
   # Starts the program, waits for its window; the pid is in $pid.
   start() {
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/$1.log" 2>&1 &

@@ -135,7 +135,7 @@ smoke_xvfb() {  # script
 }
 
 # Inside Xvfb: runs the check until it holds, for at most the seconds given. When the time is
-# up, or the program ($pid, when set) has ended, it says what did not show, kills the program
+# up, or the program ($pid, when set) has ended, it says what did not show, stops the program
 # and fails.
 smoke_until() {  # seconds what check...
   local seconds=$1 what=$2
@@ -146,8 +146,10 @@ smoke_until() {  # seconds what check...
       smoke_fail_showing "the program ended before $what showed" "${logs[@]}"
     fi
     if [ $SECONDS -ge $end ]; then
-      [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-      smoke_fail_showing "$what did not show within $seconds s" "${logs[@]}"
+      echo "$what did not show within $seconds s" >&2
+      # The program ends before the X server goes with the shell.
+      [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null && smoke_wait_end "$pid" /dev/null SIGTERM
+      smoke_fail_showing "the program was stopped" "${logs[@]}"
     fi
     sleep 0.05
   done
