@@ -18,7 +18,7 @@ work=$3
 mode=${4:-headless}
 source "$(dirname "$0")/program_support.sh"
 source "$(dirname "$0")/../smoke/smoke_support.sh"
-[ "$mode" = desktop ] && smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+[ "$mode" = desktop ] && smoke_require_tools Xvfb xauth mcookie xdotool import convert
 program_prepare
 mkdir -p "$work/sources"
 files=$(mktemp -d /tmp/tvl.XXXXXX) || exit 1

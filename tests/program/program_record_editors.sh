@@ -52,7 +52,7 @@ run() {  # name script file
 }
 
 if [ "$mode" = desktop ]; then
-  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  smoke_require_tools Xvfb xauth mcookie xdotool import convert
   printf '%s\n' "resource 'STR#' 128 name \"Labels\"" '"First"' '"Second"' '"Third"' | source_of strings
   build strings "$work/Strings.rsr"
   printf '%s\n' "resource 'STR#' 128 name \"Labels\"" '"First"' '"Second typed"' '"Third"' | source_of strings-edited

@@ -59,11 +59,12 @@ if [ "$mode" = desktop ]; then
   smoke_prepare_program "$program" "$work" "$image"
   # The row at (300, 119) opens the editor, whose picture starts at (93, 272) at zoom 1, pixel
   # (2, 2) white at (95, 274). The pencil's stroke goes from there to pixel (12, 2); the
-  # editor follows the mouse by looking at it, so each move waits until the stroke reaches it.
+  # pressed pixel shows before the mouse moves. The editor follows the mouse by looking at it,
+  # so each move waits until the stroke reaches it.
   smoke_xvfb '
     smoke_open_first_row 95 274 "#FFFFFF"
     xdotool mousemove 95 274 mousedown 1
-    for x in 100 105; do
+    for x in 95 100 105; do
       xdotool mousemove $x 274
       smoke_until 30 "the stroke at ($x, 274)" smoke_screen_shows stroke.png $x 274 "#000000"
     done

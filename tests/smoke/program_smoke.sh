@@ -92,18 +92,16 @@ SCRIPT
 fi
 
 if [ "$mode" = display-lost ]; then
-  smoke_require_tools Xvfb xdotool
-  export SMOKE_WORK=$work
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  server=$!
-  smoke_until 30 "the X server" test -s "$work/display"
-  export DISPLAY=":$(cat "$work/display")"
-  TARVOLIN_PLATFORM=sdl "$program" >"$work/desktop.log" 2>&1 &
-  pid=$!
-  smoke_until 30 "the program's window" smoke_window_shows
-  kill $server
-  wait $server
-  smoke_wait_end $pid "$work/lost.status" "the lost display"
+  smoke_require_tools Xvfb xauth mcookie xdotool
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
+  smoke_xvfb '
+    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/desktop.log" 2>&1 &
+    pid=$!
+    smoke_until 30 "the program'"'"'s window" smoke_window_shows
+    kill $SMOKE_SERVER
+    smoke_wait_end $pid "$SMOKE_WORK/lost.status" "the lost display"
+  '
+  [ $? -eq 0 ] || fail "the run without its display failed"
   grep -qx "exit 1" "$work/lost.status" || fail "after the display went: $(cat "$work/lost.status")"
   grep -q "the connection to the display is lost" "$work/desktop.log" || fail "no word of the lost display"
   ! grep -q "Sanitizer" "$work/desktop.log" || fail "a sanitizer's report after the display went"
@@ -111,7 +109,7 @@ if [ "$mode" = display-lost ]; then
   exit 0
 fi
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+smoke_require_tools Xvfb xauth mcookie xdotool import convert
 
 # The middle of the screen, and the alert's background colour.
 export SMOKE_ALERT_AREA=360x120+460+340 SMOKE_ALERT_COLOUR='#EDEDED'

@@ -112,7 +112,7 @@ SMOKE_SUPPORT_PATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/smoke_support.
 # Before Xvfb: checks the tools, makes the work folder afresh and exports what the script run
 # inside Xvfb needs ($SMOKE_PROGRAM, $SMOKE_DATA, $SMOKE_WORK, $SMOKE_SUPPORT).
 smoke_prepare_layer_program() {  # program data-file work-folder
-  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  smoke_require_tools Xvfb xauth mcookie xdotool import convert
   rm -rf "$3"
   mkdir -p "$3"
   export SMOKE_PROGRAM=$1 SMOKE_DATA=$2 SMOKE_WORK=$3 SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
@@ -123,15 +123,37 @@ smoke_prepare_layer_program() {  # program data-file work-folder
 # program's own folders in the work folder. The font cache stays where it was, so that each run
 # does not build it again.
 smoke_prepare_program() {  # program work-folder file
-  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  smoke_require_tools Xvfb xauth mcookie xdotool import convert
   export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
   export HOME="$2" XDG_CONFIG_HOME="$2/config" TARVOLIN_RUNTIME_DIR="$2/runtime"
   export SMOKE_PROGRAM=$1 SMOKE_WORK=$2 SMOKE_FILE=$3 SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
 }
 
-# Runs the script in a shell inside Xvfb on a 1280 x 800 screen, with this file sourced.
-smoke_xvfb() {  # script
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c "set -u; source \"\$SMOKE_SUPPORT\"; $1"
+# Runs the script in a shell on an X server of its own, with this file sourced, and gives its
+# status. The server is Xvfb with a 1280 x 800 screen unless other arguments are given; it picks
+# a free display itself (xvfb-run -a can give two runs that start together the same number, and
+# then one of them talks to the other's server). Only the cookie made here lets clients in. The
+# script finds the server's process id in $SMOKE_SERVER.
+smoke_xvfb() {  # script [server-argument...]
+  local script=$1 folder cookie display server status
+  shift
+  [ $# -gt 0 ] || set -- -screen 0 1280x800x24
+  folder=$(mktemp -d "${TMPDIR:-/tmp}/smoke-x.XXXXXX")
+  cookie=$(mcookie)
+  touch "$folder/auth"
+  # The server takes the cookie whatever display the entry names; clients look for their own.
+  xauth -q -f "$folder/auth" add :0 . "$cookie"
+  Xvfb -displayfd 3 -auth "$folder/auth" -nolisten tcp "$@" 3>"$folder/display" 2>"$folder/server.log" &
+  server=$!
+  smoke_until 30 "the X server" test -s "$folder/display"
+  display=":$(head -1 "$folder/display")"
+  xauth -q -f "$folder/auth" add "$display" . "$cookie"
+  DISPLAY=$display XAUTHORITY=$folder/auth SMOKE_SERVER=$server bash -c "set -u; source \"\$SMOKE_SUPPORT\"; $script"
+  status=$?
+  kill $server 2>/dev/null
+  wait $server
+  rm -rf "$folder"
+  return $status
 }
 
 # Inside Xvfb: runs the check until it holds, for at most the seconds given. When the time is
