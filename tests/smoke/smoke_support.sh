@@ -133,7 +133,8 @@ smoke_prepare_program() {  # program work-folder file
 # status. The server is Xvfb with a 1280 x 800 screen unless other arguments are given; it picks
 # a free display itself (xvfb-run -a can give two runs that start together the same number, and
 # then one of them talks to the other's server). Only the cookie made here lets clients in. The
-# script finds the server's process id in $SMOKE_SERVER.
+# script finds the server's process id in $SMOKE_SERVER; the server's output goes to
+# $SMOKE_WORK/xvfb.log.
 smoke_xvfb() {  # script [server-argument...]
   local script=$1 folder cookie display server status
   shift
@@ -143,7 +144,7 @@ smoke_xvfb() {  # script [server-argument...]
   touch "$folder/auth"
   # The server takes the cookie whatever display the entry names; clients look for their own.
   xauth -q -f "$folder/auth" add :0 . "$cookie"
-  Xvfb -displayfd 3 -auth "$folder/auth" -nolisten tcp "$@" 3>"$folder/display" 2>"$folder/server.log" &
+  Xvfb -displayfd 3 -auth "$folder/auth" -nolisten tcp "$@" 3>"$folder/display" 2>"$SMOKE_WORK/xvfb.log" &
   server=$!
   smoke_until 30 "the X server" test -s "$folder/display"
   display=":$(head -1 "$folder/display")"
