@@ -129,41 +129,44 @@ smoke_prepare_program() {  # program work-folder file
   export SMOKE_PROGRAM=$1 SMOKE_WORK=$2 SMOKE_FILE=$3 SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
 }
 
+# Inside smoke_xvfb: a client with the cookie gets through to the display.
+smoke_x_reached() {
+  xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
 # Runs the script in a shell on an X server of its own, with this file sourced, and gives its
-# status. The server is Xvfb with a 1280 x 800 screen unless other arguments are given; it picks
-# a free display itself (xvfb-run -a can give two runs that start together the same number, and
-# then one of them talks to the other's server). Only the cookie made here lets clients in, so a
-# client that gets through has reached this server: when none does, that server is stopped and
-# another started. The script finds the server's process id in $SMOKE_SERVER; the servers'
-# output goes to $SMOKE_WORK/xvfb.log.
+# status. The server is Xvfb with a 1280 x 800 screen unless other arguments are given, on a
+# display number drawn at random far above the ones xvfb-run -a counts up from 99 (which can
+# give two runs that start together one number, and then one talks to the other's server). Only
+# the cookie made here lets clients in, so a client that gets through has reached this server;
+# when none does within 30 s (the server lost the number to another and ended, or does not
+# answer), another number is tried. The script finds the server's process id in $SMOKE_SERVER;
+# the servers' output goes to $SMOKE_WORK/xvfb.log.
 smoke_xvfb() {  # script [server-argument...]
-  local script=$1 folder cookie display="" server status
+  local script=$1 folder cookie server="" status
   shift
   [ $# -gt 0 ] || set -- -screen 0 1280x800x24
   folder=$(mktemp -d "${TMPDIR:-/tmp}/smoke-x.XXXXXX")
   cookie=$(mcookie)
   touch "$folder/auth"
-  # The server takes the cookie whatever display the entry names; clients look for their own.
-  xauth -q -f "$folder/auth" add :0 . "$cookie"
-  local -x XAUTHORITY=$folder/auth
-  for _ in 1 2 3; do
-    rm -f "$folder/display"
-    Xvfb -displayfd 3 -auth "$folder/auth" -nolisten tcp "$@" 3>"$folder/display" 2>>"$SMOKE_WORK/xvfb.log" &
+  local -x XAUTHORITY=$folder/auth DISPLAY
+  for _ in 1 2 3 4 5; do
+    DISPLAY=":$((1000 + RANDOM % 30000))"
+    xauth -q add "$DISPLAY" . "$cookie"
+    Xvfb "$DISPLAY" -auth "$folder/auth" -nolisten tcp "$@" 2>>"$SMOKE_WORK/xvfb.log" &
     server=$!
-    smoke_until 30 "the X server" test -s "$folder/display"
-    display=":$(head -1 "$folder/display")"
-    xauth -q -f "$folder/auth" add "$display" . "$cookie"
-    for _ in $(seq 50); do
-      DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+    for _ in $(seq 300); do
+      smoke_x_reached && break 2
+      kill -0 $server 2>/dev/null || break
       sleep 0.1
     done
-    echo "no client reaches the X server on $display; another is started" >>"$SMOKE_WORK/xvfb.log"
-    kill $server
+    echo "no client got through to the X server on $DISPLAY" >>"$SMOKE_WORK/xvfb.log"
+    kill $server 2>/dev/null
     wait $server
-    display=""
+    server=""
   done
-  [ -n "$display" ] || smoke_fail_showing "no X server of its own could be reached" "$SMOKE_WORK/xvfb.log"
-  DISPLAY=$display SMOKE_SERVER=$server bash -c "set -u; source \"\$SMOKE_SUPPORT\"; $script"
+  [ -n "$server" ] || smoke_fail_showing "no X server of its own could be started" "$SMOKE_WORK/xvfb.log"
+  SMOKE_SERVER=$server bash -c "set -u; source \"\$SMOKE_SUPPORT\"; $script"
   status=$?
   kill $server 2>/dev/null
   wait $server
