@@ -101,8 +101,7 @@ rect_place() {
 [ "$(rect_place)" = "20,20" ] || program_fail "the test file has the rectangle at $(rect_place)"
 
 # The resource row lies at (300, 119); the editor shows the root's content from (70, 445), the
-# rectangle's blue frame from (90, 465) to (150, 505). A click beside the root gives the editor
-# the keys again once the part editor window has shown the dropped part.
+# rectangle's blue frame from (90, 465) to (150, 505).
 if [ "$mode" = headless ]; then
   cat >"$work/drag.script" <<'SCRIPT'
 settle
@@ -128,8 +127,6 @@ settle
 shot part-editor-dragged
 probe 249 544 #0000FF
 probe 149 484 #E9E9DC 24
-click 390 660
-settle
 key ctrl+s
 settle
 key ctrl+q
@@ -156,7 +153,7 @@ smoke_xvfb '
   xdotool mouseup 1
   cp "$SMOKE_FILE" "$SMOKE_WORK/Tree.before-save"
   smoke_until 30 "the dropped rectangle" smoke_screen_shows part-editor-desktop.png 249 544 "#0000FF"
-  xdotool mousemove 390 660 click 1 key ctrl+s
+  xdotool key ctrl+s
   smoke_until 30 "the saved file" smoke_file_changed "$SMOKE_FILE" "$SMOKE_WORK/Tree.before-save"
   smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
 '
