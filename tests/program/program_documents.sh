@@ -18,7 +18,7 @@ work=$3
 mode=${4:-headless}
 source "$(dirname "$0")/program_support.sh"
 source "$(dirname "$0")/../smoke/smoke_support.sh"
-[ "$mode" = desktop ] && smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+[ "$mode" = desktop ] && smoke_require_tools Xvfb xauth mcookie xdotool import convert
 program_prepare
 mkdir -p "$work/sources"
 files=$(mktemp -d /tmp/tvl.XXXXXX) || exit 1
@@ -44,22 +44,11 @@ printf 'not a resource file' >"$damaged"
 cp "$damaged" "$work/damaged.copy"
 
 if [ "$mode" = desktop ]; then
-  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$sample
-  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
-  export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
-  export HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    set -u
-    source "$SMOKE_SUPPORT"
-    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
-    pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-    # The window comes once the start is through; then its first type row shows selected.
-    for _ in $(seq 120); do
-      import -window root "$SMOKE_WORK/shots/desktop.png"
-      [ "$(smoke_probe "$SMOKE_WORK/shots/desktop.png" 88 120)" = "#00FFFF" ] && break
-      sleep 0.25
-    done
+  smoke_prepare_program "$program" "$work" "$sample"
+  # The window comes once the start is through; then its first type row shows selected.
+  smoke_xvfb '
+    smoke_start_program
+    smoke_until 60 "the selected first type row" smoke_screen_shows shots/desktop.png 88 120 "#00FFFF"
     smoke_quit_with $pid "$SMOKE_WORK/desktop.log" ctrl+q key ctrl+q
   '
   smoke_check_run $? "$work/desktop.log" program_fail

@@ -18,7 +18,7 @@ compiler=$3
 work=$4
 source "$(dirname "$0")/program_support.sh"
 program_prepare
-mkdir -p "$work/sources" "$work/home"
+mkdir -p "$work/sources"
 cat >"$work/sources/bytes.dsrc" <<'SOURCE'
 resource 'ABCD' 128 name "Bytes" hex
 41 42 43 44
@@ -70,52 +70,21 @@ SCRIPT
   exit 0
 fi
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
-export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
-export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$file
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
+smoke_prepare_program "$program" "$work" "$file"
 cp "$file" "$work/Bytes.original"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
-  TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
-  pid=$!
-  timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-  # The resource window covers the desktop there once the splash has gone and the file is open.
-  for _ in $(seq 120); do
-    import -window root "$SMOKE_WORK/opened.png"
-    desk=$(smoke_probe "$SMOKE_WORK/opened.png" 1200 700)
-    [ "$(smoke_probe "$SMOKE_WORK/opened.png" 250 250)" != "$desk" ] && break
-    sleep 0.25
-  done
-  sleep 1
-  xdotool mousemove 300 119 click --repeat 2 --delay 80 1
-  # The hex column shows white once the editor is open.
-  for _ in $(seq 80); do
-    sleep 0.25
-    import -window root "$SMOKE_WORK/editor.png"
-    [ "$(smoke_probe "$SMOKE_WORK/editor.png" 200 600)" = "#FFFFFF" ] && break
-  done
+# The hex column shows white once the editor is open.
+smoke_xvfb '
+  smoke_open_first_row 200 600 "#FFFFFF"
   xdotool mousemove 300 434 click 1
-  sleep 0.5
   xdotool type --delay 80 "c3a9"
-  sleep 0.5
   xdotool key ctrl+s
-  for _ in $(seq 60); do
-    sleep 0.25
-    cmp -s "$SMOKE_FILE" "$SMOKE_WORK/Bytes.original" || break
-  done
-  sleep 0.5
+  smoke_until 30 "the saved file" smoke_file_changed "$SMOKE_FILE" "$SMOKE_WORK/Bytes.original"
   import -window root "$SMOKE_WORK/hex-desktop.png"
   smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
 '
-status=$?
-[ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
-grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
+smoke_check_run $? "$work/desktop.status" program_fail
 [ "$(saved_bytes)" = "41424344C3A9" ] || program_fail "the saved bytes are $(saved_bytes), not 41424344C3A9"
 # The editor in the picture: the white hex column with dark digits in its first row.
-ink=$(convert "$work/hex-desktop.png" -crop 120x12+70+428 +repage -colorspace Gray -threshold 50% -negate \
-  -format '%[fx:int(mean*w*h+0.5)]' info:)
+ink=$(smoke_dark_pixels "$work/hex-desktop.png" 120x12+70+428)
 [ "$ink" -gt 40 ] || program_fail "no digits in the hex column of the picture ($ink dark pixels)"
 echo "program hex: desktop passed"

@@ -74,55 +74,33 @@ SCRIPT
   exit 0
 fi
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
 toolbar "$work/expected-source" Pointer Pencil "Rubber"
 program_build "$work/expected-source" "$work/expected.rsr" "expected file"
-export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$file
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
-  HOME="$SMOKE_WORK" XDG_CONFIG_HOME="$SMOKE_WORK/config" TARVOLIN_RUNTIME_DIR="$SMOKE_WORK/runtime" \
-    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
-  pid=$!
-  timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-  # The resource row shows once the splash has gone and the document is open.
-  for _ in $(seq 120); do
-    import -window root "$SMOKE_WORK/opened.png"
-    [ "$(smoke_probe "$SMOKE_WORK/opened.png" 300 119)" != "$(smoke_probe "$SMOKE_WORK/opened.png" 300 300)" ] && break
-    sleep 0.25
-  done
-  sleep 1
-  xdotool mousemove 300 119 click --repeat 2 --delay 80 1
-  # The editor, below the resource window, shows its third field white at y 490-510 when it
-  # is open; a double click on "Eraser" selects the word.
-  for _ in $(seq 80); do
-    sleep 0.25
-    import -window root "$SMOKE_WORK/editor.png"
-    [ "$(smoke_probe "$SMOKE_WORK/editor.png" 400 500)" = "#FFFFFF" ] && break
-  done
+smoke_prepare_program "$program" "$work" "$file"
+cp "$file" "$work/Tools.original"
+# The editor, below the resource window, shows its third field white at y 490-510 when it is
+# open; a double click on "Eraser" selects the word and frames it. Once the new name is saved
+# the field shows it: ink at its start, and other pixels there than before the edit.
+export SMOKE_NAME_BOX=80x14+196+494
+smoke_xvfb '
+  smoke_open_first_row 400 500 "#FFFFFF"
   xdotool mousemove 212 500 click --repeat 2 --delay 80 1
-  sleep 0.5
+  smoke_until 30 "the selected name" smoke_screen_shows selected.png 200 494 "#00FFFF"
   xdotool type --delay 60 "Rubber"
-  xdotool key Return
-  sleep 0.5
-  xdotool key ctrl+s
-  sleep 1
-  import -window root "$SMOKE_WORK/mapped-desktop.png"
+  xdotool key Return ctrl+s
+  smoke_until 30 "the saved file" smoke_file_changed "$SMOKE_FILE" "$SMOKE_WORK/Tools.original"
+  name_shows() {
+    local picture=$SMOKE_WORK/mapped-desktop.png changed
+    import -window root "$picture" || return 1
+    [ "$(smoke_dark_pixels "$picture" "$SMOKE_NAME_BOX")" -gt 40 ] || return 1
+    changed=$(compare -metric AE -extract "$SMOKE_NAME_BOX" "$SMOKE_WORK/editor.png" "$picture" null: 2>&1)
+    [ "${changed%% *}" -gt 0 ] 2>/dev/null
+  }
+  smoke_until 30 "the new name in the third field" name_shows
   smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
 '
-status=$?
-[ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
-grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
+smoke_check_run $? "$work/desktop.status" program_fail
 program_unpack "$file" "$work/saved"
 program_unpack "$work/expected.rsr" "$work/expected"
 diff -r "$work/expected" "$work/saved" >"$work/diff.log" 2>&1 || program_fail "the saved toolbar differs: $(cat "$work/diff.log")"
-# The new name in the picture: ink at the start of the third field, and other pixels there than
-# before the edit.
-name_box=80x14+196+494
-ink=$(convert "$work/mapped-desktop.png" -crop $name_box +repage -colorspace Gray -threshold 50% -negate \
-  -format '%[fx:int(mean*w*h+0.5)]' info:)
-[ "$ink" -gt 40 ] || program_fail "no name in the third field of the picture ($ink dark pixels)"
-changed=$(compare -metric AE -extract $name_box "$work/editor.png" "$work/mapped-desktop.png" null: 2>&1)
-[ "${changed%% *}" -gt 0 ] 2>/dev/null || program_fail "the third field looks as before the edit ($changed)"
 echo "program mapped: desktop passed"

@@ -77,46 +77,22 @@ hexof() {  # the body of a hex resource
 
 if [ "$mode" = desktop ]; then
   source "$(dirname "$0")/../smoke/smoke_support.sh"
-  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
-  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$work/mn.rsr
-  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
-  before=$(stat -c %Y.%s "$work/mn.rsr")
-  export SMOKE_BEFORE=$before
-  # The same places as headless: the resource row, the last item's row and the text field.
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    set -u
-    source "$SMOKE_SUPPORT"
-    HOME="$SMOKE_WORK" XDG_CONFIG_HOME="$SMOKE_WORK/config" TARVOLIN_RUNTIME_DIR="$SMOKE_WORK/runtime" \
-      TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
-    pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-    # The list of the active resource window shows its background once the splash has gone.
-    for _ in $(seq 120); do
-      import -window root "$SMOKE_WORK/opened.png"
-      [ "$(smoke_probe "$SMOKE_WORK/opened.png" 300 200)" = "#DEDEF7" ] && break
-      sleep 0.25
-    done
-    xdotool mousemove 300 119 click --repeat 2 --delay 80 1
-    sleep 1
+  smoke_prepare_program "$program" "$work" "$work/mn.rsr"
+  cp "$work/mn.rsr" "$work/mn.original"
+  # The same places as headless: the resource row, the last item's row and the text field. The
+  # editor shows its title field white; the last row, once clicked, in the selection colour.
+  smoke_xvfb '
+    smoke_open_first_row 600 258 "#FFFFFF"
     xdotool mousemove 200 364 click 1
-    sleep 0.5
-    xdotool mousemove 700 345 click 1
-    sleep 0.5
-    xdotool key End
+    smoke_until 30 "the selected last item" smoke_screen_shows selected.png 95 357 "#35359B"
+    xdotool mousemove 700 345 click 1 key End
     xdotool type --delay 60 " all"
-    sleep 0.5
     xdotool key ctrl+s
-    for _ in $(seq 60); do
-      sleep 0.25
-      [ "$(stat -c %Y.%s "$SMOKE_FILE")" != "$SMOKE_BEFORE" ] && break
-    done
-    sleep 0.5
+    smoke_until 30 "the saved file" smoke_file_changed "$SMOKE_FILE" "$SMOKE_WORK/mn.original"
     import -window root "$SMOKE_WORK/shots/menu-editor-desktop.png"
     smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
   '
-  status=$?
-  [ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
-  grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
+  smoke_check_run $? "$work/desktop.status" program_fail
   menu=$(saved mn CMNU)
   [ "$(hexof <<<"$menu")" = "$(tr -d ' \n' <<<"$renamed")" ] || program_fail "the saved menu is: $menu"
   # The selected last row in the list colour; its key label's ink ends 4 pixels from the right.

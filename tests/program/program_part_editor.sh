@@ -16,7 +16,7 @@ compiler=$3
 work=$4
 source "$(dirname "$0")/program_support.sh"
 program_prepare
-mkdir -p "$work/sources" "$work/home"
+mkdir -p "$work/sources"
 cat >"$work/sources/tree.dsrc" <<'SOURCE'
 resource 'Wind' 200 name "Tree" tagged
 PCls {
@@ -138,51 +138,26 @@ SCRIPT
   exit 0
 fi
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
-export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
-export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_FILE=$file
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
-  TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_FILE" >"$SMOKE_WORK/desktop.log" 2>&1 &
-  pid=$!
-  timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-  for _ in $(seq 120); do
-    import -window root "$SMOKE_WORK/opened.png"
-    desk=$(smoke_probe "$SMOKE_WORK/opened.png" 1200 700)
-    [ "$(smoke_probe "$SMOKE_WORK/opened.png" 250 250)" != "$desk" ] && break
-    sleep 0.25
-  done
-  sleep 1
-  xdotool mousemove 300 119 click --repeat 2 --delay 80 1
-  # The editor is open once the rectangle'"'"'s blue edge shows.
-  for _ in $(seq 80); do
-    sleep 0.25
-    import -window root "$SMOKE_WORK/editor.png"
-    [ "$(smoke_probe "$SMOKE_WORK/editor.png" 149 484)" = "#0000FF" ] && break
-  done
+smoke_prepare_program "$program" "$work" "$file"
+# The editor is open once its root part shows. The editor follows the mouse by looking at it,
+# so each move of the drag waits until the rectangle's right edge has followed it (pressed 40
+# pixels left of it, 9 below its top).
+smoke_xvfb '
+  smoke_open_first_row 200 600 "#EAEADC"
   xdotool mousemove 110 480 mousedown 1
-  sleep 0.3
   for p in "114 484" "150 510" "190 530" "210 540"; do
-    xdotool mousemove $p
-    sleep 0.2
+    set -- $p
+    xdotool mousemove $1 $2
+    smoke_until 30 "the frame at the drag to ($1, $2)" smoke_screen_shows dragging.png $(($1 + 39)) $(($2 + 4)) "#0000FF"
   done
   xdotool mouseup 1
-  sleep 1
-  import -window root "$SMOKE_WORK/part-editor-desktop.png"
   cp "$SMOKE_FILE" "$SMOKE_WORK/Tree.before-save"
+  smoke_until 30 "the dropped rectangle" smoke_screen_shows part-editor-desktop.png 249 544 "#0000FF"
   xdotool key ctrl+s
-  for _ in $(seq 60); do
-    sleep 0.25
-    cmp -s "$SMOKE_FILE" "$SMOKE_WORK/Tree.before-save" || break
-  done
-  sleep 0.5
+  smoke_until 30 "the saved file" smoke_file_changed "$SMOKE_FILE" "$SMOKE_WORK/Tree.before-save"
   smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
 '
-status=$?
-[ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
+smoke_check_run $? "$work/desktop.status" program_fail
 picture="$work/part-editor-desktop.png"
 [ "$(smoke_probe "$picture" 249 544)" = "#0000FF" ] || program_fail "no blue edge at the new place: $(smoke_probe "$picture" 249 544)"
 [ "$(smoke_probe "$picture" 149 484)" != "#0000FF" ] || program_fail "the blue edge is still at the old place"

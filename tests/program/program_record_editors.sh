@@ -52,62 +52,30 @@ run() {  # name script file
 }
 
 if [ "$mode" = desktop ]; then
-  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+  smoke_require_tools Xvfb xauth mcookie xdotool import convert
   printf '%s\n' "resource 'STR#' 128 name \"Labels\"" '"First"' '"Second"' '"Third"' | source_of strings
   build strings "$work/Strings.rsr"
   printf '%s\n' "resource 'STR#' 128 name \"Labels\"" '"First"' '"Second typed"' '"Third"' | source_of strings-edited
   build strings-edited "$work/strings-edited.rsr"
-  export XDG_CACHE_HOME="${XDG_CACHE_HOME:-${HOME:-/root}/.cache}"
-  export HOME="$work" XDG_CONFIG_HOME="$work/config" TARVOLIN_RUNTIME_DIR="$work/runtime"
-  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
-  export SMOKE_COMPILER=$compiler
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    set -u
-    source "$SMOKE_SUPPORT"
-    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/Strings.rsr" >"$SMOKE_WORK/desktop.log" 2>&1 &
-    pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-    # The resource list shows its background once the splash has gone and the file is open.
-    for _ in $(seq 120); do
-      import -window root "$SMOKE_WORK/opened.png"
-      [ "$(smoke_probe "$SMOKE_WORK/opened.png" 300 200)" = "#DEDEF7" ] && break
-      sleep 0.25
-    done
-    xdotool mousemove 300 119 click --repeat 2 --delay 80 1
-    # Row 2 of the editor shows white once it is open.
-    for _ in $(seq 40); do
-      sleep 0.25
-      import -window root "$SMOKE_WORK/editor.png"
-      [ "$(smoke_probe "$SMOKE_WORK/editor.png" 300 437)" = "#FFFFFF" ] && break
-    done
-    xdotool mousemove 400 437 click 1
-    sleep 0.5
-    xdotool key End
+  smoke_prepare_program "$program" "$work" "$work/Strings.rsr"
+  cp "$work/Strings.rsr" "$work/Strings.original"
+  # Row 2 of the editor shows white once it is open.
+  smoke_xvfb '
+    smoke_open_first_row 300 437 "#FFFFFF"
+    xdotool mousemove 400 437 click 1 key End
     xdotool type --delay 60 " typed"
-    sleep 0.3
-    xdotool mousemove 400 417 click 1
-    sleep 0.5
-    xdotool key ctrl+s
-    saved="$("$SMOKE_COMPILER" list "$SMOKE_WORK/strings-edited.rsr")"
-    for _ in $(seq 60); do
-      sleep 0.25
-      [ "$("$SMOKE_COMPILER" list "$SMOKE_WORK/Strings.rsr" 2>/dev/null)" = "$saved" ] && break
-    done
+    xdotool mousemove 400 417 click 1 key ctrl+s
+    smoke_until 30 "the saved file" smoke_file_changed "$SMOKE_FILE" "$SMOKE_WORK/Strings.original"
     import -window root "$SMOKE_WORK/shots/string-list-desktop.png"
     smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
   '
-  status=$?
-  [ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
+  smoke_check_run $? "$work/desktop.status" program_fail
   [ "$(listing "$work/Strings.rsr")" = "$(listing "$work/strings-edited.rsr")" ] ||
     program_fail "the saved string list is $(listing "$work/Strings.rsr")"
-  grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
   # The typed word in row 2, after "Second": dark pixels where the opened list had none.
-  ink() {  # picture -> dark pixels there
-    convert "$1" -crop 60x14+150+430 +repage -colorspace Gray -threshold 50% -negate \
-      -format '%[fx:int(mean*w*h+0.5)]' info:
-  }
-  [ "$(ink "$work/editor.png")" -eq 0 ] || program_fail "text after 'Second' before typing"
-  [ "$(ink "$work/shots/string-list-desktop.png")" -gt 40 ] || program_fail "no typed word in the picture"
+  [ "$(smoke_dark_pixels "$work/editor.png" 60x14+150+430)" -eq 0 ] || program_fail "text after 'Second' before typing"
+  [ "$(smoke_dark_pixels "$work/shots/string-list-desktop.png" 60x14+150+430)" -gt 40 ] ||
+    program_fail "no typed word in the picture"
   echo "program record editors: desktop passed"
   exit 0
 fi

@@ -73,44 +73,23 @@ SCRIPT
   exit 0
 fi
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
-export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_TEXT=$text
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
-  TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_TEXT" >"$SMOKE_WORK/desktop.log" 2>&1 &
-  pid=$!
-  timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-  # The text field shows white once the splash has gone and the document is open.
-  for _ in $(seq 120); do
-    import -window root "$SMOKE_WORK/opened.png"
-    [ "$(smoke_probe "$SMOKE_WORK/opened.png" 300 300)" = "#FFFFFF" ] && break
-    sleep 0.25
-  done
+smoke_prepare_program "$program" "$work" "$text"
+# The text field shows white once the splash has gone and the document is open.
+smoke_xvfb '
+  smoke_start_program
+  smoke_until 60 "the text field" smoke_screen_shows opened.png 300 300 "#FFFFFF"
   xdotool mousemove 300 300 click 1
-  sleep 0.5
   xdotool type --delay 60 " typed on the desktop"
-  sleep 0.5
   xdotool key ctrl+s
-  for _ in $(seq 60); do
-    sleep 0.25
-    grep -q "typed on the desktop" "$SMOKE_TEXT" && break
-  done
+  smoke_until 30 "the saved text" grep -q "typed on the desktop" "$SMOKE_FILE"
   import -window root "$SMOKE_WORK/text-desktop.png"
   smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
 '
-status=$?
-[ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
+smoke_check_run $? "$work/desktop.status" program_fail
 [ "$(cat "$text")" = "start typed on the desktop" ] || program_fail "the file holds '$(cat "$text")'"
-grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
 # The typed words in the window: dark text pixels on the first line after "start", where the
 # opened window had none.
-words() {  # picture -> dark pixels there
-  convert "$1" -crop 180x14+110+118 +repage -colorspace Gray -threshold 50% -negate \
-    -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-[ "$(words "$work/opened.png")" -eq 0 ] || program_fail "text after 'start' before typing"
-ink=$(words "$work/text-desktop.png")
+[ "$(smoke_dark_pixels "$work/opened.png" 180x14+110+118)" -eq 0 ] || program_fail "text after 'start' before typing"
+ink=$(smoke_dark_pixels "$work/text-desktop.png" 180x14+110+118)
 [ "$ink" -gt 100 ] || program_fail "no typed words in the picture ($ink dark pixels)"
 echo "program text: desktop passed"

@@ -56,45 +56,24 @@ rows() {  # folder
 }
 
 if [ "$mode" = desktop ]; then
-  smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
-  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_IMAGE=$image
-  export SMOKE_SUPPORT="$(cd "$(dirname "$0")/../smoke" && pwd)/smoke_support.sh"
-  # The row at (300, 119) opens the editor, whose picture starts at (93, 272) at zoom 1; the
-  # stroke goes from pixel (2, 2) to pixel (12, 2).
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    set -u
-    source "$SMOKE_SUPPORT"
-    HOME="$SMOKE_WORK" XDG_CONFIG_HOME="$SMOKE_WORK/config" TARVOLIN_RUNTIME_DIR="$SMOKE_WORK/runtime" \
-      TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_IMAGE" >"$SMOKE_WORK/desktop.log" 2>&1 &
-    pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
-    for _ in $(seq 120); do
-      import -window root "$SMOKE_WORK/desktop-opened.png"
-      [ "$(smoke_probe "$SMOKE_WORK/desktop-opened.png" 348 119)" != "$(smoke_probe "$SMOKE_WORK/desktop-opened.png" 348 200)" ] && break
-      sleep 0.25
-    done
-    xdotool mousemove 300 119 click --repeat 2 --delay 80 1
-    for _ in $(seq 120); do
-      sleep 0.25
-      import -window root "$SMOKE_WORK/desktop-editor.png"
-      [ "$(smoke_probe "$SMOKE_WORK/desktop-editor.png" 101 280)" = "#FFFFFF" ] && break
-    done
+  smoke_prepare_program "$program" "$work" "$image"
+  # The row at (300, 119) opens the editor, whose picture starts at (93, 272) at zoom 1, pixel
+  # (2, 2) white at (95, 274). The pencil's stroke goes from there to pixel (12, 2); the
+  # pressed pixel shows before the mouse moves. The editor follows the mouse by looking at it,
+  # so each move waits until the stroke reaches it.
+  smoke_xvfb '
+    smoke_open_first_row 95 274 "#FFFFFF"
     xdotool mousemove 95 274 mousedown 1
-    sleep 0.2
-    xdotool mousemove 100 274
-    sleep 0.1
-    xdotool mousemove 105 274
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.5
-    xdotool key ctrl+s
-    sleep 1
+    for x in 95 100 105; do
+      xdotool mousemove $x 274
+      smoke_until 30 "the stroke at ($x, 274)" smoke_screen_shows stroke.png $x 274 "#000000"
+    done
+    xdotool mouseup 1 key ctrl+s
+    smoke_until 30 "the saved file" smoke_file_changed "$SMOKE_FILE" "$SMOKE_WORK/Picture.original"
     import -window root "$SMOKE_WORK/uimage-desktop.png"
     smoke_quit_with $pid "$SMOKE_WORK/desktop.status" ctrl+q key ctrl+q
   '
-  status=$?
-  [ $status -eq 0 ] || program_fail "the run under Xvfb failed ($status)"
-  grep -qx "exit 0" "$work/desktop.status" || program_fail "Ctrl+Q: $(cat "$work/desktop.status")"
+  smoke_check_run $? "$work/desktop.status" program_fail
   [ "$(smoke_probe "$work/uimage-desktop.png" 100 274)" = "#000000" ] || program_fail "no stroke on the screen"
   [ "$(smoke_probe "$work/uimage-desktop.png" 100 276)" = "#FFFFFF" ] || program_fail "the stroke is wider than a pixel"
   expected="color . #FFFFFF color a #000000 row ................ row ................ row ..aaaaaaaaaaa... row ................ row ................ row ................ row ................ row ................ row ........aaaaaa.. row ........a....a.. row ........a....a.. row ........a....a.. row ........a....a.. row ........aaaaaa.. row ................ row ................ "

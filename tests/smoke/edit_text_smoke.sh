@@ -8,26 +8,24 @@ source "$(dirname "$0")/smoke_support.sh"
 program=$1
 work=$2
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool
+smoke_require_tools Xvfb xauth mcookie xdotool
 
 rm -rf "$work"
 mkdir -p "$work"
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
+export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
+smoke_xvfb '
   TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
   pid=$!
   smoke_wait_ready $pid "$SMOKE_WORK/ready"
-  timeout 10 xdotool search --sync --onlyvisible --name EditSmoke >/dev/null
+  smoke_until 10 "the window EditSmoke" smoke_window_shows EditSmoke
   # A click on the window gives it the keyboard.
   xdotool mousemove 300 180 click 1
   sleep 0.3
   xdotool type --delay 60 "aé1"
   sleep 0.3
   smoke_quit_with $pid "$SMOKE_WORK/log" Escape key Escape
-'
+' -screen 0 1024x768x24
 status=$?
 log=$work/log
 fail() { smoke_fail_showing "edit text smoke: $*" "$log" "$work/errors"; }

@@ -9,9 +9,7 @@ set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
 work=$3
 smoke_prepare_layer_program "$1" "$2" "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
+smoke_xvfb '
   smoke_start_layer_program "Layer smoke"
   import -window root "$SMOKE_WORK/shot.png"
   read -r _ gx gy < <(grep "^GRIP " "$SMOKE_WORK/log") || { echo "no grip" >&2; kill $pid; exit 1; }

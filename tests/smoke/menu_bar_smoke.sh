@@ -8,9 +8,7 @@ set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
 work=$3
 smoke_prepare_layer_program "$1" "$2" "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
+smoke_xvfb '
   smoke_start_layer_program "Menu bar smoke"
   import -window root "$SMOKE_WORK/before.png"
   read -r _ left top right bottom < <(grep "^TITLE " "$SMOKE_WORK/log") || { echo "no title" >&2; kill $pid; exit 1; }

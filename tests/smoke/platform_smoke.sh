@@ -10,20 +10,18 @@ source "$(dirname "$0")/smoke_support.sh"
 program=$1
 work=$2
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+smoke_require_tools Xvfb xauth mcookie xdotool import convert
 
 rm -rf "$work"
 mkdir -p "$work"
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
-xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
+export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
+smoke_xvfb '
   TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
   pid=$!
   smoke_wait_ready $pid "$SMOKE_WORK/ready"
   # The window must be mapped before input can reach it.
-  timeout 10 xdotool search --sync --onlyvisible --name Smoke >/dev/null
+  smoke_until 10 "the window Smoke" smoke_window_shows Smoke
   # A second after the program took the first click keeps it out of the double click that
   # follows, however late the program takes it.
   xdotool mousemove 50 60 click 1
@@ -56,7 +54,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -ardelay 250 -arinterval 30" bash -c '
     sleep 0.25
   done
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
-'
+' -screen 0 1280x800x24 -ardelay 250 -arinterval 30
 status=$?
 log=$work/log
 fail() { smoke_fail_showing "smoke: $*" "$log" "$work/errors"; }

@@ -18,6 +18,9 @@
 #     Under Xvfb on SDL, started with a damaged resource file: the error alert comes up in
 #     the middle of the screen (its background #EDEDED), Return through xdotool answers it, the
 #     desktop shows there again and Ctrl+Q ends the program with 0.
+#   program_smoke.sh display-lost PROGRAM WORK-FOLDER
+#     On SDL under an X server of its own that ends once the window shows: the program says the
+#     display is lost and ends with 1 within 30 seconds, without a sanitizer's report.
 set -uo pipefail
 source "$(dirname "$0")/smoke_support.sh"
 mode=$1
@@ -88,7 +91,25 @@ SCRIPT
   exit 0
 fi
 
-smoke_require_tools xvfb-run Xvfb xauth xdotool import convert
+if [ "$mode" = display-lost ]; then
+  smoke_require_tools Xvfb xauth mcookie xdotool
+  export SMOKE_PROGRAM=$program SMOKE_WORK=$work SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
+  smoke_xvfb '
+    TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/desktop.log" 2>&1 &
+    pid=$!
+    smoke_until 30 "the program'"'"'s window" smoke_window_shows
+    kill $SMOKE_SERVER
+    smoke_wait_end $pid "$SMOKE_WORK/lost.status" "the lost display"
+  '
+  [ $? -eq 0 ] || fail "the run without its display failed"
+  grep -qx "exit 1" "$work/lost.status" || fail "after the display went: $(cat "$work/lost.status")"
+  grep -q "the connection to the display is lost" "$work/desktop.log" || fail "no word of the lost display"
+  ! grep -q "Sanitizer" "$work/desktop.log" || fail "a sanitizer's report after the display went"
+  echo "program smoke: display-lost passed"
+  exit 0
+fi
+
+smoke_require_tools Xvfb xauth mcookie xdotool import convert
 
 # The middle of the screen, and the alert's background colour.
 export SMOKE_ALERT_AREA=360x120+460+340 SMOKE_ALERT_COLOUR='#EDEDED'
@@ -99,50 +120,36 @@ alert_pixels() {  # picture: how many pixels of the alert's background the middl
 if [ "$mode" = alert ]; then
   printf 'not a resource file' >"$work/unreadable.rsr"
   export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-  export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-    set -u
-    source "$SMOKE_SUPPORT"
+  export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
+  smoke_xvfb '
     alert_pixels() { smoke_count_colour "$1" "$SMOKE_ALERT_AREA" "$SMOKE_ALERT_COLOUR"; }
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/unreadable.rsr" >"$SMOKE_WORK/alert.log" 2>&1 &
     pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window" >&2; kill $pid; exit 1; }
+    smoke_until 30 "the program'"'"'s window" smoke_window_shows
     # The alert comes once the splash has gone and the file failed to open.
-    for _ in $(seq 120); do
-      import -window root "$SMOKE_WORK/alert.png"
-      [ "$(alert_pixels "$SMOKE_WORK/alert.png")" -gt 10000 ] && break
-      sleep 0.25
-    done
+    alert_up() { import -window root "$SMOKE_WORK/alert.png" && [ "$(alert_pixels "$SMOKE_WORK/alert.png")" -gt 10000 ]; }
+    alert_gone() { import -window root "$SMOKE_WORK/answered.png" && [ "$(alert_pixels "$SMOKE_WORK/answered.png")" -lt 100 ]; }
+    smoke_until 60 "the alert in the middle of the screen" alert_up
     xdotool key Return
-    for _ in $(seq 60); do
-      sleep 0.25
-      import -window root "$SMOKE_WORK/answered.png"
-      [ "$(alert_pixels "$SMOKE_WORK/answered.png")" -lt 100 ] && break
-    done
+    smoke_until 30 "the desktop after Return answered the alert" alert_gone
     smoke_quit_with $pid "$SMOKE_WORK/alert.status" ctrl+q key ctrl+q
   '
   status=$?
   [ $status -eq 0 ] || fail "the run under Xvfb failed ($status)"
-  shown=$(alert_pixels "$work/alert.png")
-  [ "$shown" -gt 10000 ] || fail "no alert in the middle of the screen ($shown pixels of its background)"
-  left=$(alert_pixels "$work/answered.png")
-  [ "$left" -lt 100 ] || fail "the alert is still up after Return ($left pixels)"
   grep -qx "exit 0" "$work/alert.status" || fail "after the alert: $(cat "$work/alert.status")"
   echo "program smoke: alert passed"
   exit 0
 fi
 
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
-export SMOKE_SUPPORT="$(cd "$(dirname "$0")" && pwd)/smoke_support.sh"
+export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
 # Each step waits for what the one before it shows, not for a time.
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  set -u
-  source "$SMOKE_SUPPORT"
+smoke_xvfb '
   # Starts the program, waits for its window; the pid is in $pid.
   start() {
     TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" >"$SMOKE_WORK/$1.log" 2>&1 &
     pid=$!
-    timeout 20 xdotool search --sync --onlyvisible --name Tarvolin >/dev/null || { echo "no window ($1)" >&2; kill $pid; exit 1; }
+    smoke_until 30 "the program'"'"'s window ($1)" smoke_window_shows
   }
   # Waits for the end of $pid and writes its status.
   finish() {

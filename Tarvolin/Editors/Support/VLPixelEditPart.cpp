@@ -700,6 +700,8 @@ TGWCommand* TVLPixelStrokeTracker::TrackMouse(int32 phase, TQRPoint&, TQRPoint&,
         fDirty = {pixel.x, pixel.y, pixel.x, pixel.y};
         part.PaintPixel(pixel, fColor);
         fLast = pixel;
+        // The pressed pixel shows while the button is held still.
+        part.DrawWindowNow();
     } else if (phase == kGWTrackMove && changed && pixel != fLast) {
         part.DrawStroke(fLast, pixel, fColor);
         fDirty.IncludePoint(pixel);

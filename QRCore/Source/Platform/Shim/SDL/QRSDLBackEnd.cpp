@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 // Last: it brings the X11 headers and their macros along.
@@ -316,6 +317,15 @@ private:
     TQRZenityDialogs fDialogs;
 };
 
+// Xlib's own handler calls exit(), whose destructors then ask the lost server to destroy the
+// windows: that spins for ever or crashes. Nothing more can be shown, so the program ends here.
+int DisplayLost(Display*)
+{
+    static constexpr char kMessage[] = "Tarvolin: the connection to the display is lost\n";
+    (void)!write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    _exit(1);
+}
+
 } // namespace
 
 std::unique_ptr<TQRShimBackEnd> QRNewSDLBackEnd(std::string& error)
@@ -342,6 +352,8 @@ std::unique_ptr<TQRShimBackEnd> QRNewSDLBackEnd(std::string& error)
         error = "the desktop cannot be shown: there is no display";
         return nullptr;
     }
+    if (driver && std::strcmp(driver, "x11") == 0)
+        XSetIOErrorHandler(DisplayLost);
     return std::make_unique<TQRSDLBackEnd>(std::move(screens));
 }
 
