@@ -880,8 +880,16 @@ void TGWShadowAdornment::MakePieces()
         return;
     TQRCountedPtr<TQROffscreen> mask;
     TQRRect area, block;
-    if (windoid->GetShadowBlock(area, block)) {
-        mask = Adopted(QRCreateRectShadowMask(area.Width(), area.Height(), block, fBlurRadius, true));
+    std::vector<TQRRect> drawn;
+    if (windoid->GetShadowShape(area, block, drawn)) {
+        // Only where parts draw is the picture needed: the block gives the rest.
+        std::vector<TQRCountedPtr<TQROffscreen>> pictures;
+        if (!drawn.empty())
+            windoid->RenderPictureRects(drawn, pictures);
+        std::vector<TQRPictureBand> bands;
+        for (size_t i = 0; i < pictures.size(); ++i)
+            bands.push_back({drawn[i], pictures[i]->GetPixelMap()});
+        mask = Adopted(QRCreateRectShadowMask(area.Width(), area.Height(), block, fBlurRadius, true, bands));
     } else {
         TQRCountedPtr<TQROffscreen> image;
         windoid->RenderToOffscreen(true, image);

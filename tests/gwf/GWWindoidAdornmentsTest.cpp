@@ -200,6 +200,102 @@ TEST_F(GWWindoidAdornmentsTest, WithWindoidShadowsOffNothingIsDrawnButTheBandSti
     application = nullptr;
 }
 
+// The shadow made from the frame parts' rects alone, against the one made from the windoid
+// rendered whole: the same masks and the same screen, for each look, size and adornment.
+TEST_F(GWWindoidAdornmentsTest, TheShadowFromThePartsThatDrawIsTheShadowOfTheWholePicture)
+{
+    struct TCase {
+        TWindoidSpec spec;
+        const char* title;
+        void (*dress)(TRecordingWindoid&);
+    };
+    const TCase cases[] = {
+        {{.layer = kGWLayerDocument, .content = {40, 50, 330, 230}}, "Document", nullptr},
+        {{.layer = kGWLayerFloating, .content = {400, 50, 560, 200}}, "Palette",
+         [](TRecordingWindoid& w) { w.SetHasSideBar(true); }},
+        {{.layer = kGWLayerDialog, .content = {40, 300, 300, 400}, .resizable = false}, "Dialog",
+         [](TRecordingWindoid& w) {
+             TQRCountedPtr<TGWButtonBarAdornment> buttons;
+             TGWButtonBarAdornment::Create(buttons);
+             w.AddFramePart(buttons.Get(), false);
+             buttons->AddButton(TQRHeapString("OK"), 'ok  ', 100);
+             w.LayoutFrameParts();
+         }},
+        {{.layer = kGWLayerTool, .content = {400, 300, 600, 390}}, "Tools",
+         [](TRecordingWindoid& w) {
+             w.SetHasTitleBar(true);
+             w.SetHasShadow(true);
+             TQRCountedPtr<TGWMiniDrawerAdornment> drawer;
+             TGWMiniDrawerAdornment::Create(drawer);
+             drawer->SetSide(kGWSideBottom);
+             w.AddFramePart(drawer.Get(), false);
+             w.LayoutFrameParts();
+         }},
+        {{.layer = kGWLayerDocument, .content = {650, 60, 720, 90}, .closeBox = false},
+         "A title far longer than its bar", [](TRecordingWindoid& w) { w.SetHasFrame(true); }},
+        {{.layer = kGWLayerDocument, .content = {640, 200, 780, 560}}, "Tall", nullptr},
+    };
+    std::vector<TRecordingWindoid*> windoids;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        TRecordingWindoid& windoid = Windoid(c.spec);
+        windoid.SetTitle(TQRHeapString(c.title));
+        if (c.dress)
+            c.dress(windoid);
+        TQRRect area, block;
+        std::vector<TQRRect> drawn;
+        ASSERT_TRUE(windoid.GetShadowShape(area, block, drawn));
+        EXPECT_FALSE(drawn.empty()) << "its title bar draws";
+        windoids.push_back(&windoid);
+    }
+    // The last one shown is active: the others' titles are drawn inactive.
+
+    using TMasks = std::vector<std::pair<TQRRect, std::vector<uint8>>>;
+    auto masks = [](TGWShadowAdornment& shadow) {
+        TMasks out;
+        for (const TGWShadowAdornment::TPiece& piece : shadow.GetPieces()) {
+            const TQRPixelMap& map = *piece.mask->GetPixelMap();
+            std::vector<uint8> bytes;
+            for (int32 y = 0; y < map.height; ++y)
+                bytes.insert(bytes.end(), map.Row(y), map.Row(y) + map.width);
+            out.emplace_back(piece.rect, std::move(bytes));
+        }
+        return out;
+    };
+    auto draw = [&](bool whole, std::vector<uint32>& screen, std::vector<TMasks>& pieces) {
+        for (TRecordingWindoid* windoid : windoids) {
+            windoid->wholePicture = whole;
+            windoid->GetShadow()->DropPicture();
+        }
+        Redraw();
+        int32 width = 0, height = 0;
+        ASSERT_TRUE(fBackEnd->ComposeScreen(0, screen, width, height));
+        pieces.clear();
+        for (TRecordingWindoid* windoid : windoids)
+            pieces.push_back(masks(*windoid->GetShadow()));
+    };
+    std::vector<uint32> fromParts, fromWhole;
+    std::vector<TMasks> partMasks, wholeMasks;
+    draw(false, fromParts, partMasks);
+    WriteShot("shadow-from-parts");
+    draw(true, fromWhole, wholeMasks);
+    for (size_t i = 0; i < windoids.size(); ++i) {
+        EXPECT_FALSE(partMasks[i].empty()) << cases[i].title;
+        EXPECT_TRUE(partMasks[i] == wholeMasks[i]) << cases[i].title;
+    }
+    ASSERT_EQ(fromParts.size(), fromWhole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < fromParts.size(); ++i)
+        differing += fromParts[i] != fromWhole[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+
+    // A windoid that erases draws of its own: its shadow needs the whole picture.
+    windoids[0]->SetPErB(true);
+    TQRRect area, block;
+    std::vector<TQRRect> drawn;
+    EXPECT_FALSE(windoids[0]->GetShadowShape(area, block, drawn));
+}
+
 // ---- Side bar and frame --------------------------------------------------------------------------
 
 TEST_F(GWWindoidAdornmentsTest, TheSideBarTabIsHalfTheHeightByDefaultAndNeverLongerThanTheBar)
