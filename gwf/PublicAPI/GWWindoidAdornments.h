@@ -354,6 +354,8 @@ protected:
 
 private:
     void MakePieces();
+    // The pieces of the mask: all of it, or in cut-out mode those outside the content.
+    void CutPieces(const TQRCountedPtr<TQROffscreen>& mask);
     void InvalidatePieces();
 
     TQRPoint fOffset = {7, 7};

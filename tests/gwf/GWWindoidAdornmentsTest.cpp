@@ -31,6 +31,38 @@ protected:
         part.LocalToScreenPoint(point);
         return point;
     }
+
+    // A shadow's pieces: their rects and mask bytes.
+    using TMasks = std::vector<std::pair<TQRRect, std::vector<uint8>>>;
+    static TMasks Masks(TGWShadowAdornment& shadow)
+    {
+        TMasks out;
+        for (const TGWShadowAdornment::TPiece& piece : shadow.GetPieces()) {
+            const TQRPixelMap& map = *piece.mask->GetPixelMap();
+            std::vector<uint8> bytes;
+            for (int32 y = 0; y < map.height; ++y)
+                bytes.insert(bytes.end(), map.Row(y), map.Row(y) + map.width);
+            out.emplace_back(piece.rect, std::move(bytes));
+        }
+        return out;
+    }
+
+    // The windoids' shadows made again, from their shapes or from their whole pictures, and
+    // everything drawn: the screen and each shadow's pieces.
+    void DrawShadows(const std::vector<TRecordingWindoid*>& windoids, bool whole, std::vector<uint32>& screen,
+                     std::vector<TMasks>& pieces)
+    {
+        for (TRecordingWindoid* windoid : windoids) {
+            windoid->wholePicture = whole;
+            windoid->GetShadow()->DropPicture();
+        }
+        Redraw();
+        int32 width = 0, height = 0;
+        ASSERT_TRUE(fBackEnd->ComposeScreen(0, screen, width, height));
+        pieces.clear();
+        for (TRecordingWindoid* windoid : windoids)
+            pieces.push_back(Masks(*windoid->GetShadow()));
+    }
 };
 
 // ---- Shadow --------------------------------------------------------------------------------------
@@ -249,36 +281,11 @@ TEST_F(GWWindoidAdornmentsTest, TheShadowFromThePartsThatDrawIsTheShadowOfTheWho
         windoids.push_back(&windoid);
     }
     // The last one shown is active: the others' titles are drawn inactive.
-
-    using TMasks = std::vector<std::pair<TQRRect, std::vector<uint8>>>;
-    auto masks = [](TGWShadowAdornment& shadow) {
-        TMasks out;
-        for (const TGWShadowAdornment::TPiece& piece : shadow.GetPieces()) {
-            const TQRPixelMap& map = *piece.mask->GetPixelMap();
-            std::vector<uint8> bytes;
-            for (int32 y = 0; y < map.height; ++y)
-                bytes.insert(bytes.end(), map.Row(y), map.Row(y) + map.width);
-            out.emplace_back(piece.rect, std::move(bytes));
-        }
-        return out;
-    };
-    auto draw = [&](bool whole, std::vector<uint32>& screen, std::vector<TMasks>& pieces) {
-        for (TRecordingWindoid* windoid : windoids) {
-            windoid->wholePicture = whole;
-            windoid->GetShadow()->DropPicture();
-        }
-        Redraw();
-        int32 width = 0, height = 0;
-        ASSERT_TRUE(fBackEnd->ComposeScreen(0, screen, width, height));
-        pieces.clear();
-        for (TRecordingWindoid* windoid : windoids)
-            pieces.push_back(masks(*windoid->GetShadow()));
-    };
     std::vector<uint32> fromParts, fromWhole;
     std::vector<TMasks> partMasks, wholeMasks;
-    draw(false, fromParts, partMasks);
+    DrawShadows(windoids, false, fromParts, partMasks);
     WriteShot("shadow-from-parts");
-    draw(true, fromWhole, wholeMasks);
+    DrawShadows(windoids, true, fromWhole, wholeMasks);
     for (size_t i = 0; i < windoids.size(); ++i) {
         EXPECT_FALSE(partMasks[i].empty()) << cases[i].title;
         EXPECT_TRUE(partMasks[i] == wholeMasks[i]) << cases[i].title;
@@ -294,6 +301,51 @@ TEST_F(GWWindoidAdornmentsTest, TheShadowFromThePartsThatDrawIsTheShadowOfTheWho
     TQRRect area, block;
     std::vector<TQRRect> drawn;
     EXPECT_FALSE(windoids[0]->GetShadowShape(area, block, drawn));
+}
+
+// Shadows made from shapes are kept for windoids of the same shape: after each change that
+// alters the picture the shadow is the whole picture's again, never one kept from before.
+TEST_F(GWWindoidAdornmentsTest, AKeptShadowServesOnlyTheSameShape)
+{
+    TRecordingWindoid& windoid = Windoid({.content = {100, 100, 300, 220}});
+    windoid.SetTitle(TQRHeapString("One"));
+    // Of the same shape while both are behind the front one.
+    TRecordingWindoid& twin = Windoid({.content = {400, 300, 600, 420}});
+    twin.SetTitle(TQRHeapString("One"));
+    Windoid({.content = {100, 400, 250, 500}}).SetTitle(TQRHeapString("Front"));
+    struct TStep {
+        const char* what;
+        void (*change)(TRecordingWindoid& windoid, TRecordingWindoid& twin);
+    };
+    const TStep steps[] = {
+        {"as made", [](TRecordingWindoid&, TRecordingWindoid&) {}},
+        {"another title", [](TRecordingWindoid& w, TRecordingWindoid&) { w.SetTitle(TQRHeapString("Two")); }},
+        {"active, the twin not", [](TRecordingWindoid& w, TRecordingWindoid&) { w.Show(true, true); }},
+        {"the first title again", [](TRecordingWindoid& w, TRecordingWindoid&) { w.SetTitle(TQRHeapString("One")); }},
+        {"wider",
+         [](TRecordingWindoid& w, TRecordingWindoid&) {
+             TQRRect frame;
+             w.GetFrameRect(frame);
+             frame.right += 30;
+             w.SetFrameRect(frame, true, true);
+         }},
+        {"not cut out", [](TRecordingWindoid& w, TRecordingWindoid&) { w.GetShadow()->SetCutOutMode(false); }},
+        {"no resizer", [](TRecordingWindoid& w, TRecordingWindoid&) { w.GetResizer()->SetShown(false, false); }},
+    };
+    const std::vector<TRecordingWindoid*> windoids = {&windoid, &twin};
+    TMasks before;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(windoid, twin);
+        std::vector<uint32> fromParts, fromWhole;
+        std::vector<TMasks> partMasks, wholeMasks;
+        DrawShadows(windoids, false, fromParts, partMasks);
+        DrawShadows(windoids, true, fromWhole, wholeMasks);
+        EXPECT_TRUE(partMasks == wholeMasks);
+        EXPECT_TRUE(fromParts == fromWhole);
+        EXPECT_TRUE(partMasks[0] != before) << "the change alters the shadow";
+        before = partMasks[0];
+    }
 }
 
 // ---- Side bar and frame --------------------------------------------------------------------------
