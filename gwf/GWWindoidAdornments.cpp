@@ -336,27 +336,32 @@ void TGWTitleBarAdornment::DrawImageLook(TQRPort& port, const TQRRect& area)
         DrawGlowingTitle(port, area);
 }
 
-void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
+void TGWTitleBarAdornment::MakeGlowingTitle()
 {
     const int32 width = fTextRect.Width(), height = fTextRect.Height();
+    const TQRFontSpec& font = ImageLookFont();
+    TQRString63 name;
+    font.GetName(name);
+    TGlowingTitle& made = fGlowing;
+    if (made.face && made.width == width && made.height == height && made.size == font.GetSize() &&
+        made.style == font.GetStyle() && made.font.Equals(name) && made.title.Equals(fShownTitle))
+        return;
+    made.face = nullptr;
+    made.glow = nullptr;
     // A failing offscreen leaves the title undrawn this time.
     TQRCountedPtr<TQROffscreen> face = Adopted(QRNewOffscreen(width, height, 32, 0, 0, true, true));
     if (!face || !face->GetPixelMap())
         return;
-    const TQRRect whole = {0, 0, width, height};
     {
         TQRPortPtr soft;
         QRNewSoftPort(*face.Get(), soft);
         if (!soft)
             return;
         TQRBlitter().FillRect(*face->GetPixelMap(), nullptr, 0x00FFFFFF);
-        soft->SetFont(ImageLookFont());
+        soft->SetFont(font);
         soft->SetTextColor(kQRWhite);
-        soft->DrawText(whole, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
+        soft->DrawText({0, 0, width, height}, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
     }
-    const bool active = IsWindoidActive();
-    TQRBlitter blitter;
-    blitter.transparency = fOverTitle ? (active ? 0.0f : 0.3f) : (active ? 0.2f : 0.5f);
     TQRCountedPtr<TQROffscreen> glow = Adopted(QRCreateShadowImage(*face.Get(), nullptr, 1, kQRBlack));
     if (glow && glow->GetPixelMap()) {
         TQRPixelMap& map = *glow->GetPixelMap();
@@ -365,12 +370,35 @@ void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
             for (int32 x = 0; x < map.width; ++x)
                 row[x] = StrengthenGlow(row[x] >> 24) << 24 | (row[x] & 0x00FFFFFF);
         }
+    } else {
+        glow = nullptr;
+    }
+    made.title = fShownTitle;
+    made.font = name;
+    made.size = font.GetSize();
+    made.style = font.GetStyle();
+    made.width = width;
+    made.height = height;
+    made.face = face;
+    made.glow = glow;
+}
+
+void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
+{
+    MakeGlowingTitle();
+    if (!fGlowing.face)
+        return;
+    const int32 width = fTextRect.Width(), height = fTextRect.Height();
+    const bool active = IsWindoidActive();
+    TQRBlitter blitter;
+    blitter.transparency = fOverTitle ? (active ? 0.0f : 0.3f) : (active ? 0.2f : 0.5f);
+    if (TQROffscreen* glow = fGlowing.glow.Get()) {
         const int32 gw = glow->GetWidth(), gh = glow->GetHeight();
         const TQRRect target = {fTextRect.left + (width - gw) / 2, fTextRect.top + (height - gh) / 2,
                                 fTextRect.left + (width - gw) / 2 + gw, fTextRect.top + (height - gh) / 2 + gh};
-        port.DrawOffscreen(*glow.Get(), {0, 0, gw, gh}, target, area, &blitter, false, true);
+        port.DrawOffscreen(*glow, {0, 0, gw, gh}, target, area, &blitter, false, true);
     }
-    port.DrawOffscreen(*face.Get(), whole, fTextRect, area, &blitter, false, true);
+    port.DrawOffscreen(*fGlowing.face.Get(), {0, 0, width, height}, fTextRect, area, &blitter, false, true);
 }
 
 void TGWTitleBarAdornment::DrawCloseGlyph(TQRPort& port, const TQRRGB48& fill)

@@ -474,6 +474,64 @@ TEST_F(GWWindoidAdornmentsTest, ALongTitleIsCutToEndTenPixelsBeforeTheBarsRightE
     EXPECT_GT(bar.GetTextRect().right, own.Width() - 30) << "it uses the room";
 }
 
+// The title's face and glow are made once and drawn again: after each change that alters them
+// the bar shows what a new windoid in that state shows, not the title it had before.
+TEST_F(GWWindoidAdornmentsTest, TheGlowingTitleFollowsItsTextWidthAndFont)
+{
+    const TQRRect content = {200, 150, 420, 300};
+    auto barPixels = [&](TGWWindoidPart& windoid) {
+        // A new title leaves the shadow as it was: made again here, so that it matches too.
+        windoid.GetShadow()->DropPicture();
+        Redraw();
+        TGWTitleBarIconAdornment& bar = *windoid.GetTitleBar();
+        const TQRRect own = BoundsOf(bar);
+        std::vector<uint32> pixels;
+        for (int32 y = 0; y < own.Height(); ++y)
+            for (int32 x = 0; x < own.Width(); ++x)
+                pixels.push_back(ScreenPixel(OnScreen(bar, {x, y})));
+        return pixels;
+    };
+    struct TStep {
+        const char* what;
+        void (*change)(TRecordingWindoid& windoid, TQRInterfaceFontScope& fonts);
+    };
+    const TStep steps[] = {
+        {"another title", [](TRecordingWindoid& w, TQRInterfaceFontScope&) { w.SetTitle(TQRHeapString("Two")); }},
+        {"a title cut shorter",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&) {
+             w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
+             TQRRect frame;
+             w.GetFrameRect(frame);
+             frame.right -= 60;
+             w.SetFrameRect(frame, true, true);
+         }},
+        {"the italic family",
+         [](TRecordingWindoid&, TQRInterfaceFontScope& fonts) { QRSetStandardFontFamily(0, *fonts.fFonts[1].Get()); }},
+    };
+    TRecordingWindoid& windoid = Windoid({.content = content});
+    windoid.SetTitle(TQRHeapString("One"));
+    std::vector<uint32> before = barPixels(windoid);
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(windoid, *fFonts);
+        const std::vector<uint32> changed = barPixels(windoid);
+        EXPECT_TRUE(changed != before) << "the change shows";
+        before = changed;
+        // A new windoid in the same state at the same place.
+        TQRRect frame;
+        windoid.GetFrameRect(frame);
+        TQRHeapString title;
+        windoid.CopyTitle(title);
+        windoid.Show(false, false);
+        fLayer->ScreenToLocalRect(frame);
+        TRecordingWindoid& fresh = Windoid({.content = frame});
+        fresh.SetTitle(title);
+        EXPECT_TRUE(barPixels(fresh) == changed);
+        fresh.Show(false, false);
+        windoid.Show(true, true);
+    }
+}
+
 TEST_F(GWWindoidAdornmentsTest, TheCloseBoxClosesOnlyWhenReleasedInsideAndPressesAgainOnReEntry)
 {
     TRecordingWindoid& windoid = Windoid({.layer = kGWLayerDialog});
