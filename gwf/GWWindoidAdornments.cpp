@@ -1012,9 +1012,11 @@ void TGWShadowAdornment::MakePieces()
     std::vector<TQRPictureBand> bands;
     for (size_t i = 0; i < pictures.size(); ++i) {
         const TQRPixelMap& map = *pictures[i]->GetPixelMap();
-        for (int32 y = 0; y < map.height; ++y)
+        for (int32 y = 0; y < map.height; ++y) {
+            const uint32* row = map.Row32(y);
             for (int32 x = 0; x < map.width; ++x)
-                key.alpha.push_back(uint8(map.Row32(y)[x] >> 24));
+                key.alpha.push_back(uint8(row[x] >> 24));
+        }
         bands.push_back({drawn[i], &map});
     }
     if (ShadowPieceCache().Find(key, fPieces))
