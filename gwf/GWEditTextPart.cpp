@@ -767,3 +767,18 @@ void TGWEditTextPart::FinishLoading()
     RebuildLines(1);
     FitToText();
 }
+
+TGWExactBoundsScope::TGWExactBoundsScope(TGWLeafPart& part) noexcept
+{
+    auto* field = dynamic_cast<TGWEditTextPart*>(&part);
+    if (field && field->IsFitToText()) {
+        field->SetFitToText(false);
+        fField = field;
+    }
+}
+
+TGWExactBoundsScope::~TGWExactBoundsScope()
+{
+    if (fField)
+        fField->SetFitToText(true);
+}

@@ -1081,7 +1081,10 @@ void TGWLeafPart::DrawNow(bool backBuffer, const TQRRect* area)
         LocalToRootRect(limit);
     }
     TQRRect drawn = kQRZeroRect;
-    TQRRegionIterator it(fExposed.get(), nullptr);
+    // Drawing may compute the window's regions again (a shadow renders the windoid aside), which
+    // replaces this part's own: the walk goes over a copy.
+    const TQRRegion exposed(*fExposed);
+    TQRRegionIterator it(&exposed, nullptr);
     for (const TQRRect* r = it.First(); it.More(); r = it.Next()) {
         TQRRect piece = *r;
         if (!piece.Intersect(limit))

@@ -1,5 +1,6 @@
 #include "GWPartDragItem.h"
 
+#include "GWEditTextPart.h"
 #include "QRException.h"
 
 TGWPartDragItem::TGWPartDragItem(const TQRPtrArray<TGWLeafPart>& parts, IGWPart* source) : fSource(source)
@@ -75,6 +76,7 @@ void TGWPartDragItem::PrepareDrag()
         fFormerParents.Append(TQRCountedPtr<TGWNodePart>(parent));
         fFormerNeighbours.Append(TQRCountedPtr<TGWLeafPart>(neighbour));
         fFormerBounds.Append(bounds);
+        TGWExactBoundsScope exact(*part);
         part->SetBoundsRoot(bounds, false, false);
         if (kept != i)
             fParts[kept] = std::move(fParts[i]);
@@ -93,6 +95,7 @@ void TGWPartDragItem::RestoreParts(bool dropped)
             parent->InsertChild(part, fFormerNeighbours[i].Get());
         else if (part->GetParent() == this)
             RemoveChild(part);
+        TGWExactBoundsScope exact(*part);
         part->SetBoundsRoot(fFormerBounds[i], false, false);
         part->Invalidate();
     }

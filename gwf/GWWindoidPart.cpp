@@ -855,7 +855,9 @@ void TGWWindoidPart::Show(bool show, bool activate)
     if (show && activate) {
         BringToFront();
     } else if (!show) {
-        if (activate)
+        // Its layer keeps one active windoid: hidden, this one hands over, even when closing
+        // hides it without activation.
+        if (activate || IsActive())
             Activate(false);
         if (TQRCountedPtr<TGWNodePart> layer{GetParent()})
             layer->Activate(true);

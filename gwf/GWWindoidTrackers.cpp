@@ -60,6 +60,17 @@ TQRPoint TrackerPoint(TGWWindoidPart* windoid, const TQRPoint& point, bool inRoo
     return converted;
 }
 
+// Hidden or shown again for the time of an outline drag by its shown flag alone: the activation
+// of its layer stays with it, and a drawer does not toggle.
+void ShowForOutline(TGWWindoidPart& windoid, bool shown)
+{
+    windoid.Invalidate();
+    windoid.GetPartInfo().shown = shown ? 1 : 0;
+    if (TGWWindow* window = windoid.GetWindow())
+        window->SetRegionsDirty();
+    windoid.Invalidate();
+}
+
 bool LiveDrag()
 {
     TGWApplication* application = GetApplication();
@@ -134,9 +145,7 @@ TGWWindoidTracker::~TGWWindoidTracker()
     if (!fOutlineMode || !fWindoid)
         return;
     try {
-        fWindoid->Invalidate();
-        // As it was hidden: the part itself, not a window-client show (a drawer would toggle).
-        fWindoid->SetShown(true, true);
+        ShowForOutline(*fWindoid.Get(), true);
         RedrawWindoid(*fWindoid.Get());
     } catch (...) {
         // A destructor cannot report; the next update draws the windoid.
@@ -181,10 +190,8 @@ bool TGWWindoidTracker::TrackPhase(int32 phase, const TQRPoint& point)
         fStartMouse = point;
         fCurrentMouse = point;
         fNewBounds = fStartBounds;
-        if (fOutlineMode) {
-            fWindoid->Invalidate();
-            fWindoid->SetShown(false, true);
-        }
+        if (fOutlineMode)
+            ShowForOutline(*fWindoid.Get(), false);
         return true;
     case kGWTrackMove: {
         if (point == fStartMouse)

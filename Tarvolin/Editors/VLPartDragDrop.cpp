@@ -1,5 +1,6 @@
 #include "VLPartDragDrop.h"
 
+#include "GWEditTextPart.h"
 #include "GWNodePart.h"
 #include "GWWindoidPart.h"
 #include "VLPartEditingCommands.h"
@@ -185,6 +186,7 @@ int32 TVLPartDropAcceptor::DropSelection(TVLPartSelectionDragItem& item, bool mo
             node->AddChild(&part);
             reparented = true;
         }
+        TGWExactBoundsScope exact(part);
         part.SetBoundsRoot(rects[i], true, true);
         moved = moved || rects[i] != former[i];
     }

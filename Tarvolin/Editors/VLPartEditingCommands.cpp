@@ -1,5 +1,6 @@
 #include "VLPartEditingCommands.h"
 
+#include "GWEditTextPart.h"
 #include "GWNodePart.h"
 #include "GWWindoidPart.h"
 #include "QRException.h"
@@ -53,6 +54,7 @@ void MoveKeepingScreenPlace(TGWLeafPart& part, TGWNodePart& node, TGWLeafPart* r
     part.Invalidate();
     node.InsertChild(&part, reference);
     part.ScreenToLocalRect(screen);
+    TGWExactBoundsScope exact(part);
     part.SetBoundsLocal(screen, true, false);
     part.Invalidate();
 }
@@ -117,8 +119,10 @@ void TVLAddPartsCommand::Do()
         TGWLeafPart& part = *fParts[i].Get();
         container->AddChild(&part);
         added.Add(&part);
-        if (i < fRootRects.GetCount())
+        if (i < fRootRects.GetCount()) {
+            TGWExactBoundsScope exact(part);
             part.SetBoundsRoot(fRootRects[i], true, false);
+        }
         part.Invalidate();
     }
     added.UpdateNestedFlags();
@@ -206,7 +210,10 @@ void VLApplyRootRects(const TQRPtrArray<TGWLeafPart>& parts, const TQRArray<TQRR
         TGWLeafPart& part = *parts[i].Get();
         const bool whole = part.GetPartInfo().wholeInvalidation != 0;
         part.SetMInv(true);
-        part.SetBoundsRoot(rects[i], true, true);
+        {
+            TGWExactBoundsScope exact(part);
+            part.SetBoundsRoot(rects[i], true, true);
+        }
         part.SetMInv(whole);
         TGWBaseWindow* window = dynamic_cast<TGWBaseWindow*>(&part);
         if (!window)
@@ -357,6 +364,7 @@ void TVLNudgeCommand::Apply(int32 dx, int32 dy)
         TGWLeafPart* part = fEntries.At(i).GetPart();
         if (!part || fEntries.At(i).IsNested())
             continue;
+        TGWExactBoundsScope exact(*part);
         if (number == kVLCmdNudgeMove) {
             TQRPoint at;
             part->GetPosition(at);

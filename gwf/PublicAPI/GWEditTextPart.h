@@ -331,6 +331,20 @@ private:
     TQRHeapString fScratch;
 };
 
+// While it lives, the part (when it is a field that fits its text) takes exactly the bounds it is
+// given, not its parent's size: bounds recorded elsewhere, of a part lifted, dropped, moved or put
+// back, are set as they were recorded.
+class TGWExactBoundsScope {
+public:
+    explicit TGWExactBoundsScope(TGWLeafPart& part) noexcept;
+    ~TGWExactBoundsScope();
+    TGWExactBoundsScope(const TGWExactBoundsScope&) = delete;
+    TGWExactBoundsScope& operator=(const TGWExactBoundsScope&) = delete;
+
+private:
+    TGWEditTextPart* fField = nullptr;
+};
+
 // Selects by dragging: characters, words (a double click), or extending (Shift).
 class TGWTextSelectionTracker final : public TGWTracker {
 public:

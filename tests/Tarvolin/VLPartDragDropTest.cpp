@@ -6,6 +6,7 @@
 
 #include "GWBaseWindow.h"
 #include "GWDragDrop.h"
+#include "GWEditTextPart.h"
 #include "GWFrameworkServices.h"
 #include "GWNodePart.h"
 #include "GWPartDragItem.h"
@@ -24,6 +25,7 @@ namespace {
 
 using namespace VLPartEditorTest;
 using VLPartTreeTest::BuildTree;
+using VLPartTreeTest::TTree;
 using VLPartTreeTest::TreeDifferences;
 
 // A windoid holding two groups and a rectangle; the first group holds a text, a button and an
@@ -366,6 +368,91 @@ TEST_F(VLPartDragDropTest, DroppingTheSelectionMovesReparentsCopiesOrPutsEveryth
         } else {
             EXPECT_EQ(GWTest::WrittenPart(*window.GetPartContainer()), before);
         }
+    }
+}
+
+// A multi-line field fits its text and is never set smaller than its parent (shown, this one fills
+// its group). Moving it, also into a taller group, keeps its size; resizing gives it the size
+// asked; undo gives its bounds back exactly.
+TEST_F(VLPartDragDropTest, AFieldThatFitsItsTextKeepsItsSizeWhenMovedOrResizedAndThroughUndoAndRedo)
+{
+    struct TCase {
+        const char* what;
+        std::function<void(TVLWindowPartEditorInterface&, TGWLeafPart&)> gesture;
+        int32 command;
+        TQRPoint moved; // the field's top-left corner on the screen
+        TQRPoint grown; // its size
+    };
+    const std::vector<TCase> cases = {
+        {"dragged within its group",
+         [this](TVLWindowPartEditorInterface& w, TGWLeafPart& field) {
+             const TQRPoint from = ScreenAt(field, 115, 25);
+             Drag(w, from, {from.x + 20, from.y + 10});
+         },
+         kVLCmdMoveParts, {20, 10}, {0, 0}},
+        {"dragged into the other group",
+         [this](TVLWindowPartEditorInterface& w, TGWLeafPart& field) {
+             const TQRPoint from = ScreenAt(field, 115, 25);
+             Drag(w, from, {from.x + 100, from.y + 20});
+         },
+         kVLCmdMoveParts, {100, 20}, {0, 0}},
+        {"nudged right",
+         [this](TVLWindowPartEditorInterface& w, TGWLeafPart&) {
+             TQREvent event;
+             event.charCode = 29;
+             event.time = 1000;
+             EXPECT_TRUE(w.HandleKeyDown(event));
+             fApplication->RunQueue();
+         },
+         kVLCmdNudgeMove, {1, 0}, {0, 0}},
+        {"made smaller by its corner",
+         [this](TVLWindowPartEditorInterface& w, TGWLeafPart& field) {
+             TQRPoint size;
+             field.GetSize(size);
+             TQRPoint anchor = ScreenAt(field, size.x, size.y);
+             TVLPartResizeTracker tracker(w, w.GetSelection(), kVLHandleBottomRight, anchor, RootRect(field));
+             TQRPoint previous = anchor;
+             TQRPoint current = anchor;
+             tracker.TrackMouse(kGWTrackBegin, anchor, previous, current, false);
+             current = {anchor.x - 40, anchor.y - 10};
+             tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
+             tracker.TrackMouse(kGWTrackEnd, anchor, previous, current, false);
+             fApplication->RunQueue();
+         },
+         kVLCmdResizeParts, {0, 0}, {-40, -10}},
+    };
+    int32 n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Pressed where it covers no other part of its group.
+        TTree tree = BuildTree(DragSpec());
+        TTree field = BuildTree({kGWEditTextPartClassName, 'edt1', {5, 5, 105, 35}});
+        auto& edit = static_cast<TGWEditTextPart&>(*field.Get());
+        TGWTextInfo info = edit.GetInfo();
+        info.multiLine = 1;
+        edit.SetTextInfo(info);
+        edit.SetFitToText(true);
+        static_cast<TGWNodePart*>(tree->FindPartByID('grp1')->GetLeafPart())->AddChild(field.Get());
+        TVLWindowPartEditorInterface& window =
+            OpenWindow(kGWTypeWindow, GWTest::WrittenPart(*tree.Get()), ("fit" + std::to_string(n++) + ".rsr").c_str());
+        TGWLeafPart& part = Part('edt1');
+        const TQRRect start = RootRect(part);
+        ASSERT_EQ(start.Width(), 140) << "fitted to its group";
+        ASSERT_EQ(start.Height(), 140);
+        const std::string before = GWTest::WrittenPart(*window.GetPartContainer());
+        window.SelectPart(&part, true);
+        c.gesture(window, part);
+        ASSERT_EQ(LastCommand(window), c.command);
+        const TQRRect done = {start.left + c.moved.x, start.top + c.moved.y, start.right + c.moved.x + c.grown.x,
+                              start.bottom + c.moved.y + c.grown.y};
+        EXPECT_EQ(RootRect(part), done);
+        const std::string applied = GWTest::WrittenPart(*window.GetPartContainer());
+        Command(kGWCmdUndo);
+        EXPECT_EQ(RootRect(part), start);
+        EXPECT_EQ(GWTest::WrittenPart(*window.GetPartContainer()), before);
+        Command(kGWCmdRedo);
+        EXPECT_EQ(RootRect(part), done);
+        EXPECT_EQ(GWTest::WrittenPart(*window.GetPartContainer()), applied);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "GWCommandHandler.h"
 #include "GWDesktopWindow.h"
 #include "GWPartRegistry.h"
+#include "GWScrollPart.h"
 #include "GWNodePart.h"
 #include "GWStaticTextPart.h"
 #include "QRResourceChain.h"
@@ -461,6 +462,25 @@ TEST_F(VLPartEditorWindowTest, TheDockedWindowBesideAnEditorShowsThePartsNameAnd
         }
     }
     EXPECT_TRUE(inked) << "the name 'PNam' is drawn";
+    // The kept-text field fills the scroll part it sits in, not the whole "Leaf Part" group: the
+    // group shows between the check boxes below it.
+    TGWLeafPart& kept = Control('CTkn');
+    TQRPoint size;
+    kept.GetSize(size);
+    EXPECT_EQ(size.x, 228);
+    EXPECT_EQ(size.y, 56);
+    TGWNodePart* group = kept.GetParent();
+    while (dynamic_cast<TGWScrollPart*>(group))
+        group = group->GetParent();
+    ASSERT_NE(group, nullptr);
+    auto groupPixel = [&](TQRPoint point) {
+        group->LocalToScreenPoint(point);
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(point, rgb));
+        return rgb;
+    };
+    EXPECT_EQ(groupPixel({116, 470}), groupPixel({116, 340})) << "between the check boxes as beside the label";
+    EXPECT_NE(groupPixel({116, 470}), 0xFFFFFFu);
     // The window covers the editor's layer at its docked edge, not the desktop behind.
     uint32 inside = 0;
     uint32 outside = 0;

@@ -212,6 +212,37 @@ TEST_F(GWWindoidAdornmentsTest, ResizingRebuildsTheShadowAtTheNextDrawingAndMovi
     EXPECT_EQ(pieces, own);
 }
 
+// Drawing a windoid at once builds its shadow in the middle of the walk over the windoid's exposed
+// area (the shadow's picture computes every region of the window again): the walk must not lose
+// its way, and the shadow it draws is the one a full redraw draws.
+TEST_F(GWWindoidAdornmentsTest, AWindoidDrawnAtOnceWhileItsShadowIsRebuiltDrawsTheShadowAsARedraw)
+{
+    const TQRRect content = {200, 150, 500, 350};
+    TRecordingWindoid& windoid = Windoid({.content = content});
+    Redraw();
+    TQRRect frame;
+    windoid.GetFrameRect(frame);
+    frame.right += 60;
+    frame.bottom += 40;
+    windoid.SetFrameRect(frame, true, true);
+    ASSERT_FALSE(windoid.GetShadow()->IsBuilt());
+    windoid.DrawNow(false, nullptr);
+    EXPECT_TRUE(windoid.GetShadow()->IsBuilt());
+    WriteShot("windoid-drawn-now");
+
+    // Beside the new right and bottom edges, where the desktop lay before.
+    const std::vector<TQRPoint> probes = {{frame.right + 4, frame.top + 100}, {frame.left + 100, frame.bottom + 4}};
+    std::vector<uint32> now;
+    for (const TQRPoint& p : probes)
+        now.push_back(LayerPixel(p));
+    Redraw();
+    for (size_t i = 0; i < probes.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << probes[i].x << "," << probes[i].y);
+        EXPECT_EQ(now[i], LayerPixel(probes[i]));
+        EXPECT_LT(Luminance(now[i]), Luminance(LayerPixel({probes[i].x + 40, probes[i].y + 40})) - 8) << "shaded";
+    }
+}
+
 TEST_F(GWWindoidAdornmentsTest, WithWindoidShadowsOffNothingIsDrawnButTheBandStillResizes)
 {
     const TQRRect content = {200, 150, 500, 350};

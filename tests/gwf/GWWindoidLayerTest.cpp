@@ -2,6 +2,7 @@
 // shown with activation, handing activation on when hidden, joining the layer after a read,
 // leaving layer, parent, base-window list and dock list when destroyed, and the maximized
 // documents' kept windoid.
+#include "GWEditTextPart.h"
 #include "GWFrameworkServices.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
@@ -136,6 +137,45 @@ TEST_F(GWWindoidLayerTest, AWindoidReadFromAStreamJoinsItsLayerWithItsFrameParts
     EXPECT_EQ(LayerPixel({frame.left + 20, frame.top + 20}) & 0xFFFFFF, 0x20A050u);
     EXPECT_NE(LayerPixel({frame.right + 40, frame.top + 20}) & 0xFFFFFF, 0x20A050u) << "the desktop beside it";
     tree->RemoveFromParent();
+}
+
+// A layer keeps one active windoid: whichever way the front one is hidden (closing hides without
+// activation), it is told it is no longer active and the next one takes over, keys and all.
+TEST_F(GWWindoidLayerTest, AHiddenFrontWindoidIsNoLongerActiveAndTheNextOneTakesTheKeys)
+{
+    // Each windoid's keys go to a field of its own.
+    auto withField = [](TGWWindoidPart& windoid) -> TGWWindoidPart& {
+        TQRCountedPtr<TGWLeafPart> field;
+        TGWPartRegistry::Create(TQRString255(kGWEditTextPartClassName), 0, field, true);
+        windoid.AddChild(field.Get());
+        windoid.SetTargetHandler(field.Get());
+        return windoid;
+    };
+    for (const bool activate : {true, false}) {
+        SCOPED_TRACE(activate ? "hidden with activation" : "hidden without activation");
+        TGWWindoidPart& back = withField(Windoid(kGWLayerFloating));
+        back.Show(true, true);
+        TGWWindoidPart& front = withField(Windoid(kGWLayerFloating));
+        front.Show(true, true);
+        ASSERT_TRUE(front.IsActive());
+        ASSERT_TRUE(front.GetTargetHandler()->IsCurrentTarget());
+
+        front.Show(false, activate);
+        EXPECT_FALSE(front.IsActive());
+        EXPECT_TRUE(back.IsActive());
+        EXPECT_FALSE(front.GetTargetHandler()->IsCurrentTarget());
+        EXPECT_TRUE(back.GetTargetHandler()->IsCurrentTarget());
+
+        // Hiding one that is not active changes nothing.
+        back.Show(true, true);
+        TGWWindoidPart& hidden = withField(Windoid(kGWLayerFloating));
+        hidden.Show(true, false);
+        hidden.Show(false, false);
+        EXPECT_TRUE(back.IsActive());
+        EXPECT_TRUE(back.GetTargetHandler()->IsCurrentTarget());
+        for (TGWWindoidPart* windoid : {&back, &front, &hidden})
+            windoid->Close();
+    }
 }
 
 TEST_F(GWWindoidLayerTest, ADestroyedWindoidLeavesItsLayerItsParentTheWindowListAndItsDockList)

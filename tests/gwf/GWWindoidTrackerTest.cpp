@@ -278,11 +278,13 @@ TEST_F(GWWindoidResizeTest, TheContentKeepsItsInsetsAndTheLimitIsTheUsableRectan
 
 // Without live drag a resize is an outline of the content: the windoid is hidden while it
 // lasts, the outline grows with the mouse, and at the end the outline is gone and the windoid
-// is shown at its new size.
+// is shown at its new size. It stays the active one of its layer throughout.
 TEST_F(GWWindoidResizeTest, AnOutlineResizeHidesTheWindoidUntilTheEnd)
 {
     UIFlags().liveDrag = false;
+    TGWWindoidPart& behind = Windoid(kGWLayerFloating, {100, 100, 200, 200});
     TGWWindoidPart& windoid = Windoid(kGWLayerFloating, {300, 200, 500, 400});
+    ASSERT_TRUE(windoid.IsActive());
     windoid.SetSizeLimits({20, 20, 2000, 2000});
     Redraw();
     const uint32 desktop = ScreenPixel({250, 250});
@@ -294,6 +296,8 @@ TEST_F(GWWindoidResizeTest, AnOutlineResizeHidesTheWindoidUntilTheEnd)
         tracker.Start(anchor, 1, 1);
         EXPECT_TRUE(tracker.IsOutlineMode());
         EXPECT_FALSE(windoid.IsShownFlag()) << "hidden for the drag";
+        EXPECT_TRUE(windoid.IsActive());
+        EXPECT_FALSE(behind.IsActive());
         EXPECT_EQ(tracker.GetOutlineRect(), content) << "the outline starts as the content";
         current = {500, 380};
         tracker.TrackMouse(kGWTrackMove, anchor, previous, current, true);
@@ -305,6 +309,8 @@ TEST_F(GWWindoidResizeTest, AnOutlineResizeHidesTheWindoidUntilTheEnd)
         tracker.MarkFinal();
     }
     EXPECT_TRUE(windoid.IsShownFlag()) << "shown again";
+    EXPECT_TRUE(windoid.IsActive());
+    EXPECT_FALSE(behind.IsActive());
     EXPECT_EQ(FrameOf(windoid), grown);
     Draw();
     EXPECT_EQ(ScreenPixel({grown.right - 2, grown.bottom - 2}), ScreenPixel({content.left + 2, content.top + 2}))

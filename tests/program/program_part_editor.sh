@@ -101,8 +101,7 @@ rect_place() {
 [ "$(rect_place)" = "20,20" ] || program_fail "the test file has the rectangle at $(rect_place)"
 
 # The resource row lies at (300, 119); the editor shows the root's content from (70, 445), the
-# rectangle's blue frame from (90, 465) to (150, 505). A click beside the root gives the editor
-# the keys again once the part editor window has shown the dropped part.
+# rectangle's blue frame from (90, 465) to (150, 505).
 if [ "$mode" = headless ]; then
   cat >"$work/drag.script" <<'SCRIPT'
 settle
@@ -128,8 +127,6 @@ settle
 shot part-editor-dragged
 probe 249 544 #0000FF
 probe 149 484 #E9E9DC 24
-click 390 660
-settle
 key ctrl+s
 settle
 key ctrl+q
@@ -176,8 +173,6 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   sleep 1
   import -window root "$SMOKE_WORK/part-editor-desktop.png"
   cp "$SMOKE_FILE" "$SMOKE_WORK/Tree.before-save"
-  xdotool mousemove 390 660 click 1
-  sleep 0.3
   xdotool key ctrl+s
   for _ in $(seq 60); do
     sleep 0.25
