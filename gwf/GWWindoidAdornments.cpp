@@ -50,6 +50,8 @@ constexpr int32 kShadowBand = 7;
 
 constexpr TQRRGB48 kFrameDark = {0x3333, 0x3333, 0x3333};
 constexpr TQRRGB48 kFrameLight = {0xeeee, 0xeeee, 0xeeee};
+// The width of the frame's bevel.
+constexpr int32 kFrameBorder = 3;
 constexpr TQRRGB48 kInactiveClassicTitle = {0xdddd, 0xdddd, 0xdddd};
 
 const TQRRGB48& Scheme(int32 index) noexcept
@@ -813,6 +815,14 @@ void TGWFrameAdornment::Draw(TQRPort& port, const TQRRect&)
     }
 }
 
+bool TGWFrameAdornment::ContainsPoint(const TQRPoint& point)
+{
+    TQRRect inside = LocalBoundsOf(*this);
+    const bool inBounds = inside.Contains(point);
+    inside.Inset(kFrameBorder, kFrameBorder);
+    return inBounds && !inside.Contains(point);
+}
+
 void TGWFrameAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
 {
     const TQRRect old = BoundsInParent(*this);
@@ -821,16 +831,15 @@ void TGWFrameAdornment::SetBounds(const TQRRect& bounds, bool invalidate, bool n
         return;
     }
     TGWWindoidAdornment::SetBounds(bounds, false, notify);
-    constexpr int32 kBorder = 3;
     if (old.right != bounds.right) {
         const int32 low = std::min(old.right, bounds.right), high = std::max(old.right, bounds.right);
         const int32 bottom = std::max(old.bottom, bounds.bottom);
-        InvalidateInParent({low - kBorder, bounds.top, high, bottom});
+        InvalidateInParent({low - kFrameBorder, bounds.top, high, bottom});
     }
     if (old.bottom != bounds.bottom) {
         const int32 low = std::min(old.bottom, bounds.bottom), high = std::max(old.bottom, bounds.bottom);
         const int32 right = std::max(old.right, bounds.right);
-        InvalidateInParent({bounds.left, low - kBorder, right, high});
+        InvalidateInParent({bounds.left, low - kFrameBorder, right, high});
     }
 }
 

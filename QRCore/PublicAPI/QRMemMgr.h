@@ -132,5 +132,10 @@ void QRFillMemory8(uint8 value, void* destination, size_t bytes) noexcept;
 // Forward copy of ranges that do not overlap.
 void QRCopyMemory(void* destination, const void* source, size_t bytes) noexcept;
 void QRCopyMemory32(void* destination, const void* source, size_t words) noexcept;
+// QRCopyMemory for a large block that is not read again soon: from this size on the stores go
+// past the cache, so that the copy neither waits to read the destination in nor pushes out
+// what the program draws with.
+inline constexpr size_t kQRStreamCopyThreshold = size_t(1) << 20;
+void QRStreamMemory(void* destination, const void* source, size_t bytes) noexcept;
 // Correct for overlapping ranges.
 void QRMoveMemory(void* destination, const void* source, size_t bytes) noexcept;

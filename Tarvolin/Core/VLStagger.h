@@ -1,6 +1,7 @@
 // Where the program's windows open: each at the stagger point, the next one a step further
 // down and right, and a new column from the top once a window would leave its monitor or the
-// point comes near the layer's right edge.
+// point comes near the layer's right edge. A window that would open under what is open docked at
+// the layer's left side opens beside it instead.
 #pragma once
 
 #include "QRRect.h"

@@ -99,14 +99,12 @@ void TVLHexWindow::SetResourceData(const uint8* data, int32 size)
     QRMemMgr::Free(fBuffer.bytes);
     fBuffer = {};
     auto* bytes = static_cast<uint8*>(QRMemMgr::Allocate(length));
-    if (length > 0)
-        std::memcpy(bytes, data, length);
+    QRStreamMemory(bytes, data, length);
     fBuffer = {bytes, length, length};
     if (fHex)
         fHex->SetData(&fBuffer);
     if (fText)
         fText->SetData(&fBuffer);
-    Invalidate();
 }
 
 uint8* TVLHexWindow::GetResourceData(int32& size)
@@ -160,9 +158,10 @@ bool TVLHexWindow::HandleMessage(int32 type, IGWHandler* sender, void* data)
 void TVLHexWindow::Synchronize(TVLBinaryDisplayPart& sender)
 {
     TVLBinaryDisplayPart* twin = &sender == fHex.Get() ? fText.Get() : fHex.Get();
-    if (twin)
+    if (twin) {
         VLSyncBinaryTwin(sender, *twin);
-    Invalidate();
+        twin->Invalidate();
+    }
     uint32 start = 0;
     uint32 end = 0;
     sender.GetSelection(start, end);

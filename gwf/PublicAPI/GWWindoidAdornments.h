@@ -309,6 +309,8 @@ public:
     const char* GetClassName() const override;
 
     void Draw(TQRPort& port, const TQRRect& area) override;
+    // Only the bevel: the content inside it is the content's, for the wheel too.
+    bool ContainsPoint(const TQRPoint& point) override;
     // At a kept top-left only the border strips that changed are invalidated.
     void SetBounds(const TQRRect& bounds, bool invalidate, bool notify) override;
     // Never taken.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,15 @@ protected:
         fBackEnd->SetScript(script.Up());
         fApplication->RunQueue();
         EXPECT_TRUE(fBackEnd->Finish());
+    }
+
+    // The first screen as it shows now.
+    std::vector<uint32> Picture()
+    {
+        std::vector<uint32> pixels;
+        int32 width = 0, height = 0;
+        EXPECT_TRUE(fBackEnd->ComposeScreen(0, pixels, width, height));
+        return pixels;
     }
 
     std::unique_ptr<TQRInterfaceFontScope> fFonts;
@@ -383,6 +393,45 @@ TEST_F(VLHexEditorTest, TheWindowShowsRowNumbersBothColumnsTheSelectionAndTheTwi
     EXPECT_EQ(pixel(Text(), {b.x - 1, rowHeight - 1}), 0x0000FFu);
     EXPECT_EQ(pixel(Text(), {a.x + 2, rowHeight - 2}), 0xFFFFFFu);
     EXPECT_EQ(SelectionText(), "2, 6");
+}
+
+// The window repaints only what a change touches: new bytes, an edit or an undo in one part,
+// a selection. Each step's picture must be the one a repaint of the whole window gives.
+TEST_F(VLHexEditorTest, WhatAChangeRepaintsIsWhatAWholeRepaintShows)
+{
+    Open(Ascending(200));
+    const std::string many = std::string(3000, 'Q') + Ascending(256);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"more bytes, more rows", [&] { fWindow->SetResourceData(reinterpret_cast<const uint8*>(many.data()), int32(many.size())); }},
+        {"no bytes", [&] { fWindow->SetResourceData(nullptr, 0); }},
+        {"fewer bytes than a page", [&] { fWindow->SetResourceData(reinterpret_cast<const uint8*>("ABCDEFGHIJ"), 10); }},
+        {"a drag in the characters", [&] { Drag(Text(), 2, 5); }},
+        {"typing over it in hex, the twin shifts", [&] { Type(Hex(), "1234"); }},
+        {"a typing run in the characters", [&] { Type(Text(), "xyz"); }},
+        {"the run undone from hex", [&] { Step(Hex(), kGWCmdUndo); }},
+        {"backspace in hex", [&] { Type(Hex(), "\b\b"); }},
+        {"a selection from code", [&] { Hex().Select(1, 7, true, true); }},
+    };
+    fWindow->Activate(true);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        fApplication->RunQueue();
+        fLayer->DrawPending();
+        const std::vector<uint32> repainted = Picture();
+        fWindow->Invalidate();
+        fLayer->DrawPending();
+        const std::vector<uint32> whole = Picture();
+        ASSERT_EQ(repainted.size(), whole.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.size(); ++i)
+            differing += repainted[i] != whole[i];
+        EXPECT_EQ(differing, 0u) << "pixels left stale";
+    }
+    WriteShot("hex-window-repainted");
 }
 
 } // namespace

@@ -81,19 +81,10 @@ protected:
     void Press(TVLWindowPartEditorInterface& window, const TQRPoint& screen, const TQRScript& script,
                uint32 modifiers = 0)
     {
-        QRShim::MSG message;
-        while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
-        }
-        fBackEnd->MoveMouse(screen);
-        fBackEnd->Button(QRShim::TQRMouseButton::kLeft, true);
-        fBackEnd->SetScript(script);
-        int32 result = 0;
-        window.HitTest(result, WindowPoint(window, screen), modifiers);
-        EXPECT_EQ(result & 1, 1);
-        fApplication->RunQueue();
-        EXPECT_TRUE(fBackEnd->Finish());
-        for (const std::string& failure : fBackEnd->GetFailures())
-            ADD_FAILURE() << failure;
+        EXPECT_EQ(GWTest::PressWithScript(*fBackEnd, window, screen, script, [this] { fApplication->RunQueue(); },
+                                          modifiers) &
+                      1,
+                  1);
     }
     // A drag from the screen point to another in steps, released there (Control down at the
     // release with control).

@@ -2,7 +2,7 @@
 // command 22012 from 'Wind' 12000: its rows, triangles and columns, the trackers, the drop
 // targets of row drags, the messages between window and editor, the 'PHry' record, and a
 // scripted session that reorders the tree by dragging a row, selects by clicking one, and saves.
-#include "VLEditorProgramFixture.h"
+#include "VLPartSupportFixture.h"
 #include "VLPartTreeComparer.h"
 #include "VLWindowPartEditorFixture.h"
 
@@ -37,7 +37,6 @@ using namespace VLDocumentTest;
 using VLPartTreeTest::BuildTree;
 using VLPartTreeTest::TPartSpec;
 
-constexpr int16 kTreeID = 500;
 constexpr int32 kRow = kVLHierarchyRowHeight;
 
 // A windoid holding two containers (one nested in the other), a leaf and an empty container.
@@ -72,140 +71,14 @@ std::string WindowWithoutOutline()
     return text;
 }
 
-// Records what the hierarchy window tells its listeners.
-class TListener final : public TGWCommandHandler {
-public:
-    struct TMessage {
-        int32 type;
-        std::vector<TQRFourCC> parts;
-        TQRFourCC target = 0;
-        int32 flag = -1;
-    };
-    bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
-    {
-        TMessage message = {type, {}};
-        if (type == kVLMsgSelectParts && data)
-            message.parts = IDs(*static_cast<TQRPtrArray<TGWLeafPart>*>(data));
-        if (type == kVLMsgReorderParts && data) {
-            const auto& request = *static_cast<TVLReorderRequest*>(data);
-            message.parts = IDs(*request.parts);
-            message.target = request.target->GetID();
-            message.flag = request.flag;
-        }
-        if (type == kVLMsgSelectParts || type == kVLMsgReorderParts || type == kVLMsgHierarchyClosed)
-            log.push_back(message);
-        return TGWCommandHandler::HandleMessage(type, sender, data);
-    }
-    static std::vector<TQRFourCC> IDs(const TQRPtrArray<TGWLeafPart>& parts)
-    {
-        std::vector<TQRFourCC> ids;
-        for (uint32 i = 0; i < parts.GetCount(); ++i)
-            ids.push_back(parts[i]->GetID());
-        return ids;
-    }
-    std::vector<int32> Types() const
-    {
-        std::vector<int32> types;
-        for (const TMessage& m : log)
-            types.push_back(m.type);
-        return types;
-    }
+using VLPartSupportTest::TRows;
+using TListener = VLPartSupportTest::THierarchyListener;
 
-    std::vector<TMessage> log;
-};
-
-class VLPartHierarchyTest : public TEditorProgramFixture {
+class VLPartHierarchyTest : public VLPartSupportTest::THierarchyFixture {
 protected:
-    void SetUp() override
-    {
-        TEditorProgramFixture::SetUp();
-        RegisterPartEditorClasses();
-        VLResetPluginDescriptors();
-        VLRegisterEditorDescriptors();
-        VLInstallPartHierarchyWindow();
-        fListener.Adopt(new TListener);
-    }
-    void TearDown() override
-    {
-        if (fHierarchyWindow)
-            fHierarchyWindow->RemoveListener(fListener.Get());
-        fHierarchyWindow = nullptr;
-        fEditor = nullptr;
-        TEditorProgramFixture::TearDown();
-        VLInstallService<TVLHierarchyService>(nullptr);
-        VLResetPluginDescriptors();
-    }
-
-    // The tree's editor, opened from its document on the layer, and its hierarchy window.
     TVLWindowPartEditorInterface& OpenEditor(const std::string& text = TreeText())
     {
-        fPath = MakeFile("tree.rsr", {{kGWTypeWindow, kTreeID, text}});
-        fDocument = &OpenOnLayer(fPath);
-        fEntry = FindEntry(fDocument->GetRoot(), kGWTypeWindow, kTreeID);
-        EXPECT_NE(fEntry, nullptr);
-        EXPECT_EQ(fEntry->OpenEditor(fDocument, fDocument->GetRoot().GetResourceFile(), kVLEditorOwn), kQRNoError);
-        fApplication->RunQueue();
-        TakeEditor();
-        return *fEditor.Get();
-    }
-    void TakeEditor()
-    {
-        auto* editor = dynamic_cast<TVLWindowPartEditor*>(fEntry->GetEditor());
-        fEditor = editor ? editor->GetPartWindow() : nullptr;
-        ASSERT_TRUE(fEditor);
-    }
-    // Command 22012, and the window it opened, with the test's listener.
-    TVLPartHierarchyWindow& OpenHierarchy()
-    {
-        EXPECT_TRUE(fEditor->DoCommand(kVLCmdShowHierarchy));
-        fApplication->RunQueue();
-        IVLPartHierarchyView* view = fEditor->FindHierarchyWindow();
-        EXPECT_NE(view, nullptr);
-        fHierarchyWindow = view ? dynamic_cast<TVLPartHierarchyWindow*>(&view->GetWindoid()) : nullptr;
-        EXPECT_TRUE(fHierarchyWindow);
-        fHierarchyWindow->AddListener(fListener.Get());
-        return *fHierarchyWindow.Get();
-    }
-    TVLPartHierarchyPart& Outline()
-    {
-        TVLPartHierarchyPart* outline = fHierarchyWindow->GetHierarchy();
-        EXPECT_NE(outline, nullptr);
-        return *outline;
-    }
-    TGWLeafPart& Part(TQRFourCC id)
-    {
-        IGWPart* part = fEditor->GetRoot()->FindPartByID(id);
-        EXPECT_NE(part, nullptr) << VLPartTreeTest::IDText(id);
-        return *part->GetLeafPart();
-    }
-    int32 RowOf(TQRFourCC id)
-    {
-        int32 row = -1;
-        int32 depth = -1;
-        Outline().RowOfPart(&Part(id), row, depth);
-        return row;
-    }
-    std::vector<TQRFourCC> SelectedInEditor()
-    {
-        std::vector<TQRFourCC> ids;
-        for (uint32 i = 0; i < fEditor->GetSelection().GetCount(); ++i)
-            ids.push_back(fEditor->GetSelection().At(i).GetPart()->GetID());
-        return ids;
-    }
-    std::vector<TQRFourCC> SelectedInOutline()
-    {
-        TQRPtrArray<TGWLeafPart> selected;
-        Outline().GetSelected(selected);
-        return TListener::IDs(selected);
-    }
-    // The ids of the rows from the top, each with its depth.
-    std::vector<std::pair<TQRFourCC, int32>> Rows()
-    {
-        std::vector<std::pair<TQRFourCC, int32>> rows;
-        int32 depth = 0;
-        for (int32 row = 0; TGWLeafPart* part = Outline().PartAtRow(row, depth); ++row)
-            rows.emplace_back(part->GetID(), depth);
-        return rows;
+        return THierarchyFixture::OpenEditor(text);
     }
     // A click on the name of the row, released where it was pressed.
     void ClickRow(TQRFourCC id, uint32 modifiers = 0)
@@ -236,28 +109,11 @@ protected:
         Outline().CheckDropTarget({60, y}, &values, found);
         return found;
     }
-    // The script through an application's loop; the fixture's application is the current one
-    // again after it, so that what is posted later is run by its queue and freed with it.
-    void PlayHere(TQRScript script)
-    {
-        Play(std::move(script));
-        GWSetCurrentApplication(fApplication.get());
-    }
     void PressAndRun(const std::vector<TQRPoint>& points)
     {
         GWTest::PressThenRunQueue(*fBackEnd, Outline(), points, [&] { fApplication->RunQueue(); });
     }
-    std::string Tree() { return GWTest::WrittenPart(*fEditor->GetRoot()); }
-
-    std::string fPath;
-    TVLDocument* fDocument = nullptr;
-    TVLDBResource* fEntry = nullptr;
-    TQRCountedPtr<TVLWindowPartEditorInterface> fEditor;
-    TQRCountedPtr<TVLPartHierarchyWindow> fHierarchyWindow;
-    TQRCountedPtr<TListener> fListener;
 };
-
-using TRows = std::vector<std::pair<TQRFourCC, int32>>;
 
 // ---- Rows --------------------------------------------------------------------------------------
 
@@ -717,26 +573,9 @@ TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEdit
 {
     using VLPartTreeTest::ChangedParts;
     using VLPartTreeTest::PathOf;
-    fPath = MakeFile("session.rsr", {{kGWTypeWindow, kTreeID, TreeText()}});
-    fDocument = &OpenOnLayer(fPath);
-    PlayHere(OpenByDoubleClick(*fDocument, kGWTypeWindow, kTreeID));
-    fEntry = FindEntry(fDocument->GetRoot(), kGWTypeWindow, kTreeID);
-    ASSERT_NE(fEntry, nullptr);
-    TakeEditor();
+    OpenEditorByDoubleClick("session.rsr", TreeText());
     OpenHierarchy();
     fLayer->DrawPending();
-    auto row = [&](TQRFourCC id, int32 dy) {
-        TQRPoint point = {kVLHierarchyNameX + 2 * kVLHierarchyIndent + 8, RowOf(id) * kRow + dy};
-        Outline().LocalToScreenPoint(point);
-        return point;
-    };
-    auto drag = [&](const TQRPoint& from, const TQRPoint& to) {
-        TQRScript script;
-        script.Move(from.x, from.y).Down().Wait(2);
-        for (int32 step = 1; step <= 6; ++step)
-            script.Move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6).Wait(2);
-        PlayHere(script.Up().Settle());
-    };
     TGWLeafPart& root = *fEditor->GetRoot();
     const std::vector<std::string> moved = {"+ " + PathOf(Part('box1'), root) + "/btn1",
                                             "+ " + PathOf(Part('box1'), root) + "/sta1",
@@ -746,7 +585,7 @@ TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEdit
     std::vector<TRows> rows = {Rows()};
 
     // 'btn1' dragged in the rows onto the lower half of the empty container 'box1'.
-    drag(row('btn1', kRow / 2), row('box1', 15));
+    Drag(RowPoint('btn1', kRow / 2), RowPoint('box1', 15));
     EXPECT_EQ(Part('btn1').GetParent(), &Part('box1')) << "reordered into the container";
     EXPECT_EQ(Rows()[size_t(RowOf('btn1'))].second, 2) << "the row follows under box1";
     trees.push_back(Tree());
@@ -755,7 +594,7 @@ TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEdit
     // 'sta1' dragged from its row into the editor, onto 'box1' there: the same reorder.
     TQRPoint inEditor = {60, 100};
     Part('box1').LocalToScreenPoint(inEditor);
-    drag(row('sta1', kRow / 2), inEditor);
+    Drag(RowPoint('sta1', kRow / 2), inEditor);
     EXPECT_EQ(Part('sta1').GetParent(), &Part('box1')) << "the editor took the row";
     trees.push_back(Tree());
     rows.push_back(Rows());
@@ -764,7 +603,7 @@ TEST_F(VLPartHierarchyTest, ASessionDragsRowsOntoContainersInTheRowsAndInTheEdit
     EXPECT_EQ(trees[2].find(staID), trees[2].rfind(staID)) << "moved, not copied";
 
     // A row click selects in the editor.
-    const TQRPoint leaf = row('leaf', kRow / 2);
+    const TQRPoint leaf = RowPoint('leaf', kRow / 2);
     TQRScript click;
     click.Click(leaf.x, leaf.y).Settle();
     PlayHere(click);

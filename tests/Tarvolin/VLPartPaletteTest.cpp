@@ -3,6 +3,7 @@
 // palette reader, the palette file read at the first show and written back at quit, and the
 // image drop-on parts of the trash and info icons.
 #include "VLModalDialogTestSupport.h"
+#include "VLPartSupportFixture.h"
 #include "VLWindowPartEditorFixture.h"
 
 #include "editors/VLPartTreeSupport.h"
@@ -35,12 +36,15 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace VLDocumentTest;
+using VLPartSupportTest::PaletteParts;
+using VLPartSupportTest::TPaletteScope;
 using VLPartTreeTest::BuildTree;
 using VLPartTreeTest::TPartSpec;
 
@@ -69,16 +73,12 @@ protected:
         RegisterPartEditorClasses();
         VLResetPluginDescriptors();
         VLBuildPluginDescriptors();
-        VLInstallPartPalette();
-        VLSetPartPaletteFolder(fRoot.c_str());
+        fPaletteScope.emplace(fRoot);
     }
     void TearDown() override
     {
-        VLClosePartPalette();
+        fPaletteScope.reset();
         fApplication->RunQueue();
-        VLSetPartPaletteFolder(nullptr);
-        VLInstallService<TVLPartPaletteService>(nullptr);
-        VLPartEditorQuitSteps() = TVLPartEditorQuitSteps();
         VLResetPluginDescriptors();
         TModalDialogFixture::TearDown();
     }
@@ -134,6 +134,8 @@ protected:
         EXPECT_NE(found, nullptr) << std::hex << id;
         return *found;
     }
+    std::optional<TPaletteScope> fPaletteScope;
+
     // A palette file whose 'Wind' 12001 is the palette of the data file with the list given.
     void WritePaletteFile(const std::vector<TPartSpec>& parts, const std::vector<std::string>& descriptions,
                           std::vector<TFixtureResource> more = {})
@@ -580,6 +582,26 @@ TEST_F(VLPartPaletteTest, TheEditorsPaletteComesUpAsAClosedTabAtTheLeftAndOpensT
     TQRRect bounds;
     List().GetChildAt(0)->GetBoundsToParent(bounds);
     EXPECT_EQ(PixelOf(List(), bounds.right + 1, (bounds.top + bounds.bottom) / 2), 0x000000u) << "a part's frame";
+    // The first part lies at the list's top left: its whole frame shows inside the list (under
+    // the window's bevel, darker than the list's ground beside it).
+    const auto darker = [](uint32 a, uint32 b) { return (a & 0xFF) + 0x20 < (b & 0xFF); };
+    const uint32 ground = PixelOf(List(), bounds.right + 20, bounds.top - 2);
+    EXPECT_TRUE(darker(PixelOf(List(), bounds.left + 5, bounds.top - 2), ground)) << "the first frame's top";
+    EXPECT_TRUE(darker(PixelOf(List(), bounds.right + 1, bounds.top - 2), ground)) << "its top right corner";
+    TQRPoint top = {bounds.left + 5, bounds.top - 2};
+    List().LocalToScreenPoint(top);
+    EXPECT_EQ(top.y, frame.top) << "at the palette's top edge";
+
+    // The wheel reaches the last part, and back up the list starts with the frames again.
+    const TQRPoint over = {frame.left + 180, frame.top + 100};
+    TQRRect last;
+    List().GetChildAt(List().GetChildCount() - 1)->GetBoundsToParent(last);
+    GWTest::RunApplicationScript(*fBackEnd, fLayer->GetNativeWindowHandle(), fLayer.Get(), TQRScript().Move(over.x, over.y).Wheel(-100).Settle());
+    TQRRect shown;
+    List().GetBounds(shown);
+    EXPECT_GE(shown.bottom, last.bottom) << "scrolled to the end";
+    GWTest::RunApplicationScript(*fBackEnd, fLayer->GetNativeWindowHandle(), fLayer.Get(), TQRScript().Move(over.x, over.y).Wheel(100).Settle());
+    EXPECT_EQ(List().GetScrollPosition(), (TQRPoint{-2, -2})) << "back at the start";
 }
 
 TEST_F(VLPartPaletteTest, APartDraggedFromThePaletteLightsTheTrashOnlyWhileOverItAndGoesWhenDroppedThere)
@@ -727,24 +749,15 @@ protected:
     void SetUp() override
     {
         VLPartEditorTest::VLWindowPartEditorTest::SetUp();
-        VLInstallPartPalette();
-        VLSetPartPaletteFolder(fRoot.c_str());
+        fPaletteScope.emplace(fRoot);
     }
     void TearDown() override
     {
-        VLClosePartPalette();
-        VLSetPartPaletteFolder(nullptr);
-        VLInstallService<TVLPartPaletteService>(nullptr);
-        VLPartEditorQuitSteps() = TVLPartEditorQuitSteps();
+        fPaletteScope.reset();
         VLPartEditorTest::VLWindowPartEditorTest::TearDown();
     }
-    std::vector<TGWLeafPart*> ListParts(TVLPartPalette& palette)
-    {
-        std::vector<TGWLeafPart*> parts;
-        for (uint32 i = 0; i < palette.GetList()->GetChildCount(); ++i)
-            parts.push_back(palette.GetList()->GetChildAt(i));
-        return parts;
-    }
+
+    std::optional<TPaletteScope> fPaletteScope;
 };
 
 TEST_F(VLPartPaletteEditorTest, APalettePartDroppedInAnEditorIsAddedThereAndAnEditorsPartDroppedOnTheListIsKept)
@@ -752,7 +765,7 @@ TEST_F(VLPartPaletteEditorTest, APalettePartDroppedInAnEditorIsAddedThereAndAnEd
     TVLWindowPartEditorInterface& window = OpenWindow(kGWTypeWindow, VLPartEditorTest::TextOf(VLPartEditorTest::WindowSpec()));
     TVLPartPalette* palette = VLShowPartPalette(false);
     ASSERT_NE(palette, nullptr);
-    const std::vector<TGWLeafPart*> before = ListParts(*palette);
+    const std::vector<TGWLeafPart*> before = PaletteParts(*palette);
     TGWLeafPart* text = nullptr;
     for (TGWLeafPart* part : before)
         if (std::string(part->GetClassName()) == kGWStaticTextPartClassName)
@@ -790,7 +803,7 @@ TEST_F(VLPartPaletteEditorTest, APalettePartDroppedInAnEditorIsAddedThereAndAnEd
     EXPECT_EQ(addedBounds, dropped) << "where it was let go";
     ASSERT_EQ(window.GetSelection().GetCount(), 1u);
     EXPECT_EQ(window.GetSelection().At(0).GetPart(), &added);
-    EXPECT_EQ(ListParts(*palette), before) << "the palette keeps its parts and no copy";
+    EXPECT_EQ(PaletteParts(*palette), before) << "the palette keeps its parts and no copy";
     EXPECT_FALSE(palette->IsModified());
     Command(kGWCmdUndo);
     EXPECT_EQ(container.GetChildCount(), children);
@@ -832,7 +845,7 @@ TEST_F(VLPartPaletteEditorTest, APalettePartDroppedInAnEditorIsAddedThereAndAnEd
         dragged.GetBounds(at);
         dragged.LocalToScreenRect(at);
         EXPECT_EQ((TQRPoint{at.left, at.top}), (TQRPoint{over.x - 4, over.y - 4})) << "where the pointer let it go";
-        EXPECT_EQ(ListParts(*palette), before);
+        EXPECT_EQ(PaletteParts(*palette), before);
         Command(kGWCmdUndo);
         EXPECT_EQ(container.GetChildCount(), children + 1);
     }
@@ -858,6 +871,46 @@ TEST_F(VLPartPaletteEditorTest, APalettePartDroppedInAnEditorIsAddedThereAndAnEd
     EXPECT_EQ(palette->GetDescriptions().size(), before.size() + 1);
     EXPECT_STREQ(palette->GetDescriptions().back().Buffer(), kVLNoDescription);
     EXPECT_TRUE(palette->IsModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VLPartPaletteEditorTest, NewEditorWindowsOpenBesideTheOpenPaletteAndAtTheirPlaceWhileItIsClosedOrHidden)
+{
+    const std::string tree = VLPartEditorTest::TextOf(VLPartEditorTest::WindowSpec());
+    TVLWindowPartEditorInterface& first = OpenWindow(kGWTypeWindow, tree, "first.rsr");
+    TVLPartPalette* palette = VLGetPartPalette();
+    ASSERT_NE(palette, nullptr);
+    const auto left = [](TVLWindowPartEditorInterface& window) {
+        TQRRect frame;
+        window.GetFrameRect(frame);
+        return frame.left;
+    };
+    EXPECT_EQ(left(first), 50) << "the closed palette's tab leaves the stagger point free";
+
+    palette->ToggleOpen();
+    fApplication->RunQueue();
+    TQRRect paletteFrame;
+    palette->GetFrameRect(paletteFrame);
+    ASSERT_EQ(paletteFrame.right, 220);
+    TVLWindowPartEditorInterface& second = OpenWindow(kGWTypeWindow, tree, "second.rsr");
+    EXPECT_EQ(left(second), 65 + 220) << "the stagger point beside the open palette";
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    WriteShot("part-editor-beside-palette");
+    TQRRect content;
+    second.GetFrameRect(content);
+    uint32 inEditor = 0;
+    uint32 onPalette = 0;
+    ASSERT_TRUE(fBackEnd->ProbePixel({content.left + 4, content.top + 4}, inEditor));
+    ASSERT_TRUE(fBackEnd->ProbePixel({paletteFrame.right - 10, content.top + 4}, onPalette));
+    EXPECT_NE(inEditor, onPalette) << "the editor is drawn beside the palette, not under it";
+
+    palette->Close();
+    TVLWindowPartEditorInterface& third = OpenWindow(kGWTypeWindow, tree, "third.rsr");
+    EXPECT_EQ(left(third), 65 + 220 + 15) << "a hidden palette moves nothing: the stagger goes on";
 }
 
 } // namespace

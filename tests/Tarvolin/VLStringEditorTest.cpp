@@ -295,6 +295,16 @@ TEST_F(VLStringEditorTest, TheWindowShowsNumberedRowsOneThreeLinesTall)
     TQRRect bounds;
     third.GetBoundsToParent(bounds);
     EXPECT_EQ(bounds.top, 4 * line);
+    // A field fills its holder beside the number, not the whole row, so it ends at the row's edge.
+    for (uint32 i = 0; i < 3; ++i) {
+        TQRRect row, field;
+        window.RowAt(i)->GetBounds(row);
+        window.RowAt(i)->LocalToScreenRect(row);
+        window.FieldOf(i)->GetBounds(field);
+        window.FieldOf(i)->LocalToScreenRect(field);
+        EXPECT_EQ(field.left, row.left + 40) << i;
+        EXPECT_EQ(field.right, row.right) << i;
+    }
 }
 
 } // namespace

@@ -158,6 +158,13 @@ TEST_F(VLPanelShot, TheEditTextScrollListAndImagePanelsShowTheirParts)
     IGWPart* secondRow = listPanel.FindPartByID(1001);
     ASSERT_NE(secondRow, nullptr);
     EXPECT_GT(Ink(Control<TGWLeafPart>(*secondRow->GetLeafPart(), 'CSta')), 8) << "the start 120";
+    // The last row stands on the panel like the first: the scroll part's unused area starts below it.
+    IGWPart* lastRow = listPanel.FindPartByID(1002);
+    ASSERT_NE(lastRow, nullptr);
+    for (const TQRPoint blank : {TQRPoint{85, 2}, TQRPoint{85, 21}})
+        EXPECT_EQ(ScreenPixel(Screen(*lastRow->GetLeafPart(), blank)),
+                  ScreenPixel(Screen(*firstRow->GetLeafPart(), blank)))
+            << blank.y;
 
     EXPECT_GT(Ink(Control<TGWEditTextPart>(editPanel, 'ETtl')), 10) << "the value in its field";
     EXPECT_GT(Ink(Control<TGWEditTextPart>(barPanel, 'CurV')), 5) << "the bar's value";

@@ -129,6 +129,29 @@ inline int32 TrackClickWithScript(QRShim::TQRHeadlessBackEnd& backEnd, TGWLeafPa
     return result;
 }
 
+// Presses at the screen point as a window's click dispatch does (its hit test), with the script
+// set first, so that a press that waits for the mouse to move sees it move; runQueue then runs
+// what the press posted while the script plays on. Answers the hit test's result.
+inline int32 PressWithScript(QRShim::TQRHeadlessBackEnd& backEnd, TGWLeafPart& window, const TQRPoint& screen,
+                             const TQRScript& script, const std::function<void()>& runQueue, uint32 modifiers = 0)
+{
+    QRShim::MSG message;
+    while (QRShim::PeekMessage(message, nullptr, QRShim::WM_MOUSEFIRST, QRShim::WM_MOUSELAST, QRShim::PM_REMOVE)) {
+    }
+    backEnd.MoveMouse(screen);
+    backEnd.Button(QRShim::TQRMouseButton::kLeft, true);
+    backEnd.SetScript(script);
+    TQRPoint local = screen;
+    window.ScreenToLocalPoint(local);
+    int32 result = 0;
+    window.HitTest(result, local, modifiers);
+    runQueue();
+    EXPECT_TRUE(backEnd.Finish());
+    for (const std::string& failure : backEnd.GetFailures())
+        ADD_FAILURE() << failure;
+    return result;
+}
+
 // Presses at the first local point of the part, whose click posts its tracker; runQueue then
 // runs it while the mouse moves through the other points (2 ticks apart) and lets go.
 inline void PressThenRunQueue(QRShim::TQRHeadlessBackEnd& backEnd, TGWLeafPart& part,

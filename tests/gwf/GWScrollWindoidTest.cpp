@@ -6,11 +6,13 @@
 #include "GWPartStreamSupport.h"
 #include "GWScrollPart.h"
 #include "GWScrollbarPart.h"
+#include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
 #include "QRScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,18 +36,20 @@ protected:
     }
 
     // A floating windoid of the bounds, read from a stream and brought to the front, holding a
-    // scroll part over tall content, with a vertical bar beside it linked both ways.
+    // scroll part over tall content, with a vertical bar beside it linked both ways; framed, in
+    // its content part, under its frame parts.
     struct TScrolled {
         TQRCountedPtr<TGWScrollPart> scroll;
         TQRCountedPtr<TGWScrollbarPart> bar;
     };
-    TScrolled Windoid(const TQRRect& bounds)
+    TScrolled Windoid(const TQRRect& bounds, bool framed = false)
     {
         const std::string text = std::string("PCls {\n ClsN \"TGWWindoidPart\"\n PExt ''''\n") +
                                  " RClN \"TGWWindoidPart\"\n Wind {\n  PPsT " + std::to_string(bounds.left) + "," +
                                  std::to_string(bounds.top) + "\n  PSzT " + std::to_string(bounds.Width()) + "," +
                                  std::to_string(bounds.Height()) +
-                                 "\n  CInN 0\n  WInf {\n   IniV 1\n   }\n  WinL flot\n  WVrs 1\n  }\n }\n";
+                                 "\n  CInN 0\n  WInf {\n   IniV 1\n   }\n  WinL flot\n  WVrs 1\n" +
+                                 (framed ? "  HFrm 1\n  Ador 1\n" : "") + "  }\n }\n";
         fWindoids.push_back(ReadPartText(text));
         auto* windoid = dynamic_cast<TGWWindoidPart*>(fWindoids.back().Get());
         EXPECT_TRUE(windoid);
@@ -57,9 +61,10 @@ protected:
         TScrolled made;
         const TQRFourCC scrollID = 'scr0' + TQRFourCC(fWindoids.size());
         const TQRFourCC barID = 'bar0' + TQRFourCC(fWindoids.size());
-        made.scroll = Add<TGWScrollPart>(*windoid, {10, 30, 150, 130}, scrollID);
+        TGWNodePart& parent = framed ? *windoid->GetContentPart() : *windoid;
+        made.scroll = Add<TGWScrollPart>(parent, {10, 30, 150, 130}, scrollID);
         Add<TGWLeafPart>(*made.scroll.Get(), {0, 0, 140, 1000}, 0);
-        made.bar = Add<TGWScrollbarPart>(*windoid, {150, 30, 166, 130}, barID);
+        made.bar = Add<TGWScrollbarPart>(parent, {150, 30, 166, 130}, barID);
         Link(made.scroll->GetLinkedParts(), barID);
         Link(made.bar->GetLinkedParts(), scrollID);
         made.scroll->UpdateContentBounds(true);
@@ -125,6 +130,24 @@ TEST_F(GWScrollWindoidTest, TheWheelScrollsThePartUnderTheMouseInTheFrontmostWin
     // The bars followed their parts.
     EXPECT_EQ(front.bar->GetCurrentValue(), 80);
     EXPECT_EQ(back.bar->GetCurrentValue(), 40);
+}
+
+TEST_F(GWScrollWindoidTest, AFramedWindoidsBevelLeavesTheWheelToThePartsInside)
+{
+    TScrolled framed = Windoid({100, 100, 300, 260}, true);
+    ASSERT_TRUE(framed.scroll);
+    // The frame lies over the content: above it in the windoid's children, and as large.
+    TGWWindoidPart& windoid = *dynamic_cast<TGWWindoidPart*>(fWindoids.back().Get());
+    std::vector<std::string> classes;
+    for (uint32 i = 0; i < windoid.GetChildCount(); ++i)
+        classes.emplace_back(windoid.GetChildAt(i)->GetClassName());
+    const auto content = std::find(classes.begin(), classes.end(), windoid.GetContentPart()->GetClassName());
+    ASSERT_NE(std::find(content, classes.end(), kGWFrameAdornmentClassName), classes.end());
+    Redraw();
+    const TQRPoint inside = Screen(*framed.scroll.Get(), {20, 40});
+    RunScript(Script().Move(inside.x, inside.y).Wheel(-2).Settle());
+    EXPECT_EQ(framed.scroll->GetScrollPosition().y, 80) << "the frame over the content does not take it";
+    EXPECT_EQ(framed.bar->GetCurrentValue(), 80);
 }
 
 TEST_F(GWScrollWindoidTest, WhileAWindoidRunsModallyOnlyItTakesTheWheel)

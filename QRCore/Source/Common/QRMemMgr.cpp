@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // All state is constant-initialised: operator new runs before any static constructor.
 namespace {
 
@@ -322,6 +326,37 @@ void QRCopyMemory(void* destination, const void* source, size_t bytes) noexcept
 {
     if (bytes)
         std::memcpy(destination, source, bytes);
+}
+
+void QRStreamMemory(void* destination, const void* source, size_t bytes) noexcept
+{
+#if defined(__SSE2__)
+    auto* d = static_cast<uint8*>(destination);
+    const auto* s = static_cast<const uint8*>(source);
+    if (bytes >= kQRStreamCopyThreshold) {
+        // Up to the first 16-byte boundary of the destination the plain way.
+        const size_t head = (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15;
+        std::memcpy(d, s, head);
+        d += head;
+        s += head;
+        bytes -= head;
+        for (; bytes >= 64; bytes -= 64, d += 64, s += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 48), e);
+        }
+        // The streamed stores are seen before anything written after the copy.
+        _mm_sfence();
+    }
+    QRCopyMemory(d, s, bytes);
+#else
+    QRCopyMemory(destination, source, bytes);
+#endif
 }
 
 void QRCopyMemory32(void* destination, const void* source, size_t words) noexcept

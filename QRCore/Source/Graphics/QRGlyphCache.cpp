@@ -12,6 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 int32 QRGlyphPhaseShift(TQRFixed size) noexcept
 {
     if (size <= (10 << 16))
@@ -56,8 +60,8 @@ bool DeviceBounds(const TQRFixedRect& bounds, const TQRFixedMatrix& m, TQRRect& 
 }
 
 // Plain and alpha-accumulating normal blending at full opacity, the way text is drawn: the
-// per-pixel result of QRCompositeMaskSpan, eight pixels at a time in vector code (with wide
-// integer multiplies where the processor has them).
+// per-pixel result of QRCompositeMaskSpan, eight pixels at a time in vector code (in 16-bit
+// lanes where the processor has AVX2).
 using TLanes = int32 __attribute__((vector_size(32)));
 using TUnsignedLanes = uint32 __attribute__((vector_size(32)));
 
@@ -88,18 +92,39 @@ struct TGlyphBlend {
     bool accumulate;
 };
 
+// Eight pixels under eight coverage bytes, in plain vector code for any processor.
+struct TPortableBlock {
+    explicit TPortableBlock(const TGlyphBlend& job)
+        : r(TLanes{} + int32(job.colour >> 16 & 0xFF)), g(TLanes{} + int32(job.colour >> 8 & 0xFF)),
+          b(TLanes{} + int32(job.colour & 0xFF)), gain(TLanes{} + (job.accumulate ? -1 : 0))
+    {
+    }
+    void operator()(uint32* pixels, uint64 block) const
+    {
+        TLanes d;
+        std::memcpy(&d, pixels, sizeof d);
+        // Byte n of the block into lane n: each half of it into four lanes, shifted.
+        const int32 low = int32(uint32(block)), high = int32(uint32(block >> 32));
+        const TLanes halves = {low, low, low, low, high, high, high, high};
+        const TLanes c = TLanes(TUnsignedLanes(halves) >> TUnsignedLanes{0, 8, 16, 24, 0, 8, 16, 24}) & 0xFF;
+        BlendPixels(d, c, r, g, b, gain);
+        std::memcpy(pixels, &d, sizeof d);
+    }
+    TLanes r, g, b, gain;
+};
+
 // Every row over the visible columns in blocks of eight, the last block widened over empty
 // bytes where the target allows, so that nearly every pixel goes through the vector code. No
 // coverage leaves a pixel as it is, so empty blocks are skipped and the columns are the same
 // for every row: the loop does no work per row beyond its blocks. The job comes by value, so
 // that its fields stay in registers while the pixels are written.
-__attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBlend job)
+template <class TBlock>
+void BlendRows(const TGlyphBlend job, const TBlock& blend)
 {
     const int32 sr = int32(job.colour >> 16 & 0xFF), sg = int32(job.colour >> 8 & 0xFF);
     const int32 sb = int32(job.colour & 0xFF);
     // Coverage masked by the gain is coverage times it: 0 or 1.
     const int32 gain = job.accumulate ? -1 : 0;
-    const TLanes r = TLanes{} + sr, g = TLanes{} + sg, b = TLanes{} + sb, k = TLanes{} + gain;
     const uint32 covered = 0xFF000000 | (job.colour & 0x00FFFFFF);
     constexpr int32 kBlock = TQRGlyphBitmap::kRowAlign;
     const int32 count = job.right - job.left;
@@ -121,14 +146,7 @@ __attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBl
                 std::fill_n(pixels + i, kBlock, covered);
                 continue;
             }
-            TLanes d;
-            std::memcpy(&d, pixels + i, sizeof d);
-            // Byte n of the block into lane n: each half of it into four lanes, shifted.
-            const int32 low = int32(uint32(block)), high = int32(uint32(block >> 32));
-            const TLanes halves = {low, low, low, low, high, high, high, high};
-            const TLanes c = TLanes(TUnsignedLanes(halves) >> TUnsignedLanes{0, 8, 16, 24, 0, 8, 16, 24}) & 0xFF;
-            BlendPixels(d, c, r, g, b, k);
-            std::memcpy(pixels + i, &d, sizeof d);
+            blend(pixels + i, block);
         }
         for (int32 i = tail - job.left; i < count; ++i) {
             int32 d = int32(pixels[i]);
@@ -136,6 +154,69 @@ __attribute__((target_clones("avx2", "default"))) void BlendGlyph(const TGlyphBl
             pixels[i] = uint32(d);
         }
     }
+}
+
+void BlendGlyphPortable(const TGlyphBlend job)
+{
+    BlendRows(job, TPortableBlock(job));
+}
+
+#if defined(__x86_64__)
+// The same eight pixels in 16-bit lanes, all four channels of two pixels per half: the rounding
+// multiply gives ((s - d) * w + 0x4000) >> 15 exactly, as s - d fits in 9 bits and w in 15.
+// The alpha bytes are the saturated sum, taken over the blended ones.
+struct TAvx2Block {
+    __attribute__((target("avx2"))) explicit TAvx2Block(const TGlyphBlend& job)
+    {
+        const auto sr = int16(job.colour >> 16 & 0xFF), sg = int16(job.colour >> 8 & 0xFF);
+        const auto sb = int16(job.colour & 0xFF);
+        colour = _mm256_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0);
+        gain = _mm256_set1_epi32(job.accumulate ? -1 : 0);
+    }
+    __attribute__((target("avx2"))) void operator()(uint32* pixels, uint64 block) const
+    {
+        // Each pixel's weight into its four channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, the
+        // order in which the bytes unpack to 16 bits.
+        const __m256i lowSpread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8, 9,
+                                                   10, 11, 10, 11, 10, 11, 10, 11);
+        const __m256i highSpread = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12,
+                                                    13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+        const __m256i alphaBytes = _mm256_set1_epi32(int32(0xFF000000));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+        const __m128i c8 = _mm_cvtsi64_si128(int64(block));
+        const __m128i c16 = _mm_cvtepu8_epi16(c8);
+        const __m256i w = _mm256_broadcastsi128_si256(_mm_srli_epi16(_mm_or_si128(_mm_slli_epi16(c16, 8), c16), 1));
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i dLow = _mm256_unpacklo_epi8(d, zero);
+        const __m256i dHigh = _mm256_unpackhi_epi8(d, zero);
+        const __m256i low = _mm256_add_epi16(
+            dLow, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dLow), _mm256_shuffle_epi8(w, lowSpread)));
+        const __m256i high = _mm256_add_epi16(
+            dHigh, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dHigh), _mm256_shuffle_epi8(w, highSpread)));
+        const __m256i alpha = _mm256_adds_epu8(d, _mm256_and_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(c8), 24), gain));
+        const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), alpha, alphaBytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), out);
+    }
+    __m256i colour;
+    __m256i gain;
+};
+
+__attribute__((target("avx2"), flatten)) void BlendGlyphAvx2(const TGlyphBlend job)
+{
+    BlendRows(job, TAvx2Block(job));
+}
+#endif
+
+void BlendGlyph(const TGlyphBlend& job)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        BlendGlyphAvx2(job);
+        return;
+    }
+#endif
+    BlendGlyphPortable(job);
 }
 
 // The bitmap placed at placed, over the visible part of the target within area.

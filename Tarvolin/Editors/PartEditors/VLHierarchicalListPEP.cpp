@@ -131,7 +131,8 @@ void TVLHierarchicalListPEP::AddRow(int32 index, int32 start)
     }
     row->SetID(last ? last->GetID() + 1 : kVLFirstColumnRowID);
     fRows->AddChild(row.Get());
-    row->SetPosition({0, top}, true, false);
+    // Told of the move, the scroll part counts the row in its content and erases only below it.
+    row->SetPosition({0, top}, true, true);
 }
 
 void TVLHierarchicalListPEP::LoadFromPart(TGWLeafPart& part)

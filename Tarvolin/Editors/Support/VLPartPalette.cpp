@@ -276,6 +276,25 @@ void TVLPartPaletteScrollPart::CheckDropTarget(const TQRPoint&, void* dragValues
         }
 }
 
+void TVLPartPaletteScrollPart::UpdateContentBounds(bool notify)
+{
+    // Above or left of the parts' origin lies only the frames' margin: a list scrolled there
+    // shows the content's start.
+    const TQRPoint before = GetScrollPosition();
+    const bool atStart = before.x <= 0 && before.y <= 0;
+    TGWScrollPart::UpdateContentBounds(notify);
+    TQRRect content = GetContentRect();
+    if (content.IsEmpty())
+        return;
+    content.Inset(-kPartFrameOutset, -kPartFrameOutset);
+    SetContentRect(content);
+    const TQRPoint position = GetScrollPosition();
+    if (atStart)
+        ScrollBy({content.left - position.x, content.top - position.y}, false);
+    // The record the base sent did not have the frames yet.
+    PublishScrollInfo();
+}
+
 void TVLPartPaletteScrollPart::SetDropHighlight(bool on)
 {
     fDropHighlight = on ? 1 : 0;

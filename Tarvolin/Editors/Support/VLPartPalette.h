@@ -91,6 +91,9 @@ public:
     // The list takes 'OrgP', else 'PDrg'; the parts in it offer no targets of their own.
     void FindDropTarget(const TQRPoint& point, void* dragValues, TQRCountedPtr<TGWPartRef>& out) override;
     void CheckDropTarget(const TQRPoint& point, void* dragValues, TQRCountedPtr<TGWPartRef>& out) override;
+    // The content holds the parts' frames too, so a part at the list's edge shows its whole
+    // frame; a list scrolled to the content's start stays at the start as the content changes.
+    void UpdateContentBounds(bool notify) override;
 
     // The index of the topmost shown part whose bounds hold the local point, else -1.
     int32 PartIndexAt(const TQRPoint& point);
