@@ -246,10 +246,21 @@ void TGWListPart::Draw(TQRPort& port, const TQRRect& area)
 {
     TQRPortState state(port);
     port.SetBackColor(fBackColor);
-    port.EraseRect(area);
     bool upper = false;
     const int32 count = GetRowCount();
-    for (int32 row = std::max(RowAt(area.top, upper), 0); row < count; ++row) {
+    const int32 first = std::max(RowAt(area.top, upper), 0);
+    // Each row erases its cell, and the cells follow one another across the list's width from
+    // the one at the area's top: the list's own colour goes only below them. Cells apart (the
+    // cursor's gaps) or a translucent port, which would blend twice, take it everywhere.
+    if (fListCursor || port.GetTransparency() > 0.0f || first >= count) {
+        port.EraseRect(area);
+    } else {
+        TQRRect last;
+        GetRowRect(count - 1, last);
+        if (last.bottom < area.bottom)
+            port.EraseRect({area.left, std::max(last.bottom, area.top), area.right, area.bottom});
+    }
+    for (int32 row = first; row < count; ++row) {
         TQRRect cell;
         GetRowRect(row, cell);
         TQRRect meets = cell;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -337,27 +338,32 @@ void TGWTitleBarAdornment::DrawImageLook(TQRPort& port, const TQRRect& area)
         DrawGlowingTitle(port, area);
 }
 
-void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
+void TGWTitleBarAdornment::MakeGlowingTitle()
 {
     const int32 width = fTextRect.Width(), height = fTextRect.Height();
+    const TQRFontSpec& font = ImageLookFont();
+    TQRString63 name;
+    font.GetName(name);
+    TGlowingTitle& made = fGlowing;
+    if (made.face && made.width == width && made.height == height && made.size == font.GetSize() &&
+        made.style == font.GetStyle() && made.font.Equals(name) && made.title.Equals(fShownTitle))
+        return;
+    made.face = nullptr;
+    made.glow = nullptr;
     // A failing offscreen leaves the title undrawn this time.
     TQRCountedPtr<TQROffscreen> face = Adopted(QRNewOffscreen(width, height, 32, 0, 0, true, true));
     if (!face || !face->GetPixelMap())
         return;
-    const TQRRect whole = {0, 0, width, height};
     {
         TQRPortPtr soft;
         QRNewSoftPort(*face.Get(), soft);
         if (!soft)
             return;
         TQRBlitter().FillRect(*face->GetPixelMap(), nullptr, 0x00FFFFFF);
-        soft->SetFont(ImageLookFont());
+        soft->SetFont(font);
         soft->SetTextColor(kQRWhite);
-        soft->DrawText(whole, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
+        soft->DrawText({0, 0, width, height}, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
     }
-    const bool active = IsWindoidActive();
-    TQRBlitter blitter;
-    blitter.transparency = fOverTitle ? (active ? 0.0f : 0.3f) : (active ? 0.2f : 0.5f);
     TQRCountedPtr<TQROffscreen> glow = Adopted(QRCreateShadowImage(*face.Get(), nullptr, 1, kQRBlack));
     if (glow && glow->GetPixelMap()) {
         TQRPixelMap& map = *glow->GetPixelMap();
@@ -366,12 +372,35 @@ void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
             for (int32 x = 0; x < map.width; ++x)
                 row[x] = StrengthenGlow(row[x] >> 24) << 24 | (row[x] & 0x00FFFFFF);
         }
+    } else {
+        glow = nullptr;
+    }
+    made.title = fShownTitle;
+    made.font = name;
+    made.size = font.GetSize();
+    made.style = font.GetStyle();
+    made.width = width;
+    made.height = height;
+    made.face = face;
+    made.glow = glow;
+}
+
+void TGWTitleBarAdornment::DrawGlowingTitle(TQRPort& port, const TQRRect& area)
+{
+    MakeGlowingTitle();
+    if (!fGlowing.face)
+        return;
+    const int32 width = fTextRect.Width(), height = fTextRect.Height();
+    const bool active = IsWindoidActive();
+    TQRBlitter blitter;
+    blitter.transparency = fOverTitle ? (active ? 0.0f : 0.3f) : (active ? 0.2f : 0.5f);
+    if (TQROffscreen* glow = fGlowing.glow.Get()) {
         const int32 gw = glow->GetWidth(), gh = glow->GetHeight();
         const TQRRect target = {fTextRect.left + (width - gw) / 2, fTextRect.top + (height - gh) / 2,
                                 fTextRect.left + (width - gw) / 2 + gw, fTextRect.top + (height - gh) / 2 + gh};
-        port.DrawOffscreen(*glow.Get(), {0, 0, gw, gh}, target, area, &blitter, false, true);
+        port.DrawOffscreen(*glow, {0, 0, gw, gh}, target, area, &blitter, false, true);
     }
-    port.DrawOffscreen(*face.Get(), whole, fTextRect, area, &blitter, false, true);
+    port.DrawOffscreen(*fGlowing.face.Get(), {0, 0, width, height}, fTextRect, area, &blitter, false, true);
 }
 
 void TGWTitleBarAdornment::DrawCloseGlyph(TQRPort& port, const TQRRGB48& fill)
@@ -882,22 +911,131 @@ void TGWShadowAdornment::Build()
     }
 }
 
+namespace {
+
+// An 8-bit coverage offscreen holding the rows given (the first width bytes of each row(y)).
+template <class Rows>
+TQRCountedPtr<TQROffscreen> NewCoverage(int32 width, int32 height, Rows row)
+{
+    TQRCountedPtr<TQROffscreen> piece = Adopted(QRNewOffscreen(width, height, 8, 0, 0, true, true));
+    if (!piece || !piece->GetPixelMap())
+        ThrowNoMemory(__LINE__);
+    TQRPixelMap& target = *piece->GetPixelMap();
+    target.format = kQRPixelFormatCoverage;
+    for (int32 y = 0; y < height; ++y)
+        std::memcpy(target.Row(y), row(y), size_t(width));
+    return piece;
+}
+
+// The pieces of the last few shadows made from their windoid's shape, by everything that
+// decides them: the picture's size and block, the rects its parts draw and their alpha, the
+// blur, the cut-out, and the shadow's bounds and content. Windows of one kind and size share a
+// shadow, and its blur is the costly step of a new window's first drawing. The masks are kept
+// as bytes, so that no offscreen outlives the drawing.
+class TShadowPieceCache {
+public:
+    struct TKey {
+        int32 width = 0, height = 0, radius = 0;
+        bool cutOut = false;
+        TQRRect block, bounds, content;
+        std::vector<TQRRect> drawn;
+        std::vector<uint8> alpha;
+        bool operator==(const TKey&) const = default;
+    };
+
+    bool Find(const TKey& key, std::vector<TGWShadowAdornment::TPiece>& out)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        const auto it = std::find_if(fEntries.begin(), fEntries.end(), [&](const TEntry& e) { return e.key == key; });
+        if (it == fEntries.end())
+            return false;
+        out.clear();
+        for (const TStored& piece : it->pieces) {
+            const size_t width = size_t(piece.rect.Width());
+            out.push_back({piece.rect, NewCoverage(piece.rect.Width(), piece.rect.Height(),
+                                                   [&](int32 y) { return &piece.bytes[size_t(y) * width]; })});
+        }
+        std::rotate(fEntries.begin(), it, it + 1);
+        return true;
+    }
+
+    void Keep(TKey key, const std::vector<TGWShadowAdornment::TPiece>& pieces)
+    {
+        TEntry entry{std::move(key), {}};
+        for (const TGWShadowAdornment::TPiece& piece : pieces) {
+            const TQRPixelMap& map = *piece.mask->GetPixelMap();
+            TStored stored{piece.rect, std::vector<uint8>(size_t(map.width) * size_t(map.height))};
+            for (int32 y = 0; y < map.height; ++y)
+                std::memcpy(&stored.bytes[size_t(y) * size_t(map.width)], map.Row(y), size_t(map.width));
+            entry.pieces.push_back(std::move(stored));
+        }
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fEntries.size() == kEntries)
+            fEntries.pop_back();
+        fEntries.insert(fEntries.begin(), std::move(entry));
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    struct TStored {
+        TQRRect rect;
+        std::vector<uint8> bytes;
+    };
+    struct TEntry {
+        TKey key;
+        std::vector<TStored> pieces;
+    };
+    std::mutex fMutex;
+    std::vector<TEntry> fEntries;
+};
+
+TShadowPieceCache& ShadowPieceCache()
+{
+    static TShadowPieceCache cache;
+    return cache;
+}
+
+} // namespace
+
 void TGWShadowAdornment::MakePieces()
 {
     TGWWindoidPart* windoid = GetWindoid();
     if (!windoid)
         return;
-    TQRCountedPtr<TQROffscreen> mask;
     TQRRect area, block;
-    if (windoid->GetShadowBlock(area, block)) {
-        mask = Adopted(QRCreateRectShadowMask(area.Width(), area.Height(), block, fBlurRadius, true));
-    } else {
+    std::vector<TQRRect> drawn;
+    if (!windoid->GetShadowShape(area, block, drawn)) {
         TQRCountedPtr<TQROffscreen> image;
         windoid->RenderToOffscreen(true, image);
         if (!image || !image->GetPixelMap())
             ThrowNoMemory(__LINE__);
-        mask = Adopted(QRCreateShadowMask(image->GetPixelMap(), nullptr, fBlurRadius));
+        CutPieces(Adopted(QRCreateShadowMask(image->GetPixelMap(), nullptr, fBlurRadius)));
+        return;
     }
+    // Only where parts draw is the picture needed: the block gives the rest.
+    std::vector<TQRCountedPtr<TQROffscreen>> pictures;
+    if (!drawn.empty())
+        windoid->RenderPictureRects(drawn, pictures);
+    TShadowPieceCache::TKey key{area.Width(), area.Height(), fBlurRadius, fCutOut, block, LocalBoundsOf(*this),
+                                fContent, drawn, {}};
+    std::vector<TQRPictureBand> bands;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const TQRPixelMap& map = *pictures[i]->GetPixelMap();
+        for (int32 y = 0; y < map.height; ++y) {
+            const uint32* row = map.Row32(y);
+            for (int32 x = 0; x < map.width; ++x)
+                key.alpha.push_back(uint8(row[x] >> 24));
+        }
+        bands.push_back({drawn[i], &map});
+    }
+    if (ShadowPieceCache().Find(key, fPieces))
+        return;
+    CutPieces(Adopted(QRCreateRectShadowMask(area.Width(), area.Height(), block, fBlurRadius, true, bands)));
+    ShadowPieceCache().Keep(std::move(key), fPieces);
+}
+
+void TGWShadowAdornment::CutPieces(const TQRCountedPtr<TQROffscreen>& mask)
+{
     if (!mask || !mask->GetPixelMap())
         ThrowNoMemory(__LINE__);
     const TQRPixelMap& source = *mask->GetPixelMap();
@@ -912,17 +1050,10 @@ void TGWShadowAdornment::MakePieces()
     outside.Subtract(content);
     for (int32 i = 0; i < outside.BoxCount(); ++i) {
         TQRRect rect = outside.Boxes()[i];
-        if (!rect.Intersect(source.Bounds()))
-            continue;
-        TQRCountedPtr<TQROffscreen> piece =
-            Adopted(QRNewOffscreen(rect.Width(), rect.Height(), 8, 0, 0, true, true));
-        if (!piece || !piece->GetPixelMap())
-            ThrowNoMemory(__LINE__);
-        TQRPixelMap& target = *piece->GetPixelMap();
-        target.format = kQRPixelFormatCoverage;
-        for (int32 y = 0; y < rect.Height(); ++y)
-            std::memcpy(target.Row(y), source.PixelAddress(rect.left, rect.top + y), size_t(rect.Width()));
-        fPieces.push_back({rect, piece});
+        if (rect.Intersect(source.Bounds()))
+            fPieces.push_back({rect, NewCoverage(rect.Width(), rect.Height(), [&](int32 y) {
+                                   return source.PixelAddress(rect.left, rect.top + y);
+                               })});
     }
 }
 

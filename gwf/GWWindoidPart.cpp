@@ -1232,27 +1232,39 @@ TQRRect TGWWindoidPart::PictureArea(bool withoutShadow)
     return area;
 }
 
-bool TGWWindoidPart::GetShadowBlock(TQRRect& area, TQRRect& block)
+bool TGWWindoidPart::GetShadowShape(TQRRect& area, TQRRect& block, std::vector<TQRRect>& drawn)
 {
-    if (!fContent)
+    drawn.clear();
+    if (!fContent || !DrawsContentBlockOnlyOffscreen())
         return false;
     block = BoundsInParent(*fContent.Get());
+    area = PictureArea(true);
     for (uint32 i = 0; i < GetChildCount(); ++i) {
         TGWLeafPart* child = GetChildAt(i);
-        if (child != fContent.Get() && child != fShadow.Get() && child->IsShownFlag() &&
-            !AddsNothingToBlock(*child, block))
-            return false;
+        if (child == fContent.Get() || child == fShadow.Get() || !child->IsShownFlag() ||
+            AddsNothingToBlock(*child, block))
+            continue;
+        // A part draws within its bounds; in the picture, from the area's corner.
+        TQRRect rect = BoundsInParent(*child);
+        if (!rect.Intersect(area))
+            continue;
+        rect.Offset(-area.left, -area.top);
+        drawn.push_back(rect);
     }
-    if (!DrawsContentBlockOnlyOffscreen())
-        return false;
-    area = PictureArea(true);
     block.Offset(-area.left, -area.top);
     return true;
 }
 
+bool TGWWindoidPart::GetShadowBlock(TQRRect& area, TQRRect& block)
+{
+    std::vector<TQRRect> drawn;
+    return GetShadowShape(area, block, drawn) && drawn.empty();
+}
+
 bool TGWWindoidPart::DrawsContentBlockOnlyOffscreen()
 {
-    return false;
+    // Of its own a windoid only erases; its parts do the rest.
+    return !GetPErB();
 }
 
 bool TGWWindoidPart::AddsNothingToBlock(TGWLeafPart& part, const TQRRect&)
@@ -1264,9 +1276,28 @@ bool TGWWindoidPart::AddsNothingToBlock(TGWLeafPart& part, const TQRRect&)
 void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffscreen>& out)
 {
     out = nullptr;
+    const TQRRect area = PictureArea(withoutShadow);
+    std::vector<TQRCountedPtr<TQROffscreen>> pictures;
+    RenderRects(withoutShadow, {area}, pictures);
+    out = pictures[0];
+}
+
+void TGWWindoidPart::RenderPictureRects(const std::vector<TQRRect>& rects,
+                                        std::vector<TQRCountedPtr<TQROffscreen>>& out)
+{
+    const TQRRect area = PictureArea(true);
+    std::vector<TQRRect> inWindoid = rects;
+    for (TQRRect& rect : inWindoid)
+        rect.Offset(area.left, area.top);
+    RenderRects(true, inWindoid, out);
+}
+
+void TGWWindoidPart::RenderRects(bool withoutShadow, const std::vector<TQRRect>& rects,
+                                 std::vector<TQRCountedPtr<TQROffscreen>>& out)
+{
+    out.clear();
     TQRCountedPtr<TGWWindoidPart> keep(this);
     const bool shadowAttached = IsChildOf(*this, fShadow.Get());
-    const TQRRect area = PictureArea(withoutShadow);
     TQRPoint position;
     GetPosition(position);
 
@@ -1294,16 +1325,6 @@ void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffs
     TGWLayerDrawingState drawingState;
     SetPosition({0, 0}, false, false);
 
-    TQRCountedPtr<TQROffscreen> offscreen;
-    offscreen.Adopt(QRNewOffscreen(area.Width(), area.Height(), 32, area.left, area.top, true, true));
-    if (!offscreen || !offscreen->IsCreated() || !offscreen->GetPixelMap())
-        ThrowInternal(__LINE__);
-    TQRPortPtr port;
-    QRNewSoftPort(*offscreen.Get(), port);
-    if (!port)
-        ThrowInternal(__LINE__);
-    TQRBlitter().FillRect(*offscreen->GetPixelMap(), nullptr, 0);
-
     if (withoutShadow && shadowAttached) {
         restore.shadow = fShadow.Get();
         restore.shadowShown = fShadow->IsShownFlag();
@@ -1313,17 +1334,32 @@ void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffs
     TQRRegion exposure;
     TGWBaseWindow::ComputeRegions(opaque, exposure, nullptr);
     MarkWindowRegionsDirty();
-    if (withoutShadow && fContent) {
-        // In the windoid's coordinates, as the parts draw: the picture starts at the area.
-        port->SetOrigin({0, 0});
-        port->SetPen(4, 3, 1, TQRRGB48{0, 0, 0});
-        port->PaintRect(BoundsInParent(*fContent.Get()));
+    const bool asBlock = withoutShadow && fContent;
+    const TQRRect block = asBlock ? BoundsInParent(*fContent.Get()) : TQRRect{};
+    if (asBlock) {
         restore.content = fContent.Get();
         restore.contentShown = fContent->IsShownFlag();
         fContent->GetPartInfo().shown = 0;
     }
-    DrawClipped(*port.Get(), area);
-    out = offscreen;
+    for (const TQRRect& rect : rects) {
+        TQRCountedPtr<TQROffscreen> offscreen;
+        offscreen.Adopt(QRNewOffscreen(rect.Width(), rect.Height(), 32, rect.left, rect.top, true, true));
+        if (!offscreen || !offscreen->IsCreated() || !offscreen->GetPixelMap())
+            ThrowInternal(__LINE__);
+        TQRPortPtr port;
+        QRNewSoftPort(*offscreen.Get(), port);
+        if (!port)
+            ThrowInternal(__LINE__);
+        TQRBlitter().FillRect(*offscreen->GetPixelMap(), nullptr, 0);
+        if (asBlock) {
+            // In the windoid's coordinates, as the parts draw: the picture starts at the rect.
+            port->SetOrigin({0, 0});
+            port->SetPen(4, 3, 1, TQRRGB48{0, 0, 0});
+            port->PaintRect(block);
+        }
+        DrawClipped(*port.Get(), rect);
+        out.push_back(offscreen);
+    }
 }
 
 // ---- Part stream -----------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "QRRect.h"
 #include "QRTypes.h"
 
+#include <vector>
+
 class TQROffscreen;
 class TQROffscreenBase;
 
@@ -25,9 +27,18 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
 // radius below 1, a map that is missing, invalid or of another depth, or an offscreen that
 // cannot be made. The caller releases the offscreen.
 TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius);
+// A rect of a picture (in the picture's coordinates) and a 32-bit map of the rect's size holding
+// the picture's pixels there.
+struct TQRPictureBand {
+    TQRRect rect;
+    const TQRPixelMap* pixels;
+};
 // The mask QRCreateShadowMask makes of a width x height map (in the row order given) whose
-// alpha is 255 within the opaque rect and 0 everywhere else, made without such a map.
-TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown);
+// alpha is 255 within the opaque rect and 0 everywhere else, made without such a map. Where
+// bands are given, their alpha replaces that within their rects (a band that is missing, of
+// another depth or size is left out).
+TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown,
+                                     const std::vector<TQRPictureBand>& bands = {});
 // A 32-bit offscreen of the mask's size holding the colour with the mask's coverage as alpha,
 // or null; the caller releases it.
 TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color);

@@ -184,6 +184,7 @@ public:
     // ---- Window --------------------------------------------------------------------------
     void Draw(TQRPort& port, const TQRRect& update) override;
     void DrawClipped(TQRPort& port, const TQRRect& update) override;
+    bool DrawsContentBlockOnlyOffscreen() override { return false; }
     void AfterRead(TQRStream& stream) override;
     // The window record as the editor wants it whatever the resource says.
     void ApplyWindowInfo(const TQRString& title);

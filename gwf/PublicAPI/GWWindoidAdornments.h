@@ -165,6 +165,8 @@ private:
     void DrawClassicLook(TQRPort& port, const TQRRect& area);
     void DrawCloseGlyph(TQRPort& port, const TQRRGB48& fill);
     void DrawGlowingTitle(TQRPort& port, const TQRRect& area);
+    // The shown title's face and glow, made again only for another title, font or text size.
+    void MakeGlowingTitle();
     void FollowCursor(bool overClose, bool overTitle);
     void CopyTitle(TQRString& out) const;
     bool IsWindoidActive() const;
@@ -187,6 +189,17 @@ private:
     TQRRect fShapeRect = {0, 0, 0, 0};
     TQRRect fGripRect = {0, 0, 0, 0};
     TQRHeapString fShownTitle;
+    struct TGlowingTitle {
+        TQRHeapString title;
+        TQRString63 font;
+        int16 size = 0;
+        int16 style = 0;
+        int32 width = 0;
+        int32 height = 0;
+        TQRCountedPtr<TQROffscreen> face;
+        TQRCountedPtr<TQROffscreen> glow;
+    };
+    TGlowingTitle fGlowing;
 };
 
 // How the windoid holds its title bar.
@@ -356,6 +369,8 @@ protected:
 
 private:
     void MakePieces();
+    // The pieces of the mask: all of it, or in cut-out mode those outside the content.
+    void CutPieces(const TQRCountedPtr<TQROffscreen>& mask);
     void InvalidatePieces();
 
     TQRPoint fOffset = {7, 7};

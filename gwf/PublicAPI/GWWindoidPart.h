@@ -291,6 +291,13 @@ public:
     // Where that picture without the shadow would hold the content block and nothing else: its
     // area in the windoid and the block within the picture, so that a shadow needs no picture.
     bool GetShadowBlock(TQRRect& area, TQRRect& block);
+    // Where the windoid draws nothing of its own into that picture: its area and block as
+    // above, and the rects of the picture (in its coordinates) within which its shown parts
+    // draw. Outside them the picture is the block alone.
+    bool GetShadowShape(TQRRect& area, TQRRect& block, std::vector<TQRRect>& drawn);
+    // Those rects of the picture without the shadow, each rendered on its own: the pixels the
+    // whole picture holds there. Fails and restores as RenderToOffscreen does.
+    void RenderPictureRects(const std::vector<TQRRect>& rects, std::vector<TQRCountedPtr<TQROffscreen>>& out);
 
     // ---- Part stream --------------------------------------------------------------------------------------
     void ReadTag(TQRFourCC tag, TQRStream& stream) override;
@@ -306,7 +313,8 @@ public:
     virtual void WillResize();
     virtual void Resized();
     // Whether the windoid draws nothing of its own into its picture, so that without the shadow
-    // and other shown parts the picture is the content block alone.
+    // and other shown parts the picture is the content block alone. A windoid that draws (its
+    // own Draw or DrawClipped) answers false.
     virtual bool DrawsContentBlockOnlyOffscreen();
     // Whether a shown part of the windoid node (not the content or the shadow) leaves that
     // picture the content block (in the windoid) alone when it draws.
@@ -316,6 +324,9 @@ private:
     void Construct(int32 layer);
     // The picture's area in the windoid: all of it, or without the shadow the other parts'.
     TQRRect PictureArea(bool withoutShadow);
+    // Each rect of the windoid rendered into an offscreen of its own.
+    void RenderRects(bool withoutShadow, const std::vector<TQRRect>& rects,
+                     std::vector<TQRCountedPtr<TQROffscreen>>& out);
     void ApplyLayerDefaults();
     // The windoid node's own child operations, past the forwarding to the content.
     void NodeInsertChild(TGWLeafPart* child, TGWLeafPart* sibling) { TGWBaseWindow::InsertChild(child, sibling); }

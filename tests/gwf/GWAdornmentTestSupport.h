@@ -40,7 +40,13 @@ public:
         requests.push_back(*static_cast<TGWAdornmentRequest*>(data));
         return true;
     }
+    // With the whole picture asked for, the shadow is made from the windoid rendered whole.
+    bool DrawsContentBlockOnlyOffscreen() override
+    {
+        return !wholePicture && TGWWindoidPart::DrawsContentBlockOnlyOffscreen();
+    }
     bool recording = true;
+    bool wholePicture = false;
     std::vector<TGWAdornmentRequest> requests;
 };
 

@@ -114,3 +114,53 @@ TEST_F(GWListShotTest, TheRuledListRulesEveryCellHeight)
         list->RemoveFromParent();
     }
 }
+
+// Rows erase their own cells and the list its colour only around them: whatever part of the
+// list is drawn again, every pixel of it is the list's or the selection's colour, none left
+// from before.
+TEST_F(GWListShotTest, ARedrawnAreaOfTheListLeavesNothingOfThePicturesBefore)
+{
+    // Filling the host, so that the list reaches below its rows.
+    auto list = MakeList({0, 0, 320, 240}, 5);
+    list->SetFillParent(true);
+    list->SetBounds({0, 0, 320, 240}, false, false);
+    Select(*list.Get(), {1, 3});
+    const int32 pitch = list->GetPitch();
+    const int32 rowsEnd = 5 * pitch;
+    TQRRect bounds;
+    list->GetBounds(bounds);
+    ASSERT_EQ(bounds, (TQRRect{0, 0, 320, 240}));
+    ASSERT_LT(rowsEnd, 150);
+    const TQRRect areas[] = {
+        {0, 0, 200, 190},                            // everything
+        {0, pitch * 2 + pitch / 2, 200, 190},        // from the middle of row 2 past the rows
+        {30, rowsEnd + 5, 120, 170},                 // below the rows only
+        {20, pitch + 2, 180, pitch + pitch / 2},     // within row 1
+        {0, pitch * 3, 200, rowsEnd},                // whole rows 3 and 4
+    };
+    const TQRRGB48 colours[] = {{0xffff, 0xe0e0, 0x4040}, {0x3030, 0x9090, 0xffff}};
+    int32 flip = 0;
+    for (const TQRRect& area : areas) {
+        SCOPED_TRACE(testing::Message() << area.left << "," << area.top << "," << area.right << "," << area.bottom);
+        // Drawn with labels in one colour, then the area alone without labels in the other.
+        fHost->labels = true;
+        list->SetBackColor(colours[flip]);
+        Show();
+        fHost->labels = false;
+        flip = 1 - flip;
+        list->SetBackColor(colours[flip]);
+        list->InvalidateRect(area);
+        Draw();
+        if (&area == &areas[1])
+            WriteShot("list-redrawn-area");
+        const uint32 back = RGBOf(list->GetBackColor()), selection = RGBOf(list->GetSelectionColor());
+        int32 wrong = 0;
+        for (int32 y = area.top; y < area.bottom; ++y)
+            for (int32 x = area.left; x < area.right; ++x) {
+                const int32 row = y / pitch;
+                const uint32 expected = row < 5 && list->IsRowSelected(row) ? selection : back;
+                wrong += At(*list.Get(), {x, y}) != expected ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}

@@ -31,6 +31,38 @@ protected:
         part.LocalToScreenPoint(point);
         return point;
     }
+
+    // A shadow's pieces: their rects and mask bytes.
+    using TMasks = std::vector<std::pair<TQRRect, std::vector<uint8>>>;
+    static TMasks Masks(TGWShadowAdornment& shadow)
+    {
+        TMasks out;
+        for (const TGWShadowAdornment::TPiece& piece : shadow.GetPieces()) {
+            const TQRPixelMap& map = *piece.mask->GetPixelMap();
+            std::vector<uint8> bytes;
+            for (int32 y = 0; y < map.height; ++y)
+                bytes.insert(bytes.end(), map.Row(y), map.Row(y) + map.width);
+            out.emplace_back(piece.rect, std::move(bytes));
+        }
+        return out;
+    }
+
+    // The windoids' shadows made again, from their shapes or from their whole pictures, and
+    // everything drawn: the screen and each shadow's pieces.
+    void DrawShadows(const std::vector<TRecordingWindoid*>& windoids, bool whole, std::vector<uint32>& screen,
+                     std::vector<TMasks>& pieces)
+    {
+        for (TRecordingWindoid* windoid : windoids) {
+            windoid->wholePicture = whole;
+            windoid->GetShadow()->DropPicture();
+        }
+        Redraw();
+        int32 width = 0, height = 0;
+        ASSERT_TRUE(fBackEnd->ComposeScreen(0, screen, width, height));
+        pieces.clear();
+        for (TRecordingWindoid* windoid : windoids)
+            pieces.push_back(Masks(*windoid->GetShadow()));
+    }
 };
 
 // ---- Shadow --------------------------------------------------------------------------------------
@@ -231,6 +263,122 @@ TEST_F(GWWindoidAdornmentsTest, WithWindoidShadowsOffNothingIsDrawnButTheBandSti
     application = nullptr;
 }
 
+// The shadow made from the frame parts' rects alone, against the one made from the windoid
+// rendered whole: the same masks and the same screen, for each look, size and adornment.
+TEST_F(GWWindoidAdornmentsTest, TheShadowFromThePartsThatDrawIsTheShadowOfTheWholePicture)
+{
+    struct TCase {
+        TWindoidSpec spec;
+        const char* title;
+        void (*dress)(TRecordingWindoid&);
+    };
+    const TCase cases[] = {
+        {{.layer = kGWLayerDocument, .content = {40, 50, 330, 230}}, "Document", nullptr},
+        {{.layer = kGWLayerFloating, .content = {400, 50, 560, 200}}, "Palette",
+         [](TRecordingWindoid& w) { w.SetHasSideBar(true); }},
+        {{.layer = kGWLayerDialog, .content = {40, 300, 300, 400}, .resizable = false}, "Dialog",
+         [](TRecordingWindoid& w) {
+             TQRCountedPtr<TGWButtonBarAdornment> buttons;
+             TGWButtonBarAdornment::Create(buttons);
+             w.AddFramePart(buttons.Get(), false);
+             buttons->AddButton(TQRHeapString("OK"), 'ok  ', 100);
+             w.LayoutFrameParts();
+         }},
+        {{.layer = kGWLayerTool, .content = {400, 300, 600, 390}}, "Tools",
+         [](TRecordingWindoid& w) {
+             w.SetHasTitleBar(true);
+             w.SetHasShadow(true);
+             TQRCountedPtr<TGWMiniDrawerAdornment> drawer;
+             TGWMiniDrawerAdornment::Create(drawer);
+             drawer->SetSide(kGWSideBottom);
+             w.AddFramePart(drawer.Get(), false);
+             w.LayoutFrameParts();
+         }},
+        {{.layer = kGWLayerDocument, .content = {650, 60, 720, 90}, .closeBox = false},
+         "A title far longer than its bar", [](TRecordingWindoid& w) { w.SetHasFrame(true); }},
+        {{.layer = kGWLayerDocument, .content = {640, 200, 780, 560}}, "Tall", nullptr},
+    };
+    std::vector<TRecordingWindoid*> windoids;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        TRecordingWindoid& windoid = Windoid(c.spec);
+        windoid.SetTitle(TQRHeapString(c.title));
+        if (c.dress)
+            c.dress(windoid);
+        TQRRect area, block;
+        std::vector<TQRRect> drawn;
+        ASSERT_TRUE(windoid.GetShadowShape(area, block, drawn));
+        EXPECT_FALSE(drawn.empty()) << "its title bar draws";
+        windoids.push_back(&windoid);
+    }
+    // The last one shown is active: the others' titles are drawn inactive.
+    std::vector<uint32> fromParts, fromWhole;
+    std::vector<TMasks> partMasks, wholeMasks;
+    DrawShadows(windoids, false, fromParts, partMasks);
+    WriteShot("shadow-from-parts");
+    DrawShadows(windoids, true, fromWhole, wholeMasks);
+    for (size_t i = 0; i < windoids.size(); ++i) {
+        EXPECT_FALSE(partMasks[i].empty()) << cases[i].title;
+        EXPECT_TRUE(partMasks[i] == wholeMasks[i]) << cases[i].title;
+    }
+    ASSERT_EQ(fromParts.size(), fromWhole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < fromParts.size(); ++i)
+        differing += fromParts[i] != fromWhole[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+
+    // A windoid that erases draws of its own: its shadow needs the whole picture.
+    windoids[0]->SetPErB(true);
+    TQRRect area, block;
+    std::vector<TQRRect> drawn;
+    EXPECT_FALSE(windoids[0]->GetShadowShape(area, block, drawn));
+}
+
+// Shadows made from shapes are kept for windoids of the same shape: after each change that
+// alters the picture the shadow is the whole picture's again, never one kept from before.
+TEST_F(GWWindoidAdornmentsTest, AKeptShadowServesOnlyTheSameShape)
+{
+    TRecordingWindoid& windoid = Windoid({.content = {100, 100, 300, 220}});
+    windoid.SetTitle(TQRHeapString("One"));
+    // Of the same shape while both are behind the front one.
+    TRecordingWindoid& twin = Windoid({.content = {400, 300, 600, 420}});
+    twin.SetTitle(TQRHeapString("One"));
+    Windoid({.content = {100, 400, 250, 500}}).SetTitle(TQRHeapString("Front"));
+    struct TStep {
+        const char* what;
+        void (*change)(TRecordingWindoid& windoid, TRecordingWindoid& twin);
+    };
+    const TStep steps[] = {
+        {"as made", [](TRecordingWindoid&, TRecordingWindoid&) {}},
+        {"another title", [](TRecordingWindoid& w, TRecordingWindoid&) { w.SetTitle(TQRHeapString("Two")); }},
+        {"active, the twin not", [](TRecordingWindoid& w, TRecordingWindoid&) { w.Show(true, true); }},
+        {"the first title again", [](TRecordingWindoid& w, TRecordingWindoid&) { w.SetTitle(TQRHeapString("One")); }},
+        {"wider",
+         [](TRecordingWindoid& w, TRecordingWindoid&) {
+             TQRRect frame;
+             w.GetFrameRect(frame);
+             frame.right += 30;
+             w.SetFrameRect(frame, true, true);
+         }},
+        {"not cut out", [](TRecordingWindoid& w, TRecordingWindoid&) { w.GetShadow()->SetCutOutMode(false); }},
+        {"no resizer", [](TRecordingWindoid& w, TRecordingWindoid&) { w.GetResizer()->SetShown(false, false); }},
+    };
+    const std::vector<TRecordingWindoid*> windoids = {&windoid, &twin};
+    TMasks before;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(windoid, twin);
+        std::vector<uint32> fromParts, fromWhole;
+        std::vector<TMasks> partMasks, wholeMasks;
+        DrawShadows(windoids, false, fromParts, partMasks);
+        DrawShadows(windoids, true, fromWhole, wholeMasks);
+        EXPECT_TRUE(partMasks == wholeMasks);
+        EXPECT_TRUE(fromParts == fromWhole);
+        EXPECT_TRUE(partMasks[0] != before) << "the change alters the shadow";
+        before = partMasks[0];
+    }
+}
+
 // ---- Side bar and frame --------------------------------------------------------------------------
 
 TEST_F(GWWindoidAdornmentsTest, TheSideBarTabIsHalfTheHeightByDefaultAndNeverLongerThanTheBar)
@@ -355,6 +503,64 @@ TEST_F(GWWindoidAdornmentsTest, ALongTitleIsCutToEndTenPixelsBeforeTheBarsRightE
     EXPECT_LT(shown.size(), 40u) << shown << ": truncated";
     EXPECT_LE(bar.GetTextRect().right, own.Width() - 10);
     EXPECT_GT(bar.GetTextRect().right, own.Width() - 30) << "it uses the room";
+}
+
+// The title's face and glow are made once and drawn again: after each change that alters them
+// the bar shows what a new windoid in that state shows, not the title it had before.
+TEST_F(GWWindoidAdornmentsTest, TheGlowingTitleFollowsItsTextWidthAndFont)
+{
+    const TQRRect content = {200, 150, 420, 300};
+    auto barPixels = [&](TGWWindoidPart& windoid) {
+        // A new title leaves the shadow as it was: made again here, so that it matches too.
+        windoid.GetShadow()->DropPicture();
+        Redraw();
+        TGWTitleBarIconAdornment& bar = *windoid.GetTitleBar();
+        const TQRRect own = BoundsOf(bar);
+        std::vector<uint32> pixels;
+        for (int32 y = 0; y < own.Height(); ++y)
+            for (int32 x = 0; x < own.Width(); ++x)
+                pixels.push_back(ScreenPixel(OnScreen(bar, {x, y})));
+        return pixels;
+    };
+    struct TStep {
+        const char* what;
+        void (*change)(TRecordingWindoid& windoid, TQRInterfaceFontScope& fonts);
+    };
+    const TStep steps[] = {
+        {"another title", [](TRecordingWindoid& w, TQRInterfaceFontScope&) { w.SetTitle(TQRHeapString("Two")); }},
+        {"a title cut shorter",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&) {
+             w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
+             TQRRect frame;
+             w.GetFrameRect(frame);
+             frame.right -= 60;
+             w.SetFrameRect(frame, true, true);
+         }},
+        {"the italic family",
+         [](TRecordingWindoid&, TQRInterfaceFontScope& fonts) { QRSetStandardFontFamily(0, *fonts.fFonts[1].Get()); }},
+    };
+    TRecordingWindoid& windoid = Windoid({.content = content});
+    windoid.SetTitle(TQRHeapString("One"));
+    std::vector<uint32> before = barPixels(windoid);
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(windoid, *fFonts);
+        const std::vector<uint32> changed = barPixels(windoid);
+        EXPECT_TRUE(changed != before) << "the change shows";
+        before = changed;
+        // A new windoid in the same state at the same place.
+        TQRRect frame;
+        windoid.GetFrameRect(frame);
+        TQRHeapString title;
+        windoid.CopyTitle(title);
+        windoid.Show(false, false);
+        fLayer->ScreenToLocalRect(frame);
+        TRecordingWindoid& fresh = Windoid({.content = frame});
+        fresh.SetTitle(title);
+        EXPECT_TRUE(barPixels(fresh) == changed);
+        fresh.Show(false, false);
+        windoid.Show(true, true);
+    }
 }
 
 TEST_F(GWWindoidAdornmentsTest, TheCloseBoxClosesOnlyWhenReleasedInsideAndPressesAgainOnReEntry)

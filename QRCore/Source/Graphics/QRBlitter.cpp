@@ -803,6 +803,23 @@ bool TQRBlitter::CopyPixels(TQRPixelMap& destination, const TQRRect* destination
     return true;
 }
 
+namespace {
+
+// A shadow's mask is painted at its own size: no sampling per pixel, and no branch either (a
+// weight of 0 keeps the pixel exactly), so that the row vectorises on 16-bit lanes.
+QR_VECTOR_CLONES void PaintMaskRow(uint32* pixels, const uint8* mask, int32 n, uint32 opacity,
+                                   const TLane (&colorLanes)[2])
+{
+    TLane* lanes = reinterpret_cast<TLane*>(pixels);
+    for (int32 x = 0; x < n; ++x) {
+        const uint32 w = FullAt255((uint32(mask[x]) * opacity) >> 8);
+        lanes[2 * x] = BlendLane(lanes[2 * x], colorLanes[0], w);
+        lanes[2 * x + 1] = BlendLane(lanes[2 * x + 1], colorLanes[1], w);
+    }
+}
+
+} // namespace
+
 bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationArea,
                            const TQRPixelMap& mask, const TQRRect* maskArea, uint32 color)
 {
@@ -829,16 +846,7 @@ bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationA
         uint8* mp = mask.Row(sampler.y.Sample(sampler.y.Position(y)));
         uint32* dp = destination.Row32(y);
         if (unit) {
-            // A shadow's mask is painted at its own size: no sampling per pixel, and no branch
-            // either (a weight of 0 keeps the pixel exactly), so that the row vectorises on
-            // 16-bit lanes.
-            const uint8* from = mp + first - d.left;
-            TLane* lanes = reinterpret_cast<TLane*>(dp);
-            for (int32 x = d.left; x < d.right; ++x) {
-                const uint32 w = FullAt255((uint32(from[x]) * I) >> 8);
-                lanes[2 * x] = BlendLane(lanes[2 * x], colorLanes[0], w);
-                lanes[2 * x + 1] = BlendLane(lanes[2 * x + 1], colorLanes[1], w);
-            }
+            PaintMaskRow(dp + d.left, mp + first, d.right - d.left, I, colorLanes);
             continue;
         }
         int64 position = sampler.x.Position(d.left);

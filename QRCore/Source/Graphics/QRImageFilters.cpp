@@ -231,18 +231,30 @@ TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, in
     return mask;
 }
 
-TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown)
+TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown,
+                                     const std::vector<TQRPictureBand>& bands)
 {
     TQRRect inside;
     TQROffscreen* mask = radius < 1 ? nullptr : NewShadowMask(width, height, radius, topDown, inside);
     if (!mask)
         return nullptr;
     TQRPixelMap& coverage = *mask->GetPixelMap();
+    const TQRRect picture = {0, 0, width, height};
     TQRRect block = opaque;
-    if (block.Intersect({0, 0, width, height})) {
+    if (block.Intersect(picture)) {
         block.Offset(inside.left, inside.top);
         for (int32 y = block.top; y < block.bottom; ++y)
             std::memset(coverage.Row(y) + block.left, 0xFF, size_t(block.Width()));
+    }
+    TQRBlitter blitter;
+    for (const TQRPictureBand& band : bands) {
+        const TQRPixelMap* pixels = band.pixels;
+        if (!pixels || !pixels->valid || pixels->depth != 32 || pixels->width != band.rect.Width() ||
+            pixels->height != band.rect.Height() || !picture.ContainsRect(band.rect))
+            continue;
+        TQRRect target = band.rect;
+        target.Offset(inside.left, inside.top);
+        blitter.ExtractAlpha(coverage, &target, *pixels, nullptr);
     }
     BlurShadow(coverage, radius);
     return mask;
