@@ -133,9 +133,12 @@ struct TScene {
         QRResetResourceChain();
         fonts.ReleaseAll();
     }
-    // The window alone on the screen, over the whole frame.
+    // The window alone on the screen, over the whole frame. A window that shows itself as it
+    // loads is placed all the same: the other one would stay shown in front of it.
     void Place(TGWWindoidPart& window)
     {
+        if (IsAlone(window))
+            return;
         for (TGWWindoidPart* other : {editor.Get(), plain.Get()})
             if (other && other != &window)
                 other->Show(false, true);
@@ -145,6 +148,13 @@ struct TScene {
         window.Show(true, true);
         window.Invalidate();
         layer->DrawPending();
+    }
+    bool IsAlone(TGWWindoidPart& window)
+    {
+        for (TGWWindoidPart* other : {editor.Get(), plain.Get()})
+            if (other && other != &window && other->IsShownFlag())
+                return false;
+        return window.IsShownFlag();
     }
     // The editor with the tree, its first leaf selected.
     TVLWindowPartEditorInterface& Editor()
@@ -156,8 +166,7 @@ struct TScene {
             window->SetResourceData(bytes.data(), int32(bytes.size()));
             editor = window.Get();
         }
-        if (!editor->IsShownFlag())
-            Place(*editor.Get());
+        Place(*editor.Get());
         return *static_cast<TVLWindowPartEditorInterface*>(editor.Get());
     }
     // A plain windoid holding the same tree.
@@ -171,8 +180,7 @@ struct TScene {
             plain = dynamic_cast<TGWWindoidPart*>(root.Get());
             plain->SetLayer(kGWLayerDocument);
         }
-        if (!plain->IsShownFlag())
-            Place(*plain.Get());
+        Place(*plain.Get());
         return *plain.Get();
     }
 

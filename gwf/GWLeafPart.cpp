@@ -319,34 +319,82 @@ void TGWLeafPart::ForEachVisibleRect(TGWVisibleRectReceiver& receiver)
 
 void TGWLeafPart::InvalidateRegions()
 {
-    fVisibleCache.SetInverted();
+    ForgetVisibleRects();
     MarkWindowRegionsDirty();
 }
 
-void TGWLeafPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure)
+void TGWLeafPart::ForgetVisibleRects() noexcept
 {
-    FreeRegions();
-    if (!IsVisible())
+    fVisibleCache.SetInverted();
+}
+
+bool TGWLeafPart::KeepsRegionsOutside(const TQRRegion* changed)
+{
+    if (!changed)
+        return false;
+    TQRRect visible;
+    GetVisibleRect(visible);
+    // An empty visible rect says nothing about where the part's old regions were.
+    return !visible.IsEmpty() && changed->RectInRegion(visible) == kQRRectOutside;
+}
+
+void TGWLeafPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed)
+{
+    if (KeepsRegionsOutside(changed))
         return;
+    if (!IsVisible()) {
+        FreeRegions();
+        return;
+    }
     if (fKeepsRegions)
-        MakeRegions(opaque, exposure, kSource, 2228, 2229);
+        MakeRegions(opaque, exposure, changed, kSource, 2228, 2229);
+    else
+        FreeRegions();
     if (fRegionMode != kGWRegionNone && IsShown())
         AddToRegions(opaque, exposure);
 }
 
-void TGWLeafPart::MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const char* source,
-                              int32 exposedLine, int32 drawingLine)
+namespace {
+
+// The part's region becomes the one made; over a changed area the made one covers the area only,
+// and joins what the part's region held outside it. A part that moved lies inside the area:
+// what it held where it no longer is falls away.
+void ReplaceRegion(std::unique_ptr<TQRRegion>& region, TQRRegion& made, const TQRRegion* changed,
+                   const TQRRect& visible, const char* source, int32 line)
+{
+    if (changed && region) {
+        TQRRect held;
+        region->GetBounds(held);
+        if (!visible.ContainsRect(held))
+            region->IntersectRect(visible);
+        region->Subtract(*changed);
+        region->Union(made);
+        return;
+    }
+    if (!region)
+        region = NewRegion(source, line);
+    *region = std::move(made);
+}
+
+} // namespace
+
+void TGWLeafPart::MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const TQRRegion* changed,
+                              const char* source, int32 exposedLine, int32 drawingLine)
 {
     TQRRect visible;
     GetVisibleRect(visible);
-    std::unique_ptr<TQRRegion> exposed = NewRegion(source, exposedLine);
-    std::unique_ptr<TQRRegion> drawing = NewRegion(source, drawingLine);
-    exposed->SetRect(visible);
-    exposed->Subtract(exposure);
-    drawing->SetRect(visible);
-    drawing->Subtract(opaque);
-    fExposed = std::move(exposed);
-    fDrawing = std::move(drawing);
+    TQRRegion exposed;
+    if (changed) {
+        exposed = *changed;
+        exposed.IntersectRect(visible);
+    } else {
+        exposed.SetRect(visible);
+    }
+    TQRRegion drawing(exposed);
+    exposed.Subtract(exposure);
+    drawing.Subtract(opaque);
+    ReplaceRegion(fExposed, exposed, changed, visible, source, exposedLine);
+    ReplaceRegion(fDrawing, drawing, changed, visible, source, drawingLine);
 }
 
 void TGWLeafPart::FreeRegions() noexcept
@@ -906,9 +954,11 @@ void TGWLeafPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
     bool strips = !fInfo.wholeInvalidation && bounds.left == old.left && bounds.top == old.top;
     if (invalidate && !strips)
         Invalidate();
+    TQRRect visibleBefore;
+    GetVisibleRect(visibleBefore);
     fPosition = {bounds.left, bounds.top};
     fSize = {bounds.Width(), bounds.Height()};
-    InvalidateRegions();
+    MarkWindowRegionsMoved(visibleBefore);
     if (invalidate) {
         if (!strips) {
             Invalidate();
@@ -942,12 +992,12 @@ void TGWLeafPart::SetShown(bool shown, bool)
     if (bool(fInfo.shown) == shown)
         return;
     if (!shown) {
-        InvalidateRegions();
+        MarkWindowRegionsChanged();
         Invalidate();
         fInfo.shown = 0;
     } else {
         fInfo.shown = 1;
-        InvalidateRegions();
+        MarkWindowRegionsChanged();
         Invalidate();
     }
 }
@@ -1308,7 +1358,10 @@ IGWHandler* TGWLeafPart::GetHandlerInterface()
 
 void TGWLeafPart::SetRegionMode(int32 mode)
 {
+    if (fRegionMode == mode)
+        return;
     fRegionMode = mode;
+    MarkWindowRegionsDirty();
 }
 
 bool TGWLeafPart::IsDescendantOf(IGWPart* part)
@@ -1400,6 +1453,24 @@ void TGWLeafPart::MarkWindowRegionsDirty()
 {
     if (TGWWindow* window = GetWindow())
         window->SetRegionsDirty();
+}
+
+void TGWLeafPart::MarkWindowRegionsChanged()
+{
+    ForgetVisibleRects();
+    if (TGWWindow* window = GetWindow()) {
+        TQRRect visible;
+        GetVisibleRect(visible);
+        window->AddRegionsChange(visible);
+    }
+}
+
+void TGWLeafPart::MarkWindowRegionsMoved(const TQRRect& visibleBefore)
+{
+    // Only the part and what it holds moved, inside its old and new visible rects.
+    if (TGWWindow* window = GetWindow())
+        window->AddRegionsChange(visibleBefore);
+    MarkWindowRegionsChanged();
 }
 
 void TGWLeafPart::UpdateWindowRegions()

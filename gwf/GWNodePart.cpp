@@ -115,7 +115,7 @@ void TGWNodePart::AddChild(TGWLeafPart* child)
     if (TQRCountedPtr<TGWNodePart> former(child->GetParent()); former)
         former->RemoveChild(child);
     child->SetParent(this);
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     ResizeToChildren(false, true);
 }
 
@@ -138,7 +138,7 @@ void TGWNodePart::InsertChild(TGWLeafPart* child, TGWLeafPart* sibling)
         QRThrow(kQRErrNoMemory, kSource, __LINE__);
     child->SetParent(this);
     // The child may come from another place in the tree: its cached rects are stale.
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     ResizeToChildren(false, true);
 }
 
@@ -150,7 +150,7 @@ bool TGWNodePart::RemoveChild(TGWLeafPart* child)
     if (index < 0)
         return false;
     TQRCountedPtr<TGWLeafPart> keep(child);
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     // The child hears it too: a target inside the removed subtree goes back to the base window
     // while the child can still reach it.
     child->BroadcastToChildren(kGWMsgRemoved, this, nullptr);
@@ -168,7 +168,7 @@ bool TGWNodePart::MoveChild(TGWLeafPart* child, bool redraw)
     fChildren.RemoveRange(uint32(index), 1);
     // The slot just freed takes it again: appending cannot fail here.
     fChildren.Append(keep);
-    child->InvalidateRegions();
+    child->MarkWindowRegionsChanged();
     if (redraw)
         child->Invalidate();
     return true;
@@ -236,26 +236,40 @@ void TGWNodePart::ForEachVisibleRect(TGWVisibleRectReceiver& receiver)
     TGWLeafPart::ForEachVisibleRect(receiver);
 }
 
-void TGWNodePart::InvalidateRegions()
+void TGWNodePart::SetChildrenFirst(bool first)
 {
-    TGWLeafPart::InvalidateRegions();
-    for (uint32 i = 0; i < fChildren.GetCount(); ++i)
-        fChildren[i]->InvalidateRegions();
+    if (fChildrenFirst == first)
+        return;
+    fChildrenFirst = first;
+    MarkWindowRegionsDirty();
 }
 
-void TGWNodePart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure)
+void TGWNodePart::ForgetVisibleRects() noexcept
 {
-    FreeRegions();
-    if (!IsShown())
+    TGWLeafPart::ForgetVisibleRects();
+    for (uint32 i = 0; i < fChildren.GetCount(); ++i)
+        fChildren[i]->ForgetVisibleRects();
+}
+
+void TGWNodePart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed)
+{
+    // The children's visible rects lie inside the node's: none of them is touched either.
+    if (KeepsRegionsOutside(changed))
         return;
+    if (!IsShown()) {
+        FreeRegions();
+        return;
+    }
     auto children = [&] {
         for (uint32 i = fChildren.GetCount(); i > 0; --i)
-            fChildren[i - 1]->ComputeRegions(opaque, exposure);
+            fChildren[i - 1]->ComputeRegions(opaque, exposure, changed);
     };
     if (fChildrenFirst)
         children();
     if (KeepsRegions())
-        MakeRegions(opaque, exposure, kSource, 1059, 1060);
+        MakeRegions(opaque, exposure, changed, kSource, 1059, 1060);
+    else
+        FreeRegions();
     if (!fChildrenFirst)
         children();
     if (GetRegionMode() != kGWRegionNone)
@@ -393,12 +407,21 @@ void TGWNodePart::DrawClipped(TQRPort& port, const TQRRect& area)
     if (!IsVisible())
         return;
     TGWLeafPart::DrawClipped(port, area);
+    if (area.IsEmpty())
+        return;
+    // The children's visible rects are kept in root coordinates: they meet the area there, so
+    // that only the children drawn walk up to find their place.
+    TQRPoint origin = {0, 0};
+    LocalToRootPoint(origin);
+    TQRRect rootArea = area;
+    rootArea.OffsetBy(origin);
     for (uint32 i = 0; i < fChildren.GetCount(); ++i) {
         TQRCountedPtr<TGWLeafPart> child(fChildren[i]);
         TQRRect childArea;
-        child->GetVisibleRectInParent(childArea);
-        if (!childArea.Intersect(area))
+        child->GetVisibleRect(childArea);
+        if (!childArea.Intersect(rootArea))
             continue;
+        childArea.OffsetByNegative(origin);
         child->ParentToLocalRect(childArea);
         if (child->IsSubWindow()) {
             if (TGWWindow* window = GetWindow())

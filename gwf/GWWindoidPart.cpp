@@ -993,15 +993,15 @@ void TGWWindoidPart::Detach()
 
 // ---- Part ------------------------------------------------------------------------------------------------
 
-void TGWWindoidPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure)
+void TGWWindoidPart::ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed)
 {
     if (!fRenderingOffscreen) {
-        TGWBaseWindow::ComputeRegions(opaque, exposure);
+        TGWBaseWindow::ComputeRegions(opaque, exposure, changed);
         return;
     }
     TQRRegion ownOpaque;
     TQRRegion ownExposure;
-    TGWBaseWindow::ComputeRegions(ownOpaque, ownExposure);
+    TGWBaseWindow::ComputeRegions(ownOpaque, ownExposure, changed);
 }
 
 bool TGWWindoidPart::ContainsPoint(const TQRPoint& point)
@@ -1311,7 +1311,7 @@ void TGWWindoidPart::RenderToOffscreen(bool withoutShadow, TQRCountedPtr<TQROffs
     }
     TQRRegion opaque;
     TQRRegion exposure;
-    TGWBaseWindow::ComputeRegions(opaque, exposure);
+    TGWBaseWindow::ComputeRegions(opaque, exposure, nullptr);
     MarkWindowRegionsDirty();
     if (withoutShadow && fContent) {
         // In the windoid's coordinates, as the parts draw: the picture starts at the area.

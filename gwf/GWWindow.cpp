@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -466,14 +467,43 @@ void TGWWindow::ClientTakeFocus()
     fFocusPart = nullptr;
 }
 
+void TGWWindow::AddRegionsChange(const TQRRect& area) noexcept
+{
+    if (fRegionsDirty)
+        return;
+    // Many scattered changes (a layout of many parts) cost more to join and to test each part
+    // against than the whole tree does; without memory the whole tree is made again too.
+    try {
+        fRegionsChanged.UnionRect(area);
+    } catch (...) {
+        SetRegionsDirty();
+        return;
+    }
+    if (fRegionsChanged.BoxCount() > kMaxChangedBoxes)
+        SetRegionsDirty();
+}
+
 void TGWWindow::UpdateRegions()
 {
-    if (!fRegionsDirty)
+    if (!fRegionsDirty && fRegionsChanged.IsEmpty())
         return;
+    // Kept regions are sound only where the last whole recomputation saw the parts as visible
+    // as they are now; a window shown since then freed them all.
+    const bool visible = IsVisible();
+    const bool whole = fRegionsDirty || !visible || !fRegionsVisible;
+    TQRRegion changed;
+    std::swap(changed, fRegionsChanged);
     fRegionsDirty = false;
+    if (whole)
+        fRegionsVisible = visible;
     TQRRegion opaque;
     TQRRegion exposure;
-    ComputeRegions(opaque, exposure);
+    try {
+        ComputeRegions(opaque, exposure, whole ? nullptr : &changed);
+    } catch (...) {
+        fRegionsDirty = true;
+        throw;
+    }
 }
 
 void TGWWindow::DrawPending()

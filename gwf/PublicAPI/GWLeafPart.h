@@ -126,11 +126,18 @@ public:
     virtual bool TabsIntoChildren();
 
     // Regions: the window walks its tree with two accumulating regions, the exposure claims
-    // and the opaque claims of the parts above.
+    // and the opaque claims of the parts above. With a changed area (root coordinates) only
+    // the regions inside it are made again: outside it nothing moved, so a part whose visible
+    // rect lies wholly outside keeps its regions and its subtree is not walked.
     virtual void AddToRegions(TQRRegion& opaque, TQRRegion& exposure);
     virtual void ForEachVisibleRect(TGWVisibleRectReceiver& receiver);
     virtual void InvalidateRegions();
-    virtual void ComputeRegions(TQRRegion& opaque, TQRRegion& exposure);
+    // The visible rects of the part and everything inside it are found again when next asked.
+    virtual void ForgetVisibleRects() noexcept;
+    // The part was added, taken out, restacked, shown or hidden: its visible rects are found
+    // again and the window's regions want recomputation over the part's visible rect.
+    void MarkWindowRegionsChanged();
+    virtual void ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed);
     virtual void SetParent(TGWNodePart* parent);
     virtual void InvalidateArea(const TQRRect& rect);
     virtual void InvalidateAll();
@@ -360,14 +367,20 @@ protected:
     void InvalidateInParent(const TQRRect& rect);
     // The window's regions want recomputation.
     void MarkWindowRegionsDirty();
+    // After a move or resize of the part: the window's regions want recomputation over the
+    // part's visible rect before (root coordinates) and after.
+    void MarkWindowRegionsMoved(const TQRRect& visibleBefore);
+    // True when the part keeps its regions through a recomputation over the changed area.
+    bool KeepsRegionsOutside(const TQRRegion* changed);
     // Brings the window's regions up to date when they are marked.
     void UpdateWindowRegions();
     void FreeRegions() noexcept;
     // The exposed region := the visible rect less the exposure claims of the parts above, the
-    // drawing region := the visible rect less their opaque claims. A region that cannot be
-    // made throws 0x80010005 from the source and line given.
-    void MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const char* source, int32 exposedLine,
-                     int32 drawingLine);
+    // drawing region := the visible rect less their opaque claims; with a changed area, so
+    // inside it and as they were outside it. A region that cannot be made throws 0x80010005
+    // from the source and line given.
+    void MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const TQRRegion* changed,
+                     const char* source, int32 exposedLine, int32 drawingLine);
 
 private:
     void InitDefaults(const TQRPoint& position, const TQRPoint& size);

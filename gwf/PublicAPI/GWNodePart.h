@@ -54,14 +54,14 @@ public:
     void SetDynamicallySized(bool dynamic) noexcept { fDynamicSize = dynamic; }
     void SetTabsIntoChildren(bool tabs) noexcept { fTabsIntoChildren = tabs; }
     // Scroll parts compute their own regions before their children's.
-    void SetChildrenFirst(bool first) noexcept { fChildrenFirst = first; }
+    void SetChildrenFirst(bool first);
 
     // ---- Tree operations ----------------------------------------------------------------------
     void CopyPartByID(TQRFourCC id, TQRCountedPtr<IGWPart>& out) override;
     bool TabsIntoChildren() override;
     void ForEachVisibleRect(TGWVisibleRectReceiver& receiver) override;
-    void InvalidateRegions() override;
-    void ComputeRegions(TQRRegion& opaque, TQRRegion& exposure) override;
+    void ForgetVisibleRects() noexcept override;
+    void ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed) override;
     void WindowShown(bool shown) override;
     bool ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate) override;
     void ChildResized(const TQRRect& oldBounds, const TQRRect& newBounds, bool invalidate) override;

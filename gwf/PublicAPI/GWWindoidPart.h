@@ -268,7 +268,7 @@ public:
     void Detach() override;
 
     // ---- Part --------------------------------------------------------------------------------------------
-    void ComputeRegions(TQRRegion& opaque, TQRRegion& exposure) override;
+    void ComputeRegions(TQRRegion& opaque, TQRRegion& exposure, const TQRRegion* changed) override;
     bool ContainsPoint(const TQRPoint& point) override;
     void SetActive(bool active) override;
     void HitTest(int32& result, const TQRPoint& point, uint32 modifiers) override;

@@ -120,9 +120,16 @@ public:
     // The first show places the window.
     void ShowFrame(bool show, bool activate) override;
 
-    void SetRegionsDirty() noexcept { fRegionsDirty = true; }
-    bool AreRegionsDirty() const noexcept { return fRegionsDirty; }
-    // When marked: the regions of the whole tree, from two empty ones.
+    // Everything is made again at the next update.
+    void SetRegionsDirty() noexcept
+    {
+        fRegionsDirty = true;
+        fRegionsChanged.SetEmpty();
+    }
+    // Only the area (root coordinates) changed: the next update makes the regions inside it again.
+    void AddRegionsChange(const TQRRect& area) noexcept;
+    bool AreRegionsDirty() const noexcept { return fRegionsDirty || !fRegionsChanged.IsEmpty(); }
+    // When marked: the regions of the whole tree, or of the changed area, from two empty ones.
     void UpdateRegions();
     // Draws the pending region now.
     virtual void DrawPending();
@@ -149,7 +156,11 @@ private:
     std::unique_ptr<TQRRegion> fPending;
     std::unique_ptr<TGWBackBuffer> fBackBuffer;
     TQRCountedPtr<TGWLeafPart> fFocusPart;
+    static constexpr int32 kMaxChangedBoxes = 32;
     bool fRegionsDirty = true;
+    TQRRegion fRegionsChanged;
+    // The window was visible at the last whole recomputation.
+    bool fRegionsVisible = false;
     bool fDeferredUpdate = true;
     bool fWantsBackBuffer = false;
 };

@@ -417,6 +417,41 @@ TEST_F(GWLayerWindowTest, TheDragItemIsDrawnAboveEveryLayer)
     item->RemoveFromParent();
 }
 
+TEST_F(GWLayerWindowTest, ADragItemMovedInStepsLeavesWhatAWholeRedrawDraws)
+{
+    Windoid(kGWLayerDocument, {100, 100, 400, 300}, 0x2060C0);
+    Windoid(kGWLayerFloating, {250, 150, 350, 350}, 0x30A050);
+    TQRCountedPtr<TGWSolidColorPart> item;
+    TGWSolidColorPart::Create(item);
+    item->SetColor({Channels(0xC03030), 0});
+    item->SetBounds({120, 120, 180, 180}, false, false);
+    GWFrameworkServices().AddLayerTopChild(*item.Get());
+    Redraw();
+    // Each step recomputes the regions only where the item was and is.
+    for (int32 step = 1; step < 10; ++step) {
+        item->MoveTo({120 + 20 * step, 120 + 10 * step}, true, false);
+        Draw();
+    }
+    WriteShot("layer-drag-item-moved");
+    EXPECT_EQ(LayerPixel({330, 240}), 0xC03030u) << "the item's new place, over the floating windoid";
+    EXPECT_EQ(LayerPixel({150, 150}), 0x2060C0u) << "its first place";
+    EXPECT_EQ(LayerPixel({300, 320}), 0x30A050u) << "the floating windoid below its path";
+    std::vector<uint32> stepped;
+    int32 width = 0;
+    int32 height = 0;
+    ASSERT_TRUE(fBackEnd->ComposeScreen(0, stepped, width, height));
+    fLayer->SetRegionsDirty();
+    Redraw();
+    std::vector<uint32> whole;
+    ASSERT_TRUE(fBackEnd->ComposeScreen(0, whole, width, height));
+    ASSERT_EQ(stepped.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        differing += stepped[i] != whole[i];
+    EXPECT_EQ(differing, 0u);
+    item->RemoveFromParent();
+}
+
 // ---- The back buffer --------------------------------------------------------------------------------
 
 TEST_F(GWLayerWindowTest, APaintRequestIsAnsweredFromTheBuffer)

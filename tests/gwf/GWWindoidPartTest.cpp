@@ -43,7 +43,7 @@ public:
         if (probe) {
             TQRRegion opaque;
             TQRRegion exposure;
-            probe->ComputeRegions(opaque, exposure);
+            probe->ComputeRegions(opaque, exposure, nullptr);
             contributed = !opaque.IsEmpty() || !exposure.IsEmpty();
         }
         port.FillRect(area, kQRRed);
