@@ -1,6 +1,7 @@
 #include "VLApplication.h"
 
 #include "GWAlertService.h"
+#include "GWDialogoidPart.h"
 #include "GWFrameworkServices.h"
 #include "QRException.h"
 #include "QRFileDialog.h"
@@ -31,6 +32,9 @@ namespace {
 
 constexpr int16 kApplicationStrings = 128;
 constexpr int16 kOpenFileTypes = 11000;
+// The framework's alert of kind 0 with the information image: a note, not a stop.
+constexpr int32 kNoteAlertKind = 0;
+constexpr int32 kNoteSeverity = 0;
 
 TVLDocumentFactories gFactories;
 TQRResourceFile* gOpeningChainHead = nullptr;
@@ -259,20 +263,20 @@ void VLRunComponentResave(const TQRString& folder)
     TVLBatchResult result;
     if (VLResaveComponents(folder, filter, result, VLIsOpenDocumentFile) != kQRNoError)
         throw TQRException(result.error);
-    TQRHeapString text("Files re-saved: "), number;
-    number.AssignNumber(int32(result.written.size()));
-    text.Append(number);
-    text.Append(TQRHeapString(". Files left as they were: "));
-    number.AssignNumber(int32(result.skipped.size()));
-    text.Append(number);
-    text.AppendChar('.');
+    TQRHeapString written, skipped, lines;
+    written.AssignNumber(int32(result.written.size()));
+    skipped.AssignNumber(int32(result.skipped.size()));
     for (const TVLSkippedFile& skip : result.skipped) {
         TQRHeapString line;
         VLDescribeSkip(skip, line);
-        text.AppendChar('\r');
-        text.Append(line);
+        lines.AppendChar('\r');
+        lines.Append(line);
     }
-    GWShowAlert(text);
+    // A note with OK alone: the summary reports, it asks nothing.
+    TQRHeapString ok;
+    QRGetIndString(ok, kGWDefaultButtonStrings, 1);
+    const TQRString* const labels[] = {&ok};
+    GWListAlertButtons(kNoteAlertKind, kNoteSeverity, labels, kVLResaveSummaryStrings, 1, written, skipped, lines);
 }
 
 void VLRunLocalizer(const TQRString* folders)

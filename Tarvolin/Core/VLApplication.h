@@ -97,7 +97,9 @@ struct TVLBatchTools {
 };
 void VLSetBatchTools(TVLBatchTools tools);
 
-// The real tools over the open document files: the re-save ends with one alert of its counts and
+// The re-save's summary, a note with OK: ^0 the files re-saved, ^1 those left, ^2 their lines.
+constexpr int16 kVLResaveSummaryStrings = 129;
+// The real tools over the open document files: the re-save ends with one note of its counts and
 // every file it left alone; a run refused as a whole throws its code.
 void VLRunComponentResave(const TQRString& folder);
 void VLRunLocalizer(const TQRString* folders);

@@ -413,6 +413,8 @@ void TVLWindowPartEditorInterface::OpenHierarchyWindow()
     frame = {kHierarchyOrigin.x, kHierarchyOrigin.y, kHierarchyOrigin.x + frame.Width(),
              kHierarchyOrigin.y + kHierarchyHeight};
     window.SetFrameRect(frame, true, true);
+    // On a short screen the window is moved up so that its bottom stays on the screen.
+    window.FitToScreen(true, true, window.FitsToWorkArea());
     window.Show(true, true);
 }
 

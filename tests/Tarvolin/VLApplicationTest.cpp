@@ -228,7 +228,17 @@ TEST_F(VLApplication, TheComponentResaveEndsWithOneAlertOfItsCountsAndTheFilesLe
     skip.id = 128;
     TQRHeapString line;
     VLDescribeSkip(skip, line);
-    EXPECT_EQ(fAlerts.alerts[0].texts, std::vector<std::string>{"Files re-saved: 1. Files left as they were: 1.\r" + Text(line)});
+    // A note (kind 0, the information image) with OK alone, not the stop alert with Cancel.
+    const TGWAlertRecorder::TAlert& alert = fAlerts.alerts[0];
+    EXPECT_EQ(alert.kind, TGWAlertRecorder::TKind::kButtons);
+    EXPECT_EQ(alert.alertKind, 0);
+    EXPECT_EQ(alert.options, 0);
+    EXPECT_EQ(alert.labels, std::vector<std::string>{"OK"});
+    EXPECT_EQ(alert.listID, kVLResaveSummaryStrings);
+    EXPECT_EQ(alert.texts, (std::vector<std::string>{"1", "1", "\r" + Text(line)}));
+    TQRHeapString summary;
+    ASSERT_EQ(QRGetIndString(summary, alert.listID, alert.index), kQRNoError);
+    EXPECT_EQ(Text(summary), "Files re-saved: ^0. Files left as they were: ^1.^2");
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }

@@ -401,9 +401,15 @@ TEST_F(VLPartHierarchyTest, TheWindowAnswersItsEditorUntilClosedAndTheCommandThe
     TVLPartHierarchyWindow& first = OpenHierarchy();
     TQRRect frame;
     first.GetFrameRect(frame);
+    // At x 400, 500 high; y 400 would run past the 800-high screen, so it is moved up onto it.
+    TQRRect screen;
+    fLayer->GetUsableRect(screen);
+    fLayer->LocalToScreenRect(screen);
     EXPECT_EQ(frame.left, 400);
-    EXPECT_EQ(frame.top, 400);
+    EXPECT_LT(frame.top, 400);
+    EXPECT_LE(frame.bottom, screen.bottom);
     EXPECT_EQ(frame.Height(), 500);
+    const int32 top = frame.top;
     TQRHeapString title;
     first.CopyTitle(title);
     EXPECT_EQ(std::string(title.Buffer()).rfind("Hierarchy for ", 0), 0u) << title.Buffer();
@@ -432,7 +438,7 @@ TEST_F(VLPartHierarchyTest, TheWindowAnswersItsEditorUntilClosedAndTheCommandThe
     EXPECT_NE(&second, kept.Get());
     second.GetFrameRect(frame);
     EXPECT_EQ(frame.left, 400);
-    EXPECT_EQ(frame.top, 400);
+    EXPECT_EQ(frame.top, top);
     EXPECT_EQ(Outline().GetRoot(), fEditor->GetRoot());
 }
 
@@ -565,6 +571,19 @@ TEST_F(VLPartHierarchyTest, TheWindowShowsRowsTrianglesColumnsAndTheSelectedRow)
     // The id column shows the id's characters.
     EXPECT_TRUE(anyInk({182, btnRow * kRow + 3, 236, btnRow * kRow + 17}, dark)) << "id text";
     EXPECT_TRUE(window.IsShownFlag());
+
+    // The window's bottom edge is on the screen: its white rows' ground above it, not below.
+    TQRRect frame, screen;
+    window.GetFrameRect(frame);
+    fLayer->GetUsableRect(screen);
+    fLayer->LocalToScreenRect(screen);
+    EXPECT_LE(frame.bottom, screen.bottom);
+    const int32 x = frame.left + frame.Width() / 2;
+    uint32 inside = 0, below = 0;
+    EXPECT_TRUE(fBackEnd->ProbePixel({x, frame.bottom - 2}, inside));
+    EXPECT_TRUE(fBackEnd->ProbePixel({x, frame.bottom + 2}, below));
+    EXPECT_EQ(inside, 0xFFFFFFu) << "the rows' ground at the bottom edge";
+    EXPECT_NE(below, inside) << "the screen below the edge";
 }
 
 // ---- A scripted session ------------------------------------------------------------------------

@@ -215,6 +215,12 @@ TEST_F(VLPartPaletteTest, WithoutAFileTheDataFilesEmptyListFillsWithOnePartPerPl
         EXPECT_EQ(bounds.top, y);
         y += bounds.Height();
     }
+    // The list's content counts the last sample, so scrolled to its end the sample shows whole.
+    EXPECT_GE(List().GetContentRect().bottom, y);
+    List().ScrollBy({0, y}, false);
+    TQRRect shown;
+    List().GetBounds(shown);
+    EXPECT_GE(shown.bottom, y) << "the last sample scrolled fully into view";
     EXPECT_EQ(Descriptions(), std::vector<std::string>(28, kVLNoDescription));
     EXPECT_FALSE(palette.IsModified()) << "the fill is no change";
     EXPECT_TRUE(palette.IsShownFlag());

@@ -9,6 +9,8 @@
 #include "GWEditTextPart.h"
 #include "GWImagePart.h"
 #include "GWListPart.h"
+#include "GWScrollPart.h"
+#include "GWScrollbarPart.h"
 #include "GWStaticTextPart.h"
 #include "QRMenu.h"
 #include "RCCommands.h"
@@ -264,7 +266,9 @@ TEST_F(VLResourceSession, AScriptedSessionEditsTwoDocumentsAndEverySaveHoldsWhat
     model[{'STR#', 128}] = {'STR#', 128, 0, std::nullopt, "new"};
 
     // New with the type list the target: the dialog, and a code no descriptor serves, which the
-    // hex editor opens on its new content.
+    // hex editor opens on its new content. One more descriptor makes the types more than the
+    // list's height holds: its bar shows and scrolls the last row into view.
+    new TTestDescriptor('XTRA');
     TQRScript created;
     When(created, [&]() {
         SetText(kVLPartNewTypeCode, "zzzz");
@@ -273,6 +277,27 @@ TEST_F(VLResourceSession, AScriptedSessionEditsTwoDocumentsAndEverySaveHoldsWhat
         Part<TGWCheckboxPart>(kVLPartPurgeable)->SetBoolValue(true, true);
         Draw();
         Shoot("session-new-dialog");
+        TGWListPart& list = *Part<TGWListPart>(kVLPartNewTypeList);
+        TGWScrollPart& scroll = *Part<TGWScrollPart>('RKSc');
+        TGWScrollbarPart& bar = *Part<TGWScrollbarPart>('RKBr');
+        ASSERT_EQ(list.GetRowCount(), 20);
+        TQRRect last, shown;
+        list.GetRowRect(19, last);
+        scroll.GetBounds(shown);
+        EXPECT_LT(shown.bottom, last.bottom) << "the last row starts out of view";
+        EXPECT_TRUE(bar.IsShownFlag());
+        EXPECT_NE(PixelOf(bar, 8, 126), 0xEDEDEDu) << "the bar is drawn";
+        scroll.ScrollBy({0, last.bottom}, true);
+        Draw();
+        Shoot("session-new-dialog-scrolled");
+        scroll.GetBounds(shown);
+        EXPECT_GE(shown.bottom, last.bottom) << "scrolled, the last row shows whole";
+        EXPECT_LE(shown.top, last.top);
+        bool ink = false;
+        for (int32 x = last.left + 2; x < last.left + 40; ++x)
+            for (int32 y = last.top + 1; y < last.bottom - 1; ++y)
+                ink = ink || PixelOf(list, x, y) < 0x404040u;
+        EXPECT_TRUE(ink) << "the last row's code is drawn";
     });
     created.Key("Return");
     EXPECT_TRUE(Run(created, [&]() { return Command(window.GetTypeList(), kVLCmdNewResource); }));

@@ -67,6 +67,7 @@ namespace {
 
 // Named by the program (its texts) and by the framework (its first support-folder name).
 constexpr int16 kAppStringsID = 128;
+constexpr int16 kResaveSummaryID = 129;
 constexpr int16 kFrameworkStringsID = 10014;
 // The files of the two start-up notices.
 constexpr int16 kNoticeFilesID = 10009;
@@ -90,6 +91,7 @@ struct TManifestEntry {
 constexpr TManifestEntry kManifest[] = {
     {kQRTypeStringList, kQRErrorTextListID, "the texts of the error codes"},
     {kQRTypeStringList, kAppStringsID, "the application's name, preferences file and folder names"},
+    {kQRTypeStringList, kResaveSummaryID, "the component re-save's summary"},
     {kQRTypeStringList, kFrameworkStringsID, "the framework's support-folder name"},
     {kQRTypeStringList, kNoticeFilesID, "the files of the start-up notices"},
     {kQRTypeStringList, kGWAlertStrings, "the framework's alerts"},

@@ -481,7 +481,8 @@ void TVLPartPalette::FillFromPlugins()
         plugins[i]->NewPart(0, &part);
         part->SetPosition({0, 0}, false, false);
         fList->AddChild(part.Get());
-        part->SetPosition({0, y}, false, false);
+        // Told of the move, the list counts the sample at its place in its scroll range.
+        part->SetPosition({0, y}, false, true);
         TQRPoint size;
         part->GetSize(size);
         y += size.y;
