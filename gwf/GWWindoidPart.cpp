@@ -925,8 +925,11 @@ void TGWWindoidPart::PlaceOnOpen()
 void TGWWindoidPart::SetTitle(const TQRString& title)
 {
     TGWBaseWindow::SetTitle(title);
-    if (fTitleBar)
+    if (fTitleBar) {
         fTitleBar->TitleChanged();
+        // The title's glow falls into the shadow's mask.
+        RefreshShadow();
+    }
 }
 
 void TGWWindoidPart::RefreshShadow()

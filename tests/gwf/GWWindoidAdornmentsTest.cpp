@@ -379,6 +379,21 @@ TEST_F(GWWindoidAdornmentsTest, AKeptShadowServesOnlyTheSameShape)
     }
 }
 
+TEST_F(GWWindoidAdornmentsTest, ANewTitleGivesTheShadowOfThatTitle)
+{
+    TRecordingWindoid& windoid = Windoid({.content = {100, 100, 300, 220}});
+    windoid.SetTitle(TQRHeapString("One"));
+    Redraw();
+    const TMasks first = Masks(*windoid.GetShadow());
+    windoid.SetTitle(TQRHeapString("A title of many more words"));
+    Redraw();
+    const TMasks kept = Masks(*windoid.GetShadow());
+    EXPECT_TRUE(kept != first);
+    windoid.GetShadow()->DropPicture();
+    Redraw();
+    EXPECT_TRUE(kept == Masks(*windoid.GetShadow()));
+}
+
 // ---- Side bar and frame --------------------------------------------------------------------------
 
 TEST_F(GWWindoidAdornmentsTest, TheSideBarTabIsHalfTheHeightByDefaultAndNeverLongerThanTheBar)
