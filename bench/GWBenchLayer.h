@@ -47,9 +47,7 @@ struct TGWBenchLayer {
     TGWBenchLayer()
     {
         QRShim::QRShimStart(&backEnd);
-        BenchAddFontFile(fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        if (fonts.GetCount() > 0)
-            QRSetStandardFontFamily(0, *fonts[0].Get());
+        BenchSetStandardFont(fonts, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         GWBenchOpenLayer("Tarvolin", 0, frame, layer);
     }
     ~TGWBenchLayer()

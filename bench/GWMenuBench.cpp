@@ -4,6 +4,7 @@
 // presents it, then discards the windoid again. Beside it the floor: the same pixels copied
 // from a 32-bit offscreen into the same back buffer and presented. The goal is within four
 // times the floor.
+#include "BenchDataFile.h"
 #include "GWBenchLayer.h"
 #include "GWBlitBaseline.h"
 #include "GWMenu.h"
@@ -28,10 +29,7 @@ constexpr TQRPoint kOpenAt = {200, 40};
 struct TMenuScene : TGWBenchLayer {
     TMenuScene()
     {
-        TQRCountedPtr<TQRFileBase> dataFile;
-        QRNewFile(dataFile);
-        dataFile->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
-        data = std::make_unique<TQRResourceFile>(dataFile.Get(), false, false);
+        data = BenchOpenDataFile();
         menu.Adopt(new TGWMenu);
         for (int32 i = 0; i < kItems; ++i) {
             TGWMenuItemDescriptor descriptor;

@@ -3,6 +3,7 @@
 // invalidates the whole windoid and draws it into the back buffer, which is presented. Beside
 // it the floor: the same pixels copied from a 32-bit offscreen into the same back buffer and
 // presented. The goal is within four times the floor.
+#include "BenchDataFile.h"
 #include "BenchFonts.h"
 #include "GWBenchLayer.h"
 #include "GWBlitBaseline.h"
@@ -48,13 +49,8 @@ struct TWindoidScene {
     {
         QRShim::QRShimStart(&backEnd);
         QRResetResourceChain();
-        TQRCountedPtr<TQRFileBase> dataFile;
-        QRNewFile(dataFile);
-        dataFile->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
-        data = std::make_unique<TQRResourceFile>(dataFile.Get(), false, false);
-        BenchAddFontFile(fonts, kFontPath);
-        if (fonts.GetCount() > 0)
-            QRSetStandardFontFamily(0, *fonts[0].Get());
+        data = BenchOpenDataFile();
+        BenchSetStandardFont(fonts, kFontPath);
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
 

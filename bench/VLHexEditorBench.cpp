@@ -5,6 +5,7 @@
 //   port and font, nothing else.
 // - open: the window given the bytes (one copy into its buffer, both parts on it) and its first
 //   paint; beside it one copy of the bytes.
+#include "BenchDataFile.h"
 #include "BenchFonts.h"
 #include "GWBenchLayer.h"
 #include "GWPartRegistry.h"
@@ -45,13 +46,8 @@ struct TScene {
         }
         QRShim::QRShimStart(&backEnd);
         QRResetResourceChain();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
-        data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
-        BenchAddFontFile(fonts, kSansPath);
-        if (fonts.GetCount() > 0)
-            QRSetStandardFontFamily(0, *fonts[0].Get());
+        data = BenchOpenDataFile();
+        BenchSetStandardFont(fonts, kSansPath);
         BenchAddFontFile(fonts, kMonoPath);
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();

@@ -4,6 +4,7 @@
 //   step drawn and presented, the drop posting the move; the next iteration drags it back.
 // - redraw_only: the same tree in a plain windoid, the same part moved by the same steps with
 //   its old and new places invalidated, drawn and presented as often.
+#include "BenchDataFile.h"
 #include "BenchFonts.h"
 #include "GWBenchLayer.h"
 #include "GWDragDrop.h"
@@ -104,13 +105,8 @@ struct TScene {
     {
         QRShim::QRShimStart(&backEnd);
         QRResetResourceChain();
-        TQRCountedPtr<TQRFileBase> file;
-        QRNewFile(file);
-        file->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
-        data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
-        BenchAddFontFile(fonts, kSansPath);
-        if (fonts.GetCount() > 0)
-            QRSetStandardFontFamily(0, *fonts[0].Get());
+        data = BenchOpenDataFile();
+        BenchSetStandardFont(fonts, kSansPath);
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
         VLRegisterEditorParts();

@@ -67,9 +67,7 @@ struct TScene {
         QRShim::QRShimStart(&backEnd);
         QRResetResourceChain();
         data = std::make_unique<TQRResourceFile>(FileAt(QR_DATA_FILE).Get(), false, false);
-        BenchAddFontFile(fonts, kFontPath);
-        if (fonts.GetCount() > 0)
-            QRSetStandardFontFamily(0, *fonts[0].Get());
+        BenchSetStandardFont(fonts, kFontPath);
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
         VLRegisterCoreParts();

@@ -1,0 +1,15 @@
+// The program's data file, opened for a benchmark's scene (its target defines QR_DATA_FILE).
+#pragma once
+
+#include <memory>
+
+#include "QRFile.h"
+#include "QRResourceFile.h"
+
+inline std::unique_ptr<TQRResourceFile> BenchOpenDataFile()
+{
+    TQRCountedPtr<TQRFileBase> file;
+    QRNewFile(file);
+    file->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
+    return std::make_unique<TQRResourceFile>(file.Get(), false, false);
+}
