@@ -153,7 +153,7 @@ smoke_xvfb() {  # script [server-argument...]
   for _ in 1 2 3 4 5; do
     DISPLAY=":$((1000 + RANDOM % 30000))"
     xauth -q add "$DISPLAY" . "$cookie"
-    Xvfb "$DISPLAY" -auth "$folder/auth" -nolisten tcp "$@" 2>>"$SMOKE_WORK/xvfb.log" &
+    Xvfb "$DISPLAY" -auth "$folder/auth" -nolisten tcp -noreset "$@" 2>>"$SMOKE_WORK/xvfb.log" &
     server=$!
     for _ in $(seq 300); do
       smoke_x_reached && break 2
