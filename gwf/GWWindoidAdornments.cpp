@@ -23,6 +23,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -101,6 +103,48 @@ uint32 StrengthenGlow(uint32 alpha)
     return std::min<uint32>(255, uint32(float(alpha) + (250.0f - float(alpha)) * 0.7f));
 }
 
+// Appends a value's bytes to a part's description of its drawing.
+template <class T>
+void Describe(std::vector<uint8>& out, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>);
+    const auto* bytes = reinterpret_cast<const uint8*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof value);
+}
+
+void DescribeBytes(std::vector<uint8>& out, const char* bytes, int32 length)
+{
+    Describe(out, length);
+    out.insert(out.end(), bytes, bytes + length);
+}
+
+void DescribeText(std::vector<uint8>& out, const TQRString& text)
+{
+    DescribeBytes(out, text.Buffer(), text.GetByteLength());
+}
+
+// The image's pixels; false for a mask, which draws in a colour of the port's.
+bool DescribeImage(std::vector<uint8>& out, TQRUIImage* image)
+{
+    Describe(out, image != nullptr);
+    if (!image)
+        return true;
+    TQRPixelMap* map = image->GetPixelMap();
+    if (!map || !map->valid)
+        return false;
+    Describe(out, image->GetBounds());
+    Describe(out, image->HasAlpha());
+    Describe(out, image->IsSmooth());
+    Describe(out, map->width);
+    Describe(out, map->height);
+    Describe(out, map->depth);
+    Describe(out, map->format);
+    const size_t row = size_t(map->width) * size_t(map->bytesPerPixel);
+    for (int32 y = 0; y < map->height; ++y)
+        out.insert(out.end(), map->Row(y), map->Row(y) + row);
+    return true;
+}
+
 } // namespace
 
 // ---- Shared ----------------------------------------------------------------------------------
@@ -147,6 +191,11 @@ TGWWindoidPart* TGWWindoidAdornment::GetWindoid() const noexcept
 bool TGWWindoidAdornment::GetContentRect(TQRRect& out) const
 {
     return GWAdornmentContentRect(*this, out);
+}
+
+bool TGWWindoidAdornment::DescribeDrawing(std::vector<uint8>&)
+{
+    return false;
 }
 
 bool TGWWindoidAdornment::ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate)
@@ -322,6 +371,37 @@ void TGWTitleBarAdornment::Draw(TQRPort& port, const TQRRect& area)
     case TGWTitleLook::dialog: DrawDialogLook(port, area); break;
     case TGWTitleLook::classic: DrawClassicLook(port, area); break;
     }
+}
+
+bool TGWTitleBarAdornment::DescribeDrawing(std::vector<uint8>& out)
+{
+    if (GetLook() != TGWTitleLook::image || HasChildren())
+        return false;
+    Layout();
+    Describe(out, LocalBoundsOf(*this));
+    Describe(out, fHasCloseBox);
+    if (fHasCloseBox) {
+        Describe(out, fCloseRect);
+        Describe(out, fClosePressed != 0);
+        Describe(out, fOverClose);
+        if (!DescribeImage(out, (fClosePressed ? fPressedCloseImage : fCloseImage)->GetImage()))
+            return false;
+    }
+    const bool title = fShowTitle && !fTextRect.IsEmpty();
+    Describe(out, title);
+    if (title) {
+        const TQRFontSpec& font = ImageLookFont();
+        TQRString63 name;
+        font.GetName(name);
+        DescribeText(out, name);
+        Describe(out, font.GetSize());
+        Describe(out, font.GetStyle());
+        DescribeText(out, fShownTitle);
+        Describe(out, fTextRect);
+        Describe(out, IsWindoidActive());
+        Describe(out, fOverTitle);
+    }
+    return true;
 }
 
 void TGWTitleBarAdornment::DrawImageLook(TQRPort& port, const TQRRect& area)
@@ -623,6 +703,11 @@ void TGWTitleBarIconAdornment::Draw(TQRPort& port, const TQRRect& area)
     TGWTitleBarAdornment::Draw(port, area);
 }
 
+bool TGWTitleBarIconAdornment::DescribeDrawing(std::vector<uint8>& out)
+{
+    return !GetIcon() && TGWTitleBarAdornment::DescribeDrawing(out);
+}
+
 int32 TGWTitleBarIconAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
 {
     TQRRect icon;
@@ -768,6 +853,16 @@ void TGWResizerAdornment::Draw(TQRPort& port, const TQRRect&)
     r.Offset(-5, -5);
     port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, Scheme(kFramePen));
     port.FillOval(r, Scheme(kResizerFill));
+}
+
+bool TGWResizerAdornment::DescribeDrawing(std::vector<uint8>& out)
+{
+    if (HasChildren())
+        return false;
+    Describe(out, LocalBoundsOf(*this));
+    Describe(out, Scheme(kFramePen));
+    Describe(out, Scheme(kResizerFill));
+    return true;
 }
 
 int32 TGWResizerAdornment::TakeClick(const TQRPoint& point, uint32 modifiers)
@@ -928,8 +1023,9 @@ TQRCountedPtr<TQROffscreen> NewCoverage(int32 width, int32 height, Rows row)
 }
 
 // The pieces of the last few shadows made from their windoid's shape, by everything that
-// decides them: the picture's size and block, the rects its parts draw and their alpha, the
-// blur, the cut-out, and the shadow's bounds and content. Windows of one kind and size share a
+// decides them: the picture's size and block, the rects its parts draw with each part's
+// description or else its rendered alpha, the blur, the cut-out, and the shadow's bounds and
+// content. Windows of one kind and size share a
 // shadow, and its blur is the costly step of a new window's first drawing. The masks are kept
 // as bytes, so that no offscreen outlives the drawing.
 class TShadowPieceCache {
@@ -938,8 +1034,13 @@ public:
         int32 width = 0, height = 0, radius = 0;
         bool cutOut = false;
         TQRRect block, bounds, content;
-        std::vector<TQRRect> drawn;
-        std::vector<uint8> alpha;
+        struct TDrawn {
+            TQRRect rect;
+            bool told = false;  // bytes: the part's class and description, else the rect's alpha
+            std::vector<uint8> bytes;
+            bool operator==(const TDrawn&) const = default;
+        };
+        std::vector<TDrawn> drawn;
         bool operator==(const TKey&) const = default;
     };
 
@@ -1004,7 +1105,8 @@ void TGWShadowAdornment::MakePieces()
         return;
     TQRRect area, block;
     std::vector<TQRRect> drawn;
-    if (!windoid->GetShadowShape(area, block, drawn)) {
+    std::vector<TGWLeafPart*> parts;
+    if (!windoid->GetShadowShape(area, block, drawn, &parts)) {
         TQRCountedPtr<TQROffscreen> image;
         windoid->RenderToOffscreen(true, image);
         if (!image || !image->GetPixelMap())
@@ -1012,24 +1114,51 @@ void TGWShadowAdornment::MakePieces()
         CutPieces(Adopted(QRCreateShadowMask(image->GetPixelMap(), nullptr, fBlurRadius)));
         return;
     }
-    // Only where parts draw is the picture needed: the block gives the rest.
-    std::vector<TQRCountedPtr<TQROffscreen>> pictures;
-    if (!drawn.empty())
-        windoid->RenderPictureRects(drawn, pictures);
+    // Only where parts draw is the picture needed: the block gives the rest. A part that tells
+    // what it draws is rendered only when the pieces are made anew.
     TShadowPieceCache::TKey key{area.Width(), area.Height(), fBlurRadius, fCutOut, block, LocalBoundsOf(*this),
-                                fContent, drawn, {}};
-    std::vector<TQRPictureBand> bands;
-    for (size_t i = 0; i < pictures.size(); ++i) {
+                                fContent, {}};
+    std::vector<size_t> told, untold;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        TShadowPieceCache::TKey::TDrawn& entry = key.drawn.emplace_back();
+        entry.rect = drawn[i];
+        if (auto* adornment = dynamic_cast<TGWWindoidAdornment*>(parts[i])) {
+            const char* kind = typeid(*adornment).name();
+            DescribeBytes(entry.bytes, kind, int32(std::strlen(kind)));
+            entry.told = adornment->DescribeDrawing(entry.bytes);
+        }
+        if (!entry.told)
+            entry.bytes.clear();
+        (entry.told ? told : untold).push_back(i);
+    }
+    std::vector<TQRCountedPtr<TQROffscreen>> pictures(drawn.size());
+    const auto render = [&](const std::vector<size_t>& which) {
+        if (which.empty())
+            return;
+        std::vector<TQRRect> rects;
+        for (size_t i : which)
+            rects.push_back(drawn[i]);
+        std::vector<TQRCountedPtr<TQROffscreen>> made;
+        windoid->RenderPictureRects(rects, made);
+        for (size_t k = 0; k < which.size(); ++k)
+            pictures[which[k]] = made[k];
+    };
+    render(untold);
+    for (size_t i : untold) {
         const TQRPixelMap& map = *pictures[i]->GetPixelMap();
+        std::vector<uint8>& alpha = key.drawn[i].bytes;
         for (int32 y = 0; y < map.height; ++y) {
             const uint32* row = map.Row32(y);
             for (int32 x = 0; x < map.width; ++x)
-                key.alpha.push_back(uint8(row[x] >> 24));
+                alpha.push_back(uint8(row[x] >> 24));
         }
-        bands.push_back({drawn[i], &map});
     }
     if (ShadowPieceCache().Find(key, fPieces))
         return;
+    render(told);
+    std::vector<TQRPictureBand> bands;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        bands.push_back({drawn[i], pictures[i]->GetPixelMap()});
     CutPieces(Adopted(QRCreateRectShadowMask(area.Width(), area.Height(), block, fBlurRadius, true, bands)));
     ShadowPieceCache().Keep(std::move(key), fPieces);
 }

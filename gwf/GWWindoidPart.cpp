@@ -1235,25 +1235,44 @@ TQRRect TGWWindoidPart::PictureArea(bool withoutShadow)
     return area;
 }
 
-bool TGWWindoidPart::GetShadowShape(TQRRect& area, TQRRect& block, std::vector<TQRRect>& drawn)
+bool TGWWindoidPart::GetShadowShape(TQRRect& area, TQRRect& block, std::vector<TQRRect>& drawn,
+                                    std::vector<TGWLeafPart*>* parts)
 {
     drawn.clear();
+    if (parts)
+        parts->clear();
     if (!fContent || !DrawsContentBlockOnlyOffscreen())
         return false;
     block = BoundsInParent(*fContent.Get());
     area = PictureArea(true);
+    // Shown parts that draw nothing into the picture may still hide what lies below them,
+    // unless they take no part in the regions.
+    std::vector<TQRRect> hiding;
     for (uint32 i = 0; i < GetChildCount(); ++i) {
         TGWLeafPart* child = GetChildAt(i);
-        if (child == fContent.Get() || child == fShadow.Get() || !child->IsShownFlag() ||
-            AddsNothingToBlock(*child, block))
+        if (child == fContent.Get() || child == fShadow.Get() || !child->IsShownFlag())
             continue;
+        if (AddsNothingToBlock(*child, block)) {
+            if (child->GetRegionMode() != kGWRegionNone || child->HasChildren())
+                hiding.push_back(BoundsInParent(*child));
+            continue;
+        }
         // A part draws within its bounds; in the picture, from the area's corner.
         TQRRect rect = BoundsInParent(*child);
         if (!rect.Intersect(area))
             continue;
         rect.Offset(-area.left, -area.top);
         drawn.push_back(rect);
+        if (parts)
+            parts->push_back(child);
     }
+    if (parts)
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            TQRRect rect = drawn[i];
+            rect.Offset(area.left, area.top);
+            if (std::any_of(hiding.begin(), hiding.end(), [&](const TQRRect& r) { return r.Overlaps(rect); }))
+                (*parts)[i] = nullptr;
+        }
     block.Offset(-area.left, -area.top);
     return true;
 }

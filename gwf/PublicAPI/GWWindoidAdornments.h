@@ -75,6 +75,10 @@ public:
     bool GetContentRect(TQRRect& out) const;
     // Takes the placement, then the node's own re-layout.
     bool ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate) override;
+    // What the part draws, in bytes appended to out, so that a picture of it need not be
+    // rendered to be compared: two parts of one class whose descriptions are equal draw equal
+    // pixels. False (out in any state) when it cannot tell.
+    virtual bool DescribeDrawing(std::vector<uint8>& out);
 
 protected:
     // The rectangle in the windoid's coordinates for the content rectangle; false: stay.
@@ -99,6 +103,8 @@ public:
 
     // Lays out the look, then draws it.
     void Draw(TQRPort& port, const TQRRect& area) override;
+    // The image look only: size, close box and its image, the shown title, font and states.
+    bool DescribeDrawing(std::vector<uint8>& out) override;
     // The image look adds only its text and close rectangles; the others their bounds.
     void AddToRegions(TQRRegion& opaque, TQRRegion& exposure) override;
     // On the close rectangle or the text rectangle.
@@ -233,6 +239,8 @@ public:
 
     // The icon, then the title bar.
     void Draw(TQRPort& port, const TQRRect& area) override;
+    // As the plain bar's, without an icon.
+    bool DescribeDrawing(std::vector<uint8>& out) override;
     // A covered icon pixel moves the windoid; the rest as the plain bar.
     int32 TakeClick(const TQRPoint& point, uint32 modifiers) override;
 
@@ -295,6 +303,8 @@ public:
     const char* GetClassName() const override;
 
     void Draw(TQRPort& port, const TQRRect& area) override;
+    // Its size and colours.
+    bool DescribeDrawing(std::vector<uint8>& out) override;
     // A resize of the bottom and right edges.
     int32 TakeClick(const TQRPoint& point, uint32 modifiers) override;
 

@@ -293,8 +293,12 @@ public:
     bool GetShadowBlock(TQRRect& area, TQRRect& block);
     // Where the windoid draws nothing of its own into that picture: its area and block as
     // above, and the rects of the picture (in its coordinates) within which its shown parts
-    // draw. Outside them the picture is the block alone.
-    bool GetShadowShape(TQRRect& area, TQRRect& block, std::vector<TQRRect>& drawn);
+    // draw. Outside them the picture is the block alone. Parts, when asked for, gets the part of
+    // each rect, or null where a shown part that draws nothing but may hide what lies below it
+    // overlaps the rect: there the pixels follow from the listed parts and the block only as
+    // rendered.
+    bool GetShadowShape(TQRRect& area, TQRRect& block, std::vector<TQRRect>& drawn,
+                        std::vector<TGWLeafPart*>* parts = nullptr);
     // Those rects of the picture without the shadow, each rendered on its own: the pixels the
     // whole picture holds there. Fails and restores as RenderToOffscreen does.
     void RenderPictureRects(const std::vector<TQRRect>& rects, std::vector<TQRCountedPtr<TQROffscreen>>& out);

@@ -32,6 +32,22 @@ protected:
         return point;
     }
 
+    // A 32 x 16 icon, clear in the columns left of the one given and opaque from it.
+    static TQRCountedPtr<TQRUIImage> Icon(int32 clearColumns)
+    {
+        TQRCountedPtr<TQRUIImage> icon;
+        TQRCountedPtr<TQROffscreen> pixels;
+        pixels.Adopt(QRNewOffscreen(32, 16, 32, 0, 0, true, true));
+        if (!pixels || !pixels->GetPixelMap())
+            return icon;
+        TQRPixelMap& map = *pixels->GetPixelMap();
+        for (int32 y = 0; y < 16; ++y)
+            for (int32 x = 0; x < 32; ++x)
+                map.Row32(y)[x] = x < clearColumns ? 0x00000000u : 0xFFC03030u;
+        icon.Adopt(new TQRUIImage(*pixels.Get(), true, -1));
+        return icon;
+    }
+
     // A shadow's pieces: their rects and mask bytes.
     using TMasks = std::vector<std::pair<TQRRect, std::vector<uint8>>>;
     static TMasks Masks(TGWShadowAdornment& shadow)
@@ -334,8 +350,19 @@ TEST_F(GWWindoidAdornmentsTest, TheShadowFromThePartsThatDrawIsTheShadowOfTheWho
     EXPECT_FALSE(windoids[0]->GetShadowShape(area, block, drawn));
 }
 
+// The pointer moved onto the middle of a rect of the windoid's title bar.
+void PointAt(TRecordingWindoid& windoid, const TQRRect& (TGWTitleBarAdornment::*rect)() const noexcept)
+{
+    TGWTitleBarAdornment& bar = *windoid.GetTitleBar();
+    bar.Layout();
+    const TQRRect r = (bar.*rect)();
+    bar.CursorWithin({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0);
+}
+
 // Shadows made from shapes are kept for windoids of the same shape: after each change that
-// alters the picture the shadow is the whole picture's again, never one kept from before.
+// alters the picture the shadow is the whole picture's again, never one kept from before. The
+// title bar and the resizer tell what they draw in place of their pixels, so every state they
+// tell of is changed once; a title bar with an icon is rendered.
 TEST_F(GWWindoidAdornmentsTest, AKeptShadowServesOnlyTheSameShape)
 {
     TRecordingWindoid& windoid = Windoid({.content = {100, 100, 300, 220}});
@@ -346,28 +373,50 @@ TEST_F(GWWindoidAdornmentsTest, AKeptShadowServesOnlyTheSameShape)
     Windoid({.content = {100, 400, 250, 500}}).SetTitle(TQRHeapString("Front"));
     struct TStep {
         const char* what;
-        void (*change)(TRecordingWindoid& windoid, TRecordingWindoid& twin);
+        void (*change)(TRecordingWindoid& windoid, TQRInterfaceFontScope& fonts);
     };
+    using TFonts = TQRInterfaceFontScope;
     const TStep steps[] = {
-        {"as made", [](TRecordingWindoid&, TRecordingWindoid&) {}},
-        {"another title", [](TRecordingWindoid& w, TRecordingWindoid&) { w.SetTitle(TQRHeapString("Two")); }},
-        {"active, the twin not", [](TRecordingWindoid& w, TRecordingWindoid&) { w.Show(true, true); }},
-        {"the first title again", [](TRecordingWindoid& w, TRecordingWindoid&) { w.SetTitle(TQRHeapString("One")); }},
+        {"as made", [](TRecordingWindoid&, TFonts&) {}},
+        {"another title", [](TRecordingWindoid& w, TFonts&) { w.SetTitle(TQRHeapString("Two")); }},
+        {"active, the twin not", [](TRecordingWindoid& w, TFonts&) { w.Show(true, true); }},
+        {"the first title again", [](TRecordingWindoid& w, TFonts&) { w.SetTitle(TQRHeapString("One")); }},
+        {"the pointer over the close box",
+         [](TRecordingWindoid& w, TFonts&) { PointAt(w, &TGWTitleBarAdornment::GetCloseRect); }},
+        {"the pointer over the title",
+         [](TRecordingWindoid& w, TFonts&) { PointAt(w, &TGWTitleBarAdornment::GetTextRect); }},
+        {"the pointer gone", [](TRecordingWindoid& w, TFonts&) { w.GetTitleBar()->CursorLeave(0); }},
+        {"the close box pressed",
+         [](TRecordingWindoid& w, TFonts&) { w.GetTitleBar()->SetClosePressed(true, false); }},
+        {"no close box",
+         [](TRecordingWindoid& w, TFonts&) {
+             w.GetTitleBar()->SetClosePressed(false, false);
+             w.GetTitleBar()->SetHasCloseBox(false);
+         }},
+        {"the italic family",
+         [](TRecordingWindoid&, TFonts& fonts) { QRSetStandardFontFamily(0, *fonts.fFonts[1].Get()); }},
+        {"the title hidden", [](TRecordingWindoid& w, TFonts&) { w.GetTitleBar()->SetShowsTitle(false); }},
+        {"an icon",
+         [](TRecordingWindoid& w, TFonts&) {
+             w.GetTitleBar()->SetShowsTitle(true);
+             w.GetTitleBar()->SetIcon(Icon(16).Get());
+         }},
+        {"another icon of that size", [](TRecordingWindoid& w, TFonts&) { w.GetTitleBar()->SetIcon(Icon(8).Get()); }},
         {"wider",
-         [](TRecordingWindoid& w, TRecordingWindoid&) {
+         [](TRecordingWindoid& w, TFonts&) {
              TQRRect frame;
              w.GetFrameRect(frame);
              frame.right += 30;
              w.SetFrameRect(frame, true, true);
          }},
-        {"not cut out", [](TRecordingWindoid& w, TRecordingWindoid&) { w.GetShadow()->SetCutOutMode(false); }},
-        {"no resizer", [](TRecordingWindoid& w, TRecordingWindoid&) { w.GetResizer()->SetShown(false, false); }},
+        {"not cut out", [](TRecordingWindoid& w, TFonts&) { w.GetShadow()->SetCutOutMode(false); }},
+        {"no resizer", [](TRecordingWindoid& w, TFonts&) { w.GetResizer()->SetShown(false, false); }},
     };
     const std::vector<TRecordingWindoid*> windoids = {&windoid, &twin};
     TMasks before;
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.what);
-        step.change(windoid, twin);
+        step.change(windoid, *fFonts);
         std::vector<uint32> fromParts, fromWhole;
         std::vector<TMasks> partMasks, wholeMasks;
         DrawShadows(windoids, false, fromParts, partMasks);
@@ -661,16 +710,9 @@ TEST_F(GWWindoidAdornmentsTest, WithoutACloseBoxTheDialogTitleStartsFifteenPixel
 
 TEST_F(GWWindoidAdornmentsTest, AnIconSetsTheBarHeightsAndItsTransparentPixelsActAsTheBarBeside)
 {
-    // 32 x 16: the left half clear, the right half opaque.
-    TQRCountedPtr<TQROffscreen> pixels;
-    pixels.Adopt(QRNewOffscreen(32, 16, 32, 0, 0, true, true));
-    ASSERT_TRUE(pixels && pixels->GetPixelMap());
-    TQRPixelMap& map = *pixels->GetPixelMap();
-    for (int32 y = 0; y < 16; ++y)
-        for (int32 x = 0; x < 32; ++x)
-            map.Row32(y)[x] = x < 16 ? 0x00000000u : 0xFFC03030u;
-    TQRCountedPtr<TQRUIImage> icon;
-    icon.Adopt(new TQRUIImage(*pixels.Get(), true, -1));
+    // The left half clear, the right half opaque.
+    const TQRCountedPtr<TQRUIImage> icon = Icon(16);
+    ASSERT_TRUE(icon);
 
     TRecordingWindoid& windoid = Windoid({});
     TGWTitleBarIconAdornment& bar = *windoid.GetTitleBar();
