@@ -837,14 +837,14 @@ bool TGWResizerAdornment::Place(const TQRRect& content, TQRRect& out)
     return true;
 }
 
-void TGWResizerAdornment::Draw(TQRPort& port, const TQRRect&)
+namespace {
+
+// The resizer's ovals in the bounds, with the port's pen; the last at the transparency given.
+void DrawResizerShape(TQRPort& port, TQRRect r, float transparency)
 {
-    TQRPenState pen(port);
-    TQRRect r = LocalBoundsOf(*this);
     r.right -= 1;
     r.bottom -= 1;
     port.SetPenColor(Scheme(kFramePen));
-    const float transparency = port.GetTransparency();
     port.SetTransparency(0.5f);
     port.FrameOval(r);
     port.SetTransparency(0.8f);
@@ -853,6 +853,58 @@ void TGWResizerAdornment::Draw(TQRPort& port, const TQRRect&)
     r.Offset(-5, -5);
     port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, Scheme(kFramePen));
     port.FillOval(r, Scheme(kResizerFill));
+}
+
+// A software port strokes and fills each oval once for every piece of its clip. Here they are
+// drawn once onto a copy of the pixels below, which goes back through the port's clip. False
+// (nothing drawn) where the port has no pixels of its own under the whole bounds, or where its
+// clip reaches past them (the pen may draw there).
+bool DrawResizerOnCopy(TQRPort& port, const TQRRect& bounds, const TQRRect& area)
+{
+    TQRPixelMap* target = nullptr;
+    port.GetPixelMap(target);
+    TQROffscreenBase* offscreen = port.GetOffscreen();
+    if (!dynamic_cast<TQRSoftPort*>(&port) || !target || !target->valid || target->depth != 32 || !offscreen)
+        return false;
+    TQRPoint origin;
+    port.GetOrigin(origin);
+    TQRRect clip, own = bounds;
+    port.GetClipBounds(clip);
+    own.Offset(origin.x, origin.y);
+    if (!own.ContainsRect(clip))
+        return false;
+    const TQRPoint device = offscreen->GetOrigin();
+    TQRRect below = bounds;
+    below.Offset(origin.x - device.x, origin.y - device.y);
+    if (!target->Bounds().ContainsRect(below))
+        return false;
+    TQRCountedPtr<TQROffscreen> copy = Adopted(QRNewOffscreen(bounds.Width(), bounds.Height(), 32, 0, 0, true, true));
+    TQRPortPtr soft;
+    if (copy && copy->GetPixelMap())
+        QRNewSoftPort(*copy.Get(), soft);
+    if (!soft)
+        return false;
+    TQRBlitter().CopyPixels(*copy->GetPixelMap(), nullptr, *target, &below, false, false);
+    soft->SetOrigin({-bounds.left, -bounds.top});
+    int32 mode = 0, kind = 0, width = 0;
+    TQRRGB48 color;
+    port.GetPen(mode, kind, width, color);
+    soft->SetPen(mode, kind, width, color);
+    DrawResizerShape(*soft.Get(), bounds, port.GetTransparency());
+    TQRBlitter blitter;
+    port.DrawOffscreen(*copy.Get(), {0, 0, bounds.Width(), bounds.Height()}, bounds, area, &blitter, false, false);
+    return true;
+}
+
+} // namespace
+
+void TGWResizerAdornment::Draw(TQRPort& port, const TQRRect& area)
+{
+    const TQRRect bounds = LocalBoundsOf(*this);
+    if (DrawResizerOnCopy(port, bounds, area))
+        return;
+    TQRPenState pen(port);
+    DrawResizerShape(port, bounds, port.GetTransparency());
 }
 
 bool TGWResizerAdornment::DescribeDrawing(std::vector<uint8>& out)

@@ -7,11 +7,14 @@
 #include "GWPartStreamSupport.h"
 #include "GWTextButtonPart.h"
 #include "QROffscreen.h"
+#include "QRColorScheme.h"
 #include "QRPort.h"
+#include "QRSoftPort.h"
 #include "QRUIImage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -1011,6 +1014,91 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerSitsOverTheCornerAndResizesTheBottomRi
     EXPECT_EQ(windoid.requests[0].kind, kGWAdornResize);
     EXPECT_EQ(windoid.requests[0].edges, kGWEdgeBottom | kGWEdgeRight);
     EXPECT_EQ(TQRPoint({windoid.requests[0].x, windoid.requests[0].y}), OnScreen(resizer, {10, 10}));
+}
+
+// The resizer draws its ovals once onto a copy of the pixels below it and lays the copy back
+// through the clip. That must leave the pixels the port leaves when it draws the ovals itself,
+// stroking and filling them for each clip piece: at odd places, through clips of one or several
+// pieces, over pixels of every alpha, with the caller's pen width and transparency, and where
+// the bounds leave the pixels or the clip the bounds (drawn directly then).
+TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePortPieceByPiece)
+{
+    TQRCountedPtr<TGWResizerAdornment> resizer;
+    TGWResizerAdornment::Create(resizer);
+    resizer->SetBounds({0, 0, 20, 20}, false, false);
+    const TQRRGB48 pen = QRGlobalColorScheme.GetColor(4), fill = QRGlobalColorScheme.GetColor(11);
+    const auto byThePort = [&](TQRPort& port) {
+        TQRPenState saved(port);
+        const float transparency = port.GetTransparency();
+        TQRRect r = {0, 0, 19, 19};
+        port.SetPenColor(pen);
+        port.SetTransparency(0.5f);
+        port.FrameOval(r);
+        port.SetTransparency(0.8f);
+        port.FillOval(r, fill);
+        port.SetTransparency(transparency);
+        r.Offset(-5, -5);
+        port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, pen);
+        port.FillOval(r, fill);
+    };
+    // Every alpha and colour somewhere.
+    const auto backdrop = [](int32 x, int32 y) {
+        return uint32((x * 37 + y * 11) & 0xFF) << 24 | uint32(x * 4) << 16 | uint32(y * 4) << 8 |
+               uint32((x ^ y) * 4 & 0xFF);
+    };
+    struct TCase {
+        const char* what;
+        TQRPoint at;
+        std::vector<TQRRect> clip;  // around the resizer's place; none: the whole map
+        int32 penWidth;
+        float transparency;
+    };
+    const TCase cases[] = {
+        {"unclipped: the pen reaches past the bounds", {13, 9}, {}, 1, 0.0f},
+        {"within the bounds", {13, 9}, {{0, 0, 20, 20}}, 1, 0.0f},
+        {"the corner beside a content", {21, 17}, {{11, 0, 20, 11}, {0, 11, 20, 20}}, 1, 0.0f},
+        {"around a hole", {30, 3}, {{0, 0, 20, 6}, {0, 6, 7, 14}, {13, 6, 20, 14}, {0, 14, 20, 20}}, 1, 0.0f},
+        {"stripes, a wide pen", {5, 40}, {{0, 0, 20, 3}, {0, 8, 20, 12}, {0, 17, 20, 20}}, 2, 0.0f},
+        {"translucent", {33, 35}, {{11, 0, 20, 11}, {0, 11, 20, 20}}, 1, 0.25f},
+        {"off the left edge", {-7, 20}, {{0, 0, 20, 20}}, 1, 0.0f},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQRCountedPtr<TQROffscreen> pictures[2];
+        TQRPortPtr ports[2];
+        for (int32 k = 0; k < 2; ++k) {
+            pictures[k].Adopt(QRNewOffscreen(64, 64, 32, 0, 0, true, true));
+            ASSERT_TRUE(pictures[k] && pictures[k]->GetPixelMap());
+            TQRPixelMap& map = *pictures[k]->GetPixelMap();
+            for (int32 y = 0; y < 64; ++y)
+                for (int32 x = 0; x < 64; ++x)
+                    map.Row32(y)[x] = backdrop(x, y);
+            QRNewSoftPort(*pictures[k].Get(), ports[k]);
+            ASSERT_TRUE(ports[k]);
+            TQRPort& port = *ports[k].Get();
+            port.SetOrigin(c.at);
+            if (!c.clip.empty()) {
+                TQRRegion region;
+                for (TQRRect r : c.clip) {
+                    r.Offset(c.at.x, c.at.y);
+                    region.UnionRect(r);
+                }
+                port.SetClipRegion(&region);
+            }
+            port.SetPen(kQRPenModeCopy, kQRPenSolid, c.penWidth, kQRBlack);
+            port.SetTransparency(c.transparency);
+        }
+        resizer->Draw(*ports[0].Get(), {0, 0, 20, 20});
+        byThePort(*ports[1].Get());
+        const TQRPixelMap& drawn = *pictures[0]->GetPixelMap();
+        const TQRPixelMap& expected = *pictures[1]->GetPixelMap();
+        int32 differing = 0;
+        for (int32 y = 0; y < 64; ++y)
+            differing += std::memcmp(drawn.Row32(y), expected.Row32(y), 64 * sizeof(uint32)) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "rows";
+        EXPECT_NE(drawn.Row32(c.at.y + 18)[c.at.x + 10], backdrop(c.at.x + 10, c.at.y + 18))
+            << "the ovals cover the lower right";
+    }
 }
 
 } // namespace
