@@ -513,24 +513,19 @@ TEST_F(VLPartEditorWindowTest, TheGroupRulesEndAtTheWindowsEdgeAwayFromTheScreen
     TQRRect title;
     header->GetHeaderRects(rule, title);
     header->LocalToScreenRect(rule);
-    const auto pixel = [this](int32 x, int32 y) {
-        uint32 rgb = 0;
-        EXPECT_TRUE(fBackEnd->ProbePixel({x, y}, rgb)) << x << "," << y;
-        return rgb;
-    };
-    EXPECT_EQ(pixel(frame.right - 4, rule.top), 0u) << "the rule runs to the window's edge";
+    EXPECT_EQ(Pixel({frame.right - 4, rule.top}), 0u) << "the rule runs to the window's edge";
     for (int32 x = frame.right; x < frame.right + 40; ++x)
-        EXPECT_NE(pixel(x, rule.top), 0u) << "the rule at x " << x << ", on the window's shadow";
+        EXPECT_NE(Pixel({x, rule.top}), 0u) << "the rule at x " << x << ", on the window's shadow";
     // Past the shadow.
     const std::vector<int32> beside = {frame.right + 60, frame.right + 120, frame.right + 300};
     std::vector<uint32> shown;
     for (int32 x : beside)
-        shown.push_back(pixel(x, rule.top));
+        shown.push_back(Pixel({x, rule.top}));
     window.Show(false, false);
     fLayer->Invalidate();
     fLayer->DrawPending();
     for (size_t i = 0; i < beside.size(); ++i)
-        EXPECT_EQ(shown[i], pixel(beside[i], rule.top)) << "the desktop at x " << beside[i];
+        EXPECT_EQ(shown[i], Pixel({beside[i], rule.top})) << "the desktop at x " << beside[i];
 }
 
 } // namespace

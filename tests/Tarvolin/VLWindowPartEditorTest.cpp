@@ -616,12 +616,9 @@ TEST_F(VLWindowPartEditorTest, AnUnselectedRaisedRectangleShowsItsTwoToneFrameOn
         TGWLeafPart& shown = Part('rct1');
         TQRRect r;
         shown.GetBounds(r);
-        const auto pixel = [&](const TQRPoint& local) {
-            TQRPoint point = local;
-            shown.LocalToScreenPoint(point);
-            uint32 rgb = 0;
-            EXPECT_TRUE(fBackEnd->ProbePixel(point, rgb)) << local.x << "," << local.y;
-            return rgb;
+        const auto pixel = [&](TQRPoint local) {
+            shown.LocalToScreenPoint(local);
+            return Pixel(local);
         };
         const int32 midX = (r.left + r.right) / 2;
         const int32 midY = (r.top + r.bottom) / 2;
