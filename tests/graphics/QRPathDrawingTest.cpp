@@ -443,13 +443,13 @@ struct TSpeckled : TPixels {
 };
 
 void RectStroke(TQRPath& path, const TQRFixedRect& rect, TQRFixed width, uint8 join, TQRFixed miterLimit,
-                TQRFixed opacity)
+                TQRFixed opacity, uint32 colour = 0xFF2080C0)
 {
     QRBuildRectPath(path, rect);
     path.strokeWidth = width;
     path.lineStyle = TQRPath::kCapSquare | join;
     path.miterLimit = miterLimit;
-    path.strokeColor = 0xFF2080C0;
+    path.strokeColor = colour;
     path.strokeOpacity = opacity;
 }
 
@@ -461,11 +461,16 @@ TEST(PathDrawing, DirectRectStrokesEqualTheStrokerPixelForPixel)
     struct TPaint {
         int32 kind;
         TQRFixed opacity;
+        uint32 colour;
     };
-    const TPaint paints[] = {{kQRBlendNormalAlpha, kOne},    {kQRBlendNormalAlpha, 0x5A3C}, {kQRBlendNormal, kOne},
-                             {kQRBlendNormal, 0x8000},       {kQRBlendAlphaOnly, 0xC000},   {kQRBlendInvert, kOne},
-                             {kQRBlendMultiply, 0x9000},     {kQRBlendDifference, kOne},    {kQRBlendAlphaProduct, kOne},
-                             {kQRBlendNormalAlpha, 0}};
+    // Opaque and translucent colours (their alpha is what a normal fill leaves).
+    constexpr uint32 kOpaque = 0xFF2080C0, kTranslucent = 0x60C04020;
+    const TPaint paints[] = {{kQRBlendNormalAlpha, kOne, kOpaque},     {kQRBlendNormalAlpha, 0x5A3C, kOpaque},
+                             {kQRBlendNormal, kOne, kOpaque},          {kQRBlendNormal, kOne, kTranslucent},
+                             {kQRBlendNormal, 0x8000, kTranslucent},   {kQRBlendNormalAlpha, kOne, kTranslucent},
+                             {kQRBlendAlphaOnly, 0xC000, kOpaque},     {kQRBlendInvert, kOne, kOpaque},
+                             {kQRBlendMultiply, 0x9000, kTranslucent}, {kQRBlendDifference, kOne, kOpaque},
+                             {kQRBlendAlphaProduct, kOne, kOpaque},    {kQRBlendNormalAlpha, 0, kOpaque}};
     // Clips: everything, one cutting through a corner, one through a side band and the hole,
     // a single row, and one outside the stroke.
     const TQRRect clips[] = {{0, 0, kW, kH}, {0, 0, 7, 8}, {9, 5, 22, 30}, {0, 6, kW, 7}, {30, 28, kW, kH}};
@@ -482,7 +487,7 @@ TEST(PathDrawing, DirectRectStrokesEqualTheStrokerPixelForPixel)
                     for (const bool topDown : {true, false}) {
                         const TQRFixedRect rect = R(s[0], s[1], s[0] + s[2], s[1] + s[3]);
                         TQRPath path;
-                        RectStroke(path, rect, pen * kOne, TQRPath::kJoinMiter, kOne, paint.opacity);
+                        RectStroke(path, rect, pen * kOne, TQRPath::kJoinMiter, kOne, paint.opacity, paint.colour);
                         ASSERT_TRUE(QRCanStrokeRectDirect(rect, path, paint.kind, kIdentity, TSpeckled(1, 1, true).map))
                             << pen << " at " << s[0] << ", " << s[1];
                         TSpeckled stroked(kW, kH, topDown), direct(kW, kH, topDown);
@@ -491,11 +496,11 @@ TEST(PathDrawing, DirectRectStrokesEqualTheStrokerPixelForPixel)
                         ASSERT_EQ(direct.data, stroked.data)
                             << "pen " << pen << " rect " << s[0] << ", " << s[1] << " " << s[2] << " x " << s[3]
                             << " clip " << clip.left << ", " << clip.top << " kind " << paint.kind << " opacity "
-                            << paint.opacity << (topDown ? "" : " bottom-up");
+                            << paint.opacity << " colour " << paint.colour << (topDown ? "" : " bottom-up");
                         ++compared;
                     }
     }
-    EXPECT_EQ(compared, 6 * 6 * 5 * 10 * 2);
+    EXPECT_EQ(compared, 6 * 6 * 5 * 12 * 2);
     // A bevel join draws the same corners.
     const TQRFixedRect rect = R(5.5, 6.5, 25.5, 20.5);
     TQRPath path;
