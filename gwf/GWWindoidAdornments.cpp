@@ -1077,9 +1077,9 @@ TQRCountedPtr<TQROffscreen> NewCoverage(int32 width, int32 height, Rows row)
 // The pieces of the last few shadows made from their windoid's shape, by everything that
 // decides them: the picture's size and block, the rects its parts draw with each part's
 // description or else its rendered alpha, the blur, the cut-out, and the shadow's bounds and
-// content. Windows of one kind and size share a
-// shadow, and its blur is the costly step of a new window's first drawing. The masks are kept
-// as bytes, so that no offscreen outlives the drawing.
+// content. Windows of one kind, size and title share a shadow, and its blur is the costly step
+// of a new window's first drawing. The masks are kept as bytes, so that no offscreen outlives
+// the drawing.
 class TShadowPieceCache {
 public:
     struct TKey {

@@ -77,7 +77,8 @@ public:
     bool ParentResized(const TQRRect& oldParent, const TQRRect& newParent, bool invalidate) override;
     // What the part draws, in bytes appended to out, so that a picture of it need not be
     // rendered to be compared: two parts of one class whose descriptions are equal draw equal
-    // pixels. False (out in any state) when it cannot tell.
+    // pixels. False (out in any state) when it cannot tell; a subclass that draws otherwise
+    // than its base answers false or tells its own.
     virtual bool DescribeDrawing(std::vector<uint8>& out);
 
 protected:
