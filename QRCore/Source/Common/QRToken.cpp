@@ -4,6 +4,7 @@
 #include "QRException.h"
 #include "QRMemMgr.h"
 #include "QRStream.h"
+#include "QRStreamCursor.h"
 #include "QRString.h"
 
 #include <cstring>
@@ -72,23 +73,23 @@ private:
 };
 
 // The next character that is not a space, tab, CR or LF; false at the end of the data.
-bool NextNonDelimiter(TQRStream& stream, char& c)
+bool NextNonDelimiter(TQRStreamCursor& stream, char& c)
 {
     do {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             return false;
     } while (IsDelimiter(c));
     return true;
 }
 
 // Rest of a comment, from after its '#' through its line end.
-bool SkipComment(TQRStream& stream, TTokenText& text, bool keep)
+bool SkipComment(TQRStreamCursor& stream, TTokenText& text, bool keep)
 {
     if (keep)
         text.Add('#');
     char c;
     do {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             return false;
         if (keep)
             text.Add(c);
@@ -96,11 +97,11 @@ bool SkipComment(TQRStream& stream, TTokenText& text, bool keep)
     return true;
 }
 
-bool ReadQuotedBody(TQRStream& stream, TTokenText& text, bool keep)
+bool ReadQuotedBody(TQRStreamCursor& stream, TTokenText& text, bool keep)
 {
     char c;
     for (;;) {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             return false;
         if (c == '"') {
             if (keep)
@@ -110,7 +111,7 @@ bool ReadQuotedBody(TQRStream& stream, TTokenText& text, bool keep)
         if (c == kEscape || c == kAltEscape) {
             if (keep)
                 text.Add(c);
-            if (!stream.ReadChar(c))
+            if (!stream.Read(c))
                 return false;
         }
         text.Add(c);
@@ -119,12 +120,12 @@ bool ReadQuotedBody(TQRStream& stream, TTokenText& text, bool keep)
 
 // A binary block after its '$': an eight-digit length L, then 1 + L bytes (none when L is
 // 0xFFFFFFFF), then everything through the next '$'.
-bool SkipBinaryBlock(TQRStream& stream)
+bool SkipBinaryBlock(TQRStreamCursor& stream)
 {
     uint32 length = 0;
     char c;
     for (int32 digits = 0; digits < 8;) {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             return false;
         if (c == '$')
             QRThrow(kQRErrIO);
@@ -136,24 +137,24 @@ bool SkipBinaryBlock(TQRStream& stream)
     }
     if (length != kNoBinaryLength) {
         for (uint64 left = uint64(length) + 1; left > 0; --left)
-            if (!stream.ReadChar(c))
+            if (!stream.Read(c))
                 return false;
     }
     do {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             return false;
     } while (c != '$');
     return true;
 }
 
-bool ReadWordBody(TQRStream& stream, TTokenText& text)
+bool ReadWordBody(TQRStreamCursor& stream, TTokenText& text)
 {
     char c;
     for (;;) {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             return false;
         if (EndsWord(c)) {
-            stream.UnreadChar(c);
+            stream.Unread(c);
             return true;
         }
         text.Add(c);
@@ -161,8 +162,9 @@ bool ReadWordBody(TQRStream& stream, TTokenText& text)
 }
 
 // The lexer behind every token reader; kind tells a brace from a quoted "{" or "}".
-int32 ReadToken(TQRStream& stream, TQRTokenBuffer& buffer, bool keep, TTokenKind& kind)
+int32 ReadToken(TQRStream& source, TQRTokenBuffer& buffer, bool keep, TTokenKind& kind)
 {
+    TQRStreamCursor stream(source);
     TTokenText text(buffer);
     char c;
     for (;;) {
@@ -197,6 +199,19 @@ int32 ReadToken(TQRStream& stream, TQRTokenBuffer& buffer, bool keep, TTokenKind
         break;
     }
     return complete ? kQRNoError : kQRErrEndOfData;
+}
+
+int32 ReadHexDigit(TQRStreamCursor& stream)
+{
+    char c;
+    do {
+        if (!stream.Read(c))
+            QRThrow(kQRErrEndOfData);
+    } while (c == '\r' || c == '\n');
+    int32 value = HexValue(c);
+    if (value < 0)
+        QRThrow(kQRErrIO);
+    return value;
 }
 
 // A token that must be there: the end of data and lexical errors are thrown at the site.
@@ -466,10 +481,13 @@ void TokenCopyBlock(TQRStream& stream, uint8*& bytes, int32& size)
 {
     bytes = nullptr;
     size = 0;
-    char c;
-    if (!NextNonDelimiter(stream, c))
-        QRThrow(kQRErrEndOfData, kTokenSource, kLineSkipBlock);
-    stream.UnreadChar(c);
+    {
+        TQRStreamCursor cursor(stream);
+        char c;
+        if (!NextNonDelimiter(cursor, c))
+            QRThrow(kQRErrEndOfData, kTokenSource, kLineSkipBlock);
+        cursor.Unread(c);
+    }
     int32 start = stream.GetPosition();
     TokenSkipBlock(stream);
     int32 end = stream.GetPosition();
@@ -502,16 +520,17 @@ void TokenCheckValue(TQRStream& stream)
         QRThrow(kQRErrIO);
 }
 
-TQRFourCC TokenReadTag(TQRStream& stream)
+TQRFourCC TokenReadTag(TQRStream& source)
 {
+    TQRStreamCursor stream(source);
     char text[5] = {};
     char c;
     if (NextNonDelimiter(stream, c)) {
         int32 n = 0;
         text[n++] = c;
-        while (n < 4 && stream.ReadChar(c) && !IsDelimiter(c)) {
+        while (n < 4 && stream.Read(c) && !IsDelimiter(c)) {
             if (c == ',') {
-                stream.UnreadChar(c);
+                stream.Unread(c);
                 break;
             }
             text[n++] = c;
@@ -530,11 +549,12 @@ void TokenReadStringInto(TQRStream& stream, TQRString& string)
     ReadStringToken(stream, string, kLineReadStringInto);
 }
 
-void TokenReadQuotedText(TQRStream& stream, TQRString& string, bool convert)
+void TokenReadQuotedText(TQRStream& source, TQRString& string, bool convert)
 {
+    TQRStreamCursor stream(source);
     char c;
     do {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             QRThrow(kQRErrEndOfData);
     } while (c != '"');
 
@@ -544,11 +564,11 @@ void TokenReadQuotedText(TQRStream& stream, TQRString& string, bool convert)
     int32 capacity = 0;
     try {
         for (;;) {
-            if (!stream.ReadChar(c))
+            if (!stream.Read(c))
                 QRThrow(kQRErrEndOfData);
             if (c == '"')
                 break;
-            if ((c == kEscape || c == kAltEscape) && !stream.ReadChar(c))
+            if ((c == kEscape || c == kAltEscape) && !stream.Read(c))
                 QRThrow(kQRErrEndOfData);
             if (length == capacity) {
                 capacity += capacity / 2 > kGrowth ? capacity / 2 : kGrowth;
@@ -689,22 +709,16 @@ void TokenWriteHex(TQRStream& stream, const uint8* bytes, int32 count)
 
 int32 TokenReadHexDigit(TQRStream& stream)
 {
-    char c;
-    do {
-        if (!stream.ReadChar(c))
-            QRThrow(kQRErrEndOfData);
-    } while (c == '\r' || c == '\n');
-    int32 value = HexValue(c);
-    if (value < 0)
-        QRThrow(kQRErrIO);
-    return value;
+    TQRStreamCursor cursor(stream);
+    return ReadHexDigit(cursor);
 }
 
 void TokenReadHex(TQRStream& stream, uint8* bytes, int32 count)
 {
+    TQRStreamCursor cursor(stream);
     for (int32 i = 0; i < count; ++i) {
-        int32 high = TokenReadHexDigit(stream);
-        bytes[i] = uint8(high << 4 | TokenReadHexDigit(stream));
+        int32 high = ReadHexDigit(cursor);
+        bytes[i] = uint8(high << 4 | ReadHexDigit(cursor));
     }
 }
 
