@@ -32,6 +32,36 @@ public:
         return true;
     }
 
+    // Reads up to and including the first byte that stops accepts, given in c; the bytes
+    // before it go to take(bytes, count) in runs. False at the end of the data.
+    template <class TStops, class TTake>
+    bool ReadUntil(TStops stops, TTake take, char& c)
+    {
+        if (!fStart) {
+            for (;;) {
+                if (!fStream.ReadChar(c))
+                    return false;
+                if (stops(c))
+                    return true;
+                take(&c, 1);
+            }
+        }
+        const uint8* p = fNext;
+        while (p != fEnd && !stops(char(*p)))
+            ++p;
+        if (p != fNext)
+            take(reinterpret_cast<const char*>(fNext), int32(p - fNext));
+        if (p == fEnd) {
+            fNext = p;
+            fLastFlags = kQRStreamEndOfData;
+            return false;
+        }
+        c = char(*p);
+        fNext = p + 1;
+        fLastFlags = 0;
+        return true;
+    }
+
     // The next byte, or -1 at the end; flags take what the stream raised then.
     int32 Next(int32& flags)
     {

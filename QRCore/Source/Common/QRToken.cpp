@@ -7,6 +7,8 @@
 #include "QRStreamCursor.h"
 #include "QRString.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -34,15 +36,41 @@ constinit int32 gReadDepth = 0;
 
 enum class TTokenKind { kWord, kQuoted, kOpen, kClose, kBinary };
 
+// Character classes, looked up per byte while scanning.
+constexpr uint8 kClassDelimiter = 1;
+constexpr uint8 kClassEndsWord = 2;
+constexpr uint8 kClassEndsQuoted = 4;
+constexpr uint8 kClassEndsLine = 8;
+
+constexpr auto kClasses = [] {
+    std::array<uint8, 256> classes{};
+    for (uint8 c : {' ', '\t', '\r', '\n'})
+        classes[c] |= kClassDelimiter | kClassEndsWord;
+    for (uint8 c : {'#', '{', '}', '"'})
+        classes[c] |= kClassEndsWord;
+    for (uint8 c : {'"', kEscape, kAltEscape})
+        classes[c] |= kClassEndsQuoted;
+    for (uint8 c : {'\r', '\n'})
+        classes[c] |= kClassEndsLine;
+    return classes;
+}();
+
+bool IsIn(char c, uint8 mask) noexcept
+{
+    return (kClasses[uint8(c)] & mask) != 0;
+}
+
 bool IsDelimiter(char c) noexcept
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return IsIn(c, kClassDelimiter);
 }
 
 bool EndsWord(char c) noexcept
 {
-    return IsDelimiter(c) || c == '#' || c == '{' || c == '}' || c == '"';
+    return IsIn(c, kClassEndsWord);
 }
+
+void TakeNothing(const char*, int32) noexcept {}
 
 int32 HexValue(char c) noexcept
 {
@@ -66,6 +94,12 @@ public:
         if (fLength < kTokenCapacity)
             fBuffer[fLength++] = c;
     }
+    void Add(const char* bytes, int32 count) noexcept
+    {
+        int32 n = std::min(count, kTokenCapacity - fLength);
+        std::memcpy(fBuffer + fLength, bytes, size_t(n));
+        fLength += n;
+    }
 
 private:
     TQRTokenBuffer& fBuffer;
@@ -75,11 +109,7 @@ private:
 // The next character that is not a space, tab, CR or LF; false at the end of the data.
 bool NextNonDelimiter(TQRStreamCursor& stream, char& c)
 {
-    do {
-        if (!stream.Read(c))
-            return false;
-    } while (IsDelimiter(c));
-    return true;
+    return stream.ReadUntil([](char b) { return !IsDelimiter(b); }, TakeNothing, c);
 }
 
 // Rest of a comment, from after its '#' through its line end.
@@ -88,32 +118,31 @@ bool SkipComment(TQRStreamCursor& stream, TTokenText& text, bool keep)
     if (keep)
         text.Add('#');
     char c;
-    do {
-        if (!stream.Read(c))
-            return false;
+    auto kept = [&](const char* bytes, int32 count) {
         if (keep)
-            text.Add(c);
-    } while (c != '\r' && c != '\n');
+            text.Add(bytes, count);
+    };
+    if (!stream.ReadUntil([](char b) { return IsIn(b, kClassEndsLine); }, kept, c))
+        return false;
+    if (keep)
+        text.Add(c);
     return true;
 }
 
 bool ReadQuotedBody(TQRStreamCursor& stream, TTokenText& text, bool keep)
 {
     char c;
+    auto add = [&](const char* bytes, int32 count) { text.Add(bytes, count); };
     for (;;) {
+        if (!stream.ReadUntil([](char b) { return IsIn(b, kClassEndsQuoted); }, add, c))
+            return false;
+        if (keep)
+            text.Add(c);
+        if (c == '"')
+            return true;
+        // An escape: the next character stands as it is.
         if (!stream.Read(c))
             return false;
-        if (c == '"') {
-            if (keep)
-                text.Add(c);
-            return true;
-        }
-        if (c == kEscape || c == kAltEscape) {
-            if (keep)
-                text.Add(c);
-            if (!stream.Read(c))
-                return false;
-        }
         text.Add(c);
     }
 }
@@ -140,25 +169,16 @@ bool SkipBinaryBlock(TQRStreamCursor& stream)
             if (!stream.Read(c))
                 return false;
     }
-    do {
-        if (!stream.Read(c))
-            return false;
-    } while (c != '$');
-    return true;
+    return stream.ReadUntil([](char b) { return b == '$'; }, TakeNothing, c);
 }
 
 bool ReadWordBody(TQRStreamCursor& stream, TTokenText& text)
 {
     char c;
-    for (;;) {
-        if (!stream.Read(c))
-            return false;
-        if (EndsWord(c)) {
-            stream.Unread(c);
-            return true;
-        }
-        text.Add(c);
-    }
+    if (!stream.ReadUntil(EndsWord, [&](const char* bytes, int32 count) { text.Add(bytes, count); }, c))
+        return false;
+    stream.Unread(c);
+    return true;
 }
 
 // The lexer behind every token reader; kind tells a brace from a quoted "{" or "}".
