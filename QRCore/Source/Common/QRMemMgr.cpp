@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -419,13 +420,27 @@ public:
         fWake.notify_all();
         QRCopyMemory(d, s, head);
         Run(job, generation);
+        // What the workers still copy is a piece each at most: the caller waits for it awake,
+        // since once asleep it may wait much longer for a processor to run it again.
+        const auto done = [&] { return fFinished.load(std::memory_order_acquire) == job.pieces; };
+        const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+        while (!done() && std::chrono::steady_clock::now() < until)
+            Pause();
         std::unique_lock lock(fMutex);
-        fDone.wait(lock, [&] { return fFinished.load(std::memory_order_acquire) == job.pieces; });
+        fDone.wait(lock, done);
         return true;
     }
 
 private:
     static constexpr size_t kPiece = size_t(256) << 10;
+    static constexpr std::chrono::microseconds kAwakeWait{200};
+
+    static void Pause() noexcept
+    {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+    }
 
     struct TJob {
         uint8* d;
