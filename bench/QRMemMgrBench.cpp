@@ -1,9 +1,11 @@
-// Allocation through QRMemMgr beside malloc and free, pattern by pattern, in one run.
+// Allocation through QRMemMgr beside malloc and free, pattern by pattern, and the large copy
+// beside memcpy, in one run.
 #include "QRMemMgr.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,44 @@ void TReallocation<TCalls>::Run(benchmark::State& state)
         TCalls::Free(block);
     }
 }
+
+// A large block copied into a new block, as an editor takes a resource's bytes: the streaming
+// copy (split between threads from its threshold on) beside the C library's.
+template <void (*Copy)(void*, const void*, size_t)>
+void CopyIntoNewBlock(benchmark::State& state)
+{
+    const size_t size = size_t(state.range(0));
+    const std::vector<uint8> source(size, 0x5A);
+    void* block = nullptr;
+    for (auto _ : state) {
+        QRMemMgr::Free(block);
+        block = QRMemMgr::Allocate(size);
+        Copy(block, source.data(), size);
+        benchmark::ClobberMemory();
+    }
+    QRMemMgr::Free(block);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+void LibraryCopy(void* destination, const void* source, size_t bytes)
+{
+    std::memcpy(destination, source, bytes);
+}
+
+void StreamCopy(void* destination, const void* source, size_t bytes)
+{
+    QRStreamMemory(destination, source, bytes);
+}
+
+void CopySizes(benchmark::internal::Benchmark* bench)
+{
+    for (const int64_t size : {int64_t(1) << 20, int64_t(2) << 20, int64_t(4) << 20, int64_t(16000000)})
+        bench->Arg(size);
+    bench->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+BENCHMARK(CopyIntoNewBlock<StreamCopy>)->Name("BM_Copy/stream")->Apply(CopySizes);
+BENCHMARK(CopyIntoNewBlock<LibraryCopy>)->Name("BM_Copy/memcpy")->Apply(CopySizes);
 
 using TRun = void (*)(benchmark::State&);
 

@@ -134,8 +134,10 @@ void QRCopyMemory(void* destination, const void* source, size_t bytes) noexcept;
 void QRCopyMemory32(void* destination, const void* source, size_t words) noexcept;
 // QRCopyMemory for a large block that is not read again soon: from this size on the stores go
 // past the cache, so that the copy neither waits to read the destination in nor pushes out
-// what the program draws with.
+// what the program draws with. From the second size on, a few worker threads copy pieces of it
+// beside the caller; it returns when all of it is written.
 inline constexpr size_t kQRStreamCopyThreshold = size_t(1) << 20;
+inline constexpr size_t kQRSplitCopyThreshold = size_t(2) << 20;
 void QRStreamMemory(void* destination, const void* source, size_t bytes) noexcept;
 // Correct for overlapping ranges.
 void QRMoveMemory(void* destination, const void* source, size_t bytes) noexcept;

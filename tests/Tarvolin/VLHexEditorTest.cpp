@@ -4,6 +4,7 @@
 #include "VLEditorProgramFixture.h"
 
 #include "GWStaticTextPart.h"
+#include "QRMemMgr.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "VLHexEditor.h"
@@ -29,6 +30,20 @@ std::string Ascending(int32 count)
     std::string bytes;
     for (int32 i = 0; i < count; ++i)
         bytes += char(uint8(i));
+    return bytes;
+}
+
+// Bytes with no period, so that a piece of a copy put in the wrong place shows.
+std::string Scrambled(size_t count)
+{
+    std::string bytes(count, '\0');
+    uint32 seed = 2463534242u;
+    for (char& b : bytes) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        b = char(uint8(seed));
+    }
     return bytes;
 }
 
@@ -184,6 +199,7 @@ TEST_F(VLHexEditorTest, TheBytesOpenIntoOneBufferShownByBothPartsAndSaveAsTheyWe
         {"no bytes", ""},
         {"every byte value", Ascending(256)},
         {"many rows", std::string(100000, '\x5A') + Ascending(7)},
+        {"enough bytes for the copy to be split", Scrambled(kQRSplitCopyThreshold + 262144 * 3 + 17)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

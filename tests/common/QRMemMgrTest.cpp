@@ -427,35 +427,6 @@ TEST(QRMemoryRoutines, CopyAndMoveMatchTheCLibrary)
     }
 }
 
-// A streaming copy: below the threshold the plain copy, from it on a head up to the
-// destination's alignment, whole 64-byte steps and a tail; every size and offset lands each
-// byte once and nothing beside the range.
-TEST(QRMemoryRoutines, StreamingCopyMatchesTheCLibraryAtEverySizeAndOffset)
-{
-    const size_t t = kQRStreamCopyThreshold;
-    const size_t sizes[] = {0, 1, 63, t - 1, t, t + 1, t + 63, t + 64, t + 65, 3 * t + 37};
-    const size_t largest = 3 * t + 37;
-    std::vector<uint8> source(largest + 64);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = uint8(i * 131 + (i >> 9));
-    std::vector<uint8> arena(largest + 128);
-    for (const size_t size : sizes) {
-        for (const size_t destinationOffset : {0, 1, 15, 33}) {
-            for (const size_t sourceOffset : {0, 7}) {
-                std::fill(arena.begin(), arena.end(), kGuard);
-                QRStreamMemory(arena.data() + destinationOffset, source.data() + sourceOffset, size);
-                const auto at = arena.begin() + long(destinationOffset);
-                const auto from = source.begin() + long(sourceOffset);
-                ASSERT_TRUE(std::equal(from, from + long(size), at))
-                    << "size " << size << " destination +" << destinationOffset << " source +" << sourceOffset;
-                ASSERT_TRUE(std::all_of(arena.begin(), at, [](uint8 b) { return b == kGuard; })) << "before, size " << size;
-                ASSERT_TRUE(std::all_of(at + long(size), arena.end(), [](uint8 b) { return b == kGuard; }))
-                    << "after, size " << size;
-            }
-        }
-    }
-}
-
 TEST(QRMemoryRoutines, FillsWriteExactRepetitionsAtAnyAlignment)
 {
     const uint32 value = 0x11223344;

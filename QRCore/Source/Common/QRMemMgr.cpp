@@ -3,11 +3,17 @@
 #include "QRException.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -328,35 +334,184 @@ void QRCopyMemory(void* destination, const void* source, size_t bytes) noexcept
         std::memcpy(destination, source, bytes);
 }
 
-void QRStreamMemory(void* destination, const void* source, size_t bytes) noexcept
+namespace {
+
+// The copy with stores past the cache, at any size.
+void StreamBlock(uint8* d, const uint8* s, size_t bytes) noexcept
 {
 #if defined(__SSE2__)
+    // Up to the first 16-byte boundary of the destination the plain way.
+    const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15);
+    QRCopyMemory(d, s, head);
+    d += head;
+    s += head;
+    bytes -= head;
+    for (; bytes >= 64; bytes -= 64, d += 64, s += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 48), e);
+    }
+    // The streamed stores are seen before anything written after the copy, by this thread
+    // and by the one that waits for it.
+    _mm_sfence();
+#endif
+    QRCopyMemory(d, s, bytes);
+}
+
+// A few threads, started with the first large copy and joined at exit, that take pieces of
+// a copy beside its caller. Pieces are claimed one at a time, so a worker that is slow to wake
+// leaves its share to the others and the caller never waits on more than the pieces already
+// begun. The caller returns only when every piece is written.
+class TCopyPool {
+public:
+    static constexpr unsigned kWorkers = 3;
+
+    TCopyPool() noexcept
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned workers = cores > 1 ? std::min(kWorkers, cores - 1) : 0;
+        try {
+            fThreads.reserve(workers);
+            while (fThreads.size() < workers)
+                fThreads.emplace_back([this, index = unsigned(fThreads.size())] { Work(index); });
+        } catch (...) {
+            // Those that started take part; with none the caller copies alone.
+        }
+    }
+    // The workers end one at a time: a thread's end frees its start record through the
+    // memory manager, which serves one thread at a time.
+    ~TCopyPool()
+    {
+        for (std::thread& thread : fThreads) {
+            {
+                std::lock_guard lock(fMutex);
+                ++fEnded;
+            }
+            fWake.notify_all();
+            thread.join();
+        }
+    }
+    TCopyPool(const TCopyPool&) = delete;
+    TCopyPool& operator=(const TCopyPool&) = delete;
+
+    // False, having copied nothing, when there are no workers or another copy holds them.
+    bool Copy(uint8* d, const uint8* s, size_t bytes) noexcept
+    {
+        std::unique_lock use(fUse, std::try_to_lock);
+        if (!use.owns_lock() || fThreads.empty())
+            return false;
+        // Pieces start on a 64-byte boundary of the destination, so that only the first one
+        // has a head and only the last one a tail.
+        const size_t head = (64 - (reinterpret_cast<uintptr_t>(d) & 63)) & 63;
+        const TJob job = {d + head, s + head, bytes - head, uint32((bytes - head + kPiece - 1) / kPiece)};
+        uint32 generation;
+        {
+            std::lock_guard lock(fMutex);
+            generation = ++fGeneration;
+            fJob = job;
+            fFinished.store(0, std::memory_order_relaxed);
+            fNext.store(uint64(generation) << 32, std::memory_order_relaxed);
+        }
+        fWake.notify_all();
+        QRCopyMemory(d, s, head);
+        Run(job, generation);
+        // What the workers still copy is a piece each at most: the caller waits for it awake,
+        // since once asleep it may wait much longer for a processor to run it again.
+        const auto done = [&] { return fFinished.load(std::memory_order_acquire) == job.pieces; };
+        const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+        while (!done() && std::chrono::steady_clock::now() < until)
+            Pause();
+        std::unique_lock lock(fMutex);
+        fDone.wait(lock, done);
+        return true;
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(256) << 10;
+    static constexpr std::chrono::microseconds kAwakeWait{200};
+
+    static void Pause() noexcept
+    {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+    }
+
+    struct TJob {
+        uint8* d;
+        const uint8* s;
+        size_t bytes;
+        uint32 pieces;
+    };
+
+    // Copies pieces of the job while any is left. The claim carries the job's generation, so
+    // a worker that wakes after its job ended claims nothing of the next one.
+    void Run(const TJob& job, uint32 generation) noexcept
+    {
+        uint64 next = fNext.load(std::memory_order_relaxed);
+        while (next >> 32 == generation && uint32(next) < job.pieces) {
+            if (!fNext.compare_exchange_weak(next, next + 1, std::memory_order_relaxed))
+                continue;
+            const size_t at = size_t(uint32(next)) * kPiece;
+            StreamBlock(job.d + at, job.s + at, std::min(kPiece, job.bytes - at));
+            if (fFinished.fetch_add(1, std::memory_order_release) + 1 == job.pieces) {
+                std::lock_guard lock(fMutex);
+                fDone.notify_all();
+            }
+            next = fNext.load(std::memory_order_relaxed);
+        }
+    }
+
+    void Work(unsigned index) noexcept
+    {
+        uint32 seen = 0;
+        for (;;) {
+            TJob job;
+            {
+                std::unique_lock lock(fMutex);
+                fWake.wait(lock, [&] { return fEnded > index || fGeneration != seen; });
+                if (fEnded > index)
+                    return;
+                seen = fGeneration;
+                job = fJob;
+            }
+            Run(job, seen);
+        }
+    }
+
+    std::mutex fUse;  // one split copy at a time
+    std::mutex fMutex;
+    std::condition_variable fWake;
+    std::condition_variable fDone;
+    TJob fJob = {};
+    uint32 fGeneration = 0;
+    unsigned fEnded = 0;  // workers told to end, in the order they started
+    std::atomic<uint64> fNext = 0;  // the job's generation above the next piece's index
+    std::atomic<uint32> fFinished = 0;
+    std::vector<std::thread> fThreads;
+};
+
+} // namespace
+
+void QRStreamMemory(void* destination, const void* source, size_t bytes) noexcept
+{
     auto* d = static_cast<uint8*>(destination);
     const auto* s = static_cast<const uint8*>(source);
-    if (bytes >= kQRStreamCopyThreshold) {
-        // Up to the first 16-byte boundary of the destination the plain way.
-        const size_t head = (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15;
-        std::memcpy(d, s, head);
-        d += head;
-        s += head;
-        bytes -= head;
-        for (; bytes >= 64; bytes -= 64, d += 64, s += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
-            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 48), e);
-        }
-        // The streamed stores are seen before anything written after the copy.
-        _mm_sfence();
+    if (bytes < kQRStreamCopyThreshold) {
+        QRCopyMemory(d, s, bytes);
+        return;
     }
-    QRCopyMemory(d, s, bytes);
-#else
-    QRCopyMemory(destination, source, bytes);
-#endif
+    if (bytes >= kQRSplitCopyThreshold) {
+        static TCopyPool pool;
+        if (pool.Copy(d, s, bytes))
+            return;
+    }
+    StreamBlock(d, s, bytes);
 }
 
 void QRCopyMemory32(void* destination, const void* source, size_t words) noexcept
