@@ -426,9 +426,29 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
     TQRResourceType* t = FindType(type);
     if (!t || index < 1 || size_t(index) > t->refs.size())
         return kQRErrResourceNotFound;
+    const int32 error = List(*t->refs[size_t(index) - 1], out);
+    if (name)
+        name->AssignBytes(out.nameBytes, out.nameLength);
+    return error;
+}
+
+int32 TQRResourceFile::GetListings(TQRFourCC type, std::vector<TListing>& out)
+{
+    out.clear();
+    TQRResourceType* t = FindType(type);
+    if (!t)
+        return kQRErrResourceNotFound;
+    out.resize(t->refs.size());
+    for (size_t k = 0; k < out.size(); ++k)
+        if (const int32 error = List(*t->refs[k], out[k]))
+            return error;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::List(TQRResourceRef& entry, TListing& out)
+{
     if (!fLengthsRead)
         ReadBlockLengths();
-    TQRResourceRef& entry = *t->refs[size_t(index) - 1];
     if (TQRResource* handle = entry.handle) {
         // A handle out there may hold a change the map has not taken yet.
         out.id = handle->GetID();
@@ -443,8 +463,6 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
         out.nameBytes = entry.name.data();
         out.nameLength = int32(entry.name.size());
     }
-    if (name)
-        name->AssignBytes(out.nameBytes, out.nameLength);
     return DiskSize(entry, entry.handle ? entry.handle->size : 0, &out.size);
 }
 
