@@ -290,11 +290,16 @@ void TQRResourceFile::ReadBlockLengths() noexcept
     } catch (const TQRException&) {
         return;
     }
-    ForEachRef(*fMap, [&](TQRResourceRef& ref) {
-        const uint64 at = base + ref.dataOffset;
-        if (ref.hasBlock && ref.blockLength < 0 && at >= low && at + 4 <= high)
-            TakeBlockLength(ref, at, view.Bytes() + (at - low));
-    });
+    // A file cut short by another program during the pass ends it: the words it took were read
+    // before the cut, and each one left is read alone when it is asked for, which reports the cut.
+    auto take = [&] {
+        ForEachRef(*fMap, [&](TQRResourceRef& ref) {
+            const uint64 at = base + ref.dataOffset;
+            if (ref.hasBlock && ref.blockLength < 0 && at >= low && at + 4 <= high)
+                TakeBlockLength(ref, at, view.Bytes() + (at - low));
+        });
+    };
+    view.Read(take);
 }
 
 int32 TQRResourceFile::LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read)
