@@ -272,20 +272,14 @@ void TQRResourceFile::ReadBlockLengths() noexcept
     if (!fMap || fReopenError != kQRNoError)
         return;
     // The words lie spread over the data area: a read would copy every block to reach them.
+    // Each lies between the area's start and the end of the file, as the map was checked: the
+    // view spans that, and only the pages that hold words are ever touched.
     const uint64 base = fMap->header.dataOffset;
-    uint64 low = UINT64_MAX, high = 0;
-    ForEachRef(*fMap, [&](TQRResourceRef& ref) {
-        const uint64 at = base + ref.dataOffset;
-        if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize) {
-            low = std::min(low, at);
-            high = std::max(high, at + 4);
-        }
-    });
-    if (low >= high)
+    if (base >= fFileSize)
         return;
     TQRFileView view;
     try {
-        if (fFile->View(low, high - low, view) != kQRNoError)
+        if (fFile->View(base, fFileSize - base, view) != kQRNoError)
             return;
     } catch (const TQRException&) {
         return;
@@ -295,8 +289,8 @@ void TQRResourceFile::ReadBlockLengths() noexcept
     auto take = [&] {
         ForEachRef(*fMap, [&](TQRResourceRef& ref) {
             const uint64 at = base + ref.dataOffset;
-            if (ref.hasBlock && ref.blockLength < 0 && at >= low && at + 4 <= high)
-                TakeBlockLength(ref, at, view.Bytes() + (at - low));
+            if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize)
+                TakeBlockLength(ref, at, view.Bytes() + (at - base));
         });
     };
     view.Read(take);
