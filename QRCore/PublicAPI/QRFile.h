@@ -53,7 +53,8 @@ void QRSetFileTypeResolver(TQRFileTypeResolver* resolver) noexcept;
 
 // A read-only view of a range of an open file's bytes, given back when the object goes. The
 // bytes are the page cache's, not a copy; a file cut short by another program while the view
-// lives would fault its reader, so a view serves one pass and is never kept.
+// lives faults a read of what is gone, so the bytes are read inside Read only, and a view
+// serves one pass and is never kept.
 class TQRFileView {
 public:
     TQRFileView() = default;
@@ -63,9 +64,19 @@ public:
 
     const uint8* Bytes() const noexcept { return fBytes; }
     uint64 Size() const noexcept { return fSize; }
+    // Calls reader(), which reads Bytes(); false when the file was cut short under it, which
+    // ends the reader at the first byte that is gone. The reader must hold nothing that needs
+    // cleaning up (no destructor runs then) and must not throw.
+    template <typename F>
+    bool Read(F& reader) const noexcept
+    {
+        return ReadWith([](void* f) { (*static_cast<F*>(f))(); }, &reader);
+    }
 
 private:
     friend class TQRFile;
+    bool ReadWith(void (*read)(void* context), void* context) const noexcept;
+
     void* fMapping = nullptr;
     size_t fMappedLength = 0;
     const uint8* fBytes = nullptr;

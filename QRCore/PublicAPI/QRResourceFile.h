@@ -88,6 +88,9 @@ public:
         int32 nameLength = 0;
     };
     int32 GetIndListing(TQRFourCC type, int32 index, TListing& out, TQRString* name);
+    // Every listing of the type at once, in index order, as GetIndListing gives them one by
+    // one; the first failing listing's code ends it. Throws without memory.
+    int32 GetListings(TQRFourCC type, std::vector<TListing>& out);
     int32 CountResources(TQRFourCC type) const noexcept;
     int32 CountTypes() const noexcept;
     int32 GetIndType(TQRFourCC* type, int32 index) const noexcept;
@@ -132,6 +135,8 @@ private:
     void FreeMap() noexcept;
     int32 LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read);
     int32 ReadBlockLength(TQRResourceRef& entry, uint32* length);
+    // What GetIndListing tells of the entry, the name not copied.
+    int32 List(TQRResourceRef& entry, TListing& out);
     // The length word at the file position, when its block fits in the file.
     bool TakeBlockLength(TQRResourceRef& entry, uint64 at, const uint8* word) noexcept;
     // The length words of every block not read yet, through one view of the data area where

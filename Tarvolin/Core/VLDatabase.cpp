@@ -276,8 +276,10 @@ TVLDBResource::TVLDBResource(TQRFourCC type, int32 id, int32 storedID, int32 att
 }
 
 TVLDBResource::TVLDBResource(TQRFourCC type, const TQRResourceFile::TListing& listing)
-    : TVLDBResource(type, listing.id, listing.id, listing.attributes, listing.size, nullptr, nullptr, true)
+    : TVLDBNode(type), fID(listing.id), fStoredID(listing.id), fAttributes(listing.attributes), fSize(listing.size),
+      fData(nullptr)
 {
+    fFlags = kVLNodeInFile;
     if (listing.named)
         StoreName(listing.nameBytes, listing.nameLength);
 }

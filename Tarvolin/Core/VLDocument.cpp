@@ -92,6 +92,32 @@ uint32 CaseFoldedType(TQRFourCC code)
     return key;
 }
 
+// The listings' positions in ascending id order, equal ids (a damaged map) in the file's order:
+// a stable counting sort on the id's low byte, then on its high byte.
+void OrderByID(const std::vector<TQRResourceFile::TListing>& listings, std::vector<uint32>& order,
+               std::vector<uint32>& byLowByte)
+{
+    const uint32 count = uint32(listings.size());
+    order.resize(count);
+    byLowByte.resize(count);
+    // The id made unsigned, so that the byte order is the signed order.
+    auto key = [&listings](uint32 r) { return uint32(uint16(listings[r].id) ^ 0x8000u); };
+    uint32 low[257] = {};
+    uint32 high[257] = {};
+    for (uint32 r = 0; r < count; ++r) {
+        ++low[(key(r) & 0xFF) + 1];
+        ++high[(key(r) >> 8) + 1];
+    }
+    for (uint32 b = 1; b < 257; ++b) {
+        low[b] += low[b - 1];
+        high[b] += high[b - 1];
+    }
+    for (uint32 r = 0; r < count; ++r)
+        byLowByte[low[key(r) & 0xFF]++] = r;
+    for (uint32 r : byLowByte)
+        order[high[key(r) >> 8]++] = r;
+}
+
 } // namespace
 
 int32 VLCompareTypeNodes(TVLDBNode* a, TVLDBNode* b)
@@ -163,25 +189,19 @@ void TVLRootNode::BuildTree()
         return;
     const int32 types = file->CountTypes();
     std::vector<TQRResourceFile::TListing> listings;
-    std::vector<uint64> order;
+    std::vector<uint32> order;
+    std::vector<uint32> scratch;
     for (int32 t = 1; t <= types; ++t) {
         TQRFourCC type = 0;
         Check(file->GetIndType(&type, t));
+        Check(file->GetListings(type, listings));
+        // Sorted before any entry exists, so that the entries are made in their order.
+        OrderByID(listings, order, scratch);
         auto node = std::make_unique<TVLDBNode>(type);
-        const size_t count = size_t(file->CountResources(type));
-        listings.resize(count);
-        order.resize(count);
-        // Ascending ids, sorted as plain keys (the id above the index) before any entry
-        // exists; equal ids (a damaged map) keep the file's order.
-        for (size_t r = 0; r < count; ++r) {
-            Check(file->GetIndListing(type, int32(r + 1), listings[r], nullptr));
-            order[r] = (uint64(int64(listings[r].id) + 0x8000) << 32) | r;
-        }
-        std::sort(order.begin(), order.end());
-        node->ReserveChildren(uint32(count));
-        TVLEntryBatch batch{uint32(count)};
-        for (uint64 key : order)
-            node->AddChild(new TVLDBResource(type, listings[size_t(uint32(key))]));
+        node->ReserveChildren(uint32(order.size()));
+        TVLEntryBatch batch{uint32(order.size())};
+        for (uint32 r : order)
+            node->AddChild(new TVLDBResource(type, listings[r]));
         AddChild(node.release());
     }
     SortChildren(VLCompareTypeNodes);

@@ -166,8 +166,9 @@ TEST_F(VLResourceDocument, EveryEntryTakesItsOwnNameWhateverItsLength)
 }
 
 // Entries come in ascending ids whatever order the file keeps them in, each with its own
-// name, size and attributes: a type too long to sort by exchanges, one short, and the ends of
-// the id range.
+// name, size and attributes: a type too long to sort by exchanges, one short whose ids differ
+// in one byte only (the high or the low one, on both sides of zero), and the ends of the id
+// range.
 TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
 {
     std::vector<int16> many;
@@ -178,10 +179,10 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
     const struct {
         TQRFourCC type;
         std::vector<int16> ids;
-    } types[] = {{kText, many}, {kIcon, {5, -1, 3}}};
+    } types[] = {{kText, many}, {kIcon, {5, -1, 257, 3, -255, 1, 256, -256}}};
     std::vector<TFixtureResource> resources;
     std::vector<std::string> names;
-    names.reserve(many.size() + 3);
+    names.reserve(types[0].ids.size() + types[1].ids.size());
     for (const auto& t : types) {
         for (int16 id : t.ids) {
             names.push_back("n" + std::to_string(id));
@@ -248,6 +249,28 @@ TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocumen
     EXPECT_THROW(OpenDocument(At("missing.rsr")), TQRException);
     ASSERT_EQ(fAlerts.alerts.size(), 1u);
     EXPECT_EQ(AlertTexts()[0].rfind("Could not continue because an error of type -", 0), 0u);
+}
+
+// A file that another program cuts short while the document lists it is refused with the
+// listing's code, as a damaged one is, instead of ending the program.
+TEST_F(VLResourceDocument, AFileCutShortWhileItIsListedIsRefused)
+{
+    std::vector<TFixtureResource> resources;
+    for (int16 id = 1; id <= 40; ++id)
+        resources.push_back({kText, id, std::string(1000, 'd')});
+    const std::string path = MakeFile("cut.rsr", resources);
+    TQRCountedPtr<TQRFileBase> file;
+    QRNewCounted<QRResourceTest::TFileCutAtView>(file, true, 256 + 20 * 1004);
+    file->SetFullPath(TQRHeapString(path.c_str()), false);
+    TQRCountedPtr<TVLDocument> document;
+    try {
+        TVLDocument::New(file.Get(), document);
+        ADD_FAILURE() << "opened";
+    } catch (const TQRException& e) {
+        EXPECT_EQ(e.GetCode(), kQRErrIO);
+    }
+    EXPECT_EQ(VLCountDocumentFiles(), 0u);
+    EXPECT_EQ(std::filesystem::file_size(path), 256u + 20 * 1004);
 }
 
 TEST_F(VLResourceDocument, ADamagedByteEitherRefusesTheFileOrGivesADocumentThatSaves)

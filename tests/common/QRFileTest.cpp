@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,6 +230,84 @@ TEST_F(QRFile, ViewsShowTheBytesOfTheirRange)
     QRInjectFileFault(TQRFileFault::kRead, 0, 0);
     file->Close();
     EXPECT_EQ(file->View(0, 1, failed), kQRErrIO);
+}
+
+// What a SIGBUS handler of the program's own sees.
+struct TBusRecord {
+    int calls = 0;
+};
+TBusRecord gBusRecord;
+
+// Counts raised bus errors; a real fault (of a view read unguarded) ends the test program
+// rather than running into the fault again and again.
+void RecordBusError(int, siginfo_t* info, void*)
+{
+    if (info->si_code > 0)
+        ::signal(SIGBUS, SIG_DFL);
+    else
+        ++gBusRecord.calls;
+}
+
+// A file cut short by another program while a view of it is read ends the read, not the
+// program: the pages still in the file are read, the first one gone stops the reader, and the
+// program's own handler sees nothing of it, before, during or after. Bus errors that are not
+// the view's reach that handler, also while a view is read.
+TEST_F(QRFile, AViewOfAFileCutShortUnderItEndsItsReadInsteadOfTheProgram)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    auto file = File("cut.bin");
+    ASSERT_EQ(file->Create(), 0);
+    ASSERT_EQ(file->Open(), 0);
+    const std::string bytes(size_t(6 * page), 'p');
+
+    struct sigaction own = {};
+    own.sa_sigaction = RecordBusError;
+    own.sa_flags = SA_SIGINFO;
+    sigemptyset(&own.sa_mask);
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGBUS, &own, &before), 0);
+    gBusRecord = {};
+
+    // The view starts one byte into the file, so that it does not start on a page.
+    const struct {
+        const char* what;
+        long keptPages;  // 6: not cut
+        bool raiseOwn;   // the reader raises a bus error of its own half way
+        bool completes;
+        int pagesRead;
+    } cases[] = {{"not cut", 6, false, true, 6}, {"cut after two pages", 2, false, false, 2},
+                 {"cut to nothing", 0, false, false, 0}, {"a bus error not of the view", 6, true, true, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(file->Seek(0, 0), 0);
+        ASSERT_EQ(file->Write(bytes.data(), int32(bytes.size()), nullptr), 0);
+        TQRFileView view;
+        ASSERT_EQ(file->View(1, bytes.size() - 1, view), 0);
+        ASSERT_EQ(::truncate(At("cut.bin").c_str(), off_t(c.keptPages * page)), 0);
+        gBusRecord = {};
+        int pagesRead = 0;
+        int sum = 0;
+        auto reader = [&] {
+            for (long at = 0; at < 6; ++at) {
+                if (c.raiseOwn && at == 3)
+                    ::raise(SIGBUS);
+                // The last byte of each page.
+                sum += view.Bytes()[(at + 1) * page - 2];
+                ++pagesRead;
+            }
+        };
+        EXPECT_EQ(view.Read(reader), c.completes);
+        EXPECT_EQ(pagesRead, c.pagesRead);
+        EXPECT_EQ(sum, 'p' * c.pagesRead);
+        EXPECT_EQ(gBusRecord.calls, c.raiseOwn ? 1 : 0);
+        struct sigaction now = {};
+        ASSERT_EQ(sigaction(SIGBUS, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_sigaction, RecordBusError) << "the handler before is back";
+    }
+    gBusRecord = {};
+    ::raise(SIGBUS);
+    EXPECT_EQ(gBusRecord.calls, 1);
+    ASSERT_EQ(sigaction(SIGBUS, &before, nullptr), 0);
 }
 
 TEST_F(QRFile, CreateWithFoldersAndRename)

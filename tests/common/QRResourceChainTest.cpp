@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 using namespace QRResourceTest;
 
@@ -269,6 +270,95 @@ TEST_F(ResourceMapEdits, TheListingTellsWhatAHandleWould)
     added->Release();
 }
 
+// A type's listings at once are the listings one by one, as read and with changes pending: a
+// rename and new bits through a handle, an added resource, a removed one, a type gone with its
+// only resource, a damaged length word (the error of that listing ends the type's), and one id
+// twice in a damaged map.
+TEST_F(ResourceMapEdits, ATypesListingsAtOnceAreItsListingsOneByOne)
+{
+    const std::vector<TRaw> base = {{kText, 1, 0, "one", "a"},
+                                    {kText, 2, 0x20, std::nullopt, "bbbb"},
+                                    {kText, 3, kQRResProtected, "", ""},
+                                    {kIcon, -5, 0, "icon", "xyz"}};
+    auto damagedWord = [&] {
+        std::string bytes = BuildRaw(base);
+        Poke32(bytes, 256 + 5, 0x7FFFFFF0);
+        return bytes;
+    };
+    using TEdit = std::function<void(TQRResourceFile&, std::vector<TQRResource*>&)>;
+    auto handle = [](TQRResourceFile& file, TQRFourCC type, int16 id, std::vector<TQRResource*>& held) {
+        TQRResource* h = nullptr;
+        EXPECT_EQ(file.GetResource(type, id, &h, false), kQRNoError);
+        held.push_back(h);
+        return h;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        TEdit edit;
+    } cases[] = {
+        {"as read", BuildRaw(base), nullptr},
+        {"renamed with new bits", BuildRaw(base),
+         [&](TQRResourceFile& file, std::vector<TQRResource*>& held) {
+             TQRResource* h = handle(file, kText, 1, held);
+             const TQRString255 name("renamed");
+             EXPECT_EQ(h->SetInfo(9, &name), kQRNoError);
+             EXPECT_EQ(h->SetAttributes(0x40), kQRNoError);
+         }},
+        {"added", BuildRaw(base),
+         [](TQRResourceFile& file, std::vector<TQRResource*>&) { EXPECT_EQ(Add(file, kText, 4, "new", "n"), kQRNoError); }},
+        {"removed", BuildRaw(base),
+         [&](TQRResourceFile& file, std::vector<TQRResource*>& held) {
+             EXPECT_EQ(file.RemoveResource(handle(file, kText, 2, held)), kQRNoError);
+         }},
+        {"a type gone with its only resource", BuildRaw(base),
+         [&](TQRResourceFile& file, std::vector<TQRResource*>& held) {
+             EXPECT_EQ(file.RemoveResource(handle(file, kIcon, -5, held)), kQRNoError);
+         }},
+        {"a damaged length word", damagedWord(), nullptr},
+        {"one id twice", BuildRaw({{kText, 2, 0, "b1", "x"}, {kText, 1, 0, "a", ""}, {kText, 2, 0, "b2", "yy"}}), nullptr},
+    };
+    const std::string path = Path("bulk.rsr");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        auto file = Open(path);
+        ASSERT_TRUE(file->IsOnChain());
+        std::vector<TQRResource*> held;
+        if (c.edit)
+            c.edit(*file, held);
+        for (TQRFourCC type : {kText, kIcon, TQRFourCC('none')}) {
+            SCOPED_TRACE(type);
+            std::vector<TQRResourceFile::TListing> all;
+            const int32 code = file->GetListings(type, all);
+            const int32 count = file->CountResources(type);
+            if (count == 0) {
+                EXPECT_EQ(code, kQRErrResourceNotFound);
+                continue;
+            }
+            ASSERT_EQ(all.size(), size_t(count));
+            int32 firstError = kQRNoError;
+            for (int32 index = 1; index <= count && firstError == kQRNoError; ++index) {
+                SCOPED_TRACE(index);
+                TQRResourceFile::TListing one;
+                firstError = file->GetIndListing(type, index, one, nullptr);
+                const TQRResourceFile::TListing& listed = all[size_t(index - 1)];
+                EXPECT_EQ(listed.id, one.id);
+                EXPECT_EQ(listed.attributes, one.attributes);
+                EXPECT_EQ(listed.named, one.named);
+                EXPECT_EQ(std::string(listed.nameBytes, size_t(listed.nameLength)),
+                          std::string(one.nameBytes, size_t(one.nameLength)));
+                if (firstError == kQRNoError) {
+                    EXPECT_EQ(listed.size, one.size);
+                }
+            }
+            EXPECT_EQ(code, firstError);
+        }
+        for (TQRResource* h : held)
+            h->Release();
+    }
+}
+
 // A file object that gives no views: the lengths are read word by word.
 class TFileWithoutViews : public TQRFile {
 public:
@@ -343,6 +433,60 @@ TEST_F(ResourceMapEdits, TheListingsSizesAreEachBlocksInEveryWayOfReadingThem)
             EXPECT_EQ(listing.size, 300);
             ASSERT_EQ(resources.GetIndListing(kIcon, 1, listing, nullptr), kQRNoError);
             EXPECT_EQ(listing.size, 70000);
+        }
+    }
+}
+
+// A file cut short while the length words are read through a view answers as the words read one
+// by one answer for a file cut at that moment: the lengths that are still there, and the error for
+// a word that is gone, one listing at a time or a type at once; never a crash.
+TEST_F(ResourceMapEdits, AFileCutShortDuringTheLengthPassListsAsItsWordsReadOneByOne)
+{
+    // The cut falls inside the 70,000-byte block: the last 'TEXT' word lies behind it.
+    const std::vector<TRaw> set = {{kText, 1, 0, "", ""},
+                                   {kText, 2, 0, "a", "x"},
+                                   {kText, 3, 0, std::nullopt, std::string(5000, 'b')},
+                                   {kIcon, 4, 0, "odd name", std::string(70000, 'c')},
+                                   {kText, 5, 0, std::nullopt, "last"}};
+    const uint64 cut = 300 + 4 + 5 + 5004 + 4 + 30000;
+    const std::string path = Path("cut.rsr");
+    const struct {
+        TQRFourCC type;
+        int32 index;
+        int32 code;
+        int32 size;
+    } expected[] = {{kText, 1, kQRNoError, 0},    {kText, 2, kQRNoError, 1},     {kText, 3, kQRNoError, 5000},
+                    {kText, 4, kQRErrIO, 0},      {kIcon, 1, kQRNoError, 70000}};
+    for (bool views : {true, false}) {
+        for (bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::string(views ? "a view" : "no views") + (atOnce ? ", a type at once" : ""));
+            WriteBytes(path, BuildRaw(set, {.dataOffset = 300}));
+            TQRCountedPtr<TQRFileBase> object;
+            QRNewCounted<TFileCutAtView>(object, views, cut);
+            object->SetFullPath(TQRHeapString(path.c_str()), false);
+            TQRResourceFile resources(object.Get(), false, false);
+            ASSERT_TRUE(resources.IsOnChain());
+            std::vector<TQRResourceFile::TListing> text;
+            std::vector<TQRResourceFile::TListing> icon;
+            if (atOnce) {
+                EXPECT_EQ(resources.GetListings(kText, text), kQRErrIO);
+                ASSERT_EQ(resources.GetListings(kIcon, icon), kQRNoError);
+                ASSERT_EQ(icon.size(), 1u);
+                EXPECT_EQ(icon[0].size, 70000);
+            }
+            for (const auto& e : expected) {
+                SCOPED_TRACE(e.size);
+                if (atOnce && e.type == kText && e.index < 4) {
+                    EXPECT_EQ(text[size_t(e.index - 1)].size, e.size);
+                    continue;
+                }
+                TQRResourceFile::TListing listing;
+                ASSERT_EQ(resources.GetIndListing(e.type, e.index, listing, nullptr), e.code);
+                if (e.code == kQRNoError) {
+                    EXPECT_EQ(listing.size, e.size);
+                }
+            }
+            EXPECT_EQ(std::filesystem::file_size(path), cut);
         }
     }
 }

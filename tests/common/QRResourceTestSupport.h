@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace QRResourceTest {
 
@@ -122,6 +123,22 @@ inline std::optional<std::string> Fetch(TQRResourceFile& file, TQRFourCC type, i
     resource->Release();
     return bytes;
 }
+
+// A file cut short by another program at the first view asked of it, which it then gives or not.
+class TFileCutAtView : public TQRFile {
+public:
+    TFileCutAtView(bool givesViews, uint64 keep) : fGivesViews(givesViews), fKeep(keep) {}
+    int32 View(uint64 offset, uint64 count, TQRFileView& out) override
+    {
+        const int32 error = fGivesViews ? TQRFile::View(offset, count, out) : kQRErrNotImplemented;
+        EXPECT_EQ(::truncate(GetPathText().Buffer(), off_t(fKeep)), 0);
+        return error;
+    }
+
+private:
+    bool fGivesViews;
+    uint64 fKeep;
+};
 
 // One resource as a file holds it.
 struct TRaw {

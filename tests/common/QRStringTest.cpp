@@ -41,6 +41,15 @@ TEST(QRString, FixedFormsCutAtTheirCapacity)
     TQRString15 s("abcdefghijklmnopqrst");
     EXPECT_EQ(Text(s), "abcdefghijklmno");
     EXPECT_EQ(s.GetCharCount(), 15);
+    // Exactly the room, then bytes of its own (which an assignment must not lose by copying
+    // over them), then bytes holding a NUL.
+    s.AssignBytes("ABCDEFGHIJKLMNO", 15);
+    EXPECT_EQ(Text(s), "ABCDEFGHIJKLMNO");
+    s.AssignBytes(s.Buffer() + 3, 12);
+    EXPECT_EQ(Text(s), "DEFGHIJKLMNO");
+    s.AssignBytes("ab\0cd", 5);
+    EXPECT_EQ(s.GetByteLength(), 5);
+    EXPECT_EQ(s.GetCharCount(), 2);
 
     TQRString15 t("abcdefghijklmn");
     t.Insert(TQRString15("XYZ"), 1);

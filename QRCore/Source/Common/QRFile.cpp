@@ -358,6 +358,11 @@ TQRFileView::~TQRFileView()
         QRFileSystem::Unmap(fMapping, fMappedLength);
 }
 
+bool TQRFileView::ReadWith(void (*read)(void* context), void* context) const noexcept
+{
+    return fMapping && QRFileSystem::ReadMapped(fMapping, fMappedLength, read, context);
+}
+
 int32 TQRFile::SetName(const TQRString& name)
 {
     TQRHeapString leaf;

@@ -4,9 +4,12 @@
 #include "QROwnedPtr.h"
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,6 +31,65 @@ bool Faulted(TQRFileFault operation) noexcept
     errno = fault.error;
     return true;
 }
+
+// A read over a mapping that a bus error inside it ends.
+struct TMappedRead {
+    const char* begin;
+    const char* end;
+    TMappedRead* outer;
+    sigjmp_buf resume;
+};
+
+thread_local TMappedRead* tMappedRead = nullptr;
+
+// The handler is the process's while any thread reads a mapping.
+std::mutex gBusHandlerLock;
+uint32 gBusHandlerUsers = 0;
+struct sigaction gPreviousBusAction;
+
+void OnBusError(int signal, siginfo_t* info, void* context)
+{
+    TMappedRead* read = tMappedRead;
+    const char* at = static_cast<const char*>(info->si_addr);
+    if (read && at >= read->begin && at < read->end) {
+        tMappedRead = read->outer;
+        siglongjmp(read->resume, 1);
+    }
+    const struct sigaction& previous = gPreviousBusAction;
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(signal);
+    } else {
+        // The default action: back in place, the faulting access runs again and ends the
+        // program as it would have without us.
+        sigaction(SIGBUS, &previous, nullptr);
+    }
+}
+
+// Our handler in place for as long as the object lives, the one before restored after.
+class TBusHandlerUse {
+public:
+    TBusHandlerUse() noexcept
+    {
+        std::lock_guard<std::mutex> lock(gBusHandlerLock);
+        if (gBusHandlerUsers++ > 0)
+            return;
+        struct sigaction action = {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &gPreviousBusAction);
+    }
+    ~TBusHandlerUse()
+    {
+        std::lock_guard<std::mutex> lock(gBusHandlerLock);
+        if (--gBusHandlerUsers == 0)
+            sigaction(SIGBUS, &gPreviousBusAction, nullptr);
+    }
+    TBusHandlerUse(const TBusHandlerUse&) = delete;
+    TBusHandlerUse& operator=(const TBusHandlerUse&) = delete;
+};
 
 } // namespace
 
@@ -91,6 +153,22 @@ void* MapForReading(int fd, uint64 offset, size_t count, size_t& length, size_t&
 void Unmap(void* mapping, size_t length) noexcept
 {
     ::munmap(mapping, length);
+}
+
+bool ReadMapped(const void* mapping, size_t length, void (*read)(void* context), void* context) noexcept
+{
+    TBusHandlerUse handler;
+    TMappedRead state;
+    state.begin = static_cast<const char*>(mapping);
+    state.end = state.begin + length;
+    state.outer = tMappedRead;
+    // The mask is saved too: the jump leaves the handler, in which the signal is blocked.
+    if (sigsetjmp(state.resume, 1) != 0)
+        return false;
+    tMappedRead = &state;
+    read(context);
+    tMappedRead = state.outer;
+    return true;
 }
 
 bool Sync(int fd) noexcept

@@ -19,6 +19,12 @@ bool Sync(int fd) noexcept;
 // long, or null with errno.
 void* MapForReading(int fd, uint64 offset, size_t count, size_t& length, size_t& skip) noexcept;
 void Unmap(void* mapping, size_t length) noexcept;
+// Runs read(context) over a mapping. Should the file be cut short meanwhile, the bus error of
+// a read past its new end stops read where it stands and the answer is false; read must hold
+// nothing that needs cleaning up, as it never returns then. Only while it runs, and only for
+// faults inside the mapping in this thread, is the signal handled here: any other goes to the
+// handler before.
+bool ReadMapped(const void* mapping, size_t length, void (*read)(void* context), void* context) noexcept;
 // A new file opened for reading and writing, failing when anything stands at the path (a
 // link too); the descriptor, or -1 with errno.
 int CreateExclusive(const char* path, mode_t mode) noexcept;

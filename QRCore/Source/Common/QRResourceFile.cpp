@@ -272,29 +272,28 @@ void TQRResourceFile::ReadBlockLengths() noexcept
     if (!fMap || fReopenError != kQRNoError)
         return;
     // The words lie spread over the data area: a read would copy every block to reach them.
+    // Each lies between the area's start and the end of the file, as the map was checked: the
+    // view spans that, and only the pages that hold words are ever touched.
     const uint64 base = fMap->header.dataOffset;
-    uint64 low = UINT64_MAX, high = 0;
-    ForEachRef(*fMap, [&](TQRResourceRef& ref) {
-        const uint64 at = base + ref.dataOffset;
-        if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize) {
-            low = std::min(low, at);
-            high = std::max(high, at + 4);
-        }
-    });
-    if (low >= high)
+    if (base >= fFileSize)
         return;
     TQRFileView view;
     try {
-        if (fFile->View(low, high - low, view) != kQRNoError)
+        if (fFile->View(base, fFileSize - base, view) != kQRNoError)
             return;
     } catch (const TQRException&) {
         return;
     }
-    ForEachRef(*fMap, [&](TQRResourceRef& ref) {
-        const uint64 at = base + ref.dataOffset;
-        if (ref.hasBlock && ref.blockLength < 0 && at >= low && at + 4 <= high)
-            TakeBlockLength(ref, at, view.Bytes() + (at - low));
-    });
+    // A file cut short by another program during the pass ends it: the words it took were read
+    // before the cut, and each one left is read alone when it is asked for, which reports the cut.
+    auto take = [&] {
+        ForEachRef(*fMap, [&](TQRResourceRef& ref) {
+            const uint64 at = base + ref.dataOffset;
+            if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize)
+                TakeBlockLength(ref, at, view.Bytes() + (at - base));
+        });
+    };
+    view.Read(take);
 }
 
 int32 TQRResourceFile::LoadResource(TQRResourceRef& entry, TQRFourCC type, bool read)
@@ -426,9 +425,29 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
     TQRResourceType* t = FindType(type);
     if (!t || index < 1 || size_t(index) > t->refs.size())
         return kQRErrResourceNotFound;
+    const int32 error = List(*t->refs[size_t(index) - 1], out);
+    if (name)
+        name->AssignBytes(out.nameBytes, out.nameLength);
+    return error;
+}
+
+int32 TQRResourceFile::GetListings(TQRFourCC type, std::vector<TListing>& out)
+{
+    out.clear();
+    TQRResourceType* t = FindType(type);
+    if (!t)
+        return kQRErrResourceNotFound;
+    out.resize(t->refs.size());
+    for (size_t k = 0; k < out.size(); ++k)
+        if (const int32 error = List(*t->refs[k], out[k]))
+            return error;
+    return kQRNoError;
+}
+
+int32 TQRResourceFile::List(TQRResourceRef& entry, TListing& out)
+{
     if (!fLengthsRead)
         ReadBlockLengths();
-    TQRResourceRef& entry = *t->refs[size_t(index) - 1];
     if (TQRResource* handle = entry.handle) {
         // A handle out there may hold a change the map has not taken yet.
         out.id = handle->GetID();
@@ -443,8 +462,6 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
         out.nameBytes = entry.name.data();
         out.nameLength = int32(entry.name.size());
     }
-    if (name)
-        name->AssignBytes(out.nameBytes, out.nameLength);
     return DiskSize(entry, entry.handle ? entry.handle->size : 0, &out.size);
 }
 

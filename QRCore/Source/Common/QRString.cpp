@@ -51,18 +51,26 @@ void TQRString::Grow(int32)
 {
 }
 
-void TQRString::Recount() noexcept
+namespace {
+
+// The characters before the first NUL, or length when there is none.
+int32 CountChars(const char* text, int32 length) noexcept
 {
     // Most texts are short names, for which the call costs more than the loop.
     constexpr int32 kLoopLimit = 32;
-    if (fLength > kLoopLimit) {
-        fCount = int32(::strnlen(fText, size_t(fLength)));
-        return;
-    }
+    if (length > kLoopLimit)
+        return int32(::strnlen(text, size_t(length)));
     int32 count = 0;
-    while (count < fLength && fText[count] != 0)
+    while (count < length && text[count] != 0)
         ++count;
-    fCount = count;
+    return count;
+}
+
+} // namespace
+
+void TQRString::Recount() noexcept
+{
+    fCount = CountChars(fText, fLength);
 }
 
 char* TQRString::MoveToBuffer(char* buffer, int32 capacity) noexcept
@@ -115,7 +123,17 @@ void TQRString::AssignBytes(const void* bytes, int32 n)
         Recount();
         return;
     }
-    Splice(0, fLength, static_cast<const char*>(bytes), n);
+    const char* from = static_cast<const char*>(bytes);
+    if (n > fCapacity || (from >= fText && from <= fText + fCapacity)) {
+        Splice(0, fLength, from, n);
+        return;
+    }
+    // Another text's bytes that fit, as most assignments are: the splice without its steps,
+    // counted in the source, which is more often at hand than the bytes just written.
+    fCount = CountChars(from, n);
+    std::memcpy(fText, from, size_t(n));
+    fLength = n;
+    fText[n] = 0;
 }
 
 void TQRString::AssignCString(const char* text)
