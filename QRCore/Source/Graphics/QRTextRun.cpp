@@ -161,24 +161,39 @@ void Underline(const TQRTextCanvas& canvas, const TQRFixedPoint& pen, TQRFixed a
         std::fill_n(canvas.target->Row32(y) + r.left, r.Width(), 0xFF000000 | (canvas.colour & 0x00FFFFFF));
 }
 
-// One line of characters from the pen at (u, v), clipped to clip.
+// One line of characters from the pen at (u, v), clipped to clip. Upright glyphs go to the
+// cache in runs; an underline is drawn between the glyphs before and after it.
 void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
               const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
               const std::vector<int32>* underlined)
 {
     TQRGlyphCache& cache = *face.cache;
     const TQRFixed size = face.FixedSize();
+    constexpr int32 kRun = 64;
+    TQRGlyphPlace run[kRun];
+    int32 queued = 0;
+    const auto drawQueued = [&] {
+        if (queued > 0)
+            cache.DrawGlyphs(*canvas.target, run, queued, size, canvas.colour, canvas.opacity, canvas.blendKind, &clip);
+        queued = 0;
+    };
     for (int32 i = line.start; i < line.start + line.length; ++i) {
         const uint8 c = text[i];
         if (Skipped(c))
             continue;
         const TQRFixed advance = Scaled(size, EmAdvance(face, c));
-        if (underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end())
+        const bool underline =
+            underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end();
+        if (underline) {
+            drawQueued();
             Underline(canvas, frame.ToTarget(u, v), advance, clip);
+        }
         if (c != kMoveOnly && c != ' ') {
-            TQRFixedPoint pen = frame.ToTarget(u, v);
+            const TQRFixedPoint pen = frame.ToTarget(u, v);
             if (frame.turn == 0) {
-                cache.DrawGlyph(*canvas.target, c, size, pen, canvas.colour, canvas.opacity, canvas.blendKind, &clip);
+                run[queued++] = {c, pen};
+                if (queued == kRun)
+                    drawQueued();
             } else {
                 const TQRFixed s = frame.turn * size;
                 TQRFixedMatrix matrix = canvas.transform;
@@ -189,6 +204,7 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
         u = TQRFixed(std::clamp<int64>(int64(u) + advance, std::numeric_limits<int32>::min(),
                                        std::numeric_limits<int32>::max()));
     }
+    drawQueued();
 }
 
 // Every line through every clip piece that meets the bound.
