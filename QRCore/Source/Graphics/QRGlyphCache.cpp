@@ -173,14 +173,15 @@ void BlendGlyphsPortable(const TGlyphBlend* jobs, int32 count)
 #if defined(__x86_64__)
 // The same eight pixels in 16-bit lanes, all four channels of two pixels per half: the rounding
 // multiply gives ((s - d) * w + 0x4000) >> 15 exactly, as s - d fits in 9 bits and w in 15.
-// The alpha bytes are the saturated sum, taken over the blended ones.
+// The alpha bytes are the saturated sum, taken over the blended ones; plain blending keeps
+// them as they are.
+template <bool kAccumulate>
 struct TAvx2Block {
     __attribute__((target("avx2"))) explicit TAvx2Block(const TGlyphBlend& job)
     {
         const auto sr = int16(job.colour >> 16 & 0xFF), sg = int16(job.colour >> 8 & 0xFF);
         const auto sb = int16(job.colour & 0xFF);
         colour = _mm256_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0);
-        gain = _mm256_set1_epi32(job.accumulate ? -1 : 0);
     }
     __attribute__((target("avx2"))) void operator()(uint32* pixels, uint64 block) const
     {
@@ -202,17 +203,21 @@ struct TAvx2Block {
             dLow, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dLow), _mm256_shuffle_epi8(w, lowSpread)));
         const __m256i high = _mm256_add_epi16(
             dHigh, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dHigh), _mm256_shuffle_epi8(w, highSpread)));
-        const __m256i alpha = _mm256_adds_epu8(d, _mm256_and_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(c8), 24), gain));
+        __m256i alpha = d;
+        if constexpr (kAccumulate)
+            alpha = _mm256_adds_epu8(d, _mm256_slli_epi32(_mm256_cvtepu8_epi32(c8), 24));
         const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), alpha, alphaBytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), out);
     }
     __m256i colour;
-    __m256i gain;
 };
 
 __attribute__((target("avx2"), flatten)) void BlendGlyphsAvx2(const TGlyphBlend* jobs, int32 count)
 {
-    BlendAll<TAvx2Block>(jobs, count);
+    if (jobs[0].accumulate)
+        BlendAll<TAvx2Block<true>>(jobs, count);
+    else
+        BlendAll<TAvx2Block<false>>(jobs, count);
 }
 #endif
 
