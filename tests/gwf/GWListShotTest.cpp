@@ -254,7 +254,9 @@ TEST_F(GWListShotTest, AnOpaqueListShowsWhatThePartsUnderItWouldHaveShown)
         EXPECT_EQ(picture(), expected);
         for (auto& part : above)
             part->RemoveFromParent();
-        (scroller ? scroller->RemoveFromParent() : list->RemoveFromParent());
+        list->RemoveFromParent();
+        if (scroller)
+            scroller->RemoveFromParent();
         floor->RemoveFromParent();
     }
 }
