@@ -34,6 +34,8 @@ enum : int32 {
 
 // Opacity is 16.16, 0x10000 opaque; nothing happens at opacity 0.
 void QRCompositeSpan(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour, const int32* cells, int32 count);
+// count pixels that share one cell: as QRCompositeSpan of that many equal cells.
+void QRCompositeRun(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour, int32 cell, int32 count);
 void QRCompositeMaskSpan(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour, const uint8* coverage,
                          int32 count);
 

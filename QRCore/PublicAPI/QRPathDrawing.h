@@ -23,6 +23,19 @@ void QRFillPathMask(TQREdgeSink& sink, TQRPath& path, const TQRFixedMatrix& matr
 void QRStrokePath(TQREdgeSink& sink, TQRPath& path, int32 blendKind, const TQRFixedMatrix& matrix,
                   TQRPixelMap& target, const TQRRect& clip, const TQRBlendArgs* extra = nullptr);
 
+// QRStrokePath of QRBuildRectPath's contour through rect, drawn without the stroker and the
+// scan converter where that gives every pixel exactly as they do: an identity matrix, corners
+// on the half-pixel grid, a whole-pixel width no larger than the rect's sides, bevelled corners
+// (a bevel join, or a miter whose limit is below a right angle's ratio), a 32-bit target of at
+// most kQRDirectStrokeLimit pixels a side with the stroke within that distance of its origin,
+// and a blend kind that treats each pixel alone (not dissolve). Only the path's stroke
+// attributes are read.
+constexpr int32 kQRDirectStrokeLimit = 0x3FFF;
+bool QRCanStrokeRectDirect(const TQRFixedRect& rect, const TQRPath& stroke, int32 blendKind,
+                           const TQRFixedMatrix& matrix, const TQRPixelMap& target);
+void QRStrokeRectDirect(const TQRFixedRect& rect, const TQRPath& stroke, int32 blendKind, TQRPixelMap& target,
+                        const TQRRect& clip);
+
 // The ellipse inscribed in rect as a polygon of QROvalEdgeCount edges, clockwise, through the
 // matrix; nothing when it lies wholly above or below the window's rows.
 void QRAddOvalEdges(TQREdgeSink& sink, const TQRFixedRect& rect, const TQRFixedMatrix& matrix, const TQRRect& window);

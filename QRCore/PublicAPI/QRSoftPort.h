@@ -1,6 +1,7 @@
 // The antialiased software port: draws into a 32-bit offscreen without the operating system.
 // Shapes go through the path pipeline and the scan converter, rectangles through the
-// blitters, hairlines through the pixel-line operation. What it cannot do itself (lines in
+// blitters, hairlines through the pixel-line operation; wide rect frames are drawn straight
+// from their coverage where that gives the stroker's pixels. What it cannot do itself (lines in
 // other pen modes and kinds, thick sloped lines, device contexts) goes to a GDI port over
 // the same offscreen, made on first need.
 #pragma once

@@ -37,6 +37,13 @@ protected:
         TDocumentFixture::TearDown();
     }
 
+    // 0xRRGGBB on the screen at the point.
+    uint32 Pixel(const TQRPoint& screen)
+    {
+        uint32 rgb = 0;
+        EXPECT_TRUE(fBackEnd->ProbePixel(screen, rgb)) << screen.x << "," << screen.y;
+        return rgb;
+    }
     // The file's document, its window shown on the layer.
     TVLDocument& OpenOnLayer(const std::string& path)
     {

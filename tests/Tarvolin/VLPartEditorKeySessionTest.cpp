@@ -44,12 +44,6 @@ protected:
         part.LocalToScreenPoint(p);
         return p;
     }
-    uint32 Pixel(TQRPoint screen)
-    {
-        uint32 rgb = 0;
-        EXPECT_TRUE(fBackEnd->ProbePixel(screen, rgb));
-        return rgb;
-    }
     // The script through the program's event loop; each key or click is played on its own, since
     // what the editor posts runs only after the loop.
     void Run(TQRScript script)

@@ -9,6 +9,7 @@
 #include "GWApplication.h"
 #include "GWApplicationInterface.h"
 #include "GWCheckboxPart.h"
+#include "GWCollapsiblePart.h"
 #include "GWCommandHandler.h"
 #include "GWDesktopWindow.h"
 #include "GWPartRegistry.h"
@@ -29,6 +30,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -487,6 +489,43 @@ TEST_F(VLPartEditorWindowTest, TheDockedWindowBesideAnEditorShowsThePartsNameAnd
     ASSERT_TRUE(fBackEnd->ProbePixel({frame.left + 2, frame.top + 60}, inside));
     ASSERT_TRUE(fBackEnd->ProbePixel({frame.left - 30, frame.top + 60}, outside));
     EXPECT_NE(inside, outside);
+}
+
+// The groups' header rules run to the window's right edge and no further: away from the screen's
+// edge the desktop beside the window shows as it does with the window hidden.
+TEST_F(VLPartEditorWindowTest, TheGroupRulesEndAtTheWindowsEdgeAwayFromTheScreensEdge)
+{
+    OpenEditor();
+    Select('btn1');
+    TVLPartEditorWindow& window = Window();
+    ASSERT_TRUE(window.Undock());
+    TQRRect docked;
+    window.GetFrameRect(docked);
+    const TQRRect frame = {600, docked.top, 600 + docked.Width(), docked.bottom};
+    window.SetFrameRect(frame, true, true);
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    WriteShot("part-editor-window-undocked");
+
+    auto* header = dynamic_cast<TGWCollapsiblePart*>(window.GetPanel()->GetChildAt(0));
+    ASSERT_NE(header, nullptr);
+    TQRRect rule;
+    TQRRect title;
+    header->GetHeaderRects(rule, title);
+    header->LocalToScreenRect(rule);
+    EXPECT_EQ(Pixel({frame.right - 4, rule.top}), 0u) << "the rule runs to the window's edge";
+    for (int32 x = frame.right; x < frame.right + 40; ++x)
+        EXPECT_NE(Pixel({x, rule.top}), 0u) << "the rule at x " << x << ", on the window's shadow";
+    // Past the shadow.
+    const std::vector<int32> beside = {frame.right + 60, frame.right + 120, frame.right + 300};
+    std::vector<uint32> shown;
+    for (int32 x : beside)
+        shown.push_back(Pixel({x, rule.top}));
+    window.Show(false, false);
+    fLayer->Invalidate();
+    fLayer->DrawPending();
+    for (size_t i = 0; i < beside.size(); ++i)
+        EXPECT_EQ(shown[i], Pixel({beside[i], rule.top})) << "the desktop at x " << beside[i];
 }
 
 } // namespace

@@ -60,12 +60,6 @@ protected:
         part.LocalToScreenPoint(local);
         return local;
     }
-    uint32 Pixel(TQRPoint screen)
-    {
-        uint32 rgb = 0;
-        EXPECT_TRUE(fBackEnd->ProbePixel(screen, rgb));
-        return rgb;
-    }
     // The keys to the editor with its menu bar, as when it is in front.
     void Keys(const char* keys)
     {

@@ -13,8 +13,10 @@
 #include "GWMenuBar.h"
 #include "GWMenuItemPart.h"
 #include "GWPopupMenuWindoid.h"
+#include "GWRectPart.h"
 #include "GWTextButtonPart.h"
 #include "GWWindoidPart.h"
+#include "QRColorScheme.h"
 #include "QRMemMgr.h"
 #include "QRMenuBase.h"
 #include "QRRegion.h"
@@ -567,6 +569,79 @@ TEST_F(VLWindowPartEditorTest, TheWindowDrawsOutlinesIDsFramesTheDropTargetAndTh
     window.ScreenToLocalPoint(corner);
     const TQRRGB48 background = window.GetBackgroundColor();
     EXPECT_EQ(pixel(window, corner), QRPixelOfRGB48(background, 0) & 0xFFFFFFu) << "the background";
+}
+
+// An unselected embossed, raised rectangle shows its own two-tone frame in the editor, each edge
+// one pixel on the rectangle's bounds: the colour on the right and bottom, the scheme's light
+// colour on the left and top. An edited document windoid is not active, so all of it lies under
+// the inactive document's light grey wash (60% of 0xDD over what is drawn): the blue is faint, and
+// the light edges are the editor's washed ground.
+TEST_F(VLWindowPartEditorTest, AnUnselectedRaisedRectangleShowsItsTwoToneFrameOnAllFourEdges)
+{
+    const auto washed = [](uint32 rgb) {
+        uint32 out = 0;
+        for (int32 shift : {16, 8, 0})
+            out |= uint32(0.6 * 0xDD + 0.4 * double(rgb >> shift & 0xFF) + 0.5) << shift;
+        return out;
+    };
+    const auto near = [](uint32 a, uint32 b) {
+        for (int32 shift : {16, 8, 0})
+            if (std::abs(int32(a >> shift & 0xFF) - int32(b >> shift & 0xFF)) > 1)
+                return false;
+        return true;
+    };
+    const uint32 light = QRPixelOfRGB48(QRGlobalColorScheme.GetColor(TQRColorScheme::kLight), 0) & 0xFFFFFFu;
+    const struct {
+        int32 layer;
+        const char* shot;
+        std::function<uint32(uint32)> look;
+    } cases[] = {
+        {kGWLayerFloating, "part-editor-raised-rect", [](uint32 rgb) { return rgb; }},
+        {kGWLayerDocument, "part-editor-raised-rect-document", washed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        GWTest::TTree tree = BuildTree({"TGWWindoidPart", 'wind', {30, 40, 250, 200}, {{"TGWRectPart", 'rct1', {20, 20, 80, 60}}}});
+        dynamic_cast<TGWWindoidPart&>(*tree.Get()).SetLayer(c.layer);
+        auto* rect = dynamic_cast<TGWRectPart*>(tree->FindPartByID('rct1'));
+        ASSERT_NE(rect, nullptr);
+        ASSERT_TRUE(rect->GetPartInfo().embossed) << "embossed as a new part is";
+        rect->SetColor({0, 0, 0xFFFF});
+        rect->SetSunken(false);
+        rect->SetThickness(4);
+        OpenWindow(kGWTypeWindow, GWTest::WrittenPart(*tree.Get()), (std::string(c.shot) + ".rsr").c_str());
+        fLayer->Invalidate();
+        fLayer->DrawPending();
+        WriteShot(c.shot);
+        TGWLeafPart& shown = Part('rct1');
+        TQRRect r;
+        shown.GetBounds(r);
+        const auto pixel = [&](TQRPoint local) {
+            shown.LocalToScreenPoint(local);
+            return Pixel(local);
+        };
+        const int32 midX = (r.left + r.right) / 2;
+        const int32 midY = (r.top + r.bottom) / 2;
+        const uint32 ground = pixel({midX, midY});
+        const struct {
+            const char* edge;
+            TQRPoint outside, on, within;
+            uint32 colour;
+        } edges[] = {
+            {"right", {r.right, midY}, {r.right - 1, midY}, {r.right - 2, midY}, 0x0000FF},
+            {"bottom", {midX, r.bottom}, {midX, r.bottom - 1}, {midX, r.bottom - 2}, 0x0000FF},
+            {"left", {r.left - 1, midY}, {r.left, midY}, {r.left + 1, midY}, light},
+            {"top", {midX, r.top - 1}, {midX, r.top}, {midX, r.top + 1}, light},
+        };
+        for (const auto& e : edges) {
+            const uint32 on = pixel(e.on);
+            EXPECT_PRED2(near, on, c.look(e.colour)) << e.edge << " edge";
+            if (on == ground)
+                continue;
+            EXPECT_EQ(pixel(e.outside), ground) << "outside the " << e.edge << " edge";
+            EXPECT_EQ(pixel(e.within), ground) << "inside the " << e.edge << " edge";
+        }
+    }
 }
 
 // ---- Messages and the support windows --------------------------------------------------------------

@@ -252,6 +252,25 @@ TEST(Composite, OpaqueSpansMatchTheirPixelsOneByOne)
         }
 }
 
+TEST(Composite, RunsOfOneCellEqualTheirSpans)
+{
+    uint32 seed = 9;
+    const auto random = [&] { return seed = seed * 1103515245 + 12345; };
+    std::vector<uint32> base(150);
+    for (uint32& p : base)
+        p = random();
+    for (const int32 kind : {kQRBlendNormal, kQRBlendNormalAlpha, kQRBlendAlphaOnly, kQRBlendMultiply})
+        for (const TQRFixed opacity : {0x10000, 0x9000, 0})
+            for (const int32 cell : {0, -0x4000, 0x2000, 0x8000, 0xFFFF, 0x10000, 0x18000})
+                for (const int32 count : {0, 1, 7, 64, 65, 130}) {
+                    const std::vector<int32> cells(size_t(count), cell);
+                    std::vector<uint32> run = base, span = base;
+                    QRCompositeRun(kind, opacity, run.data() + 10, 0x80F0E0D0u, cell, count);
+                    QRCompositeSpan(kind, opacity, span.data() + 10, 0x80F0E0D0u, cells.data(), count);
+                    ASSERT_EQ(run, span) << kind << " opacity " << opacity << " cell " << cell << " count " << count;
+                }
+}
+
 TEST(Composite, OpacityZeroChangesNothing)
 {
     for (int32 kind = 0; kind <= 22; ++kind)

@@ -426,3 +426,131 @@ TEST(PathDrawing, ScanConverterSurvivesShortMemory)
     sc.Render(&again, TCells::Collect);
     EXPECT_DOUBLE_EQ(again.Total(), 16);
 }
+
+namespace {
+
+// A background of every colour and alpha, so that any blend of a wrong coverage shows.
+struct TSpeckled : TPixels {
+    TSpeckled(int w, int h, bool topDown) : TPixels(w, h, 0)
+    {
+        map.Set(data.data(), w * 4, w, h, 32, 32, 4, topDown, kQRPixelFormatPlain);
+        uint32 state = 12345;
+        for (uint32& p : data) {
+            state = state * 1664525u + 1013904223u;
+            p = state;
+        }
+    }
+};
+
+void RectStroke(TQRPath& path, const TQRFixedRect& rect, TQRFixed width, uint8 join, TQRFixed miterLimit,
+                TQRFixed opacity, uint32 colour = 0xFF2080C0)
+{
+    QRBuildRectPath(path, rect);
+    path.strokeWidth = width;
+    path.lineStyle = TQRPath::kCapSquare | join;
+    path.miterLimit = miterLimit;
+    path.strokeColor = colour;
+    path.strokeOpacity = opacity;
+}
+
+} // namespace
+
+TEST(PathDrawing, DirectRectStrokesEqualTheStrokerPixelForPixel)
+{
+    constexpr int kW = 40, kH = 34;
+    struct TPaint {
+        int32 kind;
+        TQRFixed opacity;
+        uint32 colour;
+    };
+    // Opaque and translucent colours (their alpha is what a normal fill leaves).
+    constexpr uint32 kOpaque = 0xFF2080C0, kTranslucent = 0x60C04020;
+    const TPaint paints[] = {{kQRBlendNormalAlpha, kOne, kOpaque},     {kQRBlendNormalAlpha, 0x5A3C, kOpaque},
+                             {kQRBlendNormal, kOne, kOpaque},          {kQRBlendNormal, kOne, kTranslucent},
+                             {kQRBlendNormal, 0x8000, kTranslucent},   {kQRBlendNormalAlpha, kOne, kTranslucent},
+                             {kQRBlendAlphaOnly, 0xC000, kOpaque},     {kQRBlendInvert, kOne, kOpaque},
+                             {kQRBlendMultiply, 0x9000, kTranslucent}, {kQRBlendDifference, kOne, kOpaque},
+                             {kQRBlendAlphaProduct, kOne, kOpaque},    {kQRBlendNormalAlpha, 0, kOpaque}};
+    // Clips: everything, one cutting through a corner, one through a side band and the hole,
+    // a single row, and one outside the stroke.
+    const TQRRect clips[] = {{0, 0, kW, kH}, {0, 0, 7, 8}, {9, 5, 22, 30}, {0, 6, kW, 7}, {30, 28, kW, kH}};
+    int compared = 0;
+    for (const int32 pen : {1, 2, 3, 4, 5, 8}) {
+        const double w = pen;
+        // Left, top, width, height: pixel centres and whole pixels, a rect exactly the pen's size
+        // and one a pixel larger, and a rect reaching past the target's sides.
+        const double shapes[][4] = {{3.5, 4.5, w, w},     {3.5, 4.5, w + 1, w},   {3, 4, 7 + w, 9 + w},
+                                    {2.5, 5, 12, w + 3},  {4.5, 3.5, 20, 16},     {-6.5, -3, 60, 22.5}};
+        for (const auto& s : shapes)
+            for (const TQRRect& clip : clips)
+                for (const TPaint& paint : paints)
+                    for (const bool topDown : {true, false}) {
+                        const TQRFixedRect rect = R(s[0], s[1], s[0] + s[2], s[1] + s[3]);
+                        TQRPath path;
+                        RectStroke(path, rect, pen * kOne, TQRPath::kJoinMiter, kOne, paint.opacity, paint.colour);
+                        ASSERT_TRUE(QRCanStrokeRectDirect(rect, path, paint.kind, kIdentity, TSpeckled(1, 1, true).map))
+                            << pen << " at " << s[0] << ", " << s[1];
+                        TSpeckled stroked(kW, kH, topDown), direct(kW, kH, topDown);
+                        QRStrokePath(*QRScanConverterInstance(), path, paint.kind, kIdentity, stroked.map, clip);
+                        QRStrokeRectDirect(rect, path, paint.kind, direct.map, clip);
+                        ASSERT_EQ(direct.data, stroked.data)
+                            << "pen " << pen << " rect " << s[0] << ", " << s[1] << " " << s[2] << " x " << s[3]
+                            << " clip " << clip.left << ", " << clip.top << " kind " << paint.kind << " opacity "
+                            << paint.opacity << " colour " << paint.colour << (topDown ? "" : " bottom-up");
+                        ++compared;
+                    }
+    }
+    EXPECT_EQ(compared, 6 * 6 * 5 * 12 * 2);
+    // A bevel join draws the same corners.
+    const TQRFixedRect rect = R(5.5, 6.5, 25.5, 20.5);
+    TQRPath path;
+    RectStroke(path, rect, 4 * kOne, TQRPath::kJoinBevel, kOne, kOne);
+    TSpeckled stroked(kW, kH, true), direct(kW, kH, true);
+    QRStrokePath(*QRScanConverterInstance(), path, kQRBlendNormal, kIdentity, stroked.map, {0, 0, kW, kH});
+    QRStrokeRectDirect(rect, path, kQRBlendNormal, direct.map, {0, 0, kW, kH});
+    EXPECT_EQ(direct.data, stroked.data);
+}
+
+TEST(PathDrawing, RectStrokesTheDirectWayCannotMatchAreLeftToTheStroker)
+{
+    const TSpeckled small(8, 8, true);
+    const TSpeckled wide(kQRDirectStrokeLimit + 1, 1, true);
+    const TQRFixedRect rect = R(3.5, 4.5, 13.5, 12.5);
+    const TQRFixedMatrix scaled = {2 * kOne, 0, 0, 2 * kOne, 0, 0};
+    struct TCase {
+        const char* what;
+        TQRFixedRect rect;
+        TQRFixed width;
+        uint8 join;
+        TQRFixed miterLimit;
+        int32 kind;
+        const TQRFixedMatrix& matrix;
+        const TQRPixelMap& target;
+    };
+    const TCase cases[] = {
+        {"a pen wider than the rect", R(3.5, 4.5, 6.5, 12.5), 4 * kOne, TQRPath::kJoinMiter, kOne, kQRBlendNormal,
+         kIdentity, small.map},
+        {"an empty rect", R(3.5, 4.5, 3.5, 12.5), 2 * kOne, TQRPath::kJoinMiter, kOne, kQRBlendNormal, kIdentity,
+         small.map},
+        {"a corner off the half-pixel grid", R(3.25, 4.5, 13.5, 12.5), 2 * kOne, TQRPath::kJoinMiter, kOne,
+         kQRBlendNormal, kIdentity, small.map},
+        {"a fractional pen", rect, 5 * kOne / 2, TQRPath::kJoinMiter, kOne, kQRBlendNormal, kIdentity, small.map},
+        {"sharp miters", rect, 2 * kOne, TQRPath::kJoinMiter, 2 * kOne, kQRBlendNormal, kIdentity, small.map},
+        {"round joins", rect, 2 * kOne, TQRPath::kJoinRound, kOne, kQRBlendNormal, kIdentity, small.map},
+        {"dissolve, which draws by the run", rect, 2 * kOne, TQRPath::kJoinMiter, kOne, kQRBlendDissolve,
+         kIdentity, small.map},
+        {"a scaling matrix", rect, 2 * kOne, TQRPath::kJoinMiter, kOne, kQRBlendNormal, scaled, small.map},
+        {"a target beyond the limit", rect, 2 * kOne, TQRPath::kJoinMiter, kOne, kQRBlendNormal, kIdentity, wide.map},
+        {"a stroke beyond the limit", R(-kQRDirectStrokeLimit + 0.5, 4.5, 13.5, 12.5), 2 * kOne,
+         TQRPath::kJoinMiter, kOne, kQRBlendNormal, kIdentity, small.map},
+    };
+    for (const TCase& c : cases) {
+        TQRPath path;
+        RectStroke(path, c.rect, c.width, c.join, c.miterLimit, kOne);
+        EXPECT_FALSE(QRCanStrokeRectDirect(c.rect, path, c.kind, c.matrix, c.target)) << c.what;
+    }
+    // The limit of a miter that only just bevels a right angle.
+    TQRPath justBevelled;
+    RectStroke(justBevelled, rect, 2 * kOne, TQRPath::kJoinMiter, QRFloatToFixed(std::sqrt(2.0)) - 1, kOne);
+    EXPECT_TRUE(QRCanStrokeRectDirect(rect, justBevelled, kQRBlendNormal, kIdentity, small.map));
+}

@@ -1,11 +1,15 @@
 #include "PortTestSupport.h"
+#include "QRException.h"
 #include "QRPathDrawing.h"
+#include "QRPngWriter.h"
 #include "QRPolygon.h"
+#include "QRString.h"
 #include "RasterOracle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -502,6 +506,90 @@ TEST(SoftPortTest, PenWidthsAreClampedToWhatStrokesHold)
             EXPECT_EQ(t.CountChanged(), 400) << width;
         }
     }
+}
+
+TEST(SoftPortTest, WideFramesDrawAsTheirClosedOutlines)
+{
+    // A polygon frame strokes the same closed contour through the general stroker: a frame must
+    // match it pixel for pixel whatever the pen, the transparency, the origin and the clip.
+    struct TPen {
+        int32 mode, kind;
+    };
+    const TPen pens[] = {{kQRPenModeCopy, kQRPenSolid},
+                         {kQRPenModeInvert, kQRPenDotted},
+                         {kQRPenModeCopy, kQRPenDashed},
+                         {kQRPenModeCopy, kQRPenAlphaOnly}};
+    // A frame with room inside, one of 3 x 3 pixels, one narrower than most pens and one
+    // reaching far past the map's sides.
+    const TQRRect rects[] = {{4, 4, 24, 18}, {9, 7, 12, 10}, {5, 5, 7, 16}, {-400, 6, 900, 20}};
+    // Device coordinates: the map's pixel (0, 0) is (100, 50). The pieces cut through bands,
+    // corners and the hole.
+    const TQRRegion region = RegionOf({{100, 50, 107, 57}, {110, 50, 140, 59}, {103, 61, 125, 90}});
+    std::mt19937 random(3);
+    std::vector<uint32> background(36 * 30);
+    for (uint32& p : background)
+        p = random();
+    int32 drawn = 0;
+    for (const int32 width : {2, 3, 4, 5})
+        for (const TPen& pen : pens)
+            for (const float transparency : {0.0f, 0.35f})
+                for (const TQRRect& rect : rects)
+                    for (const bool clipped : {false, true}) {
+                        TTarget frame(36, 30, TPortKind::kSoft, {100, 50}), outline(36, 30, TPortKind::kSoft, {100, 50});
+                        for (TTarget* t : {&frame, &outline}) {
+                            for (int32 i = 0; i < 36 * 30; ++i)
+                                t->Put(i % 36, i / 36, background[size_t(i)]);
+                            (*t)->SetOrigin({98, 47});
+                            if (clipped) {
+                                (*t)->SetClipRegion(&region);
+                                (*t)->ClipRect({101, 51, 133, 78});
+                            }
+                            (*t)->SetPen(pen.mode, pen.kind, width, {0x2000, 0x9000, 0xC000});
+                            (*t)->SetTransparency(transparency);
+                        }
+                        frame->FrameRect(rect);
+                        TQRPolygon polygon(8);
+                        polygon.MoveTo(rect.left, rect.top);
+                        polygon.LineTo(rect.right, rect.top);
+                        polygon.LineTo(rect.right, rect.bottom);
+                        polygon.LineTo(rect.left, rect.bottom);
+                        polygon.LineTo(rect.left, rect.top);
+                        outline->FramePoly(polygon);
+                        ASSERT_EQ(frame.Pixels(), outline.Pixels())
+                            << "pen " << width << " mode " << pen.mode << " kind " << pen.kind << " transparency "
+                            << transparency << " rect " << rect.left << ", " << rect.top << (clipped ? " clipped" : "");
+                        drawn += frame.Pixels() != background ? 1 : 0;
+                    }
+    EXPECT_EQ(drawn, 4 * 4 * 2 * 4 * 2);
+}
+
+TEST(SoftPortTest, FramesOfTheEditorsPens)
+{
+    // The part editor's drop target (3 pixels, solid) and a drag item's frame (2 pixels): the
+    // odd pen's sides are whole pixels, the even pen's sides straddle pixel edges; corners are
+    // bevelled.
+    TTarget t(60, 24);
+    t->SetPen(kQRPenModeCopy, kQRPenSolid, 3, {0, 0x8888, 0xAAAA});
+    t->FrameRect({4, 4, 24, 18});
+    t->SetPen(kQRPenModeInvert, kQRPenDotted, 2, kQRBlack);
+    t->FrameRect({34, 4, 54, 18});
+    std::filesystem::create_directories("soft-port");
+    EXPECT_EQ(QRSavePNG(TQRHeapString("soft-port/editor-frames.png"), t.Map(), false), kQRNoError);
+    const uint32 target = 0xFF0088AA;
+    // The 3-pixel frame covers columns 3 to 5 whole; the corner pixel keeps only an eighth.
+    EXPECT_EQ(t.At(2, 10), kWhitePixel);
+    EXPECT_EQ(t.At(3, 10), target);
+    EXPECT_EQ(t.At(5, 10), target);
+    EXPECT_EQ(t.At(6, 10), kWhitePixel);
+    EXPECT_EQ(t.At(14, 3), target);
+    EXPECT_GT(Red(t.At(3, 3)), 200);
+    // The 2-pixel frame: half, whole, half.
+    EXPECT_NEAR(Red(t.At(33, 10)), 128, 1);
+    EXPECT_EQ(t.At(34, 10), 0xFF000000u);
+    EXPECT_NEAR(Red(t.At(35, 10)), 128, 1);
+    EXPECT_EQ(t.At(36, 10), kWhitePixel);
+    EXPECT_EQ(t.At(33, 3), kWhitePixel);
+    EXPECT_NEAR(Red(t.At(34, 3)), 160, 1);
 }
 
 TEST(SoftPortTest, InvertRectInvertsColourAndAlpha)

@@ -90,6 +90,9 @@ protected:
     {
         fData = QROpenDataFile();
         fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>(fScreens);
+        // Ample memory, whatever the machine has left: below 5 MB the idle step's low-memory
+        // alert would come up in the middle of a test.
+        fBackEnd->SetMemoryStatus(1ull << 33, 1ull << 32);
         QRShim::QRShimStart(fBackEnd.get());
         const std::string failure = StartLayerWindow(fScreenMask, fBackgroundFlags, fClient, fLayer);
         ASSERT_TRUE(failure.empty()) << failure;

@@ -325,6 +325,9 @@ protected:
     void SetUp() override
     {
         fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>();
+        // Ample memory, whatever the machine has left: below 5 MB the idle step's low-memory
+        // alert would come up in the middle of a test.
+        fBackEnd->SetMemoryStatus(1ull << 33, 1ull << 32);
         QRShim::QRShimStart(fBackEnd.get());
         SetTick(1000);
     }

@@ -67,6 +67,9 @@ protected:
     void SetUp() override
     {
         fBackEnd = std::make_unique<QRShim::TQRHeadlessBackEnd>(fScreens);
+        // Ample memory, whatever the machine has left: below 5 MB the idle step's low-memory
+        // alert would come up in the middle of a test.
+        fBackEnd->SetMemoryStatus(1ull << 33, 1ull << 32);
         QRShim::QRShimStart(fBackEnd.get());
         QRClassesRegistered = 0;
         QRRegisterWindowClasses();

@@ -1,7 +1,8 @@
 // The program of the text field's desktop smoke test: one framework window with one text field
 // that has the keyboard, run by the application's event loop on the back end TARVOLIN_PLATFORM
-// names (SDL when unset). A file is made once the window is shown; Escape, which the field
-// passes on, ends the run and writes the field's bytes in hex ("TEXT 61 E9").
+// names (SDL when unset). A file is made once the window is shown; whenever the field's text
+// changes its bytes are written in hex ("FIELD 61 E9"); Escape, which the field passes on, ends
+// the run and writes them once more ("TEXT 61 E9").
 //
 // Argument: the path of the file to make when ready.
 #include "GWApplication.h"
@@ -21,6 +22,7 @@
 #include "QRShimWindow.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,31 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 constexpr uintptr_t kLoopTimer = 77;
 
 bool gDone = false;
+TGWEditTextPart* gField = nullptr;
+std::string gShown;
+
+// The field's bytes in hex after the word.
+void PrintText(const char* word)
+{
+    std::printf("%s", word);
+    const TQRString& text = gField->GetText();
+    for (int32 i = 0; i < text.GetByteLength(); ++i)
+        std::printf(" %02X", uint8(text.Buffer()[i]));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The application's handling, then the field's text when it changed.
+void OnEvent(TQRMessage* message, void* application)
+{
+    TGWApplication::EventCallback(message, application);
+    const TQRString& text = gField->GetText();
+    std::string now(text.Buffer(), size_t(text.GetByteLength()));
+    if (now != gShown) {
+        gShown = now;
+        PrintText("FIELD");
+    }
+}
 
 // The top of the window's chain: Escape ends the run.
 class TTop final : public TGWCommandHandler {
@@ -103,6 +130,7 @@ int main(int argc, char** argv)
         TGWEditTextPart::New(field);
         field->SetBounds({20, 20, 380, 44}, false, false);
         window->AddChild(field.Get());
+        gField = field.Get();
         TServices services(*window.Get());
         window->GetPlatformWindow()->Show(true, true);
         SetCurrentTarget(field.Get());
@@ -111,14 +139,10 @@ int main(int argc, char** argv)
                 std::fclose(ready);
         const QRShim::HWND handle = window->GetNativeWindowHandle();
         QRShim::SetTimer(handle, kLoopTimer, 16);
-        QRRunEventLoop(&TGWApplication::EventCallback, application.Get(), &gDone, nullptr);
+        QRRunEventLoop(OnEvent, application.Get(), &gDone, nullptr);
         QRShim::KillTimer(handle, kLoopTimer);
-        std::printf("TEXT");
-        const TQRString& text = field->GetText();
-        for (int32 i = 0; i < text.GetByteLength(); ++i)
-            std::printf(" %02X", uint8(text.Buffer()[i]));
-        std::printf("\n");
-        std::fflush(stdout);
+        PrintText("TEXT");
+        gField = nullptr;
         SetCurrentTarget(nullptr);
         window->Detach();
         status = gDone ? 0 : 1;

@@ -4,8 +4,8 @@
 // title bar whose content is one colour. The content's place is written to standard output
 // ("WINDOID l t r b", screen coordinates) with a point of the title bar that drags it
 // ("GRIP x y"); a file is made once the first drawing is on the screen. A drag of the title
-// bar moves the windoid, after which its content's new place is written ("MOVED l t r b"), and
-// typing q ends the program with status 0.
+// bar moves the windoid: "TRACKING" is written as it begins, its content's new place after it
+// ("MOVED l t r b"). Typing q ends the program with status 0.
 //
 // A drawer docked open at the left side shows its content in another colour ("DRAWER l t r b")
 // with its grip at "DRAWERGRIP x y"; whenever its state changes the program writes
@@ -73,7 +73,12 @@ void OnEvent(TQRMessage* message, void*)
     }
     try {
         GWFrameworkServices().HandleWindowEvent(event);
-        // A press on the title bar posted the move tracker: it runs the drag to the release.
+        // A press on the title bar posted the move tracker: it runs the drag to the release,
+        // following the mouse from where it is when it starts.
+        if (!gQueue->queued.empty()) {
+            std::printf("TRACKING\n");
+            std::fflush(stdout);
+        }
         if (gQueue->RunQueue() > 0 && gWindoid)
             PrintContent("MOVED", *gWindoid);
         PrintDrawerIfChanged();

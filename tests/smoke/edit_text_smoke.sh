@@ -21,9 +21,10 @@ smoke_xvfb '
   smoke_until 10 "the window EditSmoke" smoke_window_shows EditSmoke
   # A click on the window gives it the keyboard.
   xdotool mousemove 300 180 click 1
-  sleep 0.3
+  smoke_until 10 "the keyboard on the window EditSmoke" smoke_window_has_focus EditSmoke
   xdotool type --delay 60 "aé1"
-  sleep 0.3
+  # Each key is read by the program before Escape ends it.
+  smoke_until 10 "the typed text in the field" grep -qx "FIELD 61 E9 31" "$SMOKE_WORK/log"
   smoke_quit_with $pid "$SMOKE_WORK/log" Escape key Escape
 ' -screen 0 1024x768x24
 status=$?

@@ -11,18 +11,29 @@ work=$3
 smoke_prepare_layer_program "$1" "$2" "$work"
 smoke_xvfb '
   smoke_start_layer_program "Layer smoke"
-  import -window root "$SMOKE_WORK/shot.png"
+  read -r _ left top right bottom < <(grep "^WINDOID " "$SMOKE_WORK/log")
+  read -r _ dleft dtop _ dbottom < <(grep "^DRAWER " "$SMOKE_WORK/log")
   read -r _ gx gy < <(grep "^GRIP " "$SMOKE_WORK/log") || { echo "no grip" >&2; kill $pid; exit 1; }
-  # The drag: press on the title bar, move in steps, release.
-  xdotool mousemove "$gx" "$gy" sleep 0.2 mousedown 1 sleep 0.2
+  # The first drawing: the windoid and the open drawer.
+  smoke_shoot_after "^GRIP " shot.png $((left + 2)) $((top + 2)) "#2060C0" $((dleft + 30)) $((dtop + 40)) "#C06020"
+  # The drag: press on the title bar; once the drag has begun, move in steps, each one waited
+  # for until the windoid follows: its picture, which lets the desktop show through, covers
+  # its far corner past where that was.
+  followed() {  # x y
+    import -window root "$SMOKE_WORK/dragging.png" &&
+      [ "$(smoke_probe "$SMOKE_WORK/dragging.png" $1 $2)" != "$(smoke_probe "$SMOKE_WORK/shot.png" $1 $2)" ]
+  }
+  xdotool mousemove "$gx" "$gy" mousedown 1
+  smoke_until 30 "the drag" grep -q "^TRACKING" "$SMOKE_WORK/log"
   for step in 1 2 3 4 5 6; do
-    xdotool mousemove "$((gx + step * 25))" "$((gy + step * 15))" sleep 0.1
+    xdotool mousemove "$((gx + step * 25))" "$((gy + step * 15))"
+    smoke_until 30 "the windoid at drag step $step" followed $((right - 3 + step * 25)) $((bottom - 3 + step * 15))
   done
   xdotool mouseup 1
-  smoke_shoot_after "^MOVED " moved.png
+  smoke_shoot_after "^MOVED " moved.png $((left + 152)) $((top + 92)) "#2060C0" $((right + 147)) $((bottom + 87)) "#2060C0"
   read -r _ dx dy < <(grep "^DRAWERGRIP " "$SMOKE_WORK/log") || { echo "no drawer grip" >&2; kill $pid; exit 1; }
-  xdotool mousemove "$dx" "$dy" sleep 0.2 click --repeat 2 --delay 60 1
-  smoke_shoot_after "^DRAWERSTATE 0 " drawer-closed.png
+  xdotool mousemove "$dx" "$dy" click --repeat 2 --delay 60 1
+  smoke_shoot_after "^DRAWERSTATE 0 " drawer-closed.png 3 $(((dtop + dbottom) / 2 - 25)) "#8A8A8A"
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?

@@ -10,12 +10,18 @@ work=$3
 smoke_prepare_layer_program "$1" "$2" "$work"
 smoke_xvfb '
   smoke_start_layer_program "Menu bar smoke"
-  import -window root "$SMOKE_WORK/before.png"
   read -r _ left top right bottom < <(grep "^TITLE " "$SMOKE_WORK/log") || { echo "no title" >&2; kill $pid; exit 1; }
-  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) sleep 0.2 click 1
-  smoke_shoot_after "^POPUP " open.png
+  # The first drawing: the menu bar at its left end.
+  smoke_shoot_after "^TITLE " before.png 2 12 "#AAAAAA"
+  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+  smoke_until 30 "the line POPUP" grep -q "^POPUP " "$SMOKE_WORK/log"
+  read -r _ left top right bottom < <(grep "^POPUP " "$SMOKE_WORK/log")
+  x=$((left + 2))
+  y=$(((top + bottom) / 2))
+  # The popup panel beside its rows; after Escape the desktop as it was before.
+  smoke_until 30 "the open popup" smoke_screen_shows open.png $x $y "#E6E6E6"
   xdotool key Escape
-  smoke_shoot_after "^CLOSED" closed.png
+  smoke_shoot_after "^CLOSED" closed.png $x $y "$(smoke_probe "$SMOKE_WORK/before.png" $x $y)"
   smoke_quit_with_q $pid "$SMOKE_WORK/log"
 '
 status=$?

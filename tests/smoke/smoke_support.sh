@@ -213,6 +213,13 @@ smoke_window_shows() {  # [name]
   xdotool search --onlyvisible --name "${1:-Tarvolin}" >/dev/null 2>&1
 }
 
+# Inside Xvfb: the window of that name has the keyboard.
+smoke_window_has_focus() {  # name
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -qx "$focus"
+}
+
 # Inside Xvfb: starts $SMOKE_PROGRAM on SDL with $SMOKE_FILE, its output in
 # $SMOKE_WORK/desktop.log, and waits for its window; its process id is left in $pid.
 smoke_start_program() {
@@ -239,16 +246,13 @@ smoke_start_layer_program() {  # window-name
   pid=$!
   smoke_wait_ready $pid "$SMOKE_WORK/ready"
   smoke_until 10 "the window $1" smoke_window_shows "$1"
-  sleep 0.5
 }
 
-# Inside Xvfb: waits up to 5 seconds for a line of $SMOKE_WORK/log that matches, lets the
-# screen settle and photographs it.
-smoke_shoot_after() {  # log-pattern picture-name
-  for _ in $(seq 100); do
-    grep -q "$1" "$SMOKE_WORK/log" && break
-    sleep 0.05
-  done
-  sleep 0.5
-  import -window root "$SMOKE_WORK/$2"
+# Inside Xvfb: waits until a line of $SMOKE_WORK/log matches, then until the screen shows each
+# colour at its point, and keeps that photograph in $SMOKE_WORK/PICTURE; fails after 30 s.
+smoke_shoot_after() {  # log-pattern picture [x y colour]...
+  local pattern=$1
+  shift
+  smoke_until 30 "the program's line '$pattern'" grep -q "$pattern" "$SMOKE_WORK/log"
+  smoke_until 30 "the screen of $1" smoke_screen_shows "$@"
 }

@@ -242,10 +242,13 @@ void Blend(int32 kind, uint32* pixels, uint32 s, const Coverage& coverage, int32
 // reaches the colour, an empty one leaves the pixel).
 using TLanes = int32 __attribute__((vector_size(32)));
 
+// What a full cell leaves in opaque drawing.
+constexpr uint32 WholePixel(bool accumulate, uint32 colour) { return accumulate ? colour | 0xFF000000 : colour; }
+
 template <bool kAccumulate>
 [[gnu::always_inline]] inline void OpaqueRun(uint32* pixels, uint32 colour, const int32* cells, int32 count)
 {
-    const uint32 whole = kAccumulate ? colour | 0xFF000000 : colour;
+    const uint32 whole = WholePixel(kAccumulate, colour);
     const int32 sr = Channel(colour, 16), sg = Channel(colour, 8), sb = Channel(colour, 0);
     constexpr int32 kBlock = 8;
     const auto mix = [&](uint32* block, const TLanes& c) {
@@ -330,6 +333,19 @@ void QRCompositeSpan(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour
         return;
     }
     Blend(kind, pixels, colour, TCells{cells, opacity}, count);
+}
+
+void QRCompositeRun(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour, int32 cell, int32 count)
+{
+    if ((kind == kQRBlendNormal || kind == kQRBlendNormalAlpha) && opacity == kFull && cell >= kFull) {
+        std::fill_n(pixels, std::max(count, 0), WholePixel(kind == kQRBlendNormalAlpha, colour));
+        return;
+    }
+    constexpr int32 kChunk = 64;
+    int32 cells[kChunk];
+    std::fill_n(cells, kChunk, cell);
+    for (int32 i = 0; i < count; i += kChunk)
+        QRCompositeSpan(kind, opacity, pixels + i, colour, cells, std::min(kChunk, count - i));
 }
 
 void QRCompositeMaskSpan(int32 kind, TQRFixed opacity, uint32* pixels, uint32 colour, const uint8* coverage,

@@ -65,7 +65,172 @@ void DrawPath(TQREdgeSink& sink, TQRPath& path, int32 blendKind, uint32 colour, 
                   QRSpanToPixels, context, stroke ? AddEdgesOfStroke : AddEdgesOfPath, &path);
 }
 
+// The stroke of a rect's contour with bevelled corners, the pen no wider than the rect: the
+// rect grown by half the pen with each corner cut off along a 45-degree line through the
+// grown sides' ends, less the rect shrunk by half the pen. Coordinates are 16.16 in int64.
+// With the corners and the half pen on the half-pixel grid every pixel's share of this shape
+// is a multiple of 1/8, which the scan converter's exact-area sums give without rounding, and
+// so does Coverage.
+class TRectFrame {
+public:
+    TRectFrame(const TQRFixedRect& rect, TQRFixed strokeWidth)
+        : fLeft(rect.left), fTop(rect.top), fRight(rect.right), fBottom(rect.bottom), fHalf(strokeWidth / 2)
+    {
+    }
+
+    // The pixels the outer outline touches.
+    TQRRect Reach() const
+    {
+        return {int32((fLeft - fHalf) >> 16), int32((fTop - fHalf) >> 16), int32((fRight + fHalf + 0xFFFF) >> 16),
+                int32((fBottom + fHalf + 0xFFFF) >> 16)};
+    }
+
+    // Each row in three pieces: the left side, the columns wholly inside the hole's sides (one
+    // coverage across them: what the row's outer band holds less what its hole holds) and the
+    // right side. Rows wholly beside the hole are alike, so their sides are worked out once.
+    void Draw(int32 blendKind, uint32 colour, TQRFixed opacity, TQRPixelMap& target, const TQRRect& area) const
+    {
+        const int32 holeFrom = int32((fLeft + fHalf + 0xFFFF) >> 16), holeTo = int32((fRight - fHalf) >> 16);
+        int32 middleFrom = std::max(area.left, holeFrom), middleTo = std::min(area.right, holeTo);
+        if (middleFrom >= middleTo)
+            middleFrom = middleTo = area.right;
+        // The sides of the first such row, kept when they fit one chunk.
+        TSide beside[2] = {{area.left, middleFrom}, {middleTo, area.right}};
+        for (int32 y = area.top; y < area.bottom; ++y) {
+            uint32* row = target.Row32(y);
+            const int64 outerRows = Overlap(y, fTop - fHalf, fBottom + fHalf);
+            const int64 holeRows = Overlap(y, fTop + fHalf, fBottom - fHalf);
+            const bool plain = outerRows == kQRFixedOne && holeRows == kQRFixedOne;
+            for (TSide& side : beside) {
+                if (plain && side.kept) {
+                    side.Emit(blendKind, opacity, row, colour);
+                    continue;
+                }
+                for (int32 x = side.from; x < side.to; x += kChunk) {
+                    side.Fill(*this, x, y, outerRows, holeRows);
+                    side.Emit(blendKind, opacity, row, colour);
+                }
+                side.kept = plain && side.to - side.from <= kChunk;
+            }
+            if (middleFrom < middleTo && outerRows > holeRows)
+                QRCompositeRun(blendKind, opacity, row + middleFrom, colour, int32(outerRows - holeRows),
+                               middleTo - middleFrom);
+        }
+    }
+
+private:
+    static constexpr int32 kChunk = 64;
+
+    // Cells of columns [from, to), kChunk at most at a time.
+    struct TSide {
+        TSide(int32 sideFrom, int32 sideTo) : from(sideFrom), to(sideTo) {}
+
+        int32 from, to;
+        int32 first = 0, count = 0;
+        bool full = false;
+        // The cells hold the whole side for a row wholly beside the hole.
+        bool kept = false;
+        int32 cells[kChunk];
+
+        // The cells of row y from column x on.
+        void Fill(const TRectFrame& frame, int32 x, int32 y, int64 outerRows, int64 holeRows)
+        {
+            first = x;
+            count = std::min(kChunk, to - x);
+            full = true;
+            for (int32 i = 0; i < count; ++i) {
+                cells[i] = frame.Coverage(x + i, y, outerRows, holeRows);
+                full = full && cells[i] == kQRFixedOne;
+            }
+        }
+        void Emit(int32 blendKind, TQRFixed opacity, uint32* row, uint32 colour) const
+        {
+            if (count <= 0)
+                return;
+            if (full)
+                QRCompositeRun(blendKind, opacity, row + first, colour, kQRFixedOne, count);
+            else
+                QRCompositeSpan(blendKind, opacity, row + first, colour, cells, count);
+        }
+    };
+
+    // Pixel p's span [p, p + 1] within [lo, hi].
+    static int64 Overlap(int64 p, int64 lo, int64 hi)
+    {
+        const int64 from = std::max(lo, p << 16), to = std::min(hi, (p + 1) << 16);
+        return to > from ? to - from : 0;
+    }
+
+    // The part of a pixel, its span [a0, a1] by [b0, b1] measured from a cut corner's tip into
+    // the shape, that the cut takes away: the points with a, b >= 0 and a + b < half. By
+    // inclusion and exclusion over the pixel's corners, each term the triangle s^2 / 2 left
+    // below the line.
+    int64 Cut(int64 a0, int64 a1, int64 b0, int64 b1) const
+    {
+        a0 = std::max<int64>(a0, 0);
+        b0 = std::max<int64>(b0, 0);
+        if (a1 <= a0 || b1 <= b0)
+            return 0;
+        const auto below = [&](int64 a, int64 b) {
+            const int64 s = fHalf - a - b;
+            return s > 0 ? (s * s) >> 17 : 0;
+        };
+        return below(a0, b0) - below(a1, b0) - below(a0, b1) + below(a1, b1);
+    }
+
+    int32 Coverage(int32 x, int32 y, int64 outerRows, int64 holeRows) const
+    {
+        int64 area = (Overlap(x, fLeft - fHalf, fRight + fHalf) * outerRows
+                      - Overlap(x, fLeft + fHalf, fRight - fHalf) * holeRows) >> 16;
+        if (area <= 0)
+            return 0;
+        // Measured from the cut corners' tips, into the shape.
+        const int64 px = int64(x) << 16, py = int64(y) << 16;
+        const int64 fromLeft = px - (fLeft - fHalf), fromRight = (fRight + fHalf) - px - kQRFixedOne;
+        const int64 fromTop = py - (fTop - fHalf), fromBottom = (fBottom + fHalf) - py - kQRFixedOne;
+        for (const int64 a : {fromLeft, fromRight})
+            for (const int64 b : {fromTop, fromBottom})
+                if (a < fHalf && b < fHalf)
+                    area -= Cut(a, a + kQRFixedOne, b, b + kQRFixedOne);
+        return int32(area);
+    }
+
+    int64 fLeft, fTop, fRight, fBottom;
+    int64 fHalf;
+};
+
 } // namespace
+
+bool QRCanStrokeRectDirect(const TQRFixedRect& rect, const TQRPath& stroke, int32 blendKind,
+                           const TQRFixedMatrix& matrix, const TQRPixelMap& target)
+{
+    constexpr TQRFixedMatrix kIdentity = {kQRFixedOne, 0, 0, kQRFixedOne, 0, 0};
+    constexpr int64 kHalfPixel = 0x8000;
+    constexpr int64 kLimit = int64(kQRDirectStrokeLimit) << 16;
+    // The stroker mitres a right angle when the limit reaches its ratio, sqrt(2).
+    static const TQRFixed kRightAngleMiter = QRFloatToFixed(std::sqrt(2.0));
+    const uint8 join = stroke.lineStyle & TQRPath::kJoinMask;
+    const bool bevelled =
+        join == TQRPath::kJoinBevel || (join == TQRPath::kJoinMiter && stroke.miterLimit < kRightAngleMiter);
+    const int64 width = stroke.strokeWidth, half = width / 2;
+    const auto onGrid = [](int64 v) { return v % kHalfPixel == 0; };
+    return matrix == kIdentity && blendKind != kQRBlendDissolve && bevelled && target.depth == 32
+           && target.width <= kQRDirectStrokeLimit && target.height <= kQRDirectStrokeLimit && width > 0
+           && width % kQRFixedOne == 0 && !rect.IsVoid() && onGrid(rect.left) && onGrid(rect.top)
+           && onGrid(rect.right) && onGrid(rect.bottom) && int64(rect.right) - rect.left >= width
+           && int64(rect.bottom) - rect.top >= width && rect.left - half >= -kLimit && rect.top - half >= -kLimit
+           && rect.right + half <= kLimit && rect.bottom + half <= kLimit;
+}
+
+void QRStrokeRectDirect(const TQRFixedRect& rect, const TQRPath& stroke, int32 blendKind, TQRPixelMap& target,
+                        const TQRRect& clip)
+{
+    const TRectFrame frame(rect, stroke.strokeWidth);
+    TQRRect area = frame.Reach();
+    if (stroke.strokeOpacity == 0 || !area.Intersect(clip) || !area.Intersect(target.Bounds()))
+        return;
+    frame.Draw(blendKind, stroke.strokeColor, stroke.strokeOpacity, target, area);
+}
 
 void QRAddPathEdges(TQREdgeSink& sink, TQRBezierFlattener* flattener, const TQRPath& path,
                     const TQRFixedMatrix& matrix, const TQRRect& clip)

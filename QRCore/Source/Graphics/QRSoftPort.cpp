@@ -63,6 +63,21 @@ void AddOvalEdges(TQREdgeSink& sink, const TQRFixedMatrix& matrix, const TQRRect
     QRAddOvalEdges(sink, *static_cast<const TQRFixedRect*>(rect), matrix, window);
 }
 
+// The colour and opacity of the path's fill, or of its stroke with the pen's width and style.
+void SetPaint(TQRPath& path, bool stroke, const TQRRGB48& color, float opacity, int32 penWidth)
+{
+    const TQRFixed fixedOpacity = QRFloatToFixed(std::clamp(opacity, 0.0f, 1.0f));
+    if (stroke) {
+        path.strokeColor = QRPixelOfRGB48(color, 0xFF);
+        path.strokeOpacity = fixedOpacity;
+        path.strokeWidth = TQRFixed(penWidth) << 16;
+        path.lineStyle = kStrokeStyle;
+    } else {
+        path.fillColor = QRPixelOfRGB48(color, 0xFF);
+        path.fillOpacity = fixedOpacity;
+    }
+}
+
 TQRPoint Moved(const TQRPoint& p, const TQRPoint& by) { return {QRWrapAdd(p.x, by.x), QRWrapAdd(p.y, by.y)}; }
 
 } // namespace
@@ -241,7 +256,16 @@ void TQRSoftPort::FrameRect(const TQRRect& rect)
     shape.ClipTo({drawingClip.left - reach, drawingClip.top - reach, drawingClip.right + reach,
                   drawingClip.bottom + reach});
     TQRPath path;
-    QRBuildRectPath(path, FixedRectOf(shape));
+    SetPaint(path, true, fPenColor, fOpacity, fPenWidth);
+    const TQRFixedRect frame = FixedRectOf(shape);
+    if (QRCanStrokeRectDirect(frame, path, fBlendKind, fMatrix, fMap)) {
+        ForEachPiece([&](TQRRect piece) {
+            if (piece.Intersect(drawingClip))
+                QRStrokeRectDirect(frame, path, fBlendKind, fMap, piece);
+        });
+        return;
+    }
+    QRBuildRectPath(path, frame);
     StrokeShape(path, drawingClip);
 }
 
@@ -298,16 +322,7 @@ void TQRSoftPort::DrawPath(TQRPath& path, bool stroke, const TQRRGB48& color, co
     TQRScanConverter* converter = QRScanConverterInstance();
     if (!converter)
         return;
-    const TQRFixed opacity = QRFloatToFixed(std::clamp(fOpacity, 0.0f, 1.0f));
-    if (stroke) {
-        path.strokeColor = QRPixelOfRGB48(color, 0xFF);
-        path.strokeOpacity = opacity;
-        path.strokeWidth = TQRFixed(fPenWidth) << 16;
-        path.lineStyle = kStrokeStyle;
-    } else {
-        path.fillColor = QRPixelOfRGB48(color, 0xFF);
-        path.fillOpacity = opacity;
-    }
+    SetPaint(path, stroke, color, fOpacity, fPenWidth);
     ForEachPiece([&](TQRRect piece) {
         if (!piece.Intersect(drawingClip))
             return;
