@@ -4,6 +4,7 @@
 
 #include "GWApplicationSupport.h"
 #include "GWBehavior.h"
+#include "GWBody.h"
 #include "GWFrameworkCommands.h"
 #include "GWFrameworkServices.h"
 #include "GWLeafPart.h"
@@ -335,6 +336,7 @@ void TGWApplication::Shutdown()
     if (fFullScreen)
         GWFrameworkServices().DestroyLayerWindow();
     QRFreeCursorCache();
+    TGWBody::ForgetKeptSkins();
     QRFreeUIImageCache();
     GWFrameworkServices().FreeMenuItemGlobals();
     GWFrameworkServices().FreeWindowLists();

@@ -6,8 +6,13 @@
 #include "QRResource.h"
 #include "QRResourceChain.h"
 #include "QRStream.h"
+#include "QRUIImage.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,34 @@ constexpr TQRFourCC kTagFunctions = 'Func';
 constexpr TQRFourCC kImageTags[kGWBodyImageCount] = {'BImg', 'AImg', 'OImg', 'CImg'};
 
 constexpr uint32 kSliceGrowth = 8;
+
+// Records read into a body that held nothing a record sets, with what they gave; one per id.
+struct TKeptSkin {
+    int16 id;
+    std::string bytes;
+    TQRCountedPtr<TGWBody> body;
+};
+constexpr size_t kKeptSkinLimit = 64;
+
+std::vector<TKeptSkin>& KeptSkins()
+{
+    static std::vector<TKeptSkin> skins;
+    return skins;
+}
+
+TKeptSkin* FindKeptSkin(int16 id)
+{
+    std::vector<TKeptSkin>& skins = KeptSkins();
+    auto found = std::find_if(skins.begin(), skins.end(), [id](const TKeptSkin& skin) { return skin.id == id; });
+    return found == skins.end() ? nullptr : &*found;
+}
+
+bool IsBlank(const TQRImageRef& image) noexcept
+{
+    return !image.GetImage() && !image.GetHitImage() && image.GetImageID() == 0 && image.GetHitImageID() == 0 &&
+           image.GetTransparency() == 0 && image.GetTransferKind() == 0 && image.GetColor() == TQRRGB48{0, 0, 0} &&
+           image.GetUnknownTagCount() == 0;
+}
 
 // Holds a resource handle for a scope.
 struct TResourceHold {
@@ -77,10 +110,8 @@ void TGWBody::Load(int16 id)
     TResourceHold hold;
     if (QRGetResource(kGWTypeBody, id, &hold.resource, true) == kQRNoError && hold.resource) {
         fSlices.Clear();
-        TQRMemoryStream stream;
-        stream.InitOnBuffer(hold.resource->data, hold.resource->size, kQRStreamRead);
         if (hold.resource->size > 0)
-            ReadTaggedBlock(stream);
+            ReadRecord(id, *hold.resource);
         ResetSliceRects();
     }
     TQRRect bounds;
@@ -90,6 +121,83 @@ void TGWBody::Load(int16 id)
     fLayoutWidth = bounds.Width();
     fLayoutHeight = bounds.Height();
     fLoadedID = id;
+}
+
+void TGWBody::ReadRecord(int16 id, const TQRResource& record)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(record.data), size_t(record.size));
+    const bool blank = HoldsNoRecord();
+    if (TKeptSkin* kept = blank ? FindKeptSkin(id) : nullptr) {
+        if (kept->bytes == bytes && kept->body->ImagesStillResolve()) {
+            TakeRecordFields(*kept->body.Get());
+            return;
+        }
+    }
+    TQRMemoryStream stream;
+    stream.InitOnBuffer(record.data, record.size, kQRStreamRead);
+    ReadTaggedBlock(stream);
+    // A pending image is looked up again by every read, and may load by then.
+    if (!blank || HasPendingImage())
+        return;
+    try {
+        TQRCountedPtr<TGWBody> copy;
+        Create(copy);
+        copy->TakeRecordFields(*this);
+        std::vector<TKeptSkin>& skins = KeptSkins();
+        if (TKeptSkin* kept = FindKeptSkin(id)) {
+            kept->bytes = bytes;
+            kept->body = copy;
+            return;
+        }
+        if (skins.size() >= kKeptSkinLimit)
+            skins.erase(skins.begin());
+        skins.push_back({id, std::string(bytes), copy});
+    } catch (const TQRException&) {
+        // Keeping is only a shortcut: the body has its record either way.
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void TGWBody::ForgetKeptSkins() noexcept
+{
+    KeptSkins().clear();
+}
+
+bool TGWBody::HoldsNoRecord() const noexcept
+{
+    if (GetUnknownTagCount() != 0 || fTopLeftOffset != TQRPoint{0, 0} || fBottomRightOffset != TQRPoint{0, 0})
+        return false;
+    return std::all_of(std::begin(fImages), std::end(fImages), IsBlank);
+}
+
+bool TGWBody::ImagesStillResolve() const
+{
+    for (const TQRImageRef& image : fImages) {
+        if (image.GetImage() && QRFindCachedUIImage(image.GetImageID()) != image.GetImage())
+            return false;
+        if (image.GetHitImage() && QRFindCachedUIImage(image.GetHitImageID()) != image.GetHitImage())
+            return false;
+    }
+    return true;
+}
+
+bool TGWBody::HasPendingImage() const noexcept
+{
+    return std::any_of(std::begin(fImages), std::end(fImages), [](const TQRImageRef& image) {
+        return (!image.GetImage() && image.GetImageID() != 0) || (!image.GetHitImage() && image.GetHitImageID() != 0);
+    });
+}
+
+void TGWBody::TakeRecordFields(const TGWBody& from)
+{
+    TQRTokenHandler::operator=(from);
+    std::copy(std::begin(from.fImages), std::end(from.fImages), std::begin(fImages));
+    fSlices.Clear();
+    for (uint32 i = 0; i < from.fSlices.GetCount(); ++i)
+        if (!fSlices.Append(from.fSlices[i]))
+            QRThrow(kQRErrNoMemory, kSource, __LINE__);
+    fTopLeftOffset = from.fTopLeftOffset;
+    fBottomRightOffset = from.fBottomRightOffset;
 }
 
 void TGWBody::ResetSliceRects()

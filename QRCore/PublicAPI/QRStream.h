@@ -55,6 +55,11 @@ public:
     virtual bool ReadChar(char& out);
     virtual void UnreadChar(char c) = 0;
     virtual void WriteBytes(const void* bytes, int32 n) = 0;
+    // Text scanners read the unread bytes in place where a stream holds them in memory; the
+    // base holds none (null), so every byte comes through ReadChar. SkipUnread steps over
+    // count of those bytes and leaves the flags given.
+    virtual const uint8* PeekUnread(int32& count) noexcept;
+    virtual void SkipUnread(int32 count, int32 flags) noexcept;
 
     // Values: decimal text here, the binary layout in TQRBinaryStream.
     virtual TQRStream& Read(TQRStreamManipulator manipulator);
@@ -117,10 +122,6 @@ private:
         void* block;
     };
 
-    // The next byte, or -1 at the end; end and error are remembered in the flags given.
-    int32 NextChar(int32& flags);
-    // Gives back the character read past a value (none at the end); flags take what that raises.
-    void PutBack(int32 c, int32& flags);
     // A bare word, or with quotes a string between double quotes, of at most limit bytes.
     void ReadText(char* buffer, int32 size, int32 limit, bool quotes);
     // Reads a decimal integer into 64 bits; false (and flags) without a digit.
@@ -165,6 +166,8 @@ public:
     bool ReadChar(char& out) override;
     void UnreadChar(char c) override;
     void WriteBytes(const void* bytes, int32 n) override;
+    const uint8* PeekUnread(int32& count) noexcept override;
+    void SkipUnread(int32 count, int32 flags) noexcept override;
 
 protected:
     // Called when a write would run past the end of a caller's block (needed is the end it

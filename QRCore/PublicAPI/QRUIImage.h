@@ -103,6 +103,9 @@ private:
 // decoded), else whatever the chain's last lookup finds; out is emptied first and stays empty
 // when nothing loads.
 void QRGetUIImage(int16 id, TQRCountedPtr<TQRUIImage>& out);
+// What QRGetUIImage would answer when it can do so from the cache, without decoding or adding
+// anything; null when it would have to decode.
+TQRUIImage* QRFindCachedUIImage(int16 id);
 // The image of the id from the registered file of the index (or the files below it), opened
 // for the lookup when closed; without one, QRGetUIImage.
 void QRGetUIImageFromFile(int16 id, int32 fileIndex, TQRCountedPtr<TQRUIImage>& out);

@@ -11,6 +11,7 @@
 
 class IGWPart;
 class TQRPort;
+class TQRResource;
 
 constexpr TQRFourCC kGWTypeBody = 'Body';
 constexpr TQRFourCC kGWTagSlice = 'Slce';
@@ -49,8 +50,12 @@ public:
 
     // Reads 'Body' id through the resource chain, unless it is the one loaded. A missing one
     // keeps the slices. Either way the layout becomes the current image's bounds and the id is
-    // the loaded one. A damaged record throws the reader's code.
+    // the loaded one. A damaged record throws the reader's code. What a record gives a body
+    // that holds nothing a record sets is kept, and taken again for the same bytes while every
+    // image it names would still be the same one.
     void Load(int16 id);
+    // Drops the kept results, and the images they hold (application end).
+    static void ForgetKeptSkins() noexcept;
     // Every slice where its source lies, moved by the slice offset.
     void ResetSliceRects();
     // Every slice follows its bound edges from the current image's bounds to the rect;
@@ -92,6 +97,15 @@ private:
 
     TQRImageRef& ImageOf(const TGWBodySlice& slice) noexcept;
     void InvalidateSlices(IGWPart& part);
+    // The record's fields, from the kept result of the same bytes where it stands for them.
+    void ReadRecord(int16 id, const TQRResource& record);
+    // No field a record sets holds anything, so a record's result is the same for every such body.
+    bool HoldsNoRecord() const noexcept;
+    // Every image that was looked up while reading is the one a lookup would give now.
+    bool ImagesStillResolve() const;
+    bool HasPendingImage() const noexcept;
+    // The fields a record sets, as the other body holds them.
+    void TakeRecordFields(const TGWBody& from);
 
     TQRImageRef fImages[kGWBodyImageCount];
     TQRArray<TGWBodySlice> fSlices;

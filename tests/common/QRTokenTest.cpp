@@ -841,3 +841,144 @@ TEST(QRToken, EveryPrefixOfAWindowFailsCleanly)
         EXPECT_EQ(TQRTokenReadScope::GetDepth(), 0);
     }
 }
+
+namespace {
+
+// A memory stream that hands out no bytes in place: every reader then takes each byte
+// through ReadChar and UnreadChar, the reference for reading in place.
+class TCallByCallReader : public TQRMemoryStream {
+public:
+    explicit TCallByCallReader(const std::string& text) { InitOnBuffer(text.data(), int32(text.size()), kQRStreamRead); }
+    const uint8* PeekUnread(int32& count) noexcept override
+    {
+        count = 0;
+        return nullptr;
+    }
+};
+
+// What one reader does over a whole text: each call's result (value, token or thrown code),
+// with the position and flags after it, until the stream stops moving.
+std::vector<std::string> ReaderTrace(TQRStream& stream, const std::function<std::string(TQRStream&)>& read)
+{
+    std::vector<std::string> trace;
+    for (int32 call = 0; call < 40; ++call) {
+        int32 before = stream.GetPosition();
+        std::string result;
+        try {
+            result = read(stream);
+        } catch (const TQRException& e) {
+            result = "threw " + std::to_string(e.GetCode());
+        }
+        trace.push_back(result + " @" + std::to_string(stream.GetPosition()) + " flags " +
+                        std::to_string(stream.GetFlags()));
+        if (stream.GetPosition() == before)
+            break;
+    }
+    return trace;
+}
+
+} // namespace
+
+// Every scanner reads a memory stream's bytes in place; over the same text it must give what
+// reading byte by byte gives, call for call: results, positions, flags and thrown codes, also
+// where the text ends inside a value.
+TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
+{
+    using TRead = std::function<std::string(TQRStream&)>;
+    auto number = [](auto read) {
+        return TRead([read](TQRStream& s) { return std::to_string(read(s)); });
+    };
+    const std::vector<std::pair<const char*, TRead>> readers = {
+        {"token", [](TQRStream& s) {
+             TQRTokenBuffer token;
+             int32 end = TokenReadNext(s, token);
+             return std::to_string(end) + " " + token;
+         }},
+        {"token kept", [](TQRStream& s) {
+             TQRTokenBuffer token;
+             int32 end = TokenReadNext(s, token, true);
+             return std::to_string(end) + " " + token;
+         }},
+        {"tag", number([](TQRStream& s) { return uint32(TokenReadTag(s)); })},
+        {"long", number(TokenReadLong)},
+        {"short", number(TokenReadShort)},
+        {"ushort", number(TokenReadUShort)},
+        {"unsigned", number(TokenReadInt)},
+        {"double", number(TokenReadDouble)},
+        {"char", number(TokenReadChar)},
+        {"string", [](TQRStream& s) {
+             TQRString255 text;
+             TokenReadString(s, text);
+             return std::string(text.Buffer());
+         }},
+        {"quoted text", [](TQRStream& s) {
+             TQRHeapString text;
+             TokenReadQuotedText(s, text, false);
+             return std::string(text.Buffer(), size_t(text.GetByteLength()));
+         }},
+        {"hex", [](TQRStream& s) {
+             uint8 bytes[3] = {};
+             TokenReadHex(s, bytes, 3);
+             return std::to_string(bytes[0] << 16 | bytes[1] << 8 | bytes[2]);
+         }},
+        {"rect", [](TQRStream& s) {
+             TQRRect rect;
+             TokenReadRect(s, rect);
+             return std::to_string(rect.top) + "," + std::to_string(rect.left) + "," + std::to_string(rect.bottom) +
+                    "," + std::to_string(rect.right);
+         }},
+        {"skip", [](TQRStream& s) {
+             TokenSkipBlock(s);
+             return std::string();
+         }},
+        {"copy", [](TQRStream& s) {
+             uint8* bytes = nullptr;
+             int32 size = 0;
+             TokenCopyBlock(s, bytes, size);
+             std::string copy(reinterpret_cast<const char*>(bytes), size_t(size));
+             QRMemMgr::Free(bytes);
+             return copy;
+         }},
+        {"word", [](TQRStream& s) {
+             char word[8];
+             s.ReadWord(word, sizeof word);
+             return std::string(word);
+         }},
+        {"quoted", [](TQRStream& s) {
+             char text[300];
+             s.ReadQuoted(text, sizeof text);
+             return std::string(text);
+         }},
+        {"delimiters", [](TQRStream& s) {
+             s.SkipDelimiters();
+             char c = 0;
+             return s.ReadChar(c) ? std::string(1, c) : std::string("end");
+         }},
+    };
+    const std::vector<std::string> texts = {
+        "",
+        " \t\r\n",
+        "WInf { WndT 1 }",
+        "Titl \"a\\\"b\\\\c\x01\"d\" x",
+        "\"cut \\",
+        "\"open",
+        "# comment\r\nA # cut",
+        "$00000003 abc$ next $0000$",
+        "-2147483648 2147483647 4294967295 -1 65536 -32769 +5 -x 12",
+        "1.5e3 -0.25 .5 1e400 -1e-400 9999999999999999999999999999999999999999999 2:30 x",
+        "10,20,30,40 1,2 , 3 1,2,3",
+        "0A1B2C\r\n3D4E5F 0a",
+        "ab,cd efgh' ijklm",
+        "{ A { B \"}\" } } }",
+        std::string(300, 'w') + " " + std::string(300, 'q'),
+        "\"" + std::string(300, 's') + "\" " + std::string(299, 't'),
+    };
+    for (const std::string& text : texts) {
+        for (const auto& [name, read] : readers) {
+            TQRTextReader inPlace(text);
+            TCallByCallReader byCalls(text);
+            EXPECT_EQ(ReaderTrace(inPlace.stream, read), ReaderTrace(byCalls, read))
+                << name << " over \"" << text.substr(0, 40) << "\"";
+        }
+    }
+}

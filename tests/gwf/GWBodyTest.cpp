@@ -3,6 +3,7 @@
 #include "GWBody.h"
 
 #include "GWLeafPart.h"
+#include "QRBlitter.h"
 #include "QRException.h"
 #include "QROffscreen.h"
 #include "QRPngWriter.h"
@@ -261,6 +262,177 @@ TEST_F(GWBodyTest, LoadingAndTheRecord)
     // A damaged record passes the reader's failure on.
     fSources.sources[2014] = "Body {\r\n Slce { Rect 1,2 }\r\n}\r\n";
     EXPECT_THROW(Loaded(2014), TQRException);
+}
+
+// A record with every kind of field: offsets, images with hit images, transparency and
+// transfer kinds, slices, and a field no reader knows.
+const char kEveryField[] = "Body {\r\n"
+                           " TLof 2,3\r\n"
+                           " BRof -2,-3\r\n"
+                           " BImg { Imag 13161 Trns 0.25 }\r\n"
+                           " AImg { Imag 10101 HitT 13090 Chop 2 }\r\n"
+                           " CImg { Imag 10000 }\r\n"
+                           " Slce { Rect 0,0,8,8 Cstr { SLft 1 SRig 1 STop 1 } Func 1 }\r\n"
+                           " Slce { Rect 2,4,6,8 Cstr { SBot 1 } Func 6 }\r\n"
+                           " Unkn { A 1 }\r\n"
+                           "}\r\n";
+
+// Everything a body shows of what it read: the record written again, the image objects and
+// their settings, the laid-out slices, the layout, the unknown fields, and its drawing.
+struct TBodyState {
+    std::string record;
+    std::vector<const void*> images;
+    std::vector<std::string> settings;
+    std::vector<TQRRect> laidOut;
+    TQRRect layout;
+    int32 unknownTags;
+    std::vector<uint32> pixels;
+    bool operator==(const TBodyState&) const = default;
+};
+
+TBodyState StateOf(TGWBody& body)
+{
+    TBodyState state;
+    TQRMemoryStream written;
+    body.Write(written);
+    state.record.assign(reinterpret_cast<const char*>(written.GetData()), size_t(written.GetPosition()));
+    for (int32 i = 0; i < kGWBodyImageCount; ++i) {
+        const TQRImageRef& image = body.GetImage(i);
+        state.images.push_back(image.GetImage());
+        state.images.push_back(image.GetHitImage());
+        state.settings.push_back(std::to_string(image.GetTransparency()) + " " + std::to_string(image.GetTransferKind()) +
+                                 " " + std::to_string(image.GetUnknownTagCount()));
+    }
+    for (uint32 i = 0; i < body.GetSliceCount(); ++i)
+        state.laidOut.push_back(body.GetSlice(i).fLaidOut);
+    body.GetLayoutRect(state.layout);
+    state.unknownTags = body.GetUnknownTagCount();
+    TQRCountedPtr<TQROffscreen> canvas;
+    canvas.Adopt(QRNewOffscreen(40, 30, 32, 0, 0, true, true));
+    TQRBlitter().FillRect(*canvas->GetPixelMap(), nullptr, 0xFF102030);
+    {
+        TQRPortPtr port;
+        QRNewSoftPort(*canvas.Get(), port);
+        body.Layout({3, 4, 37, 26});
+        body.Draw(*port.Get(), {0, 0, 40, 30});
+    }
+    for (int32 y = 0; y < 30; ++y)
+        for (int32 x = 0; x < 40; ++x)
+            state.pixels.push_back(canvas->GetPixelMap()->Row32(y)[x]);
+    return state;
+}
+
+// Loads kept from an earlier load of the same bytes give what reading them gives: a second id
+// with the same bytes is read afresh, as is every load after a change the kept result does not
+// stand for.
+TEST_F(GWBodyTest, KeptRecordsGiveWhatReadingGives)
+{
+    fSources.sources[31060] = kEveryField;
+    fSources.sources[31061] = kEveryField;
+    auto first = Loaded(31060);
+    auto kept = Loaded(31060);
+    auto read = Loaded(31061);
+    const TBodyState expected = StateOf(*read.Get());
+    EXPECT_EQ(StateOf(*first.Get()), expected);
+    EXPECT_EQ(StateOf(*kept.Get()), expected);
+    EXPECT_EQ(expected.unknownTags, 1);
+    EXPECT_NE(expected.images[0], nullptr);
+
+    // The slice offset and the current image are the body's own, taken after the record.
+    auto prepared = [](TQRCountedPtr<TGWBody>& body) {
+        TGWBody::Create(body);
+        body->SetSliceOffset(2);
+        body->SetCurrentImage(2);
+    };
+    TQRCountedPtr<TGWBody> offsetKept;
+    prepared(offsetKept);
+    offsetKept->Load(31060);
+    TQRCountedPtr<TGWBody> offsetRead;
+    prepared(offsetRead);
+    fSources.sources[31062] = kEveryField;
+    offsetRead->Load(31062);
+    EXPECT_EQ(offsetKept->GetSlice(1).fLaidOut, (TQRRect{6, 4, 10, 8}));
+    EXPECT_EQ(StateOf(*offsetKept.Get()), StateOf(*offsetRead.Get()));
+
+    // Changed bytes under the id.
+    fSources.sources[31060] = kGripBar;
+    fSources.sources[31063] = kGripBar;
+    EXPECT_EQ(StateOf(*Loaded(31060).Get()), StateOf(*Loaded(31063).Get()));
+    EXPECT_EQ(Loaded(31060)->GetSliceCount(), 1u);
+    fSources.sources[31060] = kEveryField;
+    Loaded(31060);
+
+    // Bodies that already hold what a record sets keep what this record lacks.
+    struct TUsed {
+        const char* name;
+        void (*prepare)(TGWBody& body);
+    };
+    const TUsed used[] = {
+        {"top left offset", [](TGWBody& body) { body.fTopLeftOffset = {7, 7}; }},
+        {"bottom right offset", [](TGWBody& body) { body.fBottomRightOffset = {-7, 0}; }},
+        {"an image", [](TGWBody& body) { body.GetImage(2).SetImage(10000); }},
+        {"a hit image", [](TGWBody& body) { body.GetImage(0).SetHitImage(10101); }},
+        {"an image's transparency", [](TGWBody& body) { body.GetImage(0).SetTransparency(0.5f); }},
+        {"an image's transfer kind", [](TGWBody& body) { body.GetImage(0).SetTransferKind(3); }},
+        {"an image's colour", [](TGWBody& body) { body.GetImage(0).SetColor({1, 2, 3}); }},
+        {"an earlier record", [](TGWBody& body) { body.Load(31070); }},
+        {"an earlier unknown field", [](TGWBody& body) { body.Load(31071); }},
+    };
+    const char partial[] = "Body {\r\n BImg { Imag 13161 }\r\n Slce { Rect 0,0,8,8 Func 1 }\r\n}\r\n";
+    fSources.sources[31065] = partial;
+    fSources.sources[31070] = "Body {\r\n OImg { Imag 10000 }\r\n}\r\n";
+    fSources.sources[31071] = "Body {\r\n Othr 1\r\n}\r\n";
+    // Each is compared with a read of the same bytes under an id never loaded before.
+    int16 unread = 31080;
+    for (const TUsed& c : used) {
+        fSources.sources[unread] = partial;
+        auto load = [&](int16 id) {
+            TQRCountedPtr<TGWBody> body;
+            TGWBody::Create(body);
+            c.prepare(*body.Get());
+            body->Load(id);
+            const TQRImageRef& image = body->GetImage(0);
+            return std::make_pair(StateOf(*body.Get()), std::to_string(body->fTopLeftOffset.x) + " " +
+                                                            std::to_string(body->fBottomRightOffset.x) + " " +
+                                                            std::to_string(image.GetColor().red));
+        };
+        Loaded(31065);
+        EXPECT_EQ(load(31065), load(unread++)) << c.name;
+    }
+
+    // An image the record names that a lookup now gives as another object: here decoded
+    // again once the cache forgot it; one an image, one a hit image only.
+    struct TForgotten {
+        int16 id;
+        int32 ref;
+        bool hit;
+    };
+    int16 reference = 31064;
+    for (const TForgotten& c : {TForgotten{13161, 0, false}, TForgotten{13090, 1, true}}) {
+        fSources.sources[reference] = kEveryField;
+        auto of = [&](TGWBody& body) {
+            const TQRImageRef& image = body.GetImage(c.ref);
+            return c.hit ? image.GetHitImage() : image.GetImage();
+        };
+        Loaded(31060);
+        const TQRUIImage* before = of(*Loaded(31060).Get());
+        QRForgetUIImage(fData->GetRegistryIndex(), c.id);
+        auto after = Loaded(31060);
+        TQRCountedPtr<TQRUIImage> now;
+        QRGetUIImage(c.id, now);
+        EXPECT_NE(now.Get(), before) << c.id;
+        EXPECT_EQ(of(*after.Get()), now.Get()) << c.id;
+        EXPECT_EQ(StateOf(*after.Get()), StateOf(*Loaded(reference++).Get())) << c.id;
+    }
+
+    // With the whole image cache freed, the images are decoded again.
+    fSources.sources[31067] = kEveryField;
+    QRFreeUIImageCache();
+    auto fresh = Loaded(31060);
+    TQRCountedPtr<TQRUIImage> now;
+    QRGetUIImage(10101, now);
+    EXPECT_EQ(fresh->GetImage(1).GetImage(), now.Get());
+    EXPECT_EQ(StateOf(*fresh.Get()), StateOf(*Loaded(31067).Get()));
 }
 
 TEST_F(GWBodyTest, SkinsAtSeveralSizes)

@@ -113,6 +113,19 @@ bool TQRMemoryStream::ReadChar(char& out)
     return true;
 }
 
+const uint8* TQRMemoryStream::PeekUnread(int32& count) noexcept
+{
+    count = std::max(fLength - fPosition, 0);
+    return fStart ? fStart + fPosition : nullptr;
+}
+
+void TQRMemoryStream::SkipUnread(int32 count, int32 flags) noexcept
+{
+    fPosition += std::clamp(count, 0, std::max(fLength - fPosition, 0));
+    ClearFlags();
+    RaiseFlags(flags);
+}
+
 void TQRMemoryStream::UnreadChar(char c)
 {
     if (fPosition <= 0) {

@@ -2,6 +2,7 @@
 
 #include "QRCodePage.h"
 #include "QRMemMgr.h"
+#include "QRStreamCursor.h"
 #include "QRString.h"
 
 #include <algorithm>
@@ -122,21 +123,15 @@ bool TQRStream::ReadChar(char& out)
     return ReadBytes(&out, 1) == 1;
 }
 
-int32 TQRStream::NextChar(int32& flags)
+const uint8* TQRStream::PeekUnread(int32& count) noexcept
 {
-    char c;
-    if (ReadChar(c))
-        return uint8(c);
-    flags |= fFlags;
-    return -1;
+    count = 0;
+    return nullptr;
 }
 
-void TQRStream::PutBack(int32 c, int32& flags)
+void TQRStream::SkipUnread(int32, int32 flags) noexcept
 {
-    if (c >= 0) {
-        UnreadChar(char(c));
-        flags |= fFlags;
-    }
+    fFlags = flags;
 }
 
 namespace {
@@ -157,16 +152,19 @@ int32 NextNonDelimiter(TNext next)
 void TQRStream::SkipDelimiters()
 {
     int32 flags = 0;
-    int32 c = NextNonDelimiter([&] { return NextChar(flags); });
+    TQRStreamCursor cursor(*this);
+    int32 c = NextNonDelimiter([&] { return cursor.Next(flags); });
     if (c >= 0)
-        UnreadChar(char(c));
+        cursor.Unread(char(c));
+    cursor.Commit();
     fFlags |= flags;
 }
 
 bool TQRStream::ReadDecimal(bool isSigned, int64& value)
 {
     int32 flags = 0;
-    auto next = [&] { return NextChar(flags); };
+    TQRStreamCursor cursor(*this);
+    auto next = [&] { return cursor.Next(flags); };
     int32 c = NextNonDelimiter(next);
     bool negative = c == '-';
     if (c == '-' || (c == '+' && isSigned))
@@ -176,7 +174,8 @@ bool TQRStream::ReadDecimal(bool isSigned, int64& value)
     for (; IsDigit(c); c = next())
         accumulated = accumulated * 10 + uint32(c - '0');
     if (!(ok && IsDelimiter(c)))
-        PutBack(c, flags);
+        cursor.PutBack(c, flags);
+    cursor.Commit();
     fFlags = flags | (ok ? 0 : kQRStreamError);
     uint32 bits = negative ? 0u - accumulated : accumulated;
     value = isSigned ? int64(int32(bits)) : int64(bits);
@@ -199,14 +198,16 @@ TQRStream& TQRStream::Read(TQRString& s)
 TQRStream& TQRStream::Read(double& value)
 {
     int32 flags = 0;
-    auto next = [&] { return NextChar(flags); };
+    TQRStreamCursor cursor(*this);
+    auto next = [&] { return cursor.Next(flags); };
     int32 c = NextNonDelimiter(next);
     bool negative = c == '-';
     if (c == '-' || c == '+')
         c = next();
     value = 0.0;
     if (!IsDigit(c) && c != '.') {
-        PutBack(c, flags);
+        cursor.PutBack(c, flags);
+        cursor.Commit();
         fFlags = flags | kQRStreamError;
         return *this;
     }
@@ -244,7 +245,8 @@ TQRStream& TQRStream::Read(double& value)
     while (c == ':' || c == '/')
         c = next();
     if (!IsDelimiter(c))
-        PutBack(c, flags);
+        cursor.PutBack(c, flags);
+    cursor.Commit();
     fFlags = flags;
     if (count == 0) {
         value = negative ? -0.0 : 0.0;
@@ -303,7 +305,9 @@ TQRStream& TQRStream::Read(int16& value)
 TQRStream& TQRStream::Read(char& c)
 {
     int32 flags = 0;
-    int32 next = NextNonDelimiter([&] { return NextChar(flags); });
+    TQRStreamCursor cursor(*this);
+    int32 next = NextNonDelimiter([&] { return cursor.Next(flags); });
+    cursor.Commit();
     fFlags = flags;
     c = next >= 0 ? char(next) : 0;
     return *this;
@@ -336,7 +340,8 @@ void TQRStream::ReadQuoted(char* buffer, int32 size)
 void TQRStream::ReadText(char* buffer, int32 size, int32 limit, bool quotes)
 {
     int32 flags = 0;
-    auto next = [&] { return NextChar(flags); };
+    TQRStreamCursor cursor(*this);
+    auto next = [&] { return cursor.Next(flags); };
     int32 stored = 0;
     auto store = [&](int32 c) {
         if (stored < limit)
@@ -353,10 +358,11 @@ void TQRStream::ReadText(char* buffer, int32 size, int32 limit, bool quotes)
     } else {
         for (; c >= 0 && !IsDelimiter(c); c = next())
             store(c);
-        PutBack(c, flags);
+        cursor.PutBack(c, flags);
     }
     if (size > 0)
         buffer[stored] = 0;
+    cursor.Commit();
     fFlags = flags;
 }
 

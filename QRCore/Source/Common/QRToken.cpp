@@ -4,8 +4,11 @@
 #include "QRException.h"
 #include "QRMemMgr.h"
 #include "QRStream.h"
+#include "QRStreamCursor.h"
 #include "QRString.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -33,15 +36,41 @@ constinit int32 gReadDepth = 0;
 
 enum class TTokenKind { kWord, kQuoted, kOpen, kClose, kBinary };
 
+// Character classes, looked up per byte while scanning.
+constexpr uint8 kClassDelimiter = 1;
+constexpr uint8 kClassEndsWord = 2;
+constexpr uint8 kClassEndsQuoted = 4;
+constexpr uint8 kClassEndsLine = 8;
+
+constexpr auto kClasses = [] {
+    std::array<uint8, 256> classes{};
+    for (uint8 c : {' ', '\t', '\r', '\n'})
+        classes[c] |= kClassDelimiter | kClassEndsWord;
+    for (uint8 c : {'#', '{', '}', '"'})
+        classes[c] |= kClassEndsWord;
+    for (uint8 c : {'"', kEscape, kAltEscape})
+        classes[c] |= kClassEndsQuoted;
+    for (uint8 c : {'\r', '\n'})
+        classes[c] |= kClassEndsLine;
+    return classes;
+}();
+
+bool IsIn(char c, uint8 mask) noexcept
+{
+    return (kClasses[uint8(c)] & mask) != 0;
+}
+
 bool IsDelimiter(char c) noexcept
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return IsIn(c, kClassDelimiter);
 }
 
 bool EndsWord(char c) noexcept
 {
-    return IsDelimiter(c) || c == '#' || c == '{' || c == '}' || c == '"';
+    return IsIn(c, kClassEndsWord);
 }
+
+void TakeNothing(const char*, int32) noexcept {}
 
 int32 HexValue(char c) noexcept
 {
@@ -65,6 +94,12 @@ public:
         if (fLength < kTokenCapacity)
             fBuffer[fLength++] = c;
     }
+    void Add(const char* bytes, int32 count) noexcept
+    {
+        int32 n = std::min(count, kTokenCapacity - fLength);
+        std::memcpy(fBuffer + fLength, bytes, size_t(n));
+        fLength += n;
+    }
 
 private:
     TQRTokenBuffer& fBuffer;
@@ -72,59 +107,54 @@ private:
 };
 
 // The next character that is not a space, tab, CR or LF; false at the end of the data.
-bool NextNonDelimiter(TQRStream& stream, char& c)
+bool NextNonDelimiter(TQRStreamCursor& stream, char& c)
 {
-    do {
-        if (!stream.ReadChar(c))
-            return false;
-    } while (IsDelimiter(c));
-    return true;
+    return stream.ReadUntil([](char b) { return !IsDelimiter(b); }, TakeNothing, c);
 }
 
 // Rest of a comment, from after its '#' through its line end.
-bool SkipComment(TQRStream& stream, TTokenText& text, bool keep)
+bool SkipComment(TQRStreamCursor& stream, TTokenText& text, bool keep)
 {
     if (keep)
         text.Add('#');
     char c;
-    do {
-        if (!stream.ReadChar(c))
-            return false;
+    auto kept = [&](const char* bytes, int32 count) {
         if (keep)
-            text.Add(c);
-    } while (c != '\r' && c != '\n');
+            text.Add(bytes, count);
+    };
+    if (!stream.ReadUntil([](char b) { return IsIn(b, kClassEndsLine); }, kept, c))
+        return false;
+    if (keep)
+        text.Add(c);
     return true;
 }
 
-bool ReadQuotedBody(TQRStream& stream, TTokenText& text, bool keep)
+bool ReadQuotedBody(TQRStreamCursor& stream, TTokenText& text, bool keep)
 {
     char c;
+    auto add = [&](const char* bytes, int32 count) { text.Add(bytes, count); };
     for (;;) {
-        if (!stream.ReadChar(c))
+        if (!stream.ReadUntil([](char b) { return IsIn(b, kClassEndsQuoted); }, add, c))
             return false;
-        if (c == '"') {
-            if (keep)
-                text.Add(c);
+        if (keep)
+            text.Add(c);
+        if (c == '"')
             return true;
-        }
-        if (c == kEscape || c == kAltEscape) {
-            if (keep)
-                text.Add(c);
-            if (!stream.ReadChar(c))
-                return false;
-        }
+        // An escape: the next character stands as it is.
+        if (!stream.Read(c))
+            return false;
         text.Add(c);
     }
 }
 
 // A binary block after its '$': an eight-digit length L, then 1 + L bytes (none when L is
 // 0xFFFFFFFF), then everything through the next '$'.
-bool SkipBinaryBlock(TQRStream& stream)
+bool SkipBinaryBlock(TQRStreamCursor& stream)
 {
     uint32 length = 0;
     char c;
     for (int32 digits = 0; digits < 8;) {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             return false;
         if (c == '$')
             QRThrow(kQRErrIO);
@@ -136,33 +166,25 @@ bool SkipBinaryBlock(TQRStream& stream)
     }
     if (length != kNoBinaryLength) {
         for (uint64 left = uint64(length) + 1; left > 0; --left)
-            if (!stream.ReadChar(c))
+            if (!stream.Read(c))
                 return false;
     }
-    do {
-        if (!stream.ReadChar(c))
-            return false;
-    } while (c != '$');
+    return stream.ReadUntil([](char b) { return b == '$'; }, TakeNothing, c);
+}
+
+bool ReadWordBody(TQRStreamCursor& stream, TTokenText& text)
+{
+    char c;
+    if (!stream.ReadUntil(EndsWord, [&](const char* bytes, int32 count) { text.Add(bytes, count); }, c))
+        return false;
+    stream.Unread(c);
     return true;
 }
 
-bool ReadWordBody(TQRStream& stream, TTokenText& text)
-{
-    char c;
-    for (;;) {
-        if (!stream.ReadChar(c))
-            return false;
-        if (EndsWord(c)) {
-            stream.UnreadChar(c);
-            return true;
-        }
-        text.Add(c);
-    }
-}
-
 // The lexer behind every token reader; kind tells a brace from a quoted "{" or "}".
-int32 ReadToken(TQRStream& stream, TQRTokenBuffer& buffer, bool keep, TTokenKind& kind)
+int32 ReadToken(TQRStream& source, TQRTokenBuffer& buffer, bool keep, TTokenKind& kind)
 {
+    TQRStreamCursor stream(source);
     TTokenText text(buffer);
     char c;
     for (;;) {
@@ -197,6 +219,19 @@ int32 ReadToken(TQRStream& stream, TQRTokenBuffer& buffer, bool keep, TTokenKind
         break;
     }
     return complete ? kQRNoError : kQRErrEndOfData;
+}
+
+int32 ReadHexDigit(TQRStreamCursor& stream)
+{
+    char c;
+    do {
+        if (!stream.Read(c))
+            QRThrow(kQRErrEndOfData);
+    } while (c == '\r' || c == '\n');
+    int32 value = HexValue(c);
+    if (value < 0)
+        QRThrow(kQRErrIO);
+    return value;
 }
 
 // A token that must be there: the end of data and lexical errors are thrown at the site.
@@ -466,10 +501,13 @@ void TokenCopyBlock(TQRStream& stream, uint8*& bytes, int32& size)
 {
     bytes = nullptr;
     size = 0;
-    char c;
-    if (!NextNonDelimiter(stream, c))
-        QRThrow(kQRErrEndOfData, kTokenSource, kLineSkipBlock);
-    stream.UnreadChar(c);
+    {
+        TQRStreamCursor cursor(stream);
+        char c;
+        if (!NextNonDelimiter(cursor, c))
+            QRThrow(kQRErrEndOfData, kTokenSource, kLineSkipBlock);
+        cursor.Unread(c);
+    }
     int32 start = stream.GetPosition();
     TokenSkipBlock(stream);
     int32 end = stream.GetPosition();
@@ -502,16 +540,17 @@ void TokenCheckValue(TQRStream& stream)
         QRThrow(kQRErrIO);
 }
 
-TQRFourCC TokenReadTag(TQRStream& stream)
+TQRFourCC TokenReadTag(TQRStream& source)
 {
+    TQRStreamCursor stream(source);
     char text[5] = {};
     char c;
     if (NextNonDelimiter(stream, c)) {
         int32 n = 0;
         text[n++] = c;
-        while (n < 4 && stream.ReadChar(c) && !IsDelimiter(c)) {
+        while (n < 4 && stream.Read(c) && !IsDelimiter(c)) {
             if (c == ',') {
-                stream.UnreadChar(c);
+                stream.Unread(c);
                 break;
             }
             text[n++] = c;
@@ -530,11 +569,12 @@ void TokenReadStringInto(TQRStream& stream, TQRString& string)
     ReadStringToken(stream, string, kLineReadStringInto);
 }
 
-void TokenReadQuotedText(TQRStream& stream, TQRString& string, bool convert)
+void TokenReadQuotedText(TQRStream& source, TQRString& string, bool convert)
 {
+    TQRStreamCursor stream(source);
     char c;
     do {
-        if (!stream.ReadChar(c))
+        if (!stream.Read(c))
             QRThrow(kQRErrEndOfData);
     } while (c != '"');
 
@@ -544,11 +584,11 @@ void TokenReadQuotedText(TQRStream& stream, TQRString& string, bool convert)
     int32 capacity = 0;
     try {
         for (;;) {
-            if (!stream.ReadChar(c))
+            if (!stream.Read(c))
                 QRThrow(kQRErrEndOfData);
             if (c == '"')
                 break;
-            if ((c == kEscape || c == kAltEscape) && !stream.ReadChar(c))
+            if ((c == kEscape || c == kAltEscape) && !stream.Read(c))
                 QRThrow(kQRErrEndOfData);
             if (length == capacity) {
                 capacity += capacity / 2 > kGrowth ? capacity / 2 : kGrowth;
@@ -689,22 +729,16 @@ void TokenWriteHex(TQRStream& stream, const uint8* bytes, int32 count)
 
 int32 TokenReadHexDigit(TQRStream& stream)
 {
-    char c;
-    do {
-        if (!stream.ReadChar(c))
-            QRThrow(kQRErrEndOfData);
-    } while (c == '\r' || c == '\n');
-    int32 value = HexValue(c);
-    if (value < 0)
-        QRThrow(kQRErrIO);
-    return value;
+    TQRStreamCursor cursor(stream);
+    return ReadHexDigit(cursor);
 }
 
 void TokenReadHex(TQRStream& stream, uint8* bytes, int32 count)
 {
+    TQRStreamCursor cursor(stream);
     for (int32 i = 0; i < count; ++i) {
-        int32 high = TokenReadHexDigit(stream);
-        bytes[i] = uint8(high << 4 | TokenReadHexDigit(stream));
+        int32 high = ReadHexDigit(cursor);
+        bytes[i] = uint8(high << 4 | ReadHexDigit(cursor));
     }
 }
 

@@ -359,22 +359,45 @@ void TQRUIImage::DrawToPixelMap(TQRPixelMap& destination, const TQRRect& destina
     fBlitter.clip = kQRHugeRect;
 }
 
-void QRGetUIImage(int16 id, TQRCountedPtr<TQRUIImage>& out)
+namespace {
+
+// Walks the chain as QRGetUIImage does: the cached image of the first file that has one, or
+// null at the first file that holds the id without one (cachedOnly), or, decoding, the first
+// image that loads.
+TQRUIImage* FindOnChain(int16 id, TQRCountedPtr<TQRUIImage>& out, bool cachedOnly)
 {
     out.ReleaseAndClear();
     for (TQRResourceFile* file = QRGetResourceChainHead(); file; file = file->GetNext()) {
         if (TQRUIImage* cached = Cached(id, file->GetRegistryIndex())) {
             out = cached;
-            return;
+            return cached;
         }
         TQRResource* resource = nullptr;
         if (file->GetResource(kQRTypeUIImage, id, &resource, false) != kQRNoError || !resource)
             continue;
         resource->Release();
+        if (cachedOnly)
+            return nullptr;
         if (TryNew(id, -1, out))
-            return;
+            return out.Get();
     }
-    TryNew(id, -1, out);
+    if (!cachedOnly)
+        TryNew(id, -1, out);
+    return out.Get();
+}
+
+} // namespace
+
+void QRGetUIImage(int16 id, TQRCountedPtr<TQRUIImage>& out)
+{
+    FindOnChain(id, out, false);
+}
+
+TQRUIImage* QRFindCachedUIImage(int16 id)
+{
+    TQRCountedPtr<TQRUIImage> found;
+    // The cache holds its own reference, so the answer outlives found.
+    return FindOnChain(id, found, true);
 }
 
 void QRGetUIImageFromFile(int16 id, int32 fileIndex, TQRCountedPtr<TQRUIImage>& out)
