@@ -66,6 +66,9 @@ TGWListPart::TGWListPart()
     fFlags.SetGrowth(32);
     SetTargetable(true);
     SetCursorID(-1);
+    // Draw paints every pixel of its area (the rows their cells, the list's colour the rest):
+    // what lies under the list need not be drawn first.
+    SetOpaque(true);
 }
 
 TGWListPart::~TGWListPart() = default;

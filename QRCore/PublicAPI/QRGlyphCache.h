@@ -52,6 +52,12 @@ struct TQRGlyph {
     TQRGlyphSize* sizes = nullptr;
 };
 
+// A glyph of a run: its code and its pen (16.16, the target's pixels, at the baseline origin).
+struct TQRGlyphPlace {
+    uint16 code;
+    TQRFixedPoint pen;
+};
+
 // {contour list, advance x, advance y}; all zero for a missing glyph.
 struct TQRGlyphMetrics {
     const TQRPath* contours = nullptr;
@@ -115,6 +121,10 @@ public:
     // and does not move it. Clipped to clip (when given) and the target.
     void DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, TQRFixedPoint& pen, uint32 colour, TQRFixed opacity,
                    int32 blendKind, const TQRRect* clip);
+    // Upright glyphs at their pens, in order, as DrawGlyph draws each (the pens stay): the
+    // clip, the size's bitmaps and the blending are set up once for them all.
+    void DrawGlyphs(TQRPixelMap& target, const TQRGlyphPlace* places, int32 count, TQRFixed size, uint32 colour,
+                    TQRFixed opacity, int32 blendKind, const TQRRect* clip);
     // The glyph's outline filled through a matrix that maps em units to the target's pixels.
     void FillGlyph(TQRPixelMap& target, uint16 code, const TQRFixedMatrix& matrix, uint32 colour, TQRFixed opacity,
                    int32 blendKind, const TQRRect& clip);
@@ -128,6 +138,8 @@ private:
     TQRGlyph* LoadedGlyph(uint16 code);
     bool LoadGlyph(TQRGlyph& glyph, uint16 code);
     TQRGlyphBitmap* Bitmap(TQRGlyph& glyph, TQRFixed size, TQRFixed penX, int32& pixelX);
+    // The glyph's record of a size, made on first use; null when it cannot be had.
+    TQRGlyphSize* SizeRecord(TQRGlyph& glyph, TQRFixed size);
     TQRGlyphBitmap* Render(TQRGlyph& glyph, TQRGlyphSize& sizeRecord, int32 phase, int32 shift);
     TQRGlyphBitmap* TakeNode(int32 need);
     void Unlink(TQRGlyphBitmap* node);

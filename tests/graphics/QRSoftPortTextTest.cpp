@@ -156,6 +156,40 @@ TEST_F(QRSoftPortText, TextFollowsClipRegionTransparencyAndColour)
     EXPECT_TRUE(pureRed);
 }
 
+// A region of more pieces than the port keeps at hand, a port origin, shortened, aligned and
+// wrapped text: the clipped drawing is the whole drawing cut to the region, pixel for pixel.
+TEST_F(QRSoftPortText, ClipPiecesCutTheWholeDrawingExactly)
+{
+    TQRRegion stripes;
+    for (int32 x = 0; x < 100; x += 4)
+        stripes.UnionRect({x, 0, x + 3, 40});
+    struct TCase {
+        const char* text;
+        int32 align;
+        int32 flags;
+    };
+    const TCase cases[] = {
+        {"Striped text", kQRAlignLeft, kQRTextSingleLine},
+        {"Shortened at its end, as it will not fit", kQRAlignRight | kQRTruncateEnd,
+         kQRTextSingleLine | kQRTextCenteredLine},
+        {"Centred", kQRAlignCenter, kQRTextCenteredLine},
+        {"Wrapped over the lines of the box", kQRAlignLeft, 0},
+    };
+    for (const TCase& c : cases) {
+        TTarget whole(100, 40), striped(100, 40);
+        whole->SetOrigin({5, 3});
+        striped->SetOrigin({5, 3});
+        striped->SetClipRegion(&stripes);
+        const TQRHeapString text(c.text);
+        whole->DrawText({-2, -1, 80, 34}, text, c.align, c.flags);
+        striped->DrawText({-2, -1, 80, 34}, text, c.align, c.flags);
+        EXPECT_GT(whole.CountChanged(), 40) << c.text;
+        for (int32 y = 0; y < 40; ++y)
+            for (int32 x = 0; x < 100; ++x)
+                ASSERT_EQ(striped.At(x, y), x % 4 < 3 ? whole.At(x, y) : kWhitePixel) << c.text << " " << x << "," << y;
+    }
+}
+
 TEST_F(QRSoftPortText, ExtremeSpecSizesDrawWithoutOverflow)
 {
     for (int16 size : {int16(0), int16(-10), int16(2000), int16(32767)}) {

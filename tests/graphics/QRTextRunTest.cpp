@@ -272,3 +272,99 @@ TEST_F(QRTextRunTest, ExtremeSizesStayInBounds)
         }
     }
 }
+
+// Upright text goes to the cache in runs with one set-up; every pixel must be what each glyph's
+// coverage composited in turn gives, clip piece by clip piece, the underlines in between.
+TEST_F(QRTextRunTest, RunsDrawWhatEachGlyphCompositedInTurnGives)
+{
+    const TQRHeapString shortText("ffj/jWg@ il._x_y");
+    std::string longText;
+    for (int32 i = 0; i < 150; ++i)
+        longText += char('!' + (i * 37) % 94);
+    const TQRHeapString manyGlyphs(longText.c_str());
+    const std::vector<TQRRect> onePiece = {{0, 0, 400, 40}};
+    // Pieces cut through glyphs, one lies off the box and one off the target.
+    const std::vector<TQRRect> pieces = {{0, 0, 400, 14}, {0, 14, 23, 40}, {31, 14, 400, 40}, {0, 38, 5, 90}};
+    struct TCase {
+        const char* what;
+        const TQRHeapString* text;
+        const std::vector<TQRRect>* clips;
+        int32 kind;
+        TQRFixed opacity;
+        int32 pool;  // bitmaps the drawing cache keeps
+        std::vector<int32> underlined;
+    };
+    const TCase cases[] = {
+        {"plain", &shortText, &onePiece, kQRBlendNormal, kQRFixedOne, TQRGlyphCache::kDefaultPoolLimit, {}},
+        {"accumulating alpha", &shortText, &onePiece, kQRBlendNormalAlpha, kQRFixedOne,
+         TQRGlyphCache::kDefaultPoolLimit, {}},
+        {"clip pieces", &shortText, &pieces, kQRBlendNormal, kQRFixedOne, TQRGlyphCache::kDefaultPoolLimit, {}},
+        {"half opacity", &shortText, &pieces, kQRBlendNormal, kQRFixedOne / 2, TQRGlyphCache::kDefaultPoolLimit, {}},
+        {"multiply", &shortText, &onePiece, kQRBlendMultiply, kQRFixedOne, TQRGlyphCache::kDefaultPoolLimit, {}},
+        // The order shows where a glyph's edge over the next character's underline changes it:
+        // multiplied, not blended toward the colour the underline already has.
+        {"underlined", &shortText, &onePiece, kQRBlendMultiply, kQRFixedOne, TQRGlyphCache::kDefaultPoolLimit,
+         {0, 3, 5, 9, 13, 15}},
+        {"longer than a run", &manyGlyphs, &pieces, kQRBlendNormalAlpha, kQRFixedOne,
+         TQRGlyphCache::kDefaultPoolLimit, {}},
+        // Each new bitmap takes over the node of one drawn a few glyphs before.
+        {"a pool of three", &manyGlyphs, &onePiece, kQRBlendNormal, kQRFixedOne, 3, {}},
+    };
+    const TQRRect box = {2, 3, 400, 40};
+    uint32 seed = 99;
+    const auto random = [&] {
+        seed = seed * 1103515245 + 12345;
+        return seed;
+    };
+    TQRGlyphCache reference(*fFont.Get());
+    for (const TCase& c : cases) {
+        TQRGlyphCache drawing(*fFont.Get(), c.pool);
+        TQRTextFace face = fFace;
+        face.cache = &drawing;
+        TCanvas drawn(400, 60), expected(400, 60);
+        for (size_t i = 0; i < drawn.pixels.size(); ++i)
+            drawn.pixels[i] = expected.pixels[i] = random();
+        drawn.canvas.clips = c.clips->data();
+        drawn.canvas.clipCount = int32(c.clips->size());
+        drawn.canvas.colour = random() & 0xFFFFFF;
+        drawn.canvas.opacity = c.opacity;
+        drawn.canvas.blendKind = c.kind;
+        QRDrawTextBox(face, drawn.canvas, box, *c.text, 1, kQRRunSingleLine,
+                      c.underlined.empty() ? nullptr : &c.underlined);
+
+        const TQRFixed size = fFace.FixedSize();
+        const uint8* bytes = reinterpret_cast<const uint8*>(c.text->Buffer());
+        for (TQRRect piece : *c.clips) {
+            if (!piece.Intersect(box) || !piece.Intersect(expected.whole))
+                continue;
+            TQRFixedPoint pen = {box.left << 16, (box.top + fFace.ascent) << 16};
+            for (int32 i = 0; i < c.text->GetByteLength(); ++i) {
+                const TQRFixed advance = QRAdvancedPen(0, size, reference.Glyph(bytes[i])->advanceX);
+                if (std::find(c.underlined.begin(), c.underlined.end(), i) != c.underlined.end()) {
+                    const int32 baseline = pen.y >> 16;
+                    TQRRect line = {pen.x >> 16, baseline + 1, (pen.x + advance + 0xFFFF) >> 16, baseline + 2};
+                    if (line.Intersect(piece))
+                        for (int32 x = line.left; x < line.right; ++x)
+                            expected.pixels[size_t(line.top * 400 + x)] = 0xFF000000 | drawn.canvas.colour;
+                }
+                int32 pixelX = 0;
+                TQRGlyphBitmap* bitmap = bytes[i] != ' ' ? reference.Bitmap(bytes[i], size, pen.x, pixelX) : nullptr;
+                if (bitmap) {
+                    TQRRect placed = bitmap->bounds;
+                    placed.Offset(pixelX, pen.y >> 16);
+                    TQRRect visible = placed;
+                    if (visible.Intersect(piece))
+                        for (int32 y = visible.top; y < visible.bottom; ++y)
+                            QRCompositeMaskSpan(c.kind, c.opacity, expected.map.Row32(y) + visible.left,
+                                                drawn.canvas.colour,
+                                                bitmap->Bytes() + (y - placed.top) * bitmap->rowBytes +
+                                                    (visible.left - placed.left),
+                                                visible.Width());
+                }
+                pen.x += advance;
+            }
+        }
+        EXPECT_EQ(drawn.pixels, expected.pixels) << c.what;
+        EXPECT_LE(drawing.PoolCount(), c.pool) << c.what;
+    }
+}

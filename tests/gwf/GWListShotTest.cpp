@@ -164,3 +164,99 @@ TEST_F(GWListShotTest, ARedrawnAreaOfTheListLeavesNothingOfThePicturesBefore)
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// A list paints every pixel of its area, so the parts under it draw nothing there. Wherever the
+// list is (shorter than the part under it, scrolled or short in a scroll part, partly covered,
+// with cursor gaps, without rows), the screen is the one drawn with the part under it painting
+// first. A frame in another colour comes between, so that a pixel the list leaves shows.
+TEST_F(GWListShotTest, AnOpaqueListShowsWhatThePartsUnderItWouldHaveShown)
+{
+    const TQRIndexedColor under = {{0x9999, 0xBBBB, 0x7777}, 0}, poison = {{0xFFFF, 0, 0xFFFF}, 0};
+    struct TCase {
+        const char* what;
+        int32 rows;
+        bool scrolled;  // in a scroll part, moved down
+        bool inScrollPart;
+        bool fills;     // its scroll part, below its rows
+        bool covered;  // a solid part and a short list above it
+        bool gaps;
+    };
+    const TCase cases[] = {
+        {"shorter than the part under it", 4, false, false, false, false, false},
+        {"scrolled in a scroll part", 40, true, true, false, false, false},
+        {"shorter than its scroll part", 3, false, true, false, false, false},
+        {"filling its scroll part", 3, false, true, true, false, false},
+        {"partly covered", 30, false, false, false, true, false},
+        {"with cursor gaps", 6, false, false, false, false, true},
+        {"without rows", 0, false, false, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQRCountedPtr<TGWSolidColorPart> floor;
+        TGWSolidColorPart::Create(floor);
+        floor->SetColor(under);
+        floor->SetBounds({0, 0, 320, 240}, false, false);
+        fHost->AddChild(floor.Get());
+        TQRCountedPtr<TGWListPart> list;
+        TQRCountedPtr<TGWScrollPart> scroller;
+        if (c.inScrollPart) {
+            TGWScrollPart::Create(scroller);
+            scroller->SetBounds({20, 20, 240, 180}, false, false);
+            fHost->AddChild(scroller.Get());
+            list.Adopt(new TGWListPart);
+            list->SetFillParent(c.fills);
+            scroller->AddChild(list.Get());
+            list->SetBounds({0, 0, 220, 160}, false, false);
+            EXPECT_EQ(list->InsertRows(0, c.rows, false), 0);
+            scroller->UpdateContentBounds(false);
+            if (c.scrolled)
+                scroller->ScrollBy({0, 137}, false);
+        } else {
+            list = MakeList({10, 10, 300, 230}, c.rows);
+        }
+        std::vector<TQRCountedPtr<TGWLeafPart>> above;
+        if (c.covered) {
+            TQRCountedPtr<TGWSolidColorPart> block;
+            TGWSolidColorPart::Create(block);
+            block->SetColor({{0x3333, 0x3333, 0x9999}, 0});
+            block->SetBounds({150, 60, 280, 120}, false, false);
+            fHost->AddChild(block.Get());
+            above.emplace_back(block.Get());
+            above.emplace_back(MakeList({200, 150, 310, 235}, 2).Get());
+        }
+        if (c.gaps) {
+            list->SetIdleEnabled(true);
+            list->FitHeight();
+        }
+        if (c.rows > 2)
+            Select(*list.Get(), {1, 2});
+        const TQRPoint origin = Screen(*fHost.Get(), {0, 0});
+        const TQRRect screen = {origin.x, origin.y, origin.x + 320, origin.y + 240};
+        const auto picture = [&] {
+            std::vector<uint32> pixels;
+            for (int32 y = screen.top; y < screen.bottom; ++y)
+                for (int32 x = screen.left; x < screen.right; ++x)
+                    pixels.push_back(ScreenPixel({x, y}));
+            return pixels;
+        };
+        list->SetOpaque(false);
+        Show();
+        const std::vector<uint32> expected = picture();
+        floor->SetColor(poison);
+        list->SetShown(false, true);
+        Show();
+        floor->SetColor(under);
+        list->SetShown(true, true);
+        list->SetOpaque(true);
+        Show();
+        if (c.covered)
+            WriteShot("list-opaque-covered");
+        EXPECT_EQ(picture(), expected);
+        for (auto& part : above)
+            part->RemoveFromParent();
+        list->RemoveFromParent();
+        if (scroller)
+            scroller->RemoveFromParent();
+        floor->RemoveFromParent();
+    }
+}

@@ -28,7 +28,11 @@ bool TQRFontList::GetFont(int32 index, TQRFontPtr& out) const
 int32 TQRFontList::FindFont(const TQRString& name, int16 kind, int32 style, int32 pitchAndFamily,
                             TQRFontPtr& out) const
 {
-    const TQRHeapString key(name.Buffer()[0] == '_' ? name.Buffer() + 1 : name.Buffer());
+    // Names compare as the text before their first 0 byte: only a leading '_' needs a copy.
+    TQRHeapString stripped;
+    if (name.Buffer()[0] == '_')
+        stripped.AssignCString(name.Buffer() + 1);
+    const TQRString& key = name.Buffer()[0] == '_' ? stripped : name;
     for (int32 i = 0; i < GetCount(); ++i) {
         TQRFont* font = GetAt(i);
         const bool named = font->Name().EqualsIgnoreCase(key) ||

@@ -156,22 +156,32 @@ void BlendRows(const TGlyphBlend job, const TBlock& blend)
     }
 }
 
-void BlendGlyphPortable(const TGlyphBlend job)
+// Jobs of one colour and blend kind, in order, with the blending set up once for them all.
+template <class TBlock>
+void BlendAll(const TGlyphBlend* jobs, int32 count)
 {
-    BlendRows(job, TPortableBlock(job));
+    const TBlock block(jobs[0]);
+    for (int32 i = 0; i < count; ++i)
+        BlendRows(jobs[i], block);
+}
+
+void BlendGlyphsPortable(const TGlyphBlend* jobs, int32 count)
+{
+    BlendAll<TPortableBlock>(jobs, count);
 }
 
 #if defined(__x86_64__)
 // The same eight pixels in 16-bit lanes, all four channels of two pixels per half: the rounding
 // multiply gives ((s - d) * w + 0x4000) >> 15 exactly, as s - d fits in 9 bits and w in 15.
-// The alpha bytes are the saturated sum, taken over the blended ones.
+// The alpha bytes are the saturated sum, taken over the blended ones; plain blending keeps
+// them as they are.
+template <bool kAccumulate>
 struct TAvx2Block {
     __attribute__((target("avx2"))) explicit TAvx2Block(const TGlyphBlend& job)
     {
         const auto sr = int16(job.colour >> 16 & 0xFF), sg = int16(job.colour >> 8 & 0xFF);
         const auto sb = int16(job.colour & 0xFF);
         colour = _mm256_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0);
-        gain = _mm256_set1_epi32(job.accumulate ? -1 : 0);
     }
     __attribute__((target("avx2"))) void operator()(uint32* pixels, uint64 block) const
     {
@@ -193,55 +203,80 @@ struct TAvx2Block {
             dLow, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dLow), _mm256_shuffle_epi8(w, lowSpread)));
         const __m256i high = _mm256_add_epi16(
             dHigh, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dHigh), _mm256_shuffle_epi8(w, highSpread)));
-        const __m256i alpha = _mm256_adds_epu8(d, _mm256_and_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(c8), 24), gain));
+        __m256i alpha = d;
+        if constexpr (kAccumulate)
+            alpha = _mm256_adds_epu8(d, _mm256_slli_epi32(_mm256_cvtepu8_epi32(c8), 24));
         const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), alpha, alphaBytes);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), out);
     }
     __m256i colour;
-    __m256i gain;
 };
 
-__attribute__((target("avx2"), flatten)) void BlendGlyphAvx2(const TGlyphBlend job)
+__attribute__((target("avx2"), flatten)) void BlendGlyphsAvx2(const TGlyphBlend* jobs, int32 count)
 {
-    BlendRows(job, TAvx2Block(job));
+    if (jobs[0].accumulate)
+        BlendAll<TAvx2Block<true>>(jobs, count);
+    else
+        BlendAll<TAvx2Block<false>>(jobs, count);
 }
 #endif
 
-void BlendGlyph(const TGlyphBlend& job)
+void BlendGlyphs(const TGlyphBlend* jobs, int32 count)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
-        BlendGlyphAvx2(job);
+        BlendGlyphsAvx2(jobs, count);
         return;
     }
 #endif
-    BlendGlyphPortable(job);
+    BlendGlyphsPortable(jobs, count);
 }
 
-// The bitmap placed at placed, over the visible part of the target within area.
-void CompositeCoverage(TQRGlyphBitmap& bitmap, const TQRRect& placed, const TQRRect& visible, const TQRRect& area,
-                       TQRPixelMap& target, uint32 colour, TQRFixed opacity, int32 blendKind)
+bool IsPlainBlend(TQRFixed opacity, int32 blendKind)
 {
-    const int32 top = visible.top - placed.top;
-    const int32 left = visible.left - placed.left, right = visible.right - placed.left;
-    const uint8* coverage = bitmap.Bytes() + ptrdiff_t(top) * bitmap.rowBytes;
-    if (opacity == kQRFixedOne && (blendKind == kQRBlendNormal || blendKind == kQRBlendNormalAlpha)) {
-        const TGlyphBlend job = {coverage,
-                                 bitmap.rowBytes,
-                                 reinterpret_cast<uint8*>(target.Row32(visible.top) + placed.left),
-                                 target.topDown ? ptrdiff_t(target.rowBytes) : -ptrdiff_t(target.rowBytes),
-                                 visible.Height(),
-                                 left,
-                                 right,
-                                 std::min(bitmap.rowBytes, area.right - placed.left),
-                                 colour,
-                                 blendKind == kQRBlendNormalAlpha};
-        BlendGlyph(job);
-        return;
-    }
+    return opacity == kQRFixedOne && (blendKind == kQRBlendNormal || blendKind == kQRBlendNormalAlpha);
+}
+
+// The plain blending of the bitmap placed at placed, over the visible part of the target
+// within area.
+TGlyphBlend BlendJob(TQRGlyphBitmap& bitmap, const TQRRect& placed, const TQRRect& visible, const TQRRect& area,
+                     TQRPixelMap& target, uint32 colour, int32 blendKind)
+{
+    return {bitmap.Bytes() + ptrdiff_t(visible.top - placed.top) * bitmap.rowBytes,
+            bitmap.rowBytes,
+            reinterpret_cast<uint8*>(target.Row32(visible.top) + placed.left),
+            target.topDown ? ptrdiff_t(target.rowBytes) : -ptrdiff_t(target.rowBytes),
+            visible.Height(),
+            visible.left - placed.left,
+            visible.right - placed.left,
+            std::min(bitmap.rowBytes, area.right - placed.left),
+            colour,
+            blendKind == kQRBlendNormalAlpha};
+}
+
+// Any other blending or opacity, row by row.
+void CompositeCoverage(TQRGlyphBitmap& bitmap, const TQRRect& placed, const TQRRect& visible, TQRPixelMap& target,
+                       uint32 colour, TQRFixed opacity, int32 blendKind)
+{
+    const int32 left = visible.left - placed.left;
+    const uint8* coverage = bitmap.Bytes() + ptrdiff_t(visible.top - placed.top) * bitmap.rowBytes;
     for (int32 y = visible.top; y < visible.bottom; ++y, coverage += bitmap.rowBytes)
-        QRCompositeMaskSpan(blendKind, opacity, target.Row32(y) + visible.left, colour, coverage + left, right - left);
+        QRCompositeMaskSpan(blendKind, opacity, target.Row32(y) + visible.left, colour, coverage + left,
+                            visible.Width());
+}
+
+// The pen's pixel column and sub-pixel phase at a phase shift: the pen in 1 / 2^shift pixels,
+// rounded.
+struct TPenColumn {
+    int32 pixel;
+    int32 phase;
+};
+
+TPenColumn PenColumn(TQRFixed penX, int32 shift)
+{
+    const int64 h = ((int64(penX) << shift) + 0x8000) >> 16;
+    return {int32(h >> shift), int32(h & ((1 << shift) - 1))};
 }
 
 // Builds a glyph's contours from the outline callbacks: points at the font's size scaled to
@@ -504,29 +539,34 @@ TQRGlyphBitmap* TQRGlyphCache::Bitmap(uint16 code, TQRFixed size, TQRFixed penX,
     return glyph ? Bitmap(*glyph, size, penX, pixelX) : nullptr;
 }
 
+TQRGlyphSize* TQRGlyphCache::SizeRecord(TQRGlyph& glyph, TQRFixed size)
+{
+    TQRGlyphSize* record = glyph.sizes;
+    while (record && record->size != size)
+        record = record->next;
+    if (!record) {
+        record = static_cast<TQRGlyphSize*>(QRAllocSized(int32(sizeof(TQRGlyphSize))));
+        if (!record)
+            return nullptr;
+        *record = {glyph.sizes, size, {}};
+        glyph.sizes = record;
+    }
+    return record;
+}
+
 TQRGlyphBitmap* TQRGlyphCache::Bitmap(TQRGlyph& glyph, TQRFixed size, TQRFixed penX, int32& pixelX)
 {
     if (size <= 0 || size > kQRLargestCachedGlyphSize)
         return nullptr;
     const int32 shift = QRGlyphPhaseShift(size);
-    // The pen in 1 / 2^shift pixels, rounded.
-    const int64 h = ((int64(penX) << shift) + 0x8000) >> 16;
-    pixelX = int32(h >> shift);
-    const int32 phase = int32(h & ((1 << shift) - 1));
-
-    TQRGlyphSize* sizeRecord = glyph.sizes;
-    while (sizeRecord && sizeRecord->size != size)
-        sizeRecord = sizeRecord->next;
-    if (!sizeRecord) {
-        sizeRecord = static_cast<TQRGlyphSize*>(QRAllocSized(int32(sizeof(TQRGlyphSize))));
-        if (!sizeRecord)
-            return nullptr;
-        *sizeRecord = {glyph.sizes, size, {}};
-        glyph.sizes = sizeRecord;
-    }
-    if (TQRGlyphBitmap* hit = sizeRecord->slots[phase])
+    const TPenColumn column = PenColumn(penX, shift);
+    pixelX = column.pixel;
+    TQRGlyphSize* record = SizeRecord(glyph, size);
+    if (!record)
+        return nullptr;
+    if (TQRGlyphBitmap* hit = record->slots[column.phase])
         return hit;
-    return Render(glyph, *sizeRecord, phase, shift);
+    return Render(glyph, *record, column.phase, shift);
 }
 
 void TQRGlyphCache::FreeSizes(TQRGlyph& glyph)
@@ -560,31 +600,71 @@ void TQRGlyphCache::FillGlyph(TQRPixelMap& target, uint16 code, const TQRFixedMa
 void TQRGlyphCache::DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, TQRFixedPoint& pen, uint32 colour,
                               TQRFixed opacity, int32 blendKind, const TQRRect* clip)
 {
-    TQRGlyph* glyph = Glyph(code);
+    const TQRGlyph* glyph = Glyph(code);
     if (!glyph)
         return;
-    if (code != ' ') {
-        TQRRect area = {0, 0, target.width, target.height};
-        if (clip)
-            area.Intersect(*clip);
-        if (size > kQRLargestCachedGlyphSize) {
-            FillGlyph(target, code, {size, 0, 0, size, pen.x, pen.y}, colour, opacity, blendKind, area);
-        } else {
-            int32 pixelX = 0;
-            if (TQRGlyphBitmap* bitmap = Bitmap(*glyph, size, pen.x, pixelX)) {
-                const int64 baseline = (int64(pen.y) + 0x8000) >> 16;
-                TQRRect placed = bitmap->bounds;
-                placed.Offset(pixelX, int32(baseline));
-                TQRRect visible = placed;
-                if (visible.Intersect(area))
-                    CompositeCoverage(*bitmap, placed, visible, area, target, colour, opacity, blendKind);
-            }
-        }
-    }
+    const TQRGlyphPlace place = {code, pen};
+    DrawGlyphs(target, &place, 1, size, colour, opacity, blendKind, clip);
     pen.x = QRAdvancedPen(pen.x, size, glyph->advanceX);
     // Upright glyphs, nearly all, leave the baseline where it is.
     if (glyph->advanceY != 0)
         pen.y = QRAdvancedPen(pen.y, size, glyph->advanceY);
+}
+
+void TQRGlyphCache::DrawGlyphs(TQRPixelMap& target, const TQRGlyphPlace* places, int32 count, TQRFixed size,
+                               uint32 colour, TQRFixed opacity, int32 blendKind, const TQRRect* clip)
+{
+    TQRRect area = {0, 0, target.width, target.height};
+    if (clip)
+        area.Intersect(*clip);
+    if (size > kQRLargestCachedGlyphSize) {
+        for (int32 i = 0; i < count; ++i)
+            if (places[i].code != ' ')
+                FillGlyph(target, places[i].code, {size, 0, 0, size, places[i].pen.x, places[i].pen.y}, colour,
+                          opacity, blendKind, area);
+        return;
+    }
+    if (size <= 0 || area.IsEmpty())
+        return;
+    const int32 shift = QRGlyphPhaseShift(size);
+    const bool plain = IsPlainBlend(opacity, blendKind);
+    constexpr int32 kBatch = 32;
+    TGlyphBlend jobs[kBatch];
+    int32 queued = 0;
+    const auto blendQueued = [&] {
+        if (queued > 0)
+            BlendGlyphs(jobs, queued);
+        queued = 0;
+    };
+    for (int32 i = 0; i < count; ++i) {
+        const TQRGlyphPlace& place = places[i];
+        TQRGlyph* glyph = place.code != ' ' ? Glyph(place.code) : nullptr;
+        TQRGlyphSize* record = glyph ? SizeRecord(*glyph, size) : nullptr;
+        if (!record)
+            continue;
+        const TPenColumn column = PenColumn(place.pen.x, shift);
+        TQRGlyphBitmap* bitmap = record->slots[column.phase];
+        if (!bitmap) {
+            // A new bitmap may take over the node of one still queued.
+            blendQueued();
+            bitmap = Render(*glyph, *record, column.phase, shift);
+            if (!bitmap)
+                continue;
+        }
+        TQRRect placed = bitmap->bounds;
+        placed.Offset(column.pixel, int32((int64(place.pen.y) + 0x8000) >> 16));
+        TQRRect visible = placed;
+        if (!visible.Intersect(area))
+            continue;
+        if (!plain) {
+            CompositeCoverage(*bitmap, placed, visible, target, colour, opacity, blendKind);
+            continue;
+        }
+        jobs[queued++] = BlendJob(*bitmap, placed, visible, area, target, colour, blendKind);
+        if (queued == kBatch)
+            blendQueued();
+    }
+    blendQueued();
 }
 
 // ---- The cache list ----

@@ -499,12 +499,25 @@ bool TQRSoftPort::TextFace(TQRTextFace& face)
 template <class F>
 void TQRSoftPort::WithTextCanvas(F draw)
 {
-    std::vector<TQRRect> pieces;
-    ForEachPiece([&](const TQRRect& piece) { pieces.push_back(piece); });
+    // Clips of a few pieces, nearly all, are held without an allocation.
+    constexpr int32 kHeldPieces = 16;
+    TQRRect held[kHeldPieces];
+    std::vector<TQRRect> more;
+    int32 count = 0;
+    ForEachPiece([&](const TQRRect& piece) {
+        if (count < kHeldPieces) {
+            held[count] = piece;
+        } else {
+            if (more.empty())
+                more.assign(held, held + kHeldPieces);
+            more.push_back(piece);
+        }
+        ++count;
+    });
     TQRTextCanvas canvas;
     canvas.target = &fMap;
-    canvas.clips = pieces.data();
-    canvas.clipCount = int32(pieces.size());
+    canvas.clips = count <= kHeldPieces ? held : more.data();
+    canvas.clipCount = count;
     canvas.transform = fMatrix;
     canvas.colour = QRPixelOfRGB48(fTextColor, 0);
     canvas.opacity = QRFloatToFixed(fOpacity);
@@ -519,14 +532,18 @@ void TQRSoftPort::DrawText(const TQRRect& rect, const TQRString& text, int32 ali
     TQRTextFace face;
     if (!TextFace(face))
         return;
-    TQRHeapString shown(text);
     // A single line too long for the rect is shortened first, along the way it runs.
+    const TQRString* shown = &text;
+    TQRHeapString shortened;
     const int32 room = (flags & (kQRTextUpward | kQRTextDownward)) ? rect.Height() : rect.Width();
-    if ((flags & (kQRTextSingleLine | kQRTextCenteredLine)) && (align & kQRTruncateMask) && TextWidth(shown) > room)
-        TruncateText(shown, int16(std::clamp(room, 0, 0x7FFF)), align);
+    if ((flags & (kQRTextSingleLine | kQRTextCenteredLine)) && (align & kQRTruncateMask) && TextWidth(text) > room) {
+        shortened.Assign(text);
+        TruncateText(shortened, int16(std::clamp(room, 0, 0x7FFF)), align);
+        shown = &shortened;
+    }
     TQRRect box = rect;
     box.OffsetBy(fOrigin);
-    WithTextCanvas([&](const TQRTextCanvas& canvas) { QRDrawTextBox(face, canvas, box, shown, align, flags); });
+    WithTextCanvas([&](const TQRTextCanvas& canvas) { QRDrawTextBox(face, canvas, box, *shown, align, flags); });
 }
 
 int32 TQRSoftPort::TextWidth(const TQRString& text)

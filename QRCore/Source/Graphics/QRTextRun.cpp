@@ -161,24 +161,39 @@ void Underline(const TQRTextCanvas& canvas, const TQRFixedPoint& pen, TQRFixed a
         std::fill_n(canvas.target->Row32(y) + r.left, r.Width(), 0xFF000000 | (canvas.colour & 0x00FFFFFF));
 }
 
-// One line of characters from the pen at (u, v), clipped to clip.
+// One line of characters from the pen at (u, v), clipped to clip. Upright glyphs go to the
+// cache in runs; an underline is drawn between the glyphs before and after it.
 void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
               const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
               const std::vector<int32>* underlined)
 {
     TQRGlyphCache& cache = *face.cache;
     const TQRFixed size = face.FixedSize();
+    constexpr int32 kRun = 64;
+    TQRGlyphPlace run[kRun];
+    int32 queued = 0;
+    const auto drawQueued = [&] {
+        if (queued > 0)
+            cache.DrawGlyphs(*canvas.target, run, queued, size, canvas.colour, canvas.opacity, canvas.blendKind, &clip);
+        queued = 0;
+    };
     for (int32 i = line.start; i < line.start + line.length; ++i) {
         const uint8 c = text[i];
         if (Skipped(c))
             continue;
         const TQRFixed advance = Scaled(size, EmAdvance(face, c));
-        if (underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end())
+        const bool underline =
+            underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end();
+        if (underline) {
+            drawQueued();
             Underline(canvas, frame.ToTarget(u, v), advance, clip);
+        }
         if (c != kMoveOnly && c != ' ') {
-            TQRFixedPoint pen = frame.ToTarget(u, v);
+            const TQRFixedPoint pen = frame.ToTarget(u, v);
             if (frame.turn == 0) {
-                cache.DrawGlyph(*canvas.target, c, size, pen, canvas.colour, canvas.opacity, canvas.blendKind, &clip);
+                run[queued++] = {c, pen};
+                if (queued == kRun)
+                    drawQueued();
             } else {
                 const TQRFixed s = frame.turn * size;
                 TQRFixedMatrix matrix = canvas.transform;
@@ -189,11 +204,13 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
         u = TQRFixed(std::clamp<int64>(int64(u) + advance, std::numeric_limits<int32>::min(),
                                        std::numeric_limits<int32>::max()));
     }
+    drawQueued();
 }
 
-// Every line through every clip piece that meets the bound.
+// Every line, each from its start along the baseline, through every clip piece that meets
+// the bound.
 void DrawLines(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const TQRString& text,
-               const std::vector<TQRTextLine>& lines, const std::vector<TQRFixed>& starts, TQRFixed firstBaseline,
+               const TQRTextLine* lines, const TQRFixed* starts, size_t count, TQRFixed firstBaseline,
                const TQRRect* bound, const std::vector<int32>* underlined)
 {
     if (!face.cache || !canvas.target)
@@ -204,11 +221,18 @@ void DrawLines(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFram
         if (bound && !clip.Intersect(*bound))
             continue;
         TQRFixed v = firstBaseline;
-        for (size_t k = 0; k < lines.size(); ++k) {
+        for (size_t k = 0; k < count; ++k) {
             DrawLine(face, canvas, frame, Bytes(text), lines[k], starts[k], v, clip, underlined);
             v = QRSaturateIntegral<int32>(double(v) + lineStep);
         }
     }
+}
+
+// The text as one line, whatever it holds.
+TQRTextLine WholeLine(const TQRTextFace& face, const TQRString& text)
+{
+    const int32 n = text.GetByteLength();
+    return {0, n, QRTextRangeWidth(face, text, 0, n)};
 }
 
 } // namespace
@@ -217,12 +241,12 @@ void QRBreakLines(const TQRTextFace& face, const TQRString& text, int32 width, T
                   std::vector<TQRTextLine>& lines)
 {
     lines.clear();
-    TLineBreaker breaker(face, text, width, breaks == TQRLineBreaks::kWrap, lines);
-    const int32 n = text.GetByteLength();
     if (breaks == TQRLineBreaks::kSingleLine) {
-        breaker.Paragraph(0, n);
+        lines.push_back(WholeLine(face, text));
         return;
     }
+    TLineBreaker breaker(face, text, width, breaks == TQRLineBreaks::kWrap, lines);
+    const int32 n = text.GetByteLength();
     int32 start = 0;
     for (;;) {
         int32 end = start;
@@ -264,7 +288,8 @@ void QRDrawString(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQ
     std::vector<TQRTextLine> lines;
     QRBreakLines(face, text, 0, TQRLineBreaks::kReturns, lines);
     const std::vector<TQRFixed> starts(lines.size(), 0);
-    DrawLines(face, canvas, {start, TurnOf(flags)}, text, lines, starts, 0, nullptr, nullptr);
+    DrawLines(face, canvas, {start, TurnOf(flags)}, text, lines.data(), starts.data(), lines.size(), 0, nullptr,
+              nullptr);
 }
 
 int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
@@ -274,17 +299,6 @@ int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const 
     // Along the lines and across them, in the turned box.
     const int32 along = turn ? box.Height() : box.Width();
     const int32 across = turn ? box.Width() : box.Height();
-    TQRLineBreaks breaks = TQRLineBreaks::kWrap;
-    if (flags & (kQRRunSingleLine | kQRRunCenteredLine))
-        breaks = TQRLineBreaks::kSingleLine;
-    else if (flags & kQRRunReturnsOnly)
-        breaks = TQRLineBreaks::kReturns;
-    std::vector<TQRTextLine> lines;
-    QRBreakLines(face, text, along, breaks, lines);
-    const int32 height = QRSaturateIntegral<int32>(double(lines.size()) * face.LineHeight());
-    if (box.IsEmpty())
-        return height;
-
     int32 position = 0;  // 0 start, 1 centre, 2 end of the lines
     if (align & kQRRunAlignCenter)
         position = 1;
@@ -293,19 +307,43 @@ int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const 
     // Upward text starts at the box's bottom: its left is the top's opposite.
     if (turn == -1 && position != 1)
         position = 2 - position;
+    // A single line, the text of nearly every box, takes no list; it is measured only to be
+    // placed away from the start.
+    TQRTextLine single = {0, text.GetByteLength(), 0};
+    std::vector<TQRTextLine> broken;
+    const TQRTextLine* lines = &single;
+    size_t count = 1;
+    if (flags & (kQRRunSingleLine | kQRRunCenteredLine)) {
+        if (position != 0)
+            single = WholeLine(face, text);
+    } else {
+        QRBreakLines(face, text, along, (flags & kQRRunReturnsOnly) ? TQRLineBreaks::kReturns : TQRLineBreaks::kWrap,
+                     broken);
+        lines = broken.data();
+        count = broken.size();
+    }
+    const int32 height = QRSaturateIntegral<int32>(double(count) * face.LineHeight());
+    if (box.IsEmpty())
+        return height;
+
     const double room = double(along) * 65536.0;
-    std::vector<TQRFixed> starts;
-    for (const TQRTextLine& line : lines) {
+    TQRFixed singleStart = 0;
+    std::vector<TQRFixed> brokenStarts;
+    for (size_t k = 0; k < count; ++k) {
         double u = 0;
         if (position == 1)
-            u = std::max(0.0, std::trunc((room - line.width) / 2));
+            u = std::max(0.0, std::trunc((room - lines[k].width) / 2));
         else if (position == 2)
-            u = room - line.width;
-        starts.push_back(QRSaturateIntegral<int32>(u));
+            u = room - lines[k].width;
+        if (count == 1)
+            singleStart = QRSaturateIntegral<int32>(u);
+        else
+            brokenStarts.push_back(QRSaturateIntegral<int32>(u));
     }
+    const TQRFixed* starts = count == 1 ? &singleStart : brokenStarts.data();
     int64 top = 0;
     if (flags & kQRRunCenteredLine)
-        top = (int64(across) - int64(lines.size()) * face.LineHeight()) / 2;
+        top = (int64(across) - int64(count) * face.LineHeight()) / 2;
     const TQRFixed firstBaseline = QRSaturateIntegral<int32>(double(top + face.ascent) * 65536.0);
 
     TQRPoint corner = {box.left, box.top};
@@ -316,6 +354,6 @@ int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const 
     const TFrame frame = {{QRSaturateIntegral<int32>(double(corner.x) * 65536.0),
                            QRSaturateIntegral<int32>(double(corner.y) * 65536.0)},
                           turn};
-    DrawLines(face, canvas, frame, text, lines, starts, firstBaseline, &box, underlined);
+    DrawLines(face, canvas, frame, text, lines, starts, count, firstBaseline, &box, underlined);
     return height;
 }
