@@ -365,17 +365,22 @@ public:
     int32 View(uint64, uint64, TQRFileView&) override { return kQRErrNotImplemented; }
 };
 
+// Blocks of 0, 1, 5000 and 70,000 bytes spread the length words over pages, none at a page's start.
+std::vector<TRaw> SpreadBlocks()
+{
+    return {{kText, 1, 0, "", ""},
+            {kText, 2, 0, "a", "x"},
+            {kText, 3, 0, std::nullopt, std::string(5000, 'b')},
+            {kIcon, 4, 0, "odd name", std::string(70000, 'c')},
+            {kText, 5, 0, std::nullopt, "last"}};
+}
+
 // The first listing takes every block's length in one pass; whether the file gives a view, gives
 // none or fails to, each size is its block's, and a word whose block runs past the end of the
 // file is reported by that resource's listing alone. After a save the sizes are the new ones.
 TEST_F(ResourceMapEdits, TheListingsSizesAreEachBlocksInEveryWayOfReadingThem)
 {
-    // Blocks of 0, 1, 5000 and 70,000 bytes spread the words over pages, none at a page's start.
-    const std::vector<TRaw> set = {{kText, 1, 0, "", ""},
-                                   {kText, 2, 0, "a", "x"},
-                                   {kText, 3, 0, std::nullopt, std::string(5000, 'b')},
-                                   {kIcon, 4, 0, "odd name", std::string(70000, 'c')},
-                                   {kText, 5, 0, std::nullopt, "last"}};
+    const std::vector<TRaw> set = SpreadBlocks();
     std::string bytes = BuildRaw(set, {.dataOffset = 300});
     const std::string path = Path("sizes.rsr");
     const struct {
@@ -443,11 +448,7 @@ TEST_F(ResourceMapEdits, TheListingsSizesAreEachBlocksInEveryWayOfReadingThem)
 TEST_F(ResourceMapEdits, AFileCutShortDuringTheLengthPassListsAsItsWordsReadOneByOne)
 {
     // The cut falls inside the 70,000-byte block: the last 'TEXT' word lies behind it.
-    const std::vector<TRaw> set = {{kText, 1, 0, "", ""},
-                                   {kText, 2, 0, "a", "x"},
-                                   {kText, 3, 0, std::nullopt, std::string(5000, 'b')},
-                                   {kIcon, 4, 0, "odd name", std::string(70000, 'c')},
-                                   {kText, 5, 0, std::nullopt, "last"}};
+    const std::vector<TRaw> set = SpreadBlocks();
     const uint64 cut = 300 + 4 + 5 + 5004 + 4 + 30000;
     const std::string path = Path("cut.rsr");
     const struct {

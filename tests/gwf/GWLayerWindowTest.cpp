@@ -65,6 +65,16 @@ protected:
         TLayerWindowTest::TearDown();
     }
 
+    // A part of the bounds filled with the colour.
+    static TQRCountedPtr<TGWSolidColorPart> SolidPart(const TQRRect& bounds, uint32 rgb)
+    {
+        TQRCountedPtr<TGWSolidColorPart> part;
+        TGWSolidColorPart::Create(part);
+        part->SetColor({Channels(rgb), 0});
+        part->SetBounds(bounds, false, false);
+        return part;
+    }
+
     // A windoid of the bounds (layer coordinates) filled with the colour, at the back of its
     // layer or in front.
     TStandInWindoid& Windoid(int32 layer, const TQRRect& bounds, uint32 rgb, bool front = false)
@@ -72,11 +82,7 @@ protected:
         TQRCountedPtr<TStandInWindoid> windoid;
         windoid.Adopt(new TStandInWindoid);
         windoid->SetBounds(bounds, false, false);
-        TQRCountedPtr<TGWSolidColorPart> fill;
-        TGWSolidColorPart::Create(fill);
-        fill->SetColor({Channels(rgb), 0});
-        fill->SetBounds({0, 0, bounds.Width(), bounds.Height()}, false, false);
-        windoid->AddChild(fill.Get());
+        windoid->AddChild(SolidPart({0, 0, bounds.Width(), bounds.Height()}, rgb).Get());
         fLayer->GetLayer(layer)->InsertWindoid(windoid.Get(), front);
         fWindoids.push_back(windoid);
         return *windoid.Get();
@@ -403,10 +409,7 @@ TEST_F(GWLayerWindoidTest, DockListsPerSide)
 TEST_F(GWLayerWindowTest, TheDragItemIsDrawnAboveEveryLayer)
 {
     Windoid(kGWLayerMenu, {100, 100, 300, 300}, 0x2060C0);
-    TQRCountedPtr<TGWSolidColorPart> item;
-    TGWSolidColorPart::Create(item);
-    item->SetColor({Channels(0xC03030), 0});
-    item->SetBounds({150, 150, 250, 250}, false, false);
+    TQRCountedPtr<TGWSolidColorPart> item = SolidPart({150, 150, 250, 250}, 0xC03030);
     GWFrameworkServices().AddLayerTopChild(*item.Get());
     EXPECT_EQ(fLayer->GetLastChild(), item.Get());
     EXPECT_EQ(fLayer->FindLayer(item.Get()), -1);
@@ -421,10 +424,7 @@ TEST_F(GWLayerWindowTest, ADragItemMovedInStepsLeavesWhatAWholeRedrawDraws)
 {
     Windoid(kGWLayerDocument, {100, 100, 400, 300}, 0x2060C0);
     Windoid(kGWLayerFloating, {250, 150, 350, 350}, 0x30A050);
-    TQRCountedPtr<TGWSolidColorPart> item;
-    TGWSolidColorPart::Create(item);
-    item->SetColor({Channels(0xC03030), 0});
-    item->SetBounds({120, 120, 180, 180}, false, false);
+    TQRCountedPtr<TGWSolidColorPart> item = SolidPart({120, 120, 180, 180}, 0xC03030);
     GWFrameworkServices().AddLayerTopChild(*item.Get());
     Redraw();
     // Each step recomputes the regions only where the item was and is.
