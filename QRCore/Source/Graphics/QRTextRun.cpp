@@ -328,19 +328,16 @@ int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const 
 
     const double room = double(along) * 65536.0;
     TQRFixed singleStart = 0;
-    std::vector<TQRFixed> brokenStarts;
+    std::vector<TQRFixed> brokenStarts(count > 1 ? count : 0);
+    TQRFixed* starts = count == 1 ? &singleStart : brokenStarts.data();
     for (size_t k = 0; k < count; ++k) {
         double u = 0;
         if (position == 1)
             u = std::max(0.0, std::trunc((room - lines[k].width) / 2));
         else if (position == 2)
             u = room - lines[k].width;
-        if (count == 1)
-            singleStart = QRSaturateIntegral<int32>(u);
-        else
-            brokenStarts.push_back(QRSaturateIntegral<int32>(u));
+        starts[k] = QRSaturateIntegral<int32>(u);
     }
-    const TQRFixed* starts = count == 1 ? &singleStart : brokenStarts.data();
     int64 top = 0;
     if (flags & kQRRunCenteredLine)
         top = (int64(across) - int64(count) * face.LineHeight()) / 2;
