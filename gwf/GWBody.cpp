@@ -192,10 +192,8 @@ void TGWBody::TakeRecordFields(const TGWBody& from)
 {
     TQRTokenHandler::operator=(from);
     std::copy(std::begin(from.fImages), std::end(from.fImages), std::begin(fImages));
-    fSlices.Clear();
-    for (uint32 i = 0; i < from.fSlices.GetCount(); ++i)
-        if (!fSlices.Append(from.fSlices[i]))
-            QRThrow(kQRErrNoMemory, kSource, __LINE__);
+    if (!fSlices.Assign(from.fSlices))
+        QRThrow(kQRErrNoMemory, kSource, __LINE__);
     fTopLeftOffset = from.fTopLeftOffset;
     fBottomRightOffset = from.fBottomRightOffset;
 }

@@ -363,27 +363,26 @@ namespace {
 
 // Walks the chain as QRGetUIImage does: the cached image of the first file that has one, or
 // null at the first file that holds the id without one (cachedOnly), or, decoding, the first
-// image that loads.
-TQRUIImage* FindOnChain(int16 id, TQRCountedPtr<TQRUIImage>& out, bool cachedOnly)
+// image that loads; the answer goes to out.
+void FindOnChain(int16 id, TQRCountedPtr<TQRUIImage>& out, bool cachedOnly)
 {
     out.ReleaseAndClear();
     for (TQRResourceFile* file = QRGetResourceChainHead(); file; file = file->GetNext()) {
         if (TQRUIImage* cached = Cached(id, file->GetRegistryIndex())) {
             out = cached;
-            return cached;
+            return;
         }
         TQRResource* resource = nullptr;
         if (file->GetResource(kQRTypeUIImage, id, &resource, false) != kQRNoError || !resource)
             continue;
         resource->Release();
         if (cachedOnly)
-            return nullptr;
+            return;
         if (TryNew(id, -1, out))
-            return out.Get();
+            return;
     }
     if (!cachedOnly)
         TryNew(id, -1, out);
-    return out.Get();
 }
 
 } // namespace
@@ -396,8 +395,9 @@ void QRGetUIImage(int16 id, TQRCountedPtr<TQRUIImage>& out)
 TQRUIImage* QRFindCachedUIImage(int16 id)
 {
     TQRCountedPtr<TQRUIImage> found;
+    FindOnChain(id, found, true);
     // The cache holds its own reference, so the answer outlives found.
-    return FindOnChain(id, found, true);
+    return found.Get();
 }
 
 void QRGetUIImageFromFile(int16 id, int32 fileIndex, TQRCountedPtr<TQRUIImage>& out)
