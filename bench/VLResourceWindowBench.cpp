@@ -5,6 +5,7 @@
 //   the timing.
 // - open/map_only: the same file's map read by the resource file alone.
 // The goal is within three times map_only.
+#include "BenchDataFile.h"
 #include "BenchFonts.h"
 #include "GWBenchLayer.h"
 #include "GWDesktopWindow.h"
@@ -66,7 +67,7 @@ struct TScene {
     {
         QRShim::QRShimStart(&backEnd);
         QRResetResourceChain();
-        data = std::make_unique<TQRResourceFile>(FileAt(QR_DATA_FILE).Get(), false, false);
+        data = BenchOpenDataFile();
         BenchSetStandardFont(fonts, kFontPath);
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
