@@ -139,7 +139,8 @@ struct TScene {
         }
     }
 
-    // More names than any kept title pictures.
+    // More names than the kept shadows (the windoid's kept pieces and the blurred masks keep
+    // four each).
     static constexpr int32 kCopies = 16;
 
     QRShim::TQRHeadlessBackEnd backEnd;

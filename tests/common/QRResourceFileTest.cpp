@@ -807,6 +807,21 @@ TEST_F(ResourceFileFormat, AFileKeptWholeReadsEveryBlockFromTheOneRead)
         QRInjectFileFault(TQRFileFault::kRead, 0, 0);
         EXPECT_EQ(failed, readWrite ? 1 : 0) << "the injected fault";
     }
+
+    // A whole read that fails, for want of memory or of the file, leaves the file read as ever.
+    for (bool memory : {true, false}) {
+        SCOPED_TRACE(memory ? "no memory" : "a failed read");
+        auto file = Open(path, false);
+        file->KeepWholeFile();
+        if (memory)
+            QRMemMgr::FailAllocation(1);
+        else
+            QRInjectFileFault(TQRFileFault::kRead, 1, EIO);
+        for (const TRaw& r : set)
+            EXPECT_EQ(Fetch(*file, r.type, r.id), r.data) << r.id;
+        QRMemMgr::FailAllocation(0);
+        QRInjectFileFault(TQRFileFault::kRead, 0, 0);
+    }
 }
 
 } // namespace

@@ -218,7 +218,6 @@ int32 TQRResourceFile::ReadMap()
         return error;
     fFileSize = uint64(size);
     fWindow.clear();
-    fWholeReadTried = false;
     fLengthsRead = false;
 
     uint8 headerBytes[kQRResHeaderSize];
