@@ -8,13 +8,16 @@ source "$(dirname "$0")/smoke_support.sh"
 program=$1
 work=$2
 
-smoke_require_tools Xvfb xauth mcookie xdotool
+smoke_require_tools Xvfb xauth mcookie xdotool setxkbmap
 
 rm -rf "$work"
 mkdir -p "$work"
 export SMOKE_PROGRAM=$program SMOKE_WORK=$work
 export SMOKE_SUPPORT=$SMOKE_SUPPORT_PATH
 smoke_xvfb '
+  # A layout that holds the letter, so that xdotool need not map a key for it while typing: a
+  # program slow to read the key (a loaded machine, the sanitizers) met that key unmapped again.
+  setxkbmap -layout fr
   TARVOLIN_PLATFORM=sdl "$SMOKE_PROGRAM" "$SMOKE_WORK/ready" >"$SMOKE_WORK/log" 2>"$SMOKE_WORK/errors" &
   pid=$!
   smoke_wait_ready $pid "$SMOKE_WORK/ready"
