@@ -1,4 +1,5 @@
 #include "QRImageFilters.h"
+#include "QRMemMgr.h"
 #include "QROffscreen.h"
 
 #include "PixelTestSupport.h"
@@ -257,4 +258,35 @@ TEST(QRShadowMask, EachMaskIsTheBlurOfItsOwnPictureWhateverCameBefore)
             mask->Release();
         }
     }
+}
+
+// Short of memory at any step, a mask is still blurred once: the blurred masks kept for shapes
+// seen before take their buffers from the one that leaves, and a failure to keep one never
+// blurs it again.
+TEST(QRShadowMask, EveryFailedAllocationStillGivesTheMaskBlurredOnce)
+{
+    const int32 radius = 2, margin = 2 * radius;
+    bool passedTheLast = false;
+    for (uint32 nth = 1; nth < 64 && !passedTheLast; ++nth) {
+        SCOPED_TRACE(nth);
+        // A shape of its own each time, so that none is found kept.
+        const int32 width = 20 + int32(nth), height = 12;
+        const TQRRect block = {2, 2, width - 3, height - 2};
+        TTestMap picture(width, height, 32);
+        picture.Each([&](int32 x, int32 y) { return block.Contains({x, y}) ? 0xFF000000u : 0u; });
+        TTestMap expected(width + 2 * margin, height + 2 * margin, 8);
+        expected.Each([&](int32 x, int32 y) { return block.Contains({x - margin, y - margin}) ? 255u : 0u; });
+        QRBlurMask(expected.map, nullptr, radius, true, true);
+        QRMemMgr::FailAllocation(nth);
+        TQROffscreen* mask = QRCreateShadowMask(&picture.map, nullptr, radius);
+        passedTheLast = !QRMemMgr::AllocationFailed();
+        QRMemMgr::FailAllocation(0);
+        if (!mask)
+            continue;
+        const TQRPixelMap& made = *mask->GetPixelMap();
+        for (int32 y = 0; y < made.height; ++y)
+            ASSERT_EQ(std::memcmp(made.Row(y), expected.map.Row(y), size_t(made.width)), 0) << "row " << y;
+        mask->Release();
+    }
+    EXPECT_TRUE(passedTheLast);
 }

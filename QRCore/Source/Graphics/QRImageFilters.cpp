@@ -158,6 +158,7 @@ TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDow
 // the costly step of a window's first draw; an entry is used only for the very same coverage.
 class TShadowCache {
 public:
+    // Throws without memory only before the coverage is blurred.
     void Blur(TQRPixelMap& coverage, int32 radius)
     {
         const size_t width = size_t(coverage.width), height = size_t(coverage.height);
@@ -165,24 +166,49 @@ public:
             QRBlurMask(coverage, nullptr, radius, true, true);
             return;
         }
-        std::vector<uint8> plain(width * height);
-        for (size_t y = 0; y < height; ++y)
-            std::memcpy(&plain[y * width], coverage.Row(int32(y)), width);
         std::lock_guard<std::mutex> lock(fMutex);
+        fEntries.reserve(kEntries);
+        // The buffers of the entry that leaves serve the next shape: a new shape is the first
+        // draw of a window, and fresh buffers of a window's size cost their pages each time.
+        fPlain.resize(width * height);
+        for (size_t y = 0; y < height; ++y)
+            std::memcpy(&fPlain[y * width], coverage.Row(int32(y)), width);
         for (auto it = fEntries.begin(); it != fEntries.end(); ++it) {
-            if (it->radius != radius || it->width != width || it->plain != plain)
+            if (it->radius != radius || it->width != width || it->plain != fPlain)
                 continue;
             for (size_t y = 0; y < height; ++y)
                 std::memcpy(coverage.Row(int32(y)), &it->blurred[y * width], width);
             std::rotate(fEntries.begin(), it, it + 1);
             return;
         }
-        QRBlurMask(coverage, nullptr, radius, true, true);
-        TEntry entry{radius, width, std::move(plain), std::vector<uint8>(width * height)};
+        // A blur that fails half way leaves the coverage as it came, to be blurred once by the
+        // caller or not at all.
+        const auto blurOnce = [&] {
+            try {
+                QRBlurMask(coverage, nullptr, radius, true, true);
+            } catch (...) {
+                for (size_t y = 0; y < height; ++y)
+                    std::memcpy(coverage.Row(int32(y)), &fPlain[y * width], width);
+                throw;
+            }
+        };
+        TEntry entry;
+        if (fEntries.size() == kEntries) {
+            entry = std::move(fEntries.back());
+            fEntries.pop_back();
+        }
+        try {
+            entry.blurred.resize(width * height);
+        } catch (const TQRException&) {
+            blurOnce();
+            return;
+        }
+        blurOnce();
         for (size_t y = 0; y < height; ++y)
             std::memcpy(&entry.blurred[y * width], coverage.Row(int32(y)), width);
-        if (fEntries.size() == kEntries)
-            fEntries.pop_back();
+        entry.radius = radius;
+        entry.width = width;
+        entry.plain.swap(fPlain);
         fEntries.insert(fEntries.begin(), std::move(entry));
     }
 
@@ -190,24 +216,41 @@ private:
     static constexpr size_t kEntries = 4;
     static constexpr size_t kMaxBytes = 4 << 20;
     struct TEntry {
-        int32 radius;
-        size_t width;
+        int32 radius = 0;
+        size_t width = 0;
         std::vector<uint8> plain;
         std::vector<uint8> blurred;
     };
     std::mutex fMutex;
     std::vector<TEntry> fEntries;
+    std::vector<uint8> fPlain;
 };
 
-void BlurShadow(TQRPixelMap& coverage, int32 radius)
+// False, the coverage not blurred, without memory for the blur itself.
+bool BlurShadow(TQRPixelMap& coverage, int32 radius) noexcept
 {
     static TShadowCache cache;
     try {
         cache.Blur(coverage, radius);
+        return true;
     } catch (const TQRException&) {
-        // Without memory for the cache the mask is blurred as it is.
-        QRBlurMask(coverage, nullptr, radius, true, true);
     }
+    // Without memory for the cache the mask is blurred as it is.
+    try {
+        QRBlurMask(coverage, nullptr, radius, true, true);
+        return true;
+    } catch (const TQRException&) {
+        return false;
+    }
+}
+
+// The mask blurred, or released and null.
+TQROffscreen* Blurred(TQROffscreen* mask, int32 radius) noexcept
+{
+    if (BlurShadow(*mask->GetPixelMap(), radius))
+        return mask;
+    mask->Release();
+    return nullptr;
 }
 
 } // namespace
@@ -227,8 +270,7 @@ TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, in
         blitter.ExtractAlpha(coverage, &inside, *map, &source);
     else
         blitter.PaintMask8(coverage, &inside, *map, &source, 255);
-    BlurShadow(coverage, radius);
-    return mask;
+    return Blurred(mask, radius);
 }
 
 TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown,
@@ -256,8 +298,7 @@ TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& o
         target.Offset(inside.left, inside.top);
         blitter.ExtractAlpha(coverage, &target, *pixels, nullptr);
     }
-    BlurShadow(coverage, radius);
-    return mask;
+    return Blurred(mask, radius);
 }
 
 TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color)
