@@ -1017,20 +1017,22 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerSitsOverTheCornerAndResizesTheBottomRi
 }
 
 // The resizer draws its ovals once onto a copy of the pixels below it and lays the copy back
-// through the clip. That must leave the pixels the port leaves when it draws the ovals itself,
-// stroking and filling them for each clip piece: at odd places, through clips of one or several
-// pieces, over pixels of every alpha, with the caller's pen width and transparency, and where
-// the bounds leave the pixels or the clip the bounds (drawn directly then).
+// through the clip; the ovals' coverage is kept by the resizer's size and pen width, and later
+// draws only blend it. Both must leave the pixels the port leaves when it draws the ovals
+// itself, stroking and filling them for each clip piece: at odd places, through clips of one or
+// several pieces, over pixels of every alpha, with the caller's pen width, kind and
+// transparency, at other sizes, and where the bounds leave the pixels or the clip the bounds
+// (drawn directly then). Each case draws twice, so that the second draw comes from what was
+// kept whichever case made it.
 TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePortPieceByPiece)
 {
     TQRCountedPtr<TGWResizerAdornment> resizer;
     TGWResizerAdornment::Create(resizer);
-    resizer->SetBounds({0, 0, 20, 20}, false, false);
     const TQRRGB48 pen = QRGlobalColorScheme.GetColor(4), fill = QRGlobalColorScheme.GetColor(11);
-    const auto byThePort = [&](TQRPort& port) {
+    const auto byThePort = [&](TQRPort& port, TQRPoint size) {
         TQRPenState saved(port);
         const float transparency = port.GetTransparency();
-        TQRRect r = {0, 0, 19, 19};
+        TQRRect r = {0, 0, size.x - 1, size.y - 1};
         port.SetPenColor(pen);
         port.SetTransparency(0.5f);
         port.FrameOval(r);
@@ -1052,6 +1054,8 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePor
         std::vector<TQRRect> clip;  // around the resizer's place; none: the whole map
         int32 penWidth;
         float transparency;
+        TQRPoint size = {20, 20};
+        int32 penKind = kQRPenSolid;
     };
     const TCase cases[] = {
         {"unclipped: the pen reaches past the bounds", {13, 9}, {}, 1, 0.0f},
@@ -1059,14 +1063,20 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePor
         {"the corner beside a content", {21, 17}, {{11, 0, 20, 11}, {0, 11, 20, 20}}, 1, 0.0f},
         {"around a hole", {30, 3}, {{0, 0, 20, 6}, {0, 6, 7, 14}, {13, 6, 20, 14}, {0, 14, 20, 20}}, 1, 0.0f},
         {"stripes, a wide pen", {5, 40}, {{0, 0, 20, 3}, {0, 8, 20, 12}, {0, 17, 20, 20}}, 2, 0.0f},
+        {"a wider pen in one piece", {6, 7}, {{0, 0, 20, 20}}, 3, 0.0f},
         {"translucent", {33, 35}, {{11, 0, 20, 11}, {0, 11, 20, 20}}, 1, 0.25f},
+        {"wholly transparent", {33, 35}, {{0, 0, 20, 20}}, 1, 1.0f},
+        {"an alpha-only pen", {17, 21}, {{0, 0, 20, 20}}, 1, 0.1f, {20, 20}, kQRPenAlphaOnly},
+        {"a smaller resizer", {9, 30}, {{0, 0, 13, 15}}, 1, 0.0f, {13, 15}},
+        {"a larger resizer, cut", {25, 2}, {{0, 0, 31, 12}, {0, 12, 20, 27}}, 2, 0.4f, {31, 27}},
         {"off the left edge", {-7, 20}, {{0, 0, 20, 20}}, 1, 0.0f},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TQRCountedPtr<TQROffscreen> pictures[2];
-        TQRPortPtr ports[2];
-        for (int32 k = 0; k < 2; ++k) {
+        resizer->SetBounds({0, 0, c.size.x, c.size.y}, false, false);
+        TQRCountedPtr<TQROffscreen> pictures[3];
+        TQRPortPtr ports[3];
+        for (int32 k = 0; k < 3; ++k) {
             pictures[k].Adopt(QRNewOffscreen(64, 64, 32, 0, 0, true, true));
             ASSERT_TRUE(pictures[k] && pictures[k]->GetPixelMap());
             TQRPixelMap& map = *pictures[k]->GetPixelMap();
@@ -1085,18 +1095,22 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePor
                 }
                 port.SetClipRegion(&region);
             }
-            port.SetPen(kQRPenModeCopy, kQRPenSolid, c.penWidth, kQRBlack);
+            port.SetPen(kQRPenModeCopy, c.penKind, c.penWidth, kQRBlack);
             port.SetTransparency(c.transparency);
         }
-        resizer->Draw(*ports[0].Get(), {0, 0, 20, 20});
-        byThePort(*ports[1].Get());
-        const TQRPixelMap& drawn = *pictures[0]->GetPixelMap();
-        const TQRPixelMap& expected = *pictures[1]->GetPixelMap();
-        int32 differing = 0;
-        for (int32 y = 0; y < 64; ++y)
-            differing += std::memcmp(drawn.Row32(y), expected.Row32(y), 64 * sizeof(uint32)) != 0 ? 1 : 0;
-        EXPECT_EQ(differing, 0) << "rows";
-        EXPECT_NE(drawn.Row32(c.at.y + 18)[c.at.x + 10], backdrop(c.at.x + 10, c.at.y + 18))
+        resizer->Draw(*ports[0].Get(), {0, 0, c.size.x, c.size.y});
+        resizer->Draw(*ports[1].Get(), {0, 0, c.size.x, c.size.y});
+        byThePort(*ports[2].Get(), c.size);
+        const TQRPixelMap& expected = *pictures[2]->GetPixelMap();
+        for (int32 k = 0; k < 2; ++k) {
+            const TQRPixelMap& drawn = *pictures[k]->GetPixelMap();
+            int32 differing = 0;
+            for (int32 y = 0; y < 64; ++y)
+                differing += std::memcmp(drawn.Row32(y), expected.Row32(y), 64 * sizeof(uint32)) != 0 ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "rows, draw " << k + 1;
+        }
+        const TQRPoint low = {c.at.x + c.size.x / 2, c.at.y + c.size.y - 2};
+        EXPECT_NE(pictures[1]->GetPixelMap()->Row32(low.y)[low.x], backdrop(low.x, low.y))
             << "the ovals cover the lower right";
     }
 }
