@@ -22,6 +22,7 @@
 #include "QRUIImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -456,17 +457,16 @@ void TGWTitleBarAdornment::MakeGlowingTitle()
         soft->SetTextColor(kQRWhite);
         soft->DrawText({0, 0, width, height}, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
     }
-    TQRCountedPtr<TQROffscreen> glow = Adopted(QRCreateShadowImage(*face.Get(), nullptr, 1, kQRBlack));
-    if (glow && glow->GetPixelMap()) {
-        TQRPixelMap& map = *glow->GetPixelMap();
-        for (int32 y = 0; y < map.height; ++y) {
-            uint32* row = map.Row32(y);
-            for (int32 x = 0; x < map.width; ++x)
-                row[x] = StrengthenGlow(row[x] >> 24) << 24 | (row[x] & 0x00FFFFFF);
-        }
-    } else {
+    static const std::array<uint8, 256> strengthened = [] {
+        std::array<uint8, 256> alphas{};
+        for (uint32 a = 0; a < 256; ++a)
+            alphas[a] = uint8(StrengthenGlow(a));
+        return alphas;
+    }();
+    TQRCountedPtr<TQROffscreen> glow =
+        Adopted(QRCreateShadowImage(*face.Get(), nullptr, 1, kQRBlack, strengthened.data()));
+    if (!glow || !glow->GetPixelMap())
         glow = nullptr;
-    }
     made.title = fShownTitle;
     made.font = name;
     made.size = font.GetSize();
