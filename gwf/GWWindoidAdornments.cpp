@@ -1219,26 +1219,59 @@ void TGWShadowAdornment::Build()
 
 namespace {
 
+// A kept mask's bytes seen as an 8-bit coverage offscreen, for the shadows that draw it: no
+// bitmap of the system's, and no copy. The bytes are only read, and live as long as any
+// shadow or the keeper holds them.
+class TKeptCoverage final : public TQROffscreenBase {
+public:
+    static TQRCountedPtr<TQROffscreenBase> Over(int32 width, int32 height,
+                                                std::shared_ptr<const std::vector<uint8>> bytes)
+    {
+        TQRCountedPtr<TQROffscreenBase> held;
+        held.Adopt(new (std::nothrow) TKeptCoverage(width, height, std::move(bytes)));
+        if (!held)
+            ThrowNoMemory(__LINE__);
+        return held;
+    }
+
+private:
+    TKeptCoverage(int32 width, int32 height, std::shared_ptr<const std::vector<uint8>> bytes)
+        : fBytes(std::move(bytes))
+    {
+        fWidth = width;
+        fHeight = height;
+        fDepth = 8;
+        fBytesPerPixel = 1;
+        fRowBytes = width;
+        fTopDown = true;
+        fFormat = kQRPixelFormatCoverage;
+        fBits = const_cast<uint8*>(fBytes->data());
+        fCreated = true;
+        RefreshPixelMap();
+    }
+
+    std::shared_ptr<const std::vector<uint8>> fBytes;
+
+public:
+    const std::shared_ptr<const std::vector<uint8>>& Bytes() const noexcept { return fBytes; }
+};
+
 // An 8-bit coverage offscreen holding the rows given (the first width bytes of each row(y)).
 template <class Rows>
-TQRCountedPtr<TQROffscreen> NewCoverage(int32 width, int32 height, Rows row)
+TQRCountedPtr<TQROffscreenBase> NewCoverage(int32 width, int32 height, Rows row)
 {
-    TQRCountedPtr<TQROffscreen> piece = Adopted(QRNewOffscreen(width, height, 8, 0, 0, true, true));
-    if (!piece || !piece->GetPixelMap())
-        ThrowNoMemory(__LINE__);
-    TQRPixelMap& target = *piece->GetPixelMap();
-    target.format = kQRPixelFormatCoverage;
+    auto bytes = std::make_shared<std::vector<uint8>>(size_t(width) * size_t(height));
     for (int32 y = 0; y < height; ++y)
-        std::memcpy(target.Row(y), row(y), size_t(width));
-    return piece;
+        std::memcpy(&(*bytes)[size_t(y) * size_t(width)], row(y), size_t(width));
+    return TKeptCoverage::Over(width, height, std::move(bytes));
 }
 
 // The pieces of the last few shadows made from their windoid's shape, by everything that
 // decides them: the picture's size and block, the rects its parts draw with each part's
 // description or else its rendered alpha, the blur, the cut-out, and the shadow's bounds and
 // content. Windows of one kind, size and title share a shadow, and its blur is the costly step
-// of a new window's first drawing. The masks are kept as bytes, so that no offscreen outlives
-// the drawing.
+// of a new window's first drawing. The masks are kept as bytes, so that no offscreen of the
+// system's outlives the drawing; the shadows found here draw those bytes themselves.
 class TShadowPieceCache {
 public:
     struct TKey {
@@ -1262,11 +1295,8 @@ public:
         if (it == fEntries.end())
             return false;
         out.clear();
-        for (const TStored& piece : it->pieces) {
-            const size_t width = size_t(piece.rect.Width());
-            out.push_back({piece.rect, NewCoverage(piece.rect.Width(), piece.rect.Height(),
-                                                   [&](int32 y) { return &piece.bytes[size_t(y) * width]; })});
-        }
+        for (const TStored& piece : it->pieces)
+            out.push_back({piece.rect, TKeptCoverage::Over(piece.rect.Width(), piece.rect.Height(), piece.bytes)});
         std::rotate(fEntries.begin(), it, it + 1);
         return true;
     }
@@ -1275,11 +1305,17 @@ public:
     {
         TEntry entry{std::move(key), {}};
         for (const TGWShadowAdornment::TPiece& piece : pieces) {
-            const TQRPixelMap& map = *piece.mask->GetPixelMap();
-            TStored stored{piece.rect, std::vector<uint8>(size_t(map.width) * size_t(map.height))};
-            for (int32 y = 0; y < map.height; ++y)
-                std::memcpy(&stored.bytes[size_t(y) * size_t(map.width)], map.Row(y), size_t(map.width));
-            entry.pieces.push_back(std::move(stored));
+            std::shared_ptr<const std::vector<uint8>> bytes;
+            if (const auto* kept = dynamic_cast<const TKeptCoverage*>(piece.mask.Get())) {
+                bytes = kept->Bytes();
+            } else {
+                const TQRPixelMap& map = *piece.mask->GetPixelMap();
+                auto copied = std::make_shared<std::vector<uint8>>(size_t(map.width) * size_t(map.height));
+                for (int32 y = 0; y < map.height; ++y)
+                    std::memcpy(&(*copied)[size_t(y) * size_t(map.width)], map.Row(y), size_t(map.width));
+                bytes = std::move(copied);
+            }
+            entry.pieces.push_back({piece.rect, std::move(bytes)});
         }
         std::lock_guard<std::mutex> lock(fMutex);
         KeepFirst(fEntries, std::move(entry), kEntries);
@@ -1289,7 +1325,7 @@ private:
     static constexpr size_t kEntries = 4;
     struct TStored {
         TQRRect rect;
-        std::vector<uint8> bytes;
+        std::shared_ptr<const std::vector<uint8>> bytes;
     };
     struct TEntry {
         TKey key;
