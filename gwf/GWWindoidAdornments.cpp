@@ -1037,18 +1037,24 @@ bool DrawResizerOnCopy(TQRPort& port, const TQRRect& bounds, const TQRRect& area
         if (!softPort || !converter)
             return false;
         TQRBlitter().CopyPixels(pixels, nullptr, *target, &below, false, false);
-        auto made = std::make_shared<TKeptResizer>();
-        made->width = bounds.Width();
-        made->height = bounds.Height();
-        made->penWidth = width;
+        // Short of memory the ovals are drawn all the same, only not kept.
+        std::shared_ptr<TKeptResizer> made;
+        try {
+            made = std::make_shared<TKeptResizer>(TKeptResizer{bounds.Width(), bounds.Height(), width, {}});
+        } catch (const std::bad_alloc&) {
+        }
         TOvalRecorder recorder(*converter);
         softPort->SetShapeSink(&recorder);
         softPort->SetOrigin({-bounds.left, -bounds.top});
         softPort->SetPen(mode, kind, width, color);
-        DrawResizerShape(*softPort, bounds, port.GetTransparency(), [&](int32 k) { recorder.oval = &made->ovals[k]; });
+        DrawResizerShape(*softPort, bounds, port.GetTransparency(),
+                         [&](int32 k) { recorder.oval = made ? &made->ovals[k] : nullptr; });
         softPort->SetShapeSink(nullptr);
-        if (!recorder.lost)
-            KeptResizers().Keep(std::move(made));
+        try {
+            if (made && !recorder.lost)
+                KeptResizers().Keep(std::move(made));
+        } catch (const std::bad_alloc&) {
+        }
     }
     TQRBlitter blitter;
     port.DrawOffscreen(*copy.Get(), {0, 0, bounds.Width(), bounds.Height()}, bounds, area, &blitter, false, false);
