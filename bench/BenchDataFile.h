@@ -1,4 +1,5 @@
-// The program's data file, opened for a benchmark's scene (its target defines QR_DATA_FILE).
+// The program's data file, opened for a benchmark's scene as the program opens it (its target
+// defines QR_DATA_FILE).
 #pragma once
 
 #include <memory>
@@ -11,5 +12,7 @@ inline std::unique_ptr<TQRResourceFile> BenchOpenDataFile()
     TQRCountedPtr<TQRFileBase> file;
     QRNewFile(file);
     file->SetFullPath(TQRHeapString(QR_DATA_FILE), false);
-    return std::make_unique<TQRResourceFile>(file.Get(), false, false);
+    auto data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
+    data->KeepWholeFile();
+    return data;
 }

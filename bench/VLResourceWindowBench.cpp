@@ -4,7 +4,11 @@
 //   the types sorted, the first type's rows drawn and presented. The document is closed outside
 //   the timing.
 // - open/map_only: the same file's map read by the resource file alone.
+// - open/new_titles: open/tarvolin over copies of the file under names of their own, opened in
+//   turn, so that nothing kept for a window's title (its glow, its shadow) is found again: what
+//   opening a file not opened before costs.
 // The goal is within three times map_only.
+#include "BenchDataFile.h"
 #include "BenchFonts.h"
 #include "GWBenchLayer.h"
 #include "GWDesktopWindow.h"
@@ -33,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,7 +71,7 @@ struct TScene {
     {
         QRShim::QRShimStart(&backEnd);
         QRResetResourceChain();
-        data = std::make_unique<TQRResourceFile>(FileAt(QR_DATA_FILE).Get(), false, false);
+        data = BenchOpenDataFile();
         BenchSetStandardFont(fonts, kFontPath);
         TGWPartRegistry::Reset();
         RegisterFrameworkParts();
@@ -126,7 +131,16 @@ struct TScene {
         }
         if (int32 error = resources.Close())
             Fail("writing the file", error);
+        for (int32 k = 0; k < kCopies; ++k) {
+            copies.push_back(folder + "/copy-" + std::to_string(k) + ".rsr");
+            std::error_code error;
+            if (!std::filesystem::copy_file(path, copies.back(), error))
+                Fail("copying the file", error.value());
+        }
     }
+
+    // More names than any kept title pictures.
+    static constexpr int32 kCopies = 16;
 
     QRShim::TQRHeadlessBackEnd backEnd;
     std::unique_ptr<TQRResourceFile> data;
@@ -136,6 +150,7 @@ struct TScene {
     TQRCountedPtr<TGWOwner> owner;
     std::string folder;
     std::string path;
+    std::vector<std::string> copies;
     TQRCountedPtr<TQRFileBase> file;
 };
 
@@ -145,13 +160,15 @@ TScene& Scene()
     return scene;
 }
 
-void Tarvolin(benchmark::State& state)
+void Open(benchmark::State& state, bool newTitles)
 {
     TScene& scene = Scene();
     int32 rows = 0;
+    size_t next = 0;
     for (auto _ : state) {
+        const std::string& path = newTitles ? scene.copies[next++ % scene.copies.size()] : scene.path;
         TQRCountedPtr<TVLDocument> document;
-        TVLDocument::New(FileAt(scene.path).Get(), document);
+        TVLDocument::New(FileAt(path).Get(), document);
         document->MakeWindows();
         scene.layer->DrawPending();
         state.PauseTiming();
@@ -163,6 +180,16 @@ void Tarvolin(benchmark::State& state)
     }
     state.counters["resources"] = double(kTypes * kPerType);
     state.counters["first_type_rows"] = double(rows);
+}
+
+void Tarvolin(benchmark::State& state)
+{
+    Open(state, false);
+}
+
+void NewTitles(benchmark::State& state)
+{
+    Open(state, true);
 }
 
 void MapOnly(benchmark::State& state)
@@ -179,5 +206,6 @@ void MapOnly(benchmark::State& state)
 
 BENCHMARK(Tarvolin)->Name("BM_ResourceWindow/open/tarvolin")->Unit(benchmark::kMicrosecond);
 BENCHMARK(MapOnly)->Name("BM_ResourceWindow/open/map_only")->Unit(benchmark::kMicrosecond);
+BENCHMARK(NewTitles)->Name("BM_ResourceWindow/open/new_titles")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -190,6 +190,7 @@ void TGWApplication::OpenDataFile()
     auto data = std::make_unique<TQRResourceFile>(file.Get(), false, false);
     if (!data->IsOnChain())
         throw TQRException(data->GetOpenError() ? data->GetOpenError() : kQRErrCannotOpen);
+    data->KeepWholeFile();
     fDataFiles.push_back(std::move(data));
 }
 

@@ -49,6 +49,11 @@ public:
     // Off: closing drops pending changes instead of writing them, for a file whose owner
     // writes only through Update (a document whose failed save must not reach the disk).
     void SetUpdatesOnClose(bool on) noexcept { fUpdatesOnClose = on; }
+    // The file's bytes are read whole by the next read that misses and kept, so that every read
+    // after it costs no call: for the program's own data file, which is read-only, small, never
+    // changed while the program runs, and read by every window it opens. A read-write file, or
+    // one of over 16 MiB, reads as ever.
+    void KeepWholeFile() noexcept;
 
     bool IsOnChain() const noexcept { return fOnChain; }
     // Why the open failed (0 after a successful open).
@@ -165,6 +170,8 @@ private:
     std::vector<uint8> fWindow;  // bytes of the file read ahead, from fWindowStart
     uint64 fWindowStart = 0;
     uint32 fReadAhead = 0;       // the size of the last read ahead
+    bool fKeepsWhole = false;
+    bool fWholeReadTried = false;
     bool fMapChanged = false;
     bool fLengthsRead = false;  // ReadBlockLengths ran on this map
     bool fPreload;

@@ -777,3 +777,36 @@ TEST_F(ResourceFileSave, LinkedDocumentStaysALinkAndKeepsItsPermissions)
 }
 
 } // namespace
+
+namespace {
+
+// The data file kept whole: after the one read every block comes from memory, so that a read
+// failing from then on is never met; a read-write file is not kept and meets it.
+TEST_F(ResourceFileFormat, AFileKeptWholeReadsEveryBlockFromTheOneRead)
+{
+    std::vector<TRaw> set;
+    for (int16 id = 1; id <= 40; ++id)
+        set.push_back({kText, id, 0, std::nullopt, std::string(size_t(id) * 300, char('a' + id % 26))});
+    const std::string path = Path("whole.rsr");
+    WriteBytes(path, BuildRaw(set));
+    for (bool readWrite : {false, true}) {
+        SCOPED_TRACE(readWrite ? "read-write" : "read-only");
+        auto file = Open(path, readWrite);
+        file->KeepWholeFile();
+        ASSERT_EQ(Fetch(*file, kText, 1), set[0].data);
+        QRInjectFileFault(TQRFileFault::kRead, 1, EIO);
+        int32 failed = 0;
+        for (const TRaw& r : set) {
+            const std::optional<std::string> bytes = Fetch(*file, r.type, r.id);
+            if (!bytes) {
+                ++failed;
+                continue;
+            }
+            EXPECT_EQ(bytes, r.data) << r.id;
+        }
+        QRInjectFileFault(TQRFileFault::kRead, 0, 0);
+        EXPECT_EQ(failed, readWrite ? 1 : 0) << "the injected fault";
+    }
+}
+
+} // namespace

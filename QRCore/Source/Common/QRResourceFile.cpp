@@ -15,6 +15,8 @@ using namespace QRResourceBytes;
 namespace {
 
 constexpr uint32 kWindowSize = 64 * 1024;
+// A file kept whole is kept only up to this size.
+constexpr uint64 kWholeReadLimit = 16 * 1024 * 1024;
 constexpr uint32 kFirstReadAhead = 4 * 1024;
 constexpr uint32 kCopyBufferSize = 1024 * 1024;
 constexpr const char* kWritingText = "Writing resource file";
@@ -121,6 +123,12 @@ void TQRResourceFile::CloseFile() noexcept
     fWindow.clear();
 }
 
+void TQRResourceFile::KeepWholeFile() noexcept
+{
+    fKeepsWhole = !fReadWrite && fFileSize <= kWholeReadLimit;
+    fWholeReadTried = false;
+}
+
 void TQRResourceFile::Reopen() noexcept
 {
     for (int32 attempt = 0; attempt < 2; ++attempt) {
@@ -150,6 +158,20 @@ int32 TQRResourceFile::ReadAt(uint64 offset, uint32 count, void* buffer)
         int32 error = fFile->Seek(int64(at), 0);
         return error != kQRNoError ? error : fFile->Read(into, n, nullptr);
     };
+    if (fKeepsWhole && !fWholeReadTried) {
+        fWholeReadTried = true;
+        try {
+            fWindow.resize(size_t(fFileSize));
+            if (readDirect(0, uint32(fFileSize), fWindow.data()) == kQRNoError) {
+                fWindowStart = 0;
+                std::memcpy(buffer, fWindow.data() + offset, count);
+                return kQRNoError;
+            }
+        } catch (const TQRException&) {
+        }
+        // Read as any other file then.
+        fWindow.clear();
+    }
     if (count >= kWindowSize)
         return readDirect(offset, count, buffer);
     // Small reads come in runs (a length word, then its block, then the next block), so one
@@ -196,6 +218,7 @@ int32 TQRResourceFile::ReadMap()
         return error;
     fFileSize = uint64(size);
     fWindow.clear();
+    fWholeReadTried = false;
     fLengthsRead = false;
 
     uint8 headerBytes[kQRResHeaderSize];
