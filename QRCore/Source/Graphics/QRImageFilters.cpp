@@ -4,6 +4,7 @@
 #include "QRException.h"
 #include "QRImageData.h"
 #include "QROffscreen.h"
+#include "QRPixelBlend.h"
 #include "QRPort.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 
 // The same line filter down every column, a row of columns at a time, so that memory is read
 // in its order and the columns' steps can run side by side.
-void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 {
     const int32 width = destination.width, n = destination.height;
     if (n <= 0 || width <= 0)
