@@ -928,15 +928,19 @@ TKeptResizers& KeptResizers()
 // port's span callbacks take a TQRSpanContext, whose origin places the spans in the target.
 class TOvalRecorder final : public TQREdgeSink {
 public:
-    explicit TOvalRecorder(TQREdgeSink& converter) : fConverter(converter) {}
+    explicit TOvalRecorder(TQRScanConverter& converter) : fConverter(converter) {}
 
     TKeptOval* oval = nullptr;
-    // A span could not be kept: the ovals are drawn, but not to be drawn again from here.
+    // A span could not be kept, or the converter was short of memory and may have handed out
+    // too little: the ovals are drawn, but not to be drawn again from here.
     bool lost = false;
 
     bool Begin(uint8 fillRule, int16 width, int16 height) override
     {
-        return fConverter.Begin(fillRule, width, height);
+        if (fConverter.Begin(fillRule, width, height))
+            return true;
+        lost = true;
+        return false;
     }
     bool AddEdgeFloat(float x0, float y0, float x1, float y1) override
     {
@@ -950,7 +954,10 @@ public:
     {
         fContext = context;
         fSpan = span;
-        return fConverter.Render(this, Record);
+        const bool rendered = fConverter.Render(this, Record);
+        if (fConverter.AllocationFailed())
+            lost = true;
+        return rendered;
     }
 
 private:
@@ -971,7 +978,7 @@ private:
         recorder.fSpan(recorder.fContext, row, x, count, cells);
     }
 
-    TQREdgeSink& fConverter;
+    TQRScanConverter& fConverter;
     void* fContext = nullptr;
     TQRSpanProc fSpan = nullptr;
 };
