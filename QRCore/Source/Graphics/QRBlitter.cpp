@@ -4,6 +4,7 @@
 #include "QRPixelBlend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -887,17 +888,24 @@ __attribute__((target("avx2"))) void PaintMaskRowAvx2(uint32* pixels, const uint
 
 using TPaintMaskRow = void (*)(uint32*, const uint8*, int32, uint32, const TLane (&)[2]);
 
+std::atomic<bool> gPlainKernels{false};
+
 TPaintMaskRow PaintMaskRowKernel()
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (avx2 && !gPlainKernels.load(std::memory_order_relaxed))
         return PaintMaskRowAvx2;
 #endif
     return PaintMaskRow;
 }
 
 } // namespace
+
+void QRUsePlainBlitterKernels(bool plain) noexcept
+{
+    gPlainKernels.store(plain, std::memory_order_relaxed);
+}
 
 bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationArea,
                            const TQRPixelMap& mask, const TQRRect* maskArea, uint32 color)
