@@ -901,10 +901,14 @@ public:
     std::shared_ptr<const TKeptResizer> Find(int32 width, int32 height, int32 penWidth)
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        for (const std::shared_ptr<const TKeptResizer>& kept : fKept)
-            if (kept->width == width && kept->height == height && kept->penWidth == penWidth)
-                return kept;
-        return nullptr;
+        const auto it = std::find_if(fKept.begin(), fKept.end(), [&](const std::shared_ptr<const TKeptResizer>& kept) {
+            return kept->width == width && kept->height == height && kept->penWidth == penWidth;
+        });
+        if (it == fKept.end())
+            return nullptr;
+        // The one in use stays first, so that another size kept meanwhile pushes out the rest.
+        std::rotate(fKept.begin(), it, it + 1);
+        return fKept.front();
     }
     void Keep(std::shared_ptr<const TKeptResizer> kept)
     {
