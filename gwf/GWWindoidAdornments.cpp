@@ -9,18 +9,22 @@
 #include "GWWindow.h"
 
 #include "QRColorScheme.h"
+#include "QRComposite.h"
 #include "QRCountedPtrHelper.h"
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QRImageFilters.h"
 #include "QROffscreen.h"
 #include "QRPort.h"
+#include "QRScanConverter.h"
 #include "QRSoftPort.h"
 #include "QRToken.h"
 #include "QRUIImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -143,6 +147,15 @@ bool DescribeImage(std::vector<uint8>& out, TQRUIImage* image)
     for (int32 y = 0; y < map->height; ++y)
         out.insert(out.end(), map->Row(y), map->Row(y) + row);
     return true;
+}
+
+// Puts an entry first among the last few kept, the oldest making room.
+template <class T>
+void KeepFirst(std::vector<T>& entries, T entry, size_t limit)
+{
+    if (entries.size() == limit)
+        entries.pop_back();
+    entries.insert(entries.begin(), std::move(entry));
 }
 
 } // namespace
@@ -444,17 +457,16 @@ void TGWTitleBarAdornment::MakeGlowingTitle()
         soft->SetTextColor(kQRWhite);
         soft->DrawText({0, 0, width, height}, fShownTitle, kQRAlignLeft, kQRTextSingleLine);
     }
-    TQRCountedPtr<TQROffscreen> glow = Adopted(QRCreateShadowImage(*face.Get(), nullptr, 1, kQRBlack));
-    if (glow && glow->GetPixelMap()) {
-        TQRPixelMap& map = *glow->GetPixelMap();
-        for (int32 y = 0; y < map.height; ++y) {
-            uint32* row = map.Row32(y);
-            for (int32 x = 0; x < map.width; ++x)
-                row[x] = StrengthenGlow(row[x] >> 24) << 24 | (row[x] & 0x00FFFFFF);
-        }
-    } else {
+    static const std::array<uint8, 256> strengthened = [] {
+        std::array<uint8, 256> alphas{};
+        for (uint32 a = 0; a < 256; ++a)
+            alphas[a] = uint8(StrengthenGlow(a));
+        return alphas;
+    }();
+    TQRCountedPtr<TQROffscreen> glow =
+        Adopted(QRCreateShadowImage(*face.Get(), nullptr, 1, kQRBlack, strengthened.data()));
+    if (!glow || !glow->GetPixelMap())
         glow = nullptr;
-    }
     made.title = fShownTitle;
     made.font = name;
     made.size = font.GetSize();
@@ -840,19 +852,159 @@ bool TGWResizerAdornment::Place(const TQRRect& content, TQRRect& out)
 namespace {
 
 // The resizer's ovals in the bounds, with the port's pen; the last at the transparency given.
-void DrawResizerShape(TQRPort& port, TQRRect r, float transparency)
+// step(k) is called before oval k is drawn.
+template <class Step>
+void DrawResizerShape(TQRPort& port, TQRRect r, float transparency, Step step)
 {
     r.right -= 1;
     r.bottom -= 1;
     port.SetPenColor(Scheme(kFramePen));
     port.SetTransparency(0.5f);
+    step(0);
     port.FrameOval(r);
     port.SetTransparency(0.8f);
+    step(1);
     port.FillOval(r, Scheme(kResizerFill));
     port.SetTransparency(transparency);
     r.Offset(-5, -5);
     port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, Scheme(kFramePen));
+    step(2);
     port.FillOval(r, Scheme(kResizerFill));
+}
+
+void DrawResizerShape(TQRPort& port, const TQRRect& r, float transparency)
+{
+    DrawResizerShape(port, r, transparency, [](int32) {});
+}
+
+// The coverage the scan converter gave one of the resizer's ovals, row piece by row piece, in
+// the pixels of the copy it was drawn on.
+struct TKeptOval {
+    struct TSpan {
+        int32 y, x, count;
+        size_t cell;
+    };
+    std::vector<TSpan> spans;
+    std::vector<int32> cells;
+};
+
+// The three ovals' coverage on a copy of the size, with the pen width; their colours,
+// opacities and blending are applied at each draw. Every resizer has the same shape, so
+// every window after the first is drawn from here.
+struct TKeptResizer {
+    int32 width = 0, height = 0, penWidth = 0;
+    TKeptOval ovals[3];
+};
+
+class TKeptResizers {
+public:
+    std::shared_ptr<const TKeptResizer> Find(int32 width, int32 height, int32 penWidth)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        const auto it = std::find_if(fKept.begin(), fKept.end(), [&](const std::shared_ptr<const TKeptResizer>& kept) {
+            return kept->width == width && kept->height == height && kept->penWidth == penWidth;
+        });
+        if (it == fKept.end())
+            return nullptr;
+        // The one in use stays first, so that another size kept meanwhile pushes out the rest.
+        std::rotate(fKept.begin(), it, it + 1);
+        return fKept.front();
+    }
+    void Keep(std::shared_ptr<const TKeptResizer> kept)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        KeepFirst(fKept, std::move(kept), kEntries);
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    std::mutex fMutex;
+    std::vector<std::shared_ptr<const TKeptResizer>> fKept;
+};
+
+TKeptResizers& KeptResizers()
+{
+    static TKeptResizers kept;
+    return kept;
+}
+
+// Passes a port's shapes on to the scan converter and keeps the spans it hands out. The soft
+// port's span callbacks take a TQRSpanContext, whose origin places the spans in the target.
+class TOvalRecorder final : public TQREdgeSink {
+public:
+    explicit TOvalRecorder(TQRScanConverter& converter) : fConverter(converter) {}
+
+    TKeptOval* oval = nullptr;
+    // A span could not be kept, or the converter was short of memory and may have handed out
+    // too little: the ovals are drawn, but not to be drawn again from here.
+    bool lost = false;
+
+    bool Begin(uint8 fillRule, int16 width, int16 height) override
+    {
+        if (fConverter.Begin(fillRule, width, height))
+            return true;
+        lost = true;
+        return false;
+    }
+    bool AddEdgeFloat(float x0, float y0, float x1, float y1) override
+    {
+        return fConverter.AddEdgeFloat(x0, y0, x1, y1);
+    }
+    bool AddEdge(TQRFixed x0, TQRFixed y0, TQRFixed x1, TQRFixed y1) override
+    {
+        return fConverter.AddEdge(x0, y0, x1, y1);
+    }
+    bool Render(void* context, TQRSpanProc span) override
+    {
+        fContext = context;
+        fSpan = span;
+        const bool rendered = fConverter.Render(this, Record);
+        if (fConverter.AllocationFailed())
+            lost = true;
+        return rendered;
+    }
+
+private:
+    static void Record(void* self, int row, int x, int count, int32* cells)
+    {
+        TOvalRecorder& recorder = *static_cast<TOvalRecorder*>(self);
+        if (recorder.oval && count > 0 && !recorder.lost) {
+            const TQRPoint origin = static_cast<const TQRSpanContext*>(recorder.fContext)->origin;
+            TKeptOval& oval = *recorder.oval;
+            try {
+                oval.spans.push_back({row + origin.y, x + origin.x, count, oval.cells.size()});
+                oval.cells.insert(oval.cells.end(), cells, cells + count);
+            } catch (const std::bad_alloc&) {
+                // Not through the scan converter.
+                recorder.lost = true;
+            }
+        }
+        recorder.fSpan(recorder.fContext, row, x, count, cells);
+    }
+
+    TQRScanConverter& fConverter;
+    void* fContext = nullptr;
+    TQRSpanProc fSpan = nullptr;
+};
+
+// The kept ovals blended onto the copy as the soft port blends them: its blend kind for the
+// pen kind and its opacity of each transparency.
+void BlendKeptResizer(const TKeptResizer& kept, TQRPixelMap& copy, int32 penKind, float transparency)
+{
+    const int32 penBlend = penKind == kQRPenAlphaOnly ? kQRBlendAlphaOnly : kQRBlendNormalAlpha;
+    const struct {
+        int32 blend;
+        int32 color;
+        float transparency;
+    } ovals[3] = {{penBlend, kFramePen, 0.5f}, {penBlend, kResizerFill, 0.8f}, {kQRBlendAlphaOnly, kResizerFill, transparency}};
+    for (int32 k = 0; k < 3; ++k) {
+        const TQRFixed opacity = QRFloatToFixed(std::clamp(1.0f - ovals[k].transparency, 0.0f, 1.0f));
+        const uint32 colour = QRPixelOfRGB48(Scheme(ovals[k].color), 0xFF);
+        const TKeptOval& oval = kept.ovals[k];
+        for (const TKeptOval::TSpan& span : oval.spans)
+            QRCompositeSpan(ovals[k].blend, opacity, copy.Row32(span.y) + span.x, colour, &oval.cells[span.cell],
+                            span.count);
+    }
 }
 
 // A software port strokes and fills each oval once for every piece of its clip. Here they are
@@ -879,18 +1031,42 @@ bool DrawResizerOnCopy(TQRPort& port, const TQRRect& bounds, const TQRRect& area
     if (!target->Bounds().ContainsRect(below))
         return false;
     TQRCountedPtr<TQROffscreen> copy = Adopted(QRNewOffscreen(bounds.Width(), bounds.Height(), 32, 0, 0, true, true));
-    TQRPortPtr soft;
-    if (copy && copy->GetPixelMap())
-        QRNewSoftPort(*copy.Get(), soft);
-    if (!soft)
+    if (!copy || !copy->GetPixelMap())
         return false;
-    TQRBlitter().CopyPixels(*copy->GetPixelMap(), nullptr, *target, &below, false, false);
-    soft->SetOrigin({-bounds.left, -bounds.top});
+    TQRPixelMap& pixels = *copy->GetPixelMap();
     int32 mode = 0, kind = 0, width = 0;
     TQRRGB48 color;
     port.GetPen(mode, kind, width, color);
-    soft->SetPen(mode, kind, width, color);
-    DrawResizerShape(*soft.Get(), bounds, port.GetTransparency());
+    if (std::shared_ptr<const TKeptResizer> kept = KeptResizers().Find(bounds.Width(), bounds.Height(), width)) {
+        TQRBlitter().CopyPixels(pixels, nullptr, *target, &below, false, false);
+        BlendKeptResizer(*kept, pixels, kind, port.GetTransparency());
+    } else {
+        TQRPortPtr soft;
+        QRNewSoftPort(*copy.Get(), soft);
+        TQRScanConverter* converter = QRScanConverterInstance();
+        auto* softPort = dynamic_cast<TQRSoftPort*>(soft.Get());
+        if (!softPort || !converter)
+            return false;
+        TQRBlitter().CopyPixels(pixels, nullptr, *target, &below, false, false);
+        // Short of memory the ovals are drawn all the same, only not kept.
+        std::shared_ptr<TKeptResizer> made;
+        try {
+            made = std::make_shared<TKeptResizer>(TKeptResizer{bounds.Width(), bounds.Height(), width, {}});
+        } catch (const std::bad_alloc&) {
+        }
+        TOvalRecorder recorder(*converter);
+        softPort->SetShapeSink(&recorder);
+        softPort->SetOrigin({-bounds.left, -bounds.top});
+        softPort->SetPen(mode, kind, width, color);
+        DrawResizerShape(*softPort, bounds, port.GetTransparency(),
+                         [&](int32 k) { recorder.oval = made ? &made->ovals[k] : nullptr; });
+        softPort->SetShapeSink(nullptr);
+        try {
+            if (made && !recorder.lost)
+                KeptResizers().Keep(std::move(made));
+        } catch (const std::bad_alloc&) {
+        }
+    }
     TQRBlitter blitter;
     port.DrawOffscreen(*copy.Get(), {0, 0, bounds.Width(), bounds.Height()}, bounds, area, &blitter, false, false);
     return true;
@@ -1060,26 +1236,59 @@ void TGWShadowAdornment::Build()
 
 namespace {
 
+// A kept mask's bytes seen as an 8-bit coverage offscreen, for the shadows that draw it: no
+// bitmap of the system's, and no copy. The bytes are only read, and live as long as any
+// shadow or the keeper holds them.
+class TKeptCoverage final : public TQROffscreenBase {
+public:
+    static TQRCountedPtr<TQROffscreenBase> Over(int32 width, int32 height,
+                                                std::shared_ptr<const std::vector<uint8>> bytes)
+    {
+        TQRCountedPtr<TQROffscreenBase> held;
+        held.Adopt(new (std::nothrow) TKeptCoverage(width, height, std::move(bytes)));
+        if (!held)
+            ThrowNoMemory(__LINE__);
+        return held;
+    }
+
+private:
+    TKeptCoverage(int32 width, int32 height, std::shared_ptr<const std::vector<uint8>> bytes)
+        : fBytes(std::move(bytes))
+    {
+        fWidth = width;
+        fHeight = height;
+        fDepth = 8;
+        fBytesPerPixel = 1;
+        fRowBytes = width;
+        fTopDown = true;
+        fFormat = kQRPixelFormatCoverage;
+        fBits = const_cast<uint8*>(fBytes->data());
+        fCreated = true;
+        RefreshPixelMap();
+    }
+
+    std::shared_ptr<const std::vector<uint8>> fBytes;
+
+public:
+    const std::shared_ptr<const std::vector<uint8>>& Bytes() const noexcept { return fBytes; }
+};
+
 // An 8-bit coverage offscreen holding the rows given (the first width bytes of each row(y)).
 template <class Rows>
-TQRCountedPtr<TQROffscreen> NewCoverage(int32 width, int32 height, Rows row)
+TQRCountedPtr<TQROffscreenBase> NewCoverage(int32 width, int32 height, Rows row)
 {
-    TQRCountedPtr<TQROffscreen> piece = Adopted(QRNewOffscreen(width, height, 8, 0, 0, true, true));
-    if (!piece || !piece->GetPixelMap())
-        ThrowNoMemory(__LINE__);
-    TQRPixelMap& target = *piece->GetPixelMap();
-    target.format = kQRPixelFormatCoverage;
+    auto bytes = std::make_shared<std::vector<uint8>>(size_t(width) * size_t(height));
     for (int32 y = 0; y < height; ++y)
-        std::memcpy(target.Row(y), row(y), size_t(width));
-    return piece;
+        std::memcpy(&(*bytes)[size_t(y) * size_t(width)], row(y), size_t(width));
+    return TKeptCoverage::Over(width, height, std::move(bytes));
 }
 
 // The pieces of the last few shadows made from their windoid's shape, by everything that
 // decides them: the picture's size and block, the rects its parts draw with each part's
 // description or else its rendered alpha, the blur, the cut-out, and the shadow's bounds and
 // content. Windows of one kind, size and title share a shadow, and its blur is the costly step
-// of a new window's first drawing. The masks are kept as bytes, so that no offscreen outlives
-// the drawing.
+// of a new window's first drawing. The masks are kept as bytes, so that no offscreen of the
+// system's outlives the drawing; the shadows found here draw those bytes themselves.
 class TShadowPieceCache {
 public:
     struct TKey {
@@ -1103,11 +1312,8 @@ public:
         if (it == fEntries.end())
             return false;
         out.clear();
-        for (const TStored& piece : it->pieces) {
-            const size_t width = size_t(piece.rect.Width());
-            out.push_back({piece.rect, NewCoverage(piece.rect.Width(), piece.rect.Height(),
-                                                   [&](int32 y) { return &piece.bytes[size_t(y) * width]; })});
-        }
+        for (const TStored& piece : it->pieces)
+            out.push_back({piece.rect, TKeptCoverage::Over(piece.rect.Width(), piece.rect.Height(), piece.bytes)});
         std::rotate(fEntries.begin(), it, it + 1);
         return true;
     }
@@ -1116,23 +1322,27 @@ public:
     {
         TEntry entry{std::move(key), {}};
         for (const TGWShadowAdornment::TPiece& piece : pieces) {
-            const TQRPixelMap& map = *piece.mask->GetPixelMap();
-            TStored stored{piece.rect, std::vector<uint8>(size_t(map.width) * size_t(map.height))};
-            for (int32 y = 0; y < map.height; ++y)
-                std::memcpy(&stored.bytes[size_t(y) * size_t(map.width)], map.Row(y), size_t(map.width));
-            entry.pieces.push_back(std::move(stored));
+            std::shared_ptr<const std::vector<uint8>> bytes;
+            if (const auto* kept = dynamic_cast<const TKeptCoverage*>(piece.mask.Get())) {
+                bytes = kept->Bytes();
+            } else {
+                const TQRPixelMap& map = *piece.mask->GetPixelMap();
+                auto copied = std::make_shared<std::vector<uint8>>(size_t(map.width) * size_t(map.height));
+                for (int32 y = 0; y < map.height; ++y)
+                    std::memcpy(&(*copied)[size_t(y) * size_t(map.width)], map.Row(y), size_t(map.width));
+                bytes = std::move(copied);
+            }
+            entry.pieces.push_back({piece.rect, std::move(bytes)});
         }
         std::lock_guard<std::mutex> lock(fMutex);
-        if (fEntries.size() == kEntries)
-            fEntries.pop_back();
-        fEntries.insert(fEntries.begin(), std::move(entry));
+        KeepFirst(fEntries, std::move(entry), kEntries);
     }
 
 private:
     static constexpr size_t kEntries = 4;
     struct TStored {
         TQRRect rect;
-        std::vector<uint8> bytes;
+        std::shared_ptr<const std::vector<uint8>> bytes;
     };
     struct TEntry {
         TKey key;

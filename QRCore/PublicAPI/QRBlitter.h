@@ -19,6 +19,9 @@ float QRClampTransparency(float transparency);
 // floor(transparency * 256) of the clamped value: 0 draws at full strength, 256 draws nothing.
 int32 QRTransparencyWeight(float transparency);
 
+// Test hook: true makes the blitter use its plain row kernels whatever the processor offers.
+void QRUsePlainBlitterKernels(bool plain) noexcept;
+
 // The first fields of every record a port hands to a blitter operation for one visible piece.
 struct TQRBlitterRecord {
     TQRPixelMap* map = nullptr;

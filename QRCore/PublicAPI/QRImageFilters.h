@@ -40,7 +40,9 @@ struct TQRPictureBand {
 TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown,
                                      const std::vector<TQRPictureBand>& bands = {});
 // A 32-bit offscreen of the mask's size holding the colour with the mask's coverage as alpha,
-// or null; the caller releases it.
-TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color);
+// or null; the caller releases it. Where alphas are given (256 of them), each alpha a becomes
+// alphas[a].
+TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color,
+                                  const uint8* alphas = nullptr);
 TQROffscreen* QRCreateShadowImage(TQROffscreenBase& offscreen, const TQRRect* rect, int32 radius,
-                                  const TQRRGB48& color);
+                                  const TQRRGB48& color, const uint8* alphas = nullptr);

@@ -39,6 +39,8 @@ public:
     bool Render(void* context, TQRSpanProc span) override;
 
     int32 EdgeCount() const { return fEdgeCount; }
+    // Some array could not grow since the last Begin: what was handed out may lack edges.
+    bool AllocationFailed() const { return fAllocationFailed; }
 
 private:
     // Coordinates are halved on entry: signed 17.15, 0x8000 to the pixel.
@@ -91,6 +93,7 @@ private:
     int32 fRunCount = 0;
     // When a run could not be stored the row is handed out whole.
     bool fRunsLost = false;
+    bool fAllocationFailed = false;
 };
 
 // Null when memory is short.

@@ -9,6 +9,7 @@
 #include "QRFixed.h"
 #include "QRPort.h"
 
+class TQREdgeSink;
 class TQRGlyphCache;
 class TQRPath;
 struct TQRTextCanvas;
@@ -73,6 +74,10 @@ public:
     virtual void SetDeviceOffset(const TQRPoint& offset);
     virtual void GetDeviceOffset(TQRPoint& offset);
 
+    // Paths and ovals go through the sink rather than the process's scan converter (null: back
+    // to it), so that a caller can watch their coverage.
+    void SetShapeSink(TQREdgeSink* sink) { fShapeSink = sink; }
+
 private:
     // Calls f with each clip piece in pixel-map coordinates: the clip region's rects (less
     // the device offset) within the clip rect, or the clip rect.
@@ -108,6 +113,7 @@ private:
     TQRBlitter fBlitter;
     // The current font's cache, looked up on first need after the font changes.
     TQRGlyphCache* fGlyphCache = nullptr;
+    TQREdgeSink* fShapeSink = nullptr;
 };
 
 // Releases what the pointer held and stores a new port over the target; throws 0x80010002

@@ -16,6 +16,7 @@
 class TGWWindoidPart;
 class TGWTextButtonPart;
 class TQROffscreen;
+class TQROffscreenBase;
 class TQRUIImage;
 
 constexpr const char* kGWTitleBarAdornmentClassName = "TGWTitleBarAdornment";
@@ -337,7 +338,8 @@ class TGWShadowAdornment final : public TGWWindoidAdornment {
 public:
     struct TPiece {
         TQRRect rect;  // in the shadow's coordinates
-        TQRCountedPtr<TQROffscreen> mask;
+        // 8-bit coverage, only read: windows of one shape may share it.
+        TQRCountedPtr<TQROffscreenBase> mask;
     };
 
     static void Create(TQRCountedPtr<TGWShadowAdornment>& out);

@@ -1,13 +1,17 @@
+#include "QRBlitter.h"
 #include "QRImageFilters.h"
 #include "QRMemMgr.h"
 #include "QROffscreen.h"
+#include "QRPort.h"
 
 #include "PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using PixelTest::TTestMap;
@@ -230,6 +234,61 @@ TEST(QRShadowMask, TheShadowImageIsTheColourWithTheMasksAlpha)
     mask->Release();
     shadow->Release();
     EXPECT_EQ(QRCreateShadowImage(&source.map, nullptr, -1, {0, 0, 0}), nullptr);
+}
+
+// The shadow image is made in one pass from the mask: it must hold what painting the mask in
+// the colour over clear white pixels and then setting their colour leaves, each alpha then
+// mapped through the table where one is given. Every mask byte occurs in the random pictures.
+TEST(QRShadowMask, TheShadowImageIsTheMaskPaintedOverClearPixels)
+{
+    std::mt19937 random(5);
+    const TTestMap block = Block(32);
+    const TTestMap noise = PixelTest::RandomMap(random, 37, 23);
+    TTestMap bottomUp(29, 31, 8, false);
+    bottomUp.Each([&](int32, int32) { return uint32(random() & 0xFF); });
+    uint8 strengthened[256], reversed[256];
+    for (int32 a = 0; a < 256; ++a) {
+        strengthened[a] = uint8(a <= 5 ? a : std::min(255, a + (250 - a) * 7 / 10));
+        reversed[a] = uint8(255 - a);
+    }
+    const struct {
+        const char* what;
+        const TTestMap& source;
+    } sources[] = {{"a block", block}, {"noise", noise}, {"bottom-up coverage", bottomUp}};
+    const TQRRGB48 colors[] = {{0, 0, 0}, {0x1111, 0x2222, 0xFFFF}};
+    const uint8* const tables[] = {nullptr, strengthened, reversed};
+    for (const auto& source : sources)
+        for (const int32 radius : {1, 3})
+            for (const TQRRGB48& color : colors)
+                for (const uint8* alphas : tables) {
+                    SCOPED_TRACE(std::string(source.what) + " radius " + std::to_string(radius));
+                    TQROffscreen* mask = QRCreateShadowMask(&source.source.map, nullptr, radius);
+                    TQROffscreen* shadow = QRCreateShadowImage(&source.source.map, nullptr, radius, color, alphas);
+                    ASSERT_NE(mask, nullptr);
+                    ASSERT_NE(shadow, nullptr);
+                    TQROffscreen* painted = QRNewOffscreen(mask->GetWidth(), mask->GetHeight(), 32, 0, 0, true, true);
+                    ASSERT_NE(painted, nullptr);
+                    const uint32 rgb = QRPixelOfRGB48(color, 0);
+                    TQRBlitter blitter;
+                    TQRPixelMap& want = *painted->GetPixelMap();
+                    blitter.FillRect(want, nullptr, kQRColorMask);
+                    blitter.PaintMask(want, nullptr, *mask->GetPixelMap(), nullptr, kQRAlphaMask | rgb);
+                    blitter.FillColor(want, nullptr, rgb);
+                    ASSERT_EQ(shadow->GetWidth(), want.width);
+                    ASSERT_EQ(shadow->GetHeight(), want.height);
+                    int32 differing = 0;
+                    for (int32 y = 0; y < want.height; ++y)
+                        for (int32 x = 0; x < want.width; ++x) {
+                            uint32 expected = want.Row32(y)[x];
+                            if (alphas)
+                                expected = uint32(alphas[expected >> 24]) << 24 | (expected & 0xFFFFFF);
+                            differing += shadow->GetPixelMap()->Row32(y)[x] != expected ? 1 : 0;
+                        }
+                    EXPECT_EQ(differing, 0);
+                    painted->Release();
+                    shadow->Release();
+                    mask->Release();
+                }
 }
 
 // Masks of one size are remembered for the next window of that shape: each one made must still

@@ -8,7 +8,9 @@
 #include "GWTextButtonPart.h"
 #include "QROffscreen.h"
 #include "QRColorScheme.h"
+#include "QRMemMgr.h"
 #include "QRPort.h"
+#include "QRScanConverter.h"
 #include "QRSoftPort.h"
 #include "QRUIImage.h"
 
@@ -1016,42 +1018,73 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerSitsOverTheCornerAndResizesTheBottomRi
     EXPECT_EQ(TQRPoint({windoid.requests[0].x, windoid.requests[0].y}), OnScreen(resizer, {10, 10}));
 }
 
+// The resizer's ovals as the port draws them itself.
+void ResizerByThePort(TQRPort& port, TQRPoint size)
+{
+    const TQRRGB48 pen = QRGlobalColorScheme.GetColor(4), fill = QRGlobalColorScheme.GetColor(11);
+    TQRPenState saved(port);
+    const float transparency = port.GetTransparency();
+    TQRRect r = {0, 0, size.x - 1, size.y - 1};
+    port.SetPenColor(pen);
+    port.SetTransparency(0.5f);
+    port.FrameOval(r);
+    port.SetTransparency(0.8f);
+    port.FillOval(r, fill);
+    port.SetTransparency(transparency);
+    r.Offset(-5, -5);
+    port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, pen);
+    port.FillOval(r, fill);
+}
+
+// Every alpha and colour somewhere.
+uint32 ResizerBackdrop(int32 x, int32 y)
+{
+    return uint32((x * 37 + y * 11) & 0xFF) << 24 | uint32(x * 4) << 16 | uint32(y * 4) << 8 |
+           uint32((x ^ y) * 4 & 0xFF);
+}
+
+// A 64 x 64 picture over the backdrop and a soft port on it, its origin at the place given.
+void ResizerPicture(TQRCountedPtr<TQROffscreen>& picture, TQRPortPtr& port, TQRPoint at)
+{
+    picture.Adopt(QRNewOffscreen(64, 64, 32, 0, 0, true, true));
+    ASSERT_TRUE(picture && picture->GetPixelMap());
+    TQRPixelMap& map = *picture->GetPixelMap();
+    for (int32 y = 0; y < 64; ++y)
+        for (int32 x = 0; x < 64; ++x)
+            map.Row32(y)[x] = ResizerBackdrop(x, y);
+    QRNewSoftPort(*picture.Get(), port);
+    ASSERT_TRUE(port);
+    port->SetOrigin(at);
+}
+
+int32 DifferingRows(const TQRPixelMap& drawn, const TQRPixelMap& expected)
+{
+    int32 differing = 0;
+    for (int32 y = 0; y < 64; ++y)
+        differing += std::memcmp(drawn.Row32(y), expected.Row32(y), 64 * sizeof(uint32)) != 0 ? 1 : 0;
+    return differing;
+}
+
 // The resizer draws its ovals once onto a copy of the pixels below it and lays the copy back
-// through the clip. That must leave the pixels the port leaves when it draws the ovals itself,
-// stroking and filling them for each clip piece: at odd places, through clips of one or several
-// pieces, over pixels of every alpha, with the caller's pen width and transparency, and where
-// the bounds leave the pixels or the clip the bounds (drawn directly then).
+// through the clip; the ovals' coverage is kept by the resizer's size and pen width, and later
+// draws only blend it. Both must leave the pixels the port leaves when it draws the ovals
+// itself, stroking and filling them for each clip piece: at odd places, through clips of one or
+// several pieces, over pixels of every alpha, with the caller's pen width, kind and
+// transparency, at other sizes, and where the bounds leave the pixels or the clip the bounds
+// (drawn directly then). Each case draws twice, so that the second draw comes from what was
+// kept whichever case made it.
 TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePortPieceByPiece)
 {
     TQRCountedPtr<TGWResizerAdornment> resizer;
     TGWResizerAdornment::Create(resizer);
-    resizer->SetBounds({0, 0, 20, 20}, false, false);
-    const TQRRGB48 pen = QRGlobalColorScheme.GetColor(4), fill = QRGlobalColorScheme.GetColor(11);
-    const auto byThePort = [&](TQRPort& port) {
-        TQRPenState saved(port);
-        const float transparency = port.GetTransparency();
-        TQRRect r = {0, 0, 19, 19};
-        port.SetPenColor(pen);
-        port.SetTransparency(0.5f);
-        port.FrameOval(r);
-        port.SetTransparency(0.8f);
-        port.FillOval(r, fill);
-        port.SetTransparency(transparency);
-        r.Offset(-5, -5);
-        port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, pen);
-        port.FillOval(r, fill);
-    };
-    // Every alpha and colour somewhere.
-    const auto backdrop = [](int32 x, int32 y) {
-        return uint32((x * 37 + y * 11) & 0xFF) << 24 | uint32(x * 4) << 16 | uint32(y * 4) << 8 |
-               uint32((x ^ y) * 4 & 0xFF);
-    };
     struct TCase {
         const char* what;
         TQRPoint at;
         std::vector<TQRRect> clip;  // around the resizer's place; none: the whole map
         int32 penWidth;
         float transparency;
+        TQRPoint size = {20, 20};
+        int32 penKind = kQRPenSolid;
     };
     const TCase cases[] = {
         {"unclipped: the pen reaches past the bounds", {13, 9}, {}, 1, 0.0f},
@@ -1059,24 +1092,22 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePor
         {"the corner beside a content", {21, 17}, {{11, 0, 20, 11}, {0, 11, 20, 20}}, 1, 0.0f},
         {"around a hole", {30, 3}, {{0, 0, 20, 6}, {0, 6, 7, 14}, {13, 6, 20, 14}, {0, 14, 20, 20}}, 1, 0.0f},
         {"stripes, a wide pen", {5, 40}, {{0, 0, 20, 3}, {0, 8, 20, 12}, {0, 17, 20, 20}}, 2, 0.0f},
+        {"a wider pen in one piece", {6, 7}, {{0, 0, 20, 20}}, 3, 0.0f},
         {"translucent", {33, 35}, {{11, 0, 20, 11}, {0, 11, 20, 20}}, 1, 0.25f},
+        {"wholly transparent", {33, 35}, {{0, 0, 20, 20}}, 1, 1.0f},
+        {"an alpha-only pen", {17, 21}, {{0, 0, 20, 20}}, 1, 0.1f, {20, 20}, kQRPenAlphaOnly},
+        {"a smaller resizer", {9, 30}, {{0, 0, 13, 15}}, 1, 0.0f, {13, 15}},
+        {"a larger resizer, cut", {25, 2}, {{0, 0, 31, 12}, {0, 12, 20, 27}}, 2, 0.4f, {31, 27}},
         {"off the left edge", {-7, 20}, {{0, 0, 20, 20}}, 1, 0.0f},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TQRCountedPtr<TQROffscreen> pictures[2];
-        TQRPortPtr ports[2];
-        for (int32 k = 0; k < 2; ++k) {
-            pictures[k].Adopt(QRNewOffscreen(64, 64, 32, 0, 0, true, true));
-            ASSERT_TRUE(pictures[k] && pictures[k]->GetPixelMap());
-            TQRPixelMap& map = *pictures[k]->GetPixelMap();
-            for (int32 y = 0; y < 64; ++y)
-                for (int32 x = 0; x < 64; ++x)
-                    map.Row32(y)[x] = backdrop(x, y);
-            QRNewSoftPort(*pictures[k].Get(), ports[k]);
-            ASSERT_TRUE(ports[k]);
+        resizer->SetBounds({0, 0, c.size.x, c.size.y}, false, false);
+        TQRCountedPtr<TQROffscreen> pictures[3];
+        TQRPortPtr ports[3];
+        for (int32 k = 0; k < 3; ++k) {
+            ResizerPicture(pictures[k], ports[k], c.at);
             TQRPort& port = *ports[k].Get();
-            port.SetOrigin(c.at);
             if (!c.clip.empty()) {
                 TQRRegion region;
                 for (TQRRect r : c.clip) {
@@ -1085,20 +1116,56 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePor
                 }
                 port.SetClipRegion(&region);
             }
-            port.SetPen(kQRPenModeCopy, kQRPenSolid, c.penWidth, kQRBlack);
+            port.SetPen(kQRPenModeCopy, c.penKind, c.penWidth, kQRBlack);
             port.SetTransparency(c.transparency);
         }
-        resizer->Draw(*ports[0].Get(), {0, 0, 20, 20});
-        byThePort(*ports[1].Get());
-        const TQRPixelMap& drawn = *pictures[0]->GetPixelMap();
-        const TQRPixelMap& expected = *pictures[1]->GetPixelMap();
-        int32 differing = 0;
-        for (int32 y = 0; y < 64; ++y)
-            differing += std::memcmp(drawn.Row32(y), expected.Row32(y), 64 * sizeof(uint32)) != 0 ? 1 : 0;
-        EXPECT_EQ(differing, 0) << "rows";
-        EXPECT_NE(drawn.Row32(c.at.y + 18)[c.at.x + 10], backdrop(c.at.x + 10, c.at.y + 18))
+        resizer->Draw(*ports[0].Get(), {0, 0, c.size.x, c.size.y});
+        resizer->Draw(*ports[1].Get(), {0, 0, c.size.x, c.size.y});
+        ResizerByThePort(*ports[2].Get(), c.size);
+        for (int32 k = 0; k < 2; ++k)
+            EXPECT_EQ(DifferingRows(*pictures[k]->GetPixelMap(), *pictures[2]->GetPixelMap()), 0)
+                << "rows, draw " << k + 1;
+        const TQRPoint low = {c.at.x + c.size.x / 2, c.at.y + c.size.y - 2};
+        EXPECT_NE(pictures[1]->GetPixelMap()->Row32(low.y)[low.x], ResizerBackdrop(low.x, low.y))
             << "the ovals cover the lower right";
     }
+}
+
+// Short of memory at any one allocation the first draw may come out wrong, but what it keeps
+// must not: the next draw, with memory enough, leaves the port's pixels. Each allocation is
+// tried at a size of its own, so that nothing kept before is found, and with a new scan
+// converter, whose arrays must grow.
+TEST_F(GWWindoidAdornmentsTest, AResizerDrawnShortOfMemoryKeepsNothingWrong)
+{
+    TQRCountedPtr<TGWResizerAdornment> resizer;
+    TGWResizerAdornment::Create(resizer);
+    const TQRPoint at = {13, 9};
+    int32 tried = 0;
+    for (uint32 nth = 1; nth < 400; ++nth) {
+        SCOPED_TRACE(nth);
+        const TQRPoint size = {12 + int32(nth % 24), 32 + int32(nth / 24)};
+        ASSERT_LT(size.y, 50);
+        resizer->SetBounds({0, 0, size.x, size.y}, false, false);
+        QRFreeScanConverterInstance();
+        TQRCountedPtr<TQROffscreen> pictures[3];
+        TQRPortPtr ports[3];
+        for (int32 k = 0; k < 3; ++k)
+            ResizerPicture(pictures[k], ports[k], at);
+        QRMemMgr::FailAllocation(nth);
+        try {
+            resizer->Draw(*ports[0].Get(), {0, 0, size.x, size.y});
+        } catch (const TQRException&) {
+        }
+        const bool hookFired = QRMemMgr::AllocationFailed();
+        QRMemMgr::FailAllocation(0);
+        if (!hookFired)
+            break;
+        ++tried;
+        resizer->Draw(*ports[1].Get(), {0, 0, size.x, size.y});
+        ResizerByThePort(*ports[2].Get(), size);
+        EXPECT_EQ(DifferingRows(*pictures[1]->GetPixelMap(), *pictures[2]->GetPixelMap()), 0) << "rows";
+    }
+    EXPECT_GT(tried, 0);
 }
 
 } // namespace

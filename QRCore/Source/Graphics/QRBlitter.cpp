@@ -4,11 +4,16 @@
 #include "QRPixelBlend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using namespace QRPixelBlend;
 
@@ -818,7 +823,89 @@ QR_VECTOR_CLONES void PaintMaskRow(uint32* pixels, const uint8* mask, int32 n, u
     }
 }
 
+#if defined(__x86_64__)
+// The same blend eight pixels at a time, a channel in each 16-bit lane: (p << 8) + (q - p) * w
+// modulo 2^16, shifted down, as BlendLane does it. m * opacity fits in 16 bits (opacity is at
+// most 256), so the weights are made in 16-bit lanes too.
+struct TAvx2MaskBlend {
+    __attribute__((target("avx2"))) TAvx2MaskBlend(uint32 opacity, const TLane (&colorLanes)[2])
+        : q(_mm256_cvtepu8_epi16(_mm_set1_epi32(int32(uint32(colorLanes[0]) | uint32(colorLanes[1]) << 16)))),
+          scale(_mm_set1_epi16(int16(opacity)))
+    {
+    }
+    // Eight pixels d under eight mask bytes.
+    __attribute__((target("avx2"))) __m256i operator()(__m128i bytes, __m256i d) const
+    {
+        // Each pixel's weight into its four channels, in the order the bytes unpack to 16
+        // bits: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i lowSpread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8,
+                                                   9, 10, 11, 10, 11, 10, 11, 10, 11);
+        const __m256i highSpread = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12,
+                                                    13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+        __m128i w = _mm_srli_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(bytes), scale), 8);
+        w = _mm_sub_epi16(w, _mm_cmpeq_epi16(w, _mm_set1_epi16(255)));
+        const __m256i weights = _mm256_broadcastsi128_si256(w);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i dLow = _mm256_unpacklo_epi8(d, zero);
+        const __m256i dHigh = _mm256_unpackhi_epi8(d, zero);
+        const __m256i low = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(dLow, 8),
+                             _mm256_mullo_epi16(_mm256_sub_epi16(q, dLow), _mm256_shuffle_epi8(weights, lowSpread))),
+            8);
+        const __m256i high = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_slli_epi16(dHigh, 8),
+                             _mm256_mullo_epi16(_mm256_sub_epi16(q, dHigh), _mm256_shuffle_epi8(weights, highSpread))),
+            8);
+        return _mm256_packus_epi16(low, high);
+    }
+    __m256i q;
+    __m128i scale;
+};
+
+// Runs of no coverage are left alone, as a weight of 0 keeps the pixel; the last few pixels
+// are loaded and stored under a lane mask.
+__attribute__((target("avx2"))) void PaintMaskRowAvx2(uint32* pixels, const uint8* mask, int32 n, uint32 opacity,
+                                                      const TLane (&colorLanes)[2])
+{
+    const TAvx2MaskBlend blend(opacity, colorLanes);
+    int32 x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
+        if (_mm_cvtsi128_si64(bytes) == 0)
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
+        _mm256_storeu_si256(at, blend(bytes, _mm256_loadu_si256(at)));
+    }
+    if (x == n)
+        return;
+    uint64 rest = 0;
+    std::memcpy(&rest, mask + x, size_t(n - x));
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* at = reinterpret_cast<int*>(pixels + x);
+    _mm256_maskstore_epi32(at, lanes, blend(_mm_cvtsi64_si128(int64(rest)), _mm256_maskload_epi32(at, lanes)));
+}
+#endif
+
+using TPaintMaskRow = void (*)(uint32*, const uint8*, int32, uint32, const TLane (&)[2]);
+
+std::atomic<bool> gPlainKernels{false};
+
+TPaintMaskRow PaintMaskRowKernel()
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !gPlainKernels.load(std::memory_order_relaxed))
+        return PaintMaskRowAvx2;
+#endif
+    return PaintMaskRow;
+}
+
 } // namespace
+
+void QRUsePlainBlitterKernels(bool plain) noexcept
+{
+    gPlainKernels.store(plain, std::memory_order_relaxed);
+}
 
 bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationArea,
                            const TQRPixelMap& mask, const TQRRect* maskArea, uint32 color)
@@ -842,11 +929,12 @@ bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationA
     int32 first = 0;
     const bool unit = !function && bpp == 1 && sampler.x.Unit(d.left, d.right, first);
     const TLane colorLanes[2] = {TLane(color & 0xFFFF), TLane(color >> 16)};
+    const TPaintMaskRow paintRow = PaintMaskRowKernel();
     for (int32 y = d.top; y < d.bottom; ++y) {
         uint8* mp = mask.Row(sampler.y.Sample(sampler.y.Position(y)));
         uint32* dp = destination.Row32(y);
         if (unit) {
-            PaintMaskRow(dp + d.left, mp + first, d.right - d.left, I, colorLanes);
+            paintRow(dp + d.left, mp + first, d.right - d.left, I, colorLanes);
             continue;
         }
         int64 position = sampler.x.Position(d.left);

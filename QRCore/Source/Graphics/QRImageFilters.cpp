@@ -4,6 +4,7 @@
 #include "QRException.h"
 #include "QRImageData.h"
 #include "QROffscreen.h"
+#include "QRPixelBlend.h"
 #include "QRPort.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 
 // The same line filter down every column, a row of columns at a time, so that memory is read
 // in its order and the columns' steps can run side by side.
-void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 {
     const int32 width = destination.width, n = destination.height;
     if (n <= 0 || width <= 0)
@@ -301,26 +302,37 @@ TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& o
     return Blurred(mask, radius);
 }
 
-TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color)
+TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color,
+                                  const uint8* alphas)
 {
     TQROffscreen* mask = QRCreateShadowMask(map, rect, radius);
     if (!mask)
         return nullptr;
     TQROffscreen* shadow = NewOffscreen(mask->GetWidth(), mask->GetHeight(), 32, true);
     if (shadow) {
+        // The colour painted through the mask over clear pixels: a byte m weighs m, but 255
+        // weighs 256, so that over alpha 0 it leaves 255 m >> 8 below 255 and 255 at 255.
         const uint32 rgb = QRPixelOfRGB48(color, 0);
-        TQRBlitter blitter;
+        uint32 pixelOf[256];
+        for (uint32 m = 0; m < 256; ++m) {
+            const uint32 alpha = m == 255 ? 255 : (255 * m) >> 8;
+            pixelOf[m] = uint32(alphas ? alphas[alpha] : alpha) << 24 | rgb;
+        }
+        const TQRPixelMap& coverage = *mask->GetPixelMap();
         TQRPixelMap& pixels = *shadow->GetPixelMap();
-        blitter.FillRect(pixels, nullptr, kQRColorMask);
-        blitter.PaintMask(pixels, nullptr, *mask->GetPixelMap(), nullptr, kQRAlphaMask | rgb);
-        blitter.FillColor(pixels, nullptr, rgb);
+        for (int32 y = 0; y < pixels.height; ++y) {
+            const uint8* from = coverage.Row(y);
+            uint32* to = pixels.Row32(y);
+            for (int32 x = 0; x < pixels.width; ++x)
+                to[x] = pixelOf[from[x]];
+        }
     }
     mask->Release();
     return shadow;
 }
 
 TQROffscreen* QRCreateShadowImage(TQROffscreenBase& offscreen, const TQRRect* rect, int32 radius,
-                                  const TQRRGB48& color)
+                                  const TQRRGB48& color, const uint8* alphas)
 {
-    return QRCreateShadowImage(offscreen.GetPixelMap(), rect, radius, color);
+    return QRCreateShadowImage(offscreen.GetPixelMap(), rect, radius, color, alphas);
 }

@@ -90,9 +90,11 @@ bool TQRScanConverter::Reserve(int32 height, int32 width) noexcept
     }
     // One cell more than the width, so that a crossing in the last column may write its
     // delta without a test.
+    // Each array is checked on its own: a growth that failed half way leaves them unequal.
     const uint32 cells = uint32(width) + 1;
-    if (cells > fCells.GetCount()
-        && !Try([&] { return fCells.SetCount(cells) && fCover.SetCount(cells); }))
+    if (cells > fCells.GetCount() && !Try([&] { return fCells.SetCount(cells); }))
+        return false;
+    if (cells > fCover.GetCount() && !Try([&] { return fCover.SetCount(cells); }))
         return false;
     return true;
 }
@@ -112,12 +114,14 @@ bool TQRScanConverter::Begin(uint8 fillRule, int16 width, int16 height)
         ResetBuckets();
     fEdgeCount = 0;
     fStarted = false;
+    fAllocationFailed = false;
     fFirstRow = 0x7FFFFFFF;
     fRowLimit = -0x7FFFFFFF - 1;
     fFillRule = fillRule;
     fWidth = width < 0 ? 0 : width;
     fHeight = height < 0 ? 0 : height;
     if (!Reserve(fHeight, fWidth)) {
+        fAllocationFailed = true;
         fWidth = fHeight = 0;
         return false;
     }
@@ -141,7 +145,8 @@ bool TQRScanConverter::AddEdge(TQRFixed fx0, TQRFixed fy0, TQRFixed fx1, TQRFixe
         std::swap(y0, y1);
         down = 0;
     }
-    if (y1 < 0)
+    // Without a grid (Begin failed) there may be no bucket even for row 0.
+    if (y1 < 0 || fHeight == 0)
         return false;
     const int32 startRow = y0 >> 15;
     if (startRow >= fHeight)
@@ -149,8 +154,10 @@ bool TQRScanConverter::AddEdge(TQRFixed fx0, TQRFixed fy0, TQRFixed fx1, TQRFixe
     const int32 endRow = y1 >> 15;
     const int32 bucketRow = y0 < 0 ? 0 : startRow;
 
-    if (uint32(fEdgeCount) == fEdges.GetCount() && !Try([&] { return fEdges.GrowBy(1); }))
+    if (uint32(fEdgeCount) == fEdges.GetCount() && !Try([&] { return fEdges.GrowBy(1); })) {
+        fAllocationFailed = true;
         return false;
+    }
     fFirstRow = std::min(fFirstRow, bucketRow);
     fRowLimit = std::max(fRowLimit, std::min<int32>(fHeight, endRow + 1));
 
@@ -200,6 +207,7 @@ void TQRScanConverter::Touch(int64 first, int64 end)
     }
     if (uint32(fRunCount) == fRuns.GetCount() && !Try([&] { return fRuns.GrowBy(1); })) {
         fRunsLost = true;
+        fAllocationFailed = true;
         return;
     }
     fRuns[uint32(fRunCount++)] = {int32(first), int32(end)};

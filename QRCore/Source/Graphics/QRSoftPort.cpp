@@ -319,7 +319,7 @@ bool TQRSoftPort::SetUpShape(const TQRRect& rect, bool stroke, TQRRect& shape, T
 
 void TQRSoftPort::DrawPath(TQRPath& path, bool stroke, const TQRRGB48& color, const TQRRect& drawingClip)
 {
-    TQRScanConverter* converter = QRScanConverterInstance();
+    TQREdgeSink* converter = fShapeSink ? fShapeSink : QRScanConverterInstance();
     if (!converter)
         return;
     SetPaint(path, stroke, color, fOpacity, fPenWidth);
@@ -385,7 +385,7 @@ void TQRSoftPort::FrameOval(const TQRRect& rect)
 void TQRSoftPort::DrawOval(const TQRRect& rect, const TQRRGB48& color)
 {
     TQRRect shape, drawingClip;
-    TQRScanConverter* converter = QRScanConverterInstance();
+    TQREdgeSink* converter = fShapeSink ? fShapeSink : QRScanConverterInstance();
     if (!converter || rect.IsEmpty() || !SetUpShape(rect, false, shape, drawingClip) || !WithinShapeLimit(shape))
         return;
     TQRFixedRect oval = FixedRectOf(shape);
