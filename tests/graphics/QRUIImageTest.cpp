@@ -455,6 +455,8 @@ TEST_F(QRUIImageTest, TilesLaidInBlocksGiveTheCopyByCopyPicture)
         float transparency;
     };
     const std::vector<TCase> cases = {
+        // A small area first, so that a kept block must grow for the next.
+        {{2, 1, 5, 3}, {3, 2, 11, 6}, {0, 0, 160, 100}, 0},
         {{2, 1, 5, 3}, {3, 2, 150, 90}, {0, 0, 160, 100}, 0},
         {{2, 1, 5, 3}, {3, 2, 150, 90}, {41, 17, 133, 71}, 0.5f},
         {{0, 0, 1, 1}, {0, 0, 130, 3}, {5, 0, 160, 100}, 0},
@@ -462,24 +464,41 @@ TEST_F(QRUIImageTest, TilesLaidInBlocksGiveTheCopyByCopyPicture)
         // A tile reaching past the image.
         {{5, 4, 9, 8}, {0, 0, 100, 100}, {0, 0, 160, 100}, 0},
     };
-    for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
-        for (size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE(i);
-            const TCase& c = cases[i];
-            TTarget tiled(160, 100, kind), single(160, 100, kind);
-            image->DrawTiles(tiled.Port(), c.area, c.tile, 0, c.transparency, c.clip, nullptr);
-            for (int32 y = c.area.top; y < c.area.bottom; y += c.tile.Height())
-                for (int32 x = c.area.left; x < c.area.right; x += c.tile.Width()) {
-                    TQRRect copy = {x, y, x + c.tile.Width(), y + c.tile.Height()};
-                    copy.ClipTo(c.area);
-                    const TQRRect part = {c.tile.left, c.tile.top, c.tile.left + copy.Width(),
-                                          c.tile.top + copy.Height()};
-                    image->DrawToPort(single.Port(), copy, part, 0, c.transparency, &c.clip, nullptr);
-                }
-            EXPECT_EQ(tiled.Pixels(), single.Pixels());
-            EXPECT_GT(tiled.CountChanged(), 0);
+    const auto drawEveryCase = [&](const char* when) {
+        for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
+            for (size_t i = 0; i < cases.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << when << ", case " << i);
+                const TCase& c = cases[i];
+                TTarget tiled(160, 100, kind), single(160, 100, kind);
+                image->DrawTiles(tiled.Port(), c.area, c.tile, 0, c.transparency, c.clip, nullptr);
+                for (int32 y = c.area.top; y < c.area.bottom; y += c.tile.Height())
+                    for (int32 x = c.area.left; x < c.area.right; x += c.tile.Width()) {
+                        TQRRect copy = {x, y, x + c.tile.Width(), y + c.tile.Height()};
+                        copy.ClipTo(c.area);
+                        const TQRRect part = {c.tile.left, c.tile.top, c.tile.left + copy.Width(),
+                                              c.tile.top + copy.Height()};
+                        image->DrawToPort(single.Port(), copy, part, 0, c.transparency, &c.clip, nullptr);
+                    }
+                EXPECT_EQ(tiled.Pixels(), single.Pixels());
+                EXPECT_GT(tiled.CountChanged(), 0);
+            }
         }
+    };
+    drawEveryCase("first draw");
+    // The blocks are kept from draw to draw: none may outlive the pixels it was made of, nor be
+    // confused with another tile's once more tiles were drawn than are kept.
+    drawEveryCase("drawn again");
+    TQRPixelMap& held = *image->GetPixelMap();
+    for (int32 y = 0; y < held.height; ++y)
+        for (int32 x = 0; x < held.width; ++x)
+            held.Row32(y)[x] ^= 0x00A5C3E1u;
+    drawEveryCase("after the pixels changed");
+    for (int32 t = 0; t < 12; ++t) {
+        TTarget scratch(40, 40);
+        image->DrawTiles(scratch.Port(), {0, 0, 40, 40}, {t % 6, t / 6, t % 6 + 1, t / 6 + 2}, 0, 0, {0, 0, 40, 40},
+                         nullptr);
     }
+    drawEveryCase("after many other tiles");
 }
 
 TEST_F(QRUIImageTest, ImagesFromOffscreensCopyThePixelsAndKeepTheirFirstTint)

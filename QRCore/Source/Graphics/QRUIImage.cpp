@@ -112,6 +112,8 @@ void TQRUIImage::FreePixels() noexcept
     fPixels = nullptr;
     fPixelMap = {};
     fOffscreen.ReleaseAndClear();
+    fBlocks.clear();
+    fNextBlock = 0;
 }
 
 int32 TQRUIImage::LoadResource(TQRResource& resource)
@@ -254,6 +256,8 @@ namespace {
 
 // Tiles smaller than this on a side are repeated up to it before they are drawn.
 constexpr int32 kBlockSide = 64;
+// A skin cut in nine has five slices that repeat: its edges and its middle.
+constexpr size_t kKeptBlocks = 8;
 
 // The offset of the first tile, stepping from start by step, that reaches past limit.
 int64 FirstStep(int32 start, int32 limit, int32 step) noexcept
@@ -269,26 +273,54 @@ int32 TilesPerBlock(int32 size, int32 extent) noexcept
 
 } // namespace
 
-bool TQRUIImage::MakeBlock(const TQRRect& tile, const TQRRect& area, std::vector<uint32>& storage,
-                           TQRPixelMap& block) const
+const TQRPixelMap* TQRUIImage::FindBlock(const TQRRect& tile, const TQRRect& area)
 {
     if (fMask.data || !fPixels || fPixelMap.depth != 32 || fPixelMap.bytesPerPixel != 4 ||
         !fPixelMap.Bounds().ContainsRect(tile))
-        return false;
+        return nullptr;
     const int32 width = tile.Width(), height = tile.Height();
-    const int32 columns = TilesPerBlock(width, area.Width()), rows = TilesPerBlock(height, area.Height());
+    int32 columns = TilesPerBlock(width, area.Width()), rows = TilesPerBlock(height, area.Height());
     if (columns == 1 && rows == 1)
-        return false;
+        return nullptr;
+    // A kept block of the tile stands while its first copy still holds the tile's pixels (whoever
+    // changed the image's pixels changed them there too) and while it is large enough; one too
+    // small is made again as large as both.
+    const size_t rowBytes = size_t(width) * sizeof(uint32);
+    TTileBlock* block = nullptr;
+    for (TTileBlock& kept : fBlocks) {
+        if (!(kept.tile == tile) || kept.format != fPixelMap.format)
+            continue;
+        bool same = true;
+        for (int32 y = 0; y < height && same; ++y)
+            same = std::memcmp(kept.map.Row32(y), fPixelMap.Row32(tile.top + y) + tile.left, rowBytes) == 0;
+        if (same && kept.map.width >= columns * width && kept.map.height >= rows * height)
+            return &kept.map;
+        if (same) {
+            columns = std::max(columns, kept.map.width / width);
+            rows = std::max(rows, kept.map.height / height);
+        }
+        block = &kept;
+        break;
+    }
+    if (!block && fBlocks.size() < kKeptBlocks) {
+        block = &fBlocks.emplace_back();
+    } else if (!block) {
+        block = &fBlocks[fNextBlock];
+        fNextBlock = (fNextBlock + 1) % kKeptBlocks;
+    }
     const int32 blockWidth = columns * width, blockHeight = rows * height;
-    storage.resize(size_t(blockWidth) * size_t(blockHeight));
+    block->tile = tile;
+    block->format = fPixelMap.format;
+    block->pixels.resize(size_t(blockWidth) * size_t(blockHeight));
     for (int32 y = 0; y < blockHeight; ++y) {
         const uint32* source = fPixelMap.Row32(tile.top + y % height) + tile.left;
-        uint32* target = storage.data() + size_t(y) * size_t(blockWidth);
+        uint32* target = block->pixels.data() + size_t(y) * size_t(blockWidth);
         for (int32 column = 0; column < columns; ++column)
-            std::memcpy(target + size_t(column) * size_t(width), source, size_t(width) * sizeof(uint32));
+            std::memcpy(target + size_t(column) * size_t(width), source, rowBytes);
     }
-    block.Set(storage.data(), blockWidth * 4, blockWidth, blockHeight, 32, 32, 4, true, fPixelMap.format);
-    return true;
+    block->map.Set(block->pixels.data(), blockWidth * 4, blockWidth, blockHeight, 32, 32, 4, true,
+                   fPixelMap.format);
+    return &block->map;
 }
 
 void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& tile, int32 transferKind,
@@ -297,11 +329,10 @@ void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& ti
     // An empty tile would never step across the area.
     if (tile.IsEmpty())
         return;
-    std::vector<uint32> storage;
-    TQRPixelMap block;
-    const bool blocked = MakeBlock(tile, area, storage, block);
-    const int32 width = blocked ? block.width : tile.Width();
-    const int32 height = blocked ? block.height : tile.Height();
+    const TQRPixelMap* block = FindBlock(tile, area);
+    const bool blocked = block != nullptr;
+    const int32 width = blocked ? block->width : tile.Width();
+    const int32 height = blocked ? block->height : tile.Height();
     const TQRPoint origin = blocked ? TQRPoint{0, 0} : TQRPoint{tile.left, tile.top};
     fBlitter.transferFunction = QRGetTransferFunction(transferKind);
     fBlitter.transparency = QRClampTransparency(transparency);
@@ -322,7 +353,7 @@ void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& ti
             part.right = part.left + piece.Width();
             part.bottom = part.top + piece.Height();
             if (blocked)
-                port.DrawPixelMap(block, part, piece, clip, &fBlitter, fSmooth, fHasAlpha);
+                port.DrawPixelMap(*block, part, piece, clip, &fBlitter, fSmooth, fHasAlpha);
             else
                 DrawToPort(port, piece, part, transferKind, transparency, &clip, color);
         }
