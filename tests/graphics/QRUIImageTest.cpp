@@ -501,6 +501,50 @@ TEST_F(QRUIImageTest, TilesLaidInBlocksGiveTheCopyByCopyPicture)
     drawEveryCase("after many other tiles");
 }
 
+// A tile of alpha 0 everywhere changes nothing when blended as it is; with a transfer function
+// it still draws what a draw per copy gives.
+TEST_F(QRUIImageTest, ClearTilesGiveTheCopyByCopyPicture)
+{
+    std::mt19937 random(5);
+    std::vector<uint32> pixels(6 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint32(random()) & 0x00FFFFFFu) | (i < 12 ? 0u : 0xFF000000u);
+    OpenFile("clear.rsr", {UImg(1, PlanarImage(6, 4, pixels))});
+    TQRCountedPtr<TQRUIImage> image = Get(1);
+    ASSERT_TRUE(image);
+    struct TCase {
+        TQRRect tile;
+        int32 transferKind;
+        float transparency;
+        bool changes;
+    };
+    const TCase cases[] = {
+        {{0, 0, 6, 2}, 0, 0, false},      {{1, 0, 3, 1}, 0, 0.5f, false},
+        {{0, 0, 6, 2}, 1, 0, true},       {{0, 0, 6, 2}, 3, 0.25f, true},
+        // One opaque row is enough to draw.
+        {{0, 1, 6, 3}, 0, 0, true},
+    };
+    const TQRRect area = {3, 2, 70, 40}, clip = {0, 0, 80, 50};
+    for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(i);
+            const TCase& c = cases[i];
+            TTarget tiled(80, 50, kind, {0, 0}, 0xFF3070B0u), single(80, 50, kind, {0, 0}, 0xFF3070B0u);
+            image->DrawTiles(tiled.Port(), area, c.tile, c.transferKind, c.transparency, clip, nullptr);
+            for (int32 y = area.top; y < area.bottom; y += c.tile.Height())
+                for (int32 x = area.left; x < area.right; x += c.tile.Width()) {
+                    TQRRect copy = {x, y, x + c.tile.Width(), y + c.tile.Height()};
+                    copy.ClipTo(area);
+                    const TQRRect part = {c.tile.left, c.tile.top, c.tile.left + copy.Width(),
+                                          c.tile.top + copy.Height()};
+                    image->DrawToPort(single.Port(), copy, part, c.transferKind, c.transparency, &clip, nullptr);
+                }
+            EXPECT_EQ(tiled.Pixels(), single.Pixels());
+            EXPECT_EQ(tiled.CountChanged() > 0, c.changes);
+        }
+    }
+}
+
 TEST_F(QRUIImageTest, ImagesFromOffscreensCopyThePixelsAndKeepTheirFirstTint)
 {
     TTarget source(3, 2);

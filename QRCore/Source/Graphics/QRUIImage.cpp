@@ -271,6 +271,18 @@ int32 TilesPerBlock(int32 size, int32 extent) noexcept
     return std::max(1, std::min((extent + size - 1) / size, kBlockSide / size));
 }
 
+// Whether every pixel of the rect of the map has alpha 0; stops at the first that has not.
+bool IsClear(const TQRPixelMap& map, const TQRRect& rect) noexcept
+{
+    for (int32 y = rect.top; y < rect.bottom; ++y) {
+        const uint32* row = map.Row32(y);
+        for (int32 x = rect.left; x < rect.right; ++x)
+            if (row[x] >> 24)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const TQRPixelMap* TQRUIImage::FindBlock(const TQRRect& tile, const TQRRect& area)
@@ -328,6 +340,11 @@ void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& ti
 {
     // An empty tile would never step across the area.
     if (tile.IsEmpty())
+        return;
+    // Pixels of alpha 0 blended without a transfer function leave every pixel as it was: a
+    // skin's hidden state (the focus ring of a button that is not the target) draws nothing.
+    if (fPixels && fHasAlpha && !QRGetTransferFunction(transferKind) && fPixelMap.depth == 32 &&
+        fPixelMap.bytesPerPixel == 4 && fPixelMap.Bounds().ContainsRect(tile) && IsClear(fPixelMap, tile))
         return;
     const TQRPixelMap* block = FindBlock(tile, area);
     const bool blocked = block != nullptr;
