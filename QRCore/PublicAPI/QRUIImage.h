@@ -77,6 +77,8 @@ public:
 
 private:
     void FreePixels() noexcept;
+    // Whether the tile lies within the image's own 32-bit pixels (not an offscreen's or a mask).
+    bool HasOwnPixels32(const TQRRect& tile) const noexcept;
     // The tile repeated into a block of pixels, when a small tile of the own 32-bit pixels would
     // otherwise take many draws for the area; null for any other tile.
     const TQRPixelMap* FindBlock(const TQRRect& tile, const TQRRect& area);
