@@ -77,9 +77,11 @@ public:
 
 private:
     void FreePixels() noexcept;
-    // The tile repeated into a block of pixels held in storage, when a small tile of the own
-    // 32-bit pixels would otherwise take many draws for the area.
-    bool MakeBlock(const TQRRect& tile, const TQRRect& area, std::vector<uint32>& storage, TQRPixelMap& block) const;
+    // Whether the tile lies within the image's own 32-bit pixels (not an offscreen's or a mask).
+    bool HasOwnPixels32(const TQRRect& tile) const noexcept;
+    // The tile repeated into a block of pixels, when a small tile of the own 32-bit pixels would
+    // otherwise take many draws for the area; null for any other tile.
+    const TQRPixelMap* FindBlock(const TQRRect& tile, const TQRRect& area);
     void Tint(const TQRRGB48& color);
     // Decodes the image's resource again: from its registered file and the files below it.
     void DecodeAgain();
@@ -95,6 +97,16 @@ private:
     bool fHasAlpha = true;
     bool fTinted = false;
     TQRBlitter fBlitter;
+    // The blocks of the tiles drawn lately, kept while the tile's pixels stay as they were:
+    // every window draws the same skins.
+    struct TTileBlock {
+        TQRRect tile;
+        int32 format = 0;
+        std::vector<uint32> pixels;
+        TQRPixelMap map;
+    };
+    std::vector<TTileBlock> fBlocks;
+    uint32 fNextBlock = 0;
     int32 fThemeIndex = -1;
     TQRTransferFunction fTint;
 };

@@ -42,6 +42,19 @@ protected:
 
 const std::vector<uint32> kFourPixels = {0xFF102030, 0x00405060, 0x80708090, 0xFFA0B0C0};
 
+// The picture of tiles drawn one copy at a time, copies cut by the area's edge.
+void DrawCopyByCopy(TQRUIImage& image, TQRPort& port, const TQRRect& area, const TQRRect& tile, int32 transferKind,
+                    float transparency, const TQRRect& clip)
+{
+    for (int32 y = area.top; y < area.bottom; y += tile.Height())
+        for (int32 x = area.left; x < area.right; x += tile.Width()) {
+            TQRRect copy = {x, y, x + tile.Width(), y + tile.Height()};
+            copy.ClipTo(area);
+            const TQRRect part = {tile.left, tile.top, tile.left + copy.Width(), tile.top + copy.Height()};
+            image.DrawToPort(port, copy, part, transferKind, transparency, &clip, nullptr);
+        }
+}
+
 } // namespace
 
 TEST_F(QRUIImageTest, DecodesThreeAndFourChannelsPackedOrNot)
@@ -455,6 +468,8 @@ TEST_F(QRUIImageTest, TilesLaidInBlocksGiveTheCopyByCopyPicture)
         float transparency;
     };
     const std::vector<TCase> cases = {
+        // A small area first, so that a kept block must grow for the next.
+        {{2, 1, 5, 3}, {3, 2, 11, 6}, {0, 0, 160, 100}, 0},
         {{2, 1, 5, 3}, {3, 2, 150, 90}, {0, 0, 160, 100}, 0},
         {{2, 1, 5, 3}, {3, 2, 150, 90}, {41, 17, 133, 71}, 0.5f},
         {{0, 0, 1, 1}, {0, 0, 130, 3}, {5, 0, 160, 100}, 0},
@@ -462,22 +477,113 @@ TEST_F(QRUIImageTest, TilesLaidInBlocksGiveTheCopyByCopyPicture)
         // A tile reaching past the image.
         {{5, 4, 9, 8}, {0, 0, 100, 100}, {0, 0, 160, 100}, 0},
     };
+    const auto drawEveryCase = [&](const char* when) {
+        for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
+            for (size_t i = 0; i < cases.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << when << ", case " << i);
+                const TCase& c = cases[i];
+                TTarget tiled(160, 100, kind), single(160, 100, kind);
+                image->DrawTiles(tiled.Port(), c.area, c.tile, 0, c.transparency, c.clip, nullptr);
+                DrawCopyByCopy(*image.Get(), single.Port(), c.area, c.tile, 0, c.transparency, c.clip);
+                EXPECT_EQ(tiled.Pixels(), single.Pixels());
+                EXPECT_GT(tiled.CountChanged(), 0);
+            }
+        }
+    };
+    drawEveryCase("first draw");
+    // The blocks are kept from draw to draw: none may outlive the pixels it was made of, nor be
+    // confused with another tile's once more tiles were drawn than are kept.
+    drawEveryCase("drawn again");
+    TQRPixelMap& held = *image->GetPixelMap();
+    for (int32 y = 0; y < held.height; ++y)
+        for (int32 x = 0; x < held.width; ++x)
+            held.Row32(y)[x] ^= 0x00A5C3E1u;
+    drawEveryCase("after the pixels changed");
+    for (int32 t = 0; t < 12; ++t) {
+        TTarget scratch(40, 40);
+        image->DrawTiles(scratch.Port(), {0, 0, 40, 40}, {t % 6, t / 6, t % 6 + 1, t / 6 + 2}, 0, 0, {0, 0, 40, 40},
+                         nullptr);
+    }
+    drawEveryCase("after many other tiles");
+}
+
+// A block that cannot be made leaves the tile drawn copy by copy, and nothing half made is kept
+// for the next draw; a long tile's block stays small. Each allocation of the first draw fails in
+// turn, on a newly decoded image.
+TEST_F(QRUIImageTest, TilesWhoseBlockCannotBeMadeDrawCopyByCopyNowAndLater)
+{
+    std::mt19937 random(9);
+    std::vector<uint32> pixels(4 * 90);
+    for (uint32& p : pixels)
+        p = uint32(random()) | 0xFF000000u;
+    TQRResourceFile& file = OpenFile("failing.rsr", {UImg(1, PlanarImage(4, 90, pixels))});
+    const TQRRect area = {3, 2, 150, 100}, clip = {0, 0, 160, 110};
+    const TQRRect tiles[] = {{1, 1, 4, 3}, {1, 0, 3, 90}};
     for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
-        for (size_t i = 0; i < cases.size(); ++i) {
+        for (const TQRRect& tile : tiles) {
+            TTarget single(160, 110, kind);
+            DrawCopyByCopy(*Get(1).Get(), single.Port(), area, tile, 0, 0, clip);
+            bool failed = true;
+            for (uint32 nth = 1; failed && nth < 64; ++nth) {
+                SCOPED_TRACE(testing::Message() << "tile " << tile.Height() << ", allocation " << nth);
+                QRForgetUIImage(file.GetRegistryIndex(), 1);
+                TQRCountedPtr<TQRUIImage> image = Get(1);
+                ASSERT_TRUE(image);
+                {
+                    TTarget first(160, 110, kind);
+                    QRMemMgr::FailAllocation(nth);
+                    try {
+                        image->DrawTiles(first.Port(), area, tile, 0, 0, clip, nullptr);
+                    } catch (const TQRException&) {
+                    }
+                    failed = QRMemMgr::AllocationFailed();
+                    QRMemMgr::FailAllocation(0);
+                    if (!failed) {
+                        EXPECT_EQ(first.Pixels(), single.Pixels());
+                    }
+                }
+                TTarget again(160, 110, kind);
+                image->DrawTiles(again.Port(), area, tile, 0, 0, clip, nullptr);
+                EXPECT_EQ(again.Pixels(), single.Pixels());
+            }
+            EXPECT_FALSE(failed);
+        }
+    }
+}
+
+// A tile of alpha 0 everywhere changes nothing when blended as it is; with a transfer function
+// it still draws what a draw per copy gives.
+TEST_F(QRUIImageTest, ClearTilesGiveTheCopyByCopyPicture)
+{
+    std::mt19937 random(5);
+    std::vector<uint32> pixels(6 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint32(random()) & 0x00FFFFFFu) | (i < 12 ? 0u : 0xFF000000u);
+    OpenFile("clear.rsr", {UImg(1, PlanarImage(6, 4, pixels))});
+    TQRCountedPtr<TQRUIImage> image = Get(1);
+    ASSERT_TRUE(image);
+    struct TCase {
+        TQRRect tile;
+        int32 transferKind;
+        float transparency;
+        bool changes;
+    };
+    const TCase cases[] = {
+        {{0, 0, 6, 2}, 0, 0, false},      {{1, 0, 3, 1}, 0, 0.5f, false},
+        {{0, 0, 6, 2}, 1, 0, true},       {{0, 0, 6, 2}, 3, 0.25f, true},
+        // One opaque row is enough to draw.
+        {{0, 1, 6, 3}, 0, 0, true},
+    };
+    const TQRRect area = {3, 2, 70, 40}, clip = {0, 0, 80, 50};
+    for (TPortKind kind : {TPortKind::kSoft, TPortKind::kGraphics}) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(i);
             const TCase& c = cases[i];
-            TTarget tiled(160, 100, kind), single(160, 100, kind);
-            image->DrawTiles(tiled.Port(), c.area, c.tile, 0, c.transparency, c.clip, nullptr);
-            for (int32 y = c.area.top; y < c.area.bottom; y += c.tile.Height())
-                for (int32 x = c.area.left; x < c.area.right; x += c.tile.Width()) {
-                    TQRRect copy = {x, y, x + c.tile.Width(), y + c.tile.Height()};
-                    copy.ClipTo(c.area);
-                    const TQRRect part = {c.tile.left, c.tile.top, c.tile.left + copy.Width(),
-                                          c.tile.top + copy.Height()};
-                    image->DrawToPort(single.Port(), copy, part, 0, c.transparency, &c.clip, nullptr);
-                }
+            TTarget tiled(80, 50, kind, {0, 0}, 0xFF3070B0u), single(80, 50, kind, {0, 0}, 0xFF3070B0u);
+            image->DrawTiles(tiled.Port(), area, c.tile, c.transferKind, c.transparency, clip, nullptr);
+            DrawCopyByCopy(*image.Get(), single.Port(), area, c.tile, c.transferKind, c.transparency, clip);
             EXPECT_EQ(tiled.Pixels(), single.Pixels());
-            EXPECT_GT(tiled.CountChanged(), 0);
+            EXPECT_EQ(tiled.CountChanged() > 0, c.changes);
         }
     }
 }

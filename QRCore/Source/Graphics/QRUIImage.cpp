@@ -112,6 +112,8 @@ void TQRUIImage::FreePixels() noexcept
     fPixels = nullptr;
     fPixelMap = {};
     fOffscreen.ReleaseAndClear();
+    fBlocks.clear();
+    fNextBlock = 0;
 }
 
 int32 TQRUIImage::LoadResource(TQRResource& resource)
@@ -252,8 +254,11 @@ void TQRUIImage::DrawToPort(TQRPort& port, const TQRRect& destinationRect, const
 
 namespace {
 
-// Tiles smaller than this on a side are repeated up to it before they are drawn.
+// Tiles smaller than this on a side are repeated up to it before they are drawn; a block never
+// holds more pixels than a square of this side, as it is kept for the image's life.
 constexpr int32 kBlockSide = 64;
+// A skin cut in nine has five slices that repeat: its edges and its middle.
+constexpr size_t kKeptBlocks = 8;
 
 // The offset of the first tile, stepping from start by step, that reaches past limit.
 int64 FirstStep(int32 start, int32 limit, int32 step) noexcept
@@ -261,34 +266,88 @@ int64 FirstStep(int32 start, int32 limit, int32 step) noexcept
     return limit > start ? (int64(limit) - start) / step * step : 0;
 }
 
-// How many tiles of the size go side by side in a block for an extent of the area.
-int32 TilesPerBlock(int32 size, int32 extent) noexcept
+// How many tiles of the size go side by side in a block for an extent of the area; other is
+// the tile's side across, which a long tile has longer than a block.
+int32 TilesPerBlock(int32 size, int32 other, int32 extent) noexcept
 {
-    return std::max(1, std::min((extent + size - 1) / size, kBlockSide / size));
+    const int64 byPixels = int64(kBlockSide) * kBlockSide / (int64(size) * other);
+    return int32(std::max<int64>(1, std::min<int64>({(int64(extent) + size - 1) / size, kBlockSide / size, byPixels})));
+}
+
+// Whether every pixel of the rect of the map has alpha 0; stops at the first that has not.
+bool IsClear(const TQRPixelMap& map, const TQRRect& rect) noexcept
+{
+    for (int32 y = rect.top; y < rect.bottom; ++y) {
+        const uint32* row = map.Row32(y);
+        for (int32 x = rect.left; x < rect.right; ++x)
+            if (row[x] >> 24)
+                return false;
+    }
+    return true;
 }
 
 } // namespace
 
-bool TQRUIImage::MakeBlock(const TQRRect& tile, const TQRRect& area, std::vector<uint32>& storage,
-                           TQRPixelMap& block) const
+bool TQRUIImage::HasOwnPixels32(const TQRRect& tile) const noexcept
 {
-    if (fMask.data || !fPixels || fPixelMap.depth != 32 || fPixelMap.bytesPerPixel != 4 ||
-        !fPixelMap.Bounds().ContainsRect(tile))
-        return false;
+    return !fMask.data && fPixels && fPixelMap.depth == 32 && fPixelMap.bytesPerPixel == 4 &&
+           fPixelMap.Bounds().ContainsRect(tile);
+}
+
+const TQRPixelMap* TQRUIImage::FindBlock(const TQRRect& tile, const TQRRect& area)
+{
+    if (!HasOwnPixels32(tile))
+        return nullptr;
     const int32 width = tile.Width(), height = tile.Height();
-    const int32 columns = TilesPerBlock(width, area.Width()), rows = TilesPerBlock(height, area.Height());
+    int32 columns = TilesPerBlock(width, height, area.Width()), rows = TilesPerBlock(height, width, area.Height());
     if (columns == 1 && rows == 1)
-        return false;
-    const int32 blockWidth = columns * width, blockHeight = rows * height;
-    storage.resize(size_t(blockWidth) * size_t(blockHeight));
-    for (int32 y = 0; y < blockHeight; ++y) {
-        const uint32* source = fPixelMap.Row32(tile.top + y % height) + tile.left;
-        uint32* target = storage.data() + size_t(y) * size_t(blockWidth);
-        for (int32 column = 0; column < columns; ++column)
-            std::memcpy(target + size_t(column) * size_t(width), source, size_t(width) * sizeof(uint32));
+        return nullptr;
+    // A kept block of the tile is used while its first copy still equals the tile's pixels (they
+    // can be changed in place, through GetPixelMap or a tint) and while it is large enough; one
+    // too small is made again as large as both.
+    const size_t rowBytes = size_t(width) * sizeof(uint32);
+    TTileBlock* block = nullptr;
+    for (TTileBlock& kept : fBlocks) {
+        if (!(kept.tile == tile) || kept.format != fPixelMap.format)
+            continue;
+        bool same = kept.map.data && kept.map.width >= width && kept.map.height >= height;
+        for (int32 y = 0; y < height && same; ++y)
+            same = std::memcmp(kept.map.Row32(y), fPixelMap.Row32(tile.top + y) + tile.left, rowBytes) == 0;
+        if (same && kept.map.width >= columns * width && kept.map.height >= rows * height)
+            return &kept.map;
+        if (same) {
+            columns = std::max(columns, kept.map.width / width);
+            rows = std::max(rows, kept.map.height / height);
+        }
+        block = &kept;
+        break;
     }
-    block.Set(storage.data(), blockWidth * 4, blockWidth, blockHeight, 32, 32, 4, true, fPixelMap.format);
-    return true;
+    // Built aside first: without memory for it the tile is drawn copy by copy, and whatever
+    // was kept stays as it was.
+    try {
+        const int32 blockWidth = columns * width, blockHeight = rows * height;
+        std::vector<uint32> pixels(size_t(blockWidth) * size_t(blockHeight));
+        for (int32 y = 0; y < blockHeight; ++y) {
+            const uint32* source = fPixelMap.Row32(tile.top + y % height) + tile.left;
+            uint32* target = pixels.data() + size_t(y) * size_t(blockWidth);
+            for (int32 column = 0; column < columns; ++column)
+                std::memcpy(target + size_t(column) * size_t(width), source, rowBytes);
+        }
+        if (!block && fBlocks.size() < kKeptBlocks) {
+            block = &fBlocks.emplace_back();
+        } else if (!block) {
+            block = &fBlocks[fNextBlock];
+            fNextBlock = (fNextBlock + 1) % kKeptBlocks;
+        }
+        block->pixels.swap(pixels);
+        block->tile = tile;
+        block->format = fPixelMap.format;
+        block->map.Set(block->pixels.data(), blockWidth * 4, blockWidth, blockHeight, 32, 32, 4, true,
+                       fPixelMap.format);
+        return &block->map;
+    } catch (const TQRException&) {
+        return nullptr;
+    }
 }
 
 void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& tile, int32 transferKind,
@@ -297,11 +356,14 @@ void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& ti
     // An empty tile would never step across the area.
     if (tile.IsEmpty())
         return;
-    std::vector<uint32> storage;
-    TQRPixelMap block;
-    const bool blocked = MakeBlock(tile, area, storage, block);
-    const int32 width = blocked ? block.width : tile.Width();
-    const int32 height = blocked ? block.height : tile.Height();
+    // Pixels of alpha 0 blended without a transfer function leave every pixel as it was: a
+    // skin's hidden state (the focus ring of a button that is not the target) draws nothing.
+    if (fHasAlpha && !QRGetTransferFunction(transferKind) && HasOwnPixels32(tile) && IsClear(fPixelMap, tile))
+        return;
+    const TQRPixelMap* block = FindBlock(tile, area);
+    const bool blocked = block != nullptr;
+    const int32 width = blocked ? block->width : tile.Width();
+    const int32 height = blocked ? block->height : tile.Height();
     const TQRPoint origin = blocked ? TQRPoint{0, 0} : TQRPoint{tile.left, tile.top};
     fBlitter.transferFunction = QRGetTransferFunction(transferKind);
     fBlitter.transparency = QRClampTransparency(transparency);
@@ -322,7 +384,7 @@ void TQRUIImage::DrawTiles(TQRPort& port, const TQRRect& area, const TQRRect& ti
             part.right = part.left + piece.Width();
             part.bottom = part.top + piece.Height();
             if (blocked)
-                port.DrawPixelMap(block, part, piece, clip, &fBlitter, fSmooth, fHasAlpha);
+                port.DrawPixelMap(*block, part, piece, clip, &fBlitter, fSmooth, fHasAlpha);
             else
                 DrawToPort(port, piece, part, transferKind, transparency, &clip, color);
         }
