@@ -414,6 +414,7 @@ void TVLWindow::AfterRead(TQRStream& stream)
     fLockImage = VLRequiredPart<TGWImagePart>(*this, kVLPartLock, "VLDocument", __LINE__);
     LoadImages(kVLStateImages, fStateImages, __LINE__);
     LoadImages(kVLAttributeImages, fAttributeImages, __LINE__);
+    VLLoadSizeSuffixes(fSizeSuffixes);
     // Read while the data file's chain is in force; a list that cannot be had fails the
     // save as that needs it.
     SaveFileTypes();
@@ -453,7 +454,10 @@ void TVLWindow::ShowTypes()
     SelectType();
 }
 
-void VLFormatSize(int32 size, TQRString& out)
+namespace {
+
+// The number shown for a size, and the item of its suffix (0: none).
+int32 SizeUnit(int32 size, TQRString& out)
 {
     struct TUnit {
         int32 below;
@@ -470,11 +474,34 @@ void VLFormatSize(int32 size, TQRString& out)
         }
     }
     out.AssignNumber(size >> shift);
+    return suffix;
+}
+
+} // namespace
+
+void VLLoadSizeSuffixes(TVLSizeSuffixes& out)
+{
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (QRGetIndString(out[i], kVLSizeSuffixes, int32(i) + 2) != 0)
+            out[i].AssignCString("");
+    }
+}
+
+void VLFormatSize(int32 size, TQRString& out)
+{
+    const int32 suffix = SizeUnit(size, out);
     if (suffix == 0)
         return;
     TQRHeapString text;
     if (QRGetIndString(text, kVLSizeSuffixes, suffix) == 0)
         out.Append(text);
+}
+
+void VLFormatSize(int32 size, const TVLSizeSuffixes& suffixes, TQRString& out)
+{
+    const int32 suffix = SizeUnit(size, out);
+    if (suffix != 0)
+        out.Append(suffixes[size_t(suffix - 2)]);
 }
 
 int32 VLModifierEditorChoice() noexcept
@@ -554,7 +581,7 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     const uint32 count = type->CountChildren();
     for (uint32 i = 0; i < count; ++i)
         total += static_cast<TVLDBResource*>(type->ChildAt(i))->GetSize();
-    VLFormatSize(total, text);
+    VLFormatSize(total, fSizeSuffixes, text);
     DrawRowText(port, cell, 0, cell.Width() - 2, text, kQRAlignRight);
 }
 
@@ -592,7 +619,7 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
                           nullptr, nullptr);
     }
     TQRHeapString text;
-    VLFormatSize(entry->GetSize(), text);
+    VLFormatSize(entry->GetSize(), fSizeSuffixes, text);
     DrawRowText(port, cell, 70, 108, text, kQRAlignRight);
     text.AssignNumber(entry->GetID());
     {

@@ -292,10 +292,16 @@ TEST_F(VLWindow, SizesShowBytesBelowTenKibibytesThenWholeUnitsWithTheirSuffix)
         const char* text;
     } cases[] = {{0, "0"},         {10239, "10239"},      {10240, "10K"},         {20 * 1024, "20K"},
                  {(1 << 20) - 1, "1023K"}, {1 << 20, "1M"}, {(1 << 30) - 1, "1023M"}, {1 << 30, "1G"}};
+    // The rows format with the suffixes their window read once: the same texts.
+    TVLSizeSuffixes suffixes;
+    VLLoadSizeSuffixes(suffixes);
     for (const auto& c : cases) {
         TQRHeapString text;
         VLFormatSize(c.size, text);
         EXPECT_EQ(GWTest::Text(text), c.text) << c.size;
+        TQRHeapString read;
+        VLFormatSize(c.size, suffixes, read);
+        EXPECT_EQ(GWTest::Text(read), c.text) << c.size;
     }
 }
 
