@@ -213,6 +213,45 @@ TEST_F(QRSoftPortText, ExtremeSpecSizesDrawWithoutOverflow)
     }
 }
 
+// A port that goes back to a font after another, as list rows do, finds the font the list
+// holds at that moment: one added, or gone with its list, between two draws is seen.
+TEST_F(QRSoftPortText, AFontAddedOrGoneBetweenTwoDrawsIsSeen)
+{
+    const TQRHeapString text("Rows");
+    const TQRRect box = {0, 0, 80, 24};
+    const auto drawn = [&](const TQRFontSpec& spec) {
+        TTarget target(80, 24);
+        target->SetFont(spec);
+        target->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
+        return target.Pixels();
+    };
+    // A name the list never holds draws in the default font.
+    const std::vector<uint32> upright = drawn(Named("Lumo Never", 14, kQRStyleItalic));
+    const std::vector<uint32> italic = drawn(Named("DejaVu Sans", 14, kQRStyleItalic));
+    ASSERT_NE(upright, italic);
+
+    const TQRFontSpec late = Named("Lumo Late", 14, kQRStyleItalic);
+    TTarget rows(80, 24);
+    const auto drawnAfterAnother = [&] {
+        rows->SetFont(Named("DejaVu Sans", 9));
+        rows->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
+        rows.Fill(kWhitePixel);
+        rows->SetFont(late);
+        rows->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
+        return rows.Pixels();
+    };
+    EXPECT_EQ(drawnAfterAnother(), upright) << "not listed: the default font";
+    EXPECT_EQ(drawnAfterAnother(), upright);
+    TQRFontPtr font = LoadFont(kItalicPath);
+    ASSERT_TRUE(font);
+    font->SetName(TQRHeapString("Lumo Late"));
+    font->SetStyle(kQRStyleItalic);
+    QRGetFontList()->AddFont(font.Get());
+    EXPECT_EQ(drawnAfterAnother(), italic) << "added";
+    QRFreeFontList();
+    EXPECT_EQ(drawnAfterAnother(), upright) << "gone with its list";
+}
+
 TEST_F(QRSoftPortText, SamplePage)
 {
     constexpr int32 kWidth = 420, kHeight = 300;
