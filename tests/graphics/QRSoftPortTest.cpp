@@ -508,6 +508,22 @@ TEST(SoftPortTest, PenWidthsAreClampedToWhatStrokesHold)
     }
 }
 
+// A 36 x 30 frame target of the frame tests: the background, the origin at (98, 47), the
+// region and a clip rect through it when given, the pen and the transparency.
+void SetUpFrameTarget(TTarget& t, const std::vector<uint32>& background, const TQRRegion* region, int32 mode,
+                      int32 kind, int32 width, float transparency)
+{
+    for (int32 i = 0; i < 36 * 30; ++i)
+        t.Put(i % 36, i / 36, background[size_t(i)]);
+    t->SetOrigin({98, 47});
+    if (region) {
+        t->SetClipRegion(region);
+        t->ClipRect({101, 51, 133, 78});
+    }
+    t->SetPen(mode, kind, width, {0x2000, 0x9000, 0xC000});
+    t->SetTransparency(transparency);
+}
+
 // One-pixel frames and outlines take every side in one walk of the clip pieces: the pixels of
 // drawing the sides one by one, and the pen left where the last side ends.
 TEST(SoftPortTest, OnePixelFramesAndOutlinesDrawAsTheirSidesOneByOne)
@@ -531,17 +547,8 @@ TEST(SoftPortTest, OnePixelFramesAndOutlinesDrawAsTheirSidesOneByOne)
                 for (const bool clipped : {false, true}) {
                     TTarget frame(36, 30, TPortKind::kSoft, {100, 50}), sides(36, 30, TPortKind::kSoft, {100, 50});
                     TTarget outline(36, 30, TPortKind::kSoft, {100, 50}), edges(36, 30, TPortKind::kSoft, {100, 50});
-                    for (TTarget* t : {&frame, &sides, &outline, &edges}) {
-                        for (int32 i = 0; i < 36 * 30; ++i)
-                            t->Put(i % 36, i / 36, background[size_t(i)]);
-                        (*t)->SetOrigin({98, 47});
-                        if (clipped) {
-                            (*t)->SetClipRegion(&region);
-                            (*t)->ClipRect({101, 51, 133, 78});
-                        }
-                        (*t)->SetPen(pen.mode, pen.kind, 1, {0x2000, 0x9000, 0xC000});
-                        (*t)->SetTransparency(transparency);
-                    }
+                    for (TTarget* t : {&frame, &sides, &outline, &edges})
+                        SetUpFrameTarget(*t, background, clipped ? &region : nullptr, pen.mode, pen.kind, 1, transparency);
                     const int32 right = QRWrapSub(rect.right, 1), bottom = QRWrapSub(rect.bottom, 1);
                     const TQRPoint corners[] = {{rect.left, rect.top}, {right, rect.top}, {right, bottom},
                                                 {rect.left, bottom}, {rect.left, rect.top}};
@@ -595,17 +602,9 @@ TEST(SoftPortTest, WideFramesDrawAsTheirClosedOutlines)
                 for (const TQRRect& rect : rects)
                     for (const bool clipped : {false, true}) {
                         TTarget frame(36, 30, TPortKind::kSoft, {100, 50}), outline(36, 30, TPortKind::kSoft, {100, 50});
-                        for (TTarget* t : {&frame, &outline}) {
-                            for (int32 i = 0; i < 36 * 30; ++i)
-                                t->Put(i % 36, i / 36, background[size_t(i)]);
-                            (*t)->SetOrigin({98, 47});
-                            if (clipped) {
-                                (*t)->SetClipRegion(&region);
-                                (*t)->ClipRect({101, 51, 133, 78});
-                            }
-                            (*t)->SetPen(pen.mode, pen.kind, width, {0x2000, 0x9000, 0xC000});
-                            (*t)->SetTransparency(transparency);
-                        }
+                        for (TTarget* t : {&frame, &outline})
+                            SetUpFrameTarget(*t, background, clipped ? &region : nullptr, pen.mode, pen.kind, width,
+                                             transparency);
                         frame->FrameRect(rect);
                         TQRPolygon polygon(8);
                         polygon.MoveTo(rect.left, rect.top);
