@@ -549,6 +549,19 @@ void SetStandardFont(TQRPort& port)
     port.SetFont(font);
 }
 
+// The pen's colour, put back when the row is drawn.
+class TRowPenColor {
+public:
+    explicit TRowPenColor(TQRPort& port) : fPort(port) { port.GetPenColor(fColor); }
+    TRowPenColor(const TRowPenColor&) = delete;
+    TRowPenColor& operator=(const TRowPenColor&) = delete;
+    ~TRowPenColor() { fPort.SetPenColor(fColor); }
+
+private:
+    TQRPort& fPort;
+    TQRRGB48 fColor;
+};
+
 bool HasOwnDescriptor(TQRFourCC type)
 {
     TVLEditorDescriptor* standard = VLGetDefaultEditorDescriptor();
@@ -562,8 +575,8 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     TVLDBNode* type = fRoot.ChildAt(uint32(row.row));
     if (!type)
         return;
+    // Only the font changes, and only for the code: text draws leave the rest of the port.
     TQRPort& port = *row.port.Get();
-    TQRPortState keep(port);
     const TQRRect& cell = row.rect;
     const TQRFourCC code = type->GetKind();
     const char chars[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
@@ -592,7 +605,9 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
         return;
     auto* entry = static_cast<TVLDBResource*>(type->ChildAt(uint32(row.row)));
     TQRPort& port = *row.port.Get();
-    TQRPortState keep(port);
+    // Images, lines and text leave the port as they find it but for the pen's colour and
+    // the id's font, which are put back.
+    TRowPenColor keep(port);
     const TQRRect& cell = row.rect;
     const int32 middle = (cell.top + cell.bottom) / 2;
     int32 state = -1;

@@ -434,10 +434,28 @@ TEST_F(VLWindow, RowsShowTypesCountsSizesStatesAttributesIdsAndNames)
         row.row = 1;
         row.port = port;
         list->GetRowRect(1, row.rect);
+        const TQRRGB48 pen = {0x1111, 0x2222, 0x3333}, fill = {0x4444, 0x5555, 0x6666}, erase = {0x7777, 0x8888, 0x9999};
+        port->SetPenColor(pen);
+        port->SetFillColor(fill);
+        port->SetBackColor(erase);
+        TQRRect clip;
+        port->GetClipBounds(clip);
         ASSERT_TRUE(window.HandleMessage(kGWMsgListRow, list, &row));
+        const char* what = list == types ? "a type row" : "a resource row";
         TQRFontSpec after;
         port->GetFont(after);
-        EXPECT_EQ(after.GetStandardIndex(), 0) << (list == types ? "a type row" : "a resource row");
+        EXPECT_EQ(after.GetStandardIndex(), 0) << what;
+        // Nor its colours and clip, which the list's next row and its erase go on with.
+        TQRRGB48 kept;
+        port->GetPenColor(kept);
+        EXPECT_EQ(kept, pen) << what;
+        port->GetFillColor(kept);
+        EXPECT_EQ(kept, fill) << what;
+        port->GetBackColor(kept);
+        EXPECT_EQ(kept, erase) << what;
+        TQRRect clipAfter;
+        port->GetClipBounds(clipAfter);
+        EXPECT_EQ(clipAfter, clip) << what;
     }
 }
 

@@ -256,17 +256,19 @@ uint32 gNextSpecLookup = 0;
 
 void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out)
 {
-    TQRString63 name;
-    spec.GetName(name);
+    // The names are copied up to their first 0 byte, so comparing the texts is exact.
+    const char* text = spec.GetNameText();
     const int16 style = spec.GetStyle();
     TQRFontList* list = QRGetFontList();
     const uint64 changes = list->GetChangeCount();
     for (const TSpecLookup& lookup : gSpecLookups) {
-        if (lookup.changes == changes && lookup.style == style && lookup.name.Equals(name)) {
+        if (lookup.changes == changes && lookup.style == style && std::strcmp(lookup.name.Buffer(), text) == 0) {
             out = lookup.font;
             return;
         }
     }
+    TQRString63 name;
+    name.AssignCString(text);
     list->FindFont(name, kQRAnyFontKind, style, kQRAnyPitchAndFamily, out);
     TSpecLookup& kept = gSpecLookups[gNextSpecLookup];
     gNextSpecLookup = (gNextSpecLookup + 1) % kSpecLookups;
