@@ -109,6 +109,40 @@ TEST_F(QRSoftPortText, SingleLinesAreTruncatedToTheBox)
     EXPECT_GT(Ink(clipped).right, 46);
 }
 
+// A single line that fits is measured once for the truncation test and placed by that width:
+// the pixels of the same line drawn without a truncation mode, which the box measures itself.
+TEST_F(QRSoftPortText, FittingSingleLinesDrawAsWithoutTruncation)
+{
+    const char* texts[] = {"1024", "225K", "Res 128", "W", "", "Il1 .,;", "A line just under"};
+    const int32 aligns[] = {kQRAlignLeft, kQRAlignCenter, kQRAlignRight};
+    const int32 truncations[] = {kQRTruncateEnd, kQRTruncateMiddle, kQRTruncateStart};
+    const int32 flagSets[] = {kQRTextSingleLine, kQRTextSingleLine | kQRTextCenteredLine, kQRTextCenteredLine};
+    const TQRFontSpec fonts[] = {TQRFontSpec(), Named("DejaVu Sans", 13), Named("DejaVu Sans", 7, kQRStyleItalic)};
+    int32 compared = 0;
+    for (const char* chars : texts)
+        for (const TQRFontSpec& font : fonts)
+            for (const int32 align : aligns)
+                for (const int32 truncation : truncations)
+                    for (const int32 flags : flagSets) {
+                        const TQRHeapString text(chars);
+                        TTarget measured(140, 24), plain(140, 24);
+                        measured->SetFont(font);
+                        plain->SetFont(font);
+                        // Exactly as wide as the text, then wider: both fit.
+                        const int32 width = measured->TextWidth(text);
+                        for (const int32 room : {width, width + 17}) {
+                            const TQRRect box = {3, 2, 3 + room, 22};
+                            measured->DrawText(box, text, align | truncation, flags);
+                            plain->DrawText(box, text, align, flags);
+                            ASSERT_EQ(measured.Pixels(), plain.Pixels())
+                                << '"' << chars << "\" size " << font.GetSize() << " align " << align << " truncation "
+                                << truncation << " flags " << flags << " room " << room;
+                            ++compared;
+                        }
+                    }
+    EXPECT_EQ(compared, 7 * 3 * 3 * 3 * 3 * 2);
+}
+
 TEST_F(QRSoftPortText, StringsSitOnTheirBaselineFromTheOrigin)
 {
     TTarget target(60, 40);

@@ -81,6 +81,9 @@ void SetPaint(TQRPath& path, bool stroke, const TQRRGB48& color, float opacity, 
 
 TQRPoint Moved(const TQRPoint& p, const TQRPoint& by) { return {QRWrapAdd(p.x, by.x), QRWrapAdd(p.y, by.y)}; }
 
+// TextWidth: a run's width rounded up to whole pixels.
+int32 RoundedUpWidth(float width) { return int32(width + 0.999999f); }
+
 } // namespace
 
 TQRSoftPort::TQRSoftPort(TQROffscreenBase& target)
@@ -548,23 +551,32 @@ void TQRSoftPort::DrawText(const TQRRect& rect, const TQRString& text, int32 ali
     TQRTextFace face;
     if (!TextFace(face))
         return;
-    // A single line too long for the rect is shortened first, along the way it runs.
+    // A single line too long for the rect is shortened first, along the way it runs. The
+    // width is TextWidth's, measured with the face in hand; a line that fits is placed by it.
     const TQRString* shown = &text;
     TQRHeapString shortened;
+    TQRFixed width = 0;
+    const TQRFixed* measured = nullptr;
     const int32 room = (flags & (kQRTextUpward | kQRTextDownward)) ? rect.Height() : rect.Width();
-    if ((flags & (kQRTextSingleLine | kQRTextCenteredLine)) && (align & kQRTruncateMask) && TextWidth(text) > room) {
-        shortened.Assign(text);
-        TruncateText(shortened, int16(std::clamp(room, 0, 0x7FFF)), align);
-        shown = &shortened;
+    if ((flags & (kQRTextSingleLine | kQRTextCenteredLine)) && (align & kQRTruncateMask)) {
+        width = QRTextRangeWidth(face, text, 0, text.GetByteLength());
+        if (RoundedUpWidth(float(double(width) / 65536.0)) > room) {
+            shortened.Assign(text);
+            TruncateText(shortened, int16(std::clamp(room, 0, 0x7FFF)), align);
+            shown = &shortened;
+        } else {
+            measured = &width;
+        }
     }
     TQRRect box = rect;
     box.OffsetBy(fOrigin);
-    WithTextCanvas([&](const TQRTextCanvas& canvas) { QRDrawTextBox(face, canvas, box, *shown, align, flags); });
+    WithTextCanvas(
+        [&](const TQRTextCanvas& canvas) { QRDrawTextBox(face, canvas, box, *shown, align, flags, nullptr, measured); });
 }
 
 int32 TQRSoftPort::TextWidth(const TQRString& text)
 {
-    return int32(TextWidthFloat(text) + 0.999999f);
+    return RoundedUpWidth(TextWidthFloat(text));
 }
 
 float TQRSoftPort::TextWidthFloat(const TQRString& text)
