@@ -263,6 +263,12 @@ void TGWListPart::Draw(TQRPort& port, const TQRRect& area)
         if (last.bottom < area.bottom)
             port.EraseRect({area.left, std::max(last.bottom, area.top), area.right, area.bottom});
     }
+    // Each row narrows the list's clip to its cell and puts it back; the clip is saved once.
+    // Should a row throw, the state above puts it back.
+    TQRPoint origin;
+    port.GetOrigin(origin);
+    TQRSavedClip listClip;
+    port.SaveClip(listClip);
     for (int32 row = first; row < count; ++row) {
         TQRRect cell;
         GetRowRect(row, cell);
@@ -272,15 +278,14 @@ void TGWListPart::Draw(TQRPort& port, const TQRRect& area)
         TQRRect rootCell = cell;
         LocalToRootRect(rootCell);
         const bool selected = IsRowSelected(row);
-        {
-            TQRClipState clip(port);
-            port.ClipRect(rootCell);
-            const TQRRGB48& fill = selected && !fCustom ? fSelectionColor : fBackColor;
-            port.SetBackColor(fill);
-            port.SetFillColor(fill);
-            port.EraseRect(cell);
-            DrawRow(port, cell, row, selected);
-        }
+        port.ClipRect(rootCell);
+        const TQRRGB48& fill = selected && !fCustom ? fSelectionColor : fBackColor;
+        port.SetBackColor(fill);
+        port.SetFillColor(fill);
+        port.EraseRect(cell);
+        DrawRow(port, cell, row, selected);
+        port.SetOrigin(origin);
+        port.RestoreClip(listClip);
         if (selected && fCustom && IsShown()) {
             TQRClipState clip(port);
             TQRPortState colours(port);

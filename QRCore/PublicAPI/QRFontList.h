@@ -24,7 +24,11 @@ constexpr int32 kQRFontMatchStyleMask = 0xFF03;
 
 class TQRFontList : public TQRRefCounted {
 public:
-    TQRFontList() { fFonts.SetGrowByPercent(); }
+    TQRFontList()
+    {
+        fFonts.SetGrowByPercent();
+        CountChange();
+    }
 
     int32 GetCount() const noexcept { return int32(fFonts.GetCount()); }
     // The font at a 0-based index, not checked.
@@ -33,7 +37,14 @@ public:
     bool GetFont(int32 index, TQRFontPtr& out) const;
     void GetDefaultFont(TQRFontPtr& out) const { out = fDefault; }
     TQRFont* DefaultFont() const noexcept { return fDefault.Get(); }
-    void SetDefaultFont(TQRFont* font) { fDefault = font; }
+    void SetDefaultFont(TQRFont* font)
+    {
+        fDefault = font;
+        CountChange();
+    }
+    // Moves on with every font added and every default set, and no two lists ever share one:
+    // a look-up made at a count still holds while the list answers that count.
+    uint64 GetChangeCount() const noexcept { return fChangeCount; }
 
     // The first font, in list order, whose name equals name ignoring case (one leading '_'
     // dropped), or whose alternate name does for a Type 1 font, and that passes every filter
@@ -58,6 +69,9 @@ public:
     void CountEnumerated(int16 kind) noexcept;
 
 private:
+    void CountChange() noexcept;
+
+    uint64 fChangeCount = 0;
     int16 fATMCount = 0;
     int16 fTrueTypeCount = 0;
     int16 fEnumeratedCount = 0;
@@ -99,7 +113,8 @@ const TQRString& QRGetSystemGUIFontName();
 void QREnumerateSystemFonts(TQRFontList& list);
 
 // The font the list hands out for a spec: FindFont with its name, any kind and its style, so
-// the default font for a name it lacks; none only when the list has no default.
+// the default font for a name it lacks; none only when the list has no default. The last few
+// answers are kept with the list's change count.
 void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out);
 // That font's metrics at the spec's size; false without a font. The font's size is set back
 // truncated, as it was.

@@ -35,6 +35,8 @@ public:
     // A spec with own values, or one inheriting nothing, answers its own fields; otherwise
     // those of its standard font when that one has own values, else "", 11 and 0.
     void GetName(TQRString& out) const;
+    // The text GetName copies out, held by this spec or its standard font.
+    const char* GetNameText() const;
     int16 GetSize() const;
     int16 GetStyle() const;
 

@@ -85,6 +85,9 @@ private:
     void ForEachPiece(F f);
     // A line between two local points with the pen, by the rules of LineTo.
     void DrawSegment(const TQRPoint& from, const TQRPoint& to);
+    // DrawSegment from each point to the next through the pixel line, in one walk of the clip
+    // pieces; false, with nothing drawn, when the pen or the map needs its other ways.
+    bool DrawPixelChain(const TQRPoint* points, int32 count);
     void FillPixels(const TQRRect& rect, const TQRRGB48& color);
     // The shape's rect in pixel-map coordinates and the clip its drawing needs; false when
     // nothing of it can show.

@@ -84,6 +84,8 @@ void QRDrawString(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQ
 // down or up the box, its lines stacked from the side the glyphs' tops face; left alignment
 // then places it at the box's top and right alignment at its bottom. Characters listed in
 // underlined (indexes, upright text only) get a line a pixel high below the baseline, as wide
-// as their advance. Answers the height of the lines.
+// as their advance. Answers the height of the lines. A single line's width (QRTextRangeWidth
+// of the whole text) may be given when the caller has measured it already.
 int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
-                    int32 align, int32 flags, const std::vector<int32>* underlined = nullptr);
+                    int32 align, int32 flags, const std::vector<int32>* underlined = nullptr,
+                    const TQRFixed* lineWidth = nullptr);

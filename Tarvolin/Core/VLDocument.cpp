@@ -414,6 +414,7 @@ void TVLWindow::AfterRead(TQRStream& stream)
     fLockImage = VLRequiredPart<TGWImagePart>(*this, kVLPartLock, "VLDocument", __LINE__);
     LoadImages(kVLStateImages, fStateImages, __LINE__);
     LoadImages(kVLAttributeImages, fAttributeImages, __LINE__);
+    VLLoadSizeSuffixes(fSizeSuffixes);
     // Read while the data file's chain is in force; a list that cannot be had fails the
     // save as that needs it.
     SaveFileTypes();
@@ -453,7 +454,10 @@ void TVLWindow::ShowTypes()
     SelectType();
 }
 
-void VLFormatSize(int32 size, TQRString& out)
+namespace {
+
+// The number shown for a size, and the item of its suffix (0: none).
+int32 SizeUnit(int32 size, TQRString& out)
 {
     struct TUnit {
         int32 below;
@@ -470,11 +474,34 @@ void VLFormatSize(int32 size, TQRString& out)
         }
     }
     out.AssignNumber(size >> shift);
+    return suffix;
+}
+
+} // namespace
+
+void VLLoadSizeSuffixes(TVLSizeSuffixes& out)
+{
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (QRGetIndString(out[i], kVLSizeSuffixes, int32(i) + 2) != 0)
+            out[i].AssignCString("");
+    }
+}
+
+void VLFormatSize(int32 size, TQRString& out)
+{
+    const int32 suffix = SizeUnit(size, out);
     if (suffix == 0)
         return;
     TQRHeapString text;
     if (QRGetIndString(text, kVLSizeSuffixes, suffix) == 0)
         out.Append(text);
+}
+
+void VLFormatSize(int32 size, const TVLSizeSuffixes& suffixes, TQRString& out)
+{
+    const int32 suffix = SizeUnit(size, out);
+    if (suffix != 0)
+        out.Append(suffixes[size_t(suffix - 2)]);
 }
 
 int32 VLModifierEditorChoice() noexcept
@@ -522,6 +549,19 @@ void SetStandardFont(TQRPort& port)
     port.SetFont(font);
 }
 
+// The pen's colour, put back when the row is drawn.
+class TRowPenColor {
+public:
+    explicit TRowPenColor(TQRPort& port) : fPort(port) { port.GetPenColor(fColor); }
+    TRowPenColor(const TRowPenColor&) = delete;
+    TRowPenColor& operator=(const TRowPenColor&) = delete;
+    ~TRowPenColor() { fPort.SetPenColor(fColor); }
+
+private:
+    TQRPort& fPort;
+    TQRRGB48 fColor;
+};
+
 bool HasOwnDescriptor(TQRFourCC type)
 {
     TVLEditorDescriptor* standard = VLGetDefaultEditorDescriptor();
@@ -535,8 +575,8 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     TVLDBNode* type = fRoot.ChildAt(uint32(row.row));
     if (!type)
         return;
+    // Only the font changes, and only for the code: text draws leave the rest of the port.
     TQRPort& port = *row.port.Get();
-    TQRPortState keep(port);
     const TQRRect& cell = row.rect;
     const TQRFourCC code = type->GetKind();
     const char chars[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
@@ -554,7 +594,7 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     const uint32 count = type->CountChildren();
     for (uint32 i = 0; i < count; ++i)
         total += static_cast<TVLDBResource*>(type->ChildAt(i))->GetSize();
-    VLFormatSize(total, text);
+    VLFormatSize(total, fSizeSuffixes, text);
     DrawRowText(port, cell, 0, cell.Width() - 2, text, kQRAlignRight);
 }
 
@@ -565,7 +605,9 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
         return;
     auto* entry = static_cast<TVLDBResource*>(type->ChildAt(uint32(row.row)));
     TQRPort& port = *row.port.Get();
-    TQRPortState keep(port);
+    // Images, lines and text leave the port as they find it but for the pen's colour and
+    // the id's font, which are put back.
+    TRowPenColor keep(port);
     const TQRRect& cell = row.rect;
     const int32 middle = (cell.top + cell.bottom) / 2;
     int32 state = -1;
@@ -592,7 +634,7 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
                           nullptr, nullptr);
     }
     TQRHeapString text;
-    VLFormatSize(entry->GetSize(), text);
+    VLFormatSize(entry->GetSize(), fSizeSuffixes, text);
     DrawRowText(port, cell, 70, 108, text, kQRAlignRight);
     text.AssignNumber(entry->GetID());
     {

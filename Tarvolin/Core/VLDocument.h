@@ -156,8 +156,14 @@ using TVLResourceScrap = std::vector<TVLResourceScrapEntry>;
 // The scrap that copy fills and paste reads, shared by every resource window for the whole run.
 TVLResourceScrap& VLGetResourceScrap() noexcept;
 
-// The size column's text: bytes below 10 KiB, else whole KiB, MiB or GiB with their suffix.
+// The size column's suffixes of KiB, MiB and GiB; empty where the list lacks one.
+using TVLSizeSuffixes = std::array<TQRString255, 3>;
+void VLLoadSizeSuffixes(TVLSizeSuffixes& out);
+// The size column's text: bytes below 10 KiB, else whole KiB, MiB or GiB with their suffix,
+// read from the chain.
 void VLFormatSize(int32 size, TQRString& out);
+// The same with suffixes read before.
+void VLFormatSize(int32 size, const TVLSizeSuffixes& suffixes, TQRString& out);
 // The editor the held modifier keys ask for: Ctrl the textual one, else Alt the hex one.
 int32 VLModifierEditorChoice() noexcept;
 
@@ -291,6 +297,8 @@ private:
     TQRCountedPtr<TGWImagePart> fLockImage;
     std::array<TQRCountedPtr<TQRUIImage>, kVLStateImages.size()> fStateImages;
     std::array<TQRCountedPtr<TQRUIImage>, kVLAttributeImages.size()> fAttributeImages;
+    // Read with the window: the data file's strings do not change while the program runs.
+    TVLSizeSuffixes fSizeSuffixes;
     int32 fSelectedType = -1;
     TQRResourceFile* fDataChain = nullptr;
 };

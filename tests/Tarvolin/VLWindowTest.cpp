@@ -292,10 +292,16 @@ TEST_F(VLWindow, SizesShowBytesBelowTenKibibytesThenWholeUnitsWithTheirSuffix)
         const char* text;
     } cases[] = {{0, "0"},         {10239, "10239"},      {10240, "10K"},         {20 * 1024, "20K"},
                  {(1 << 20) - 1, "1023K"}, {1 << 20, "1M"}, {(1 << 30) - 1, "1023M"}, {1 << 30, "1G"}};
+    // The rows format with the suffixes their window read once: the same texts.
+    TVLSizeSuffixes suffixes;
+    VLLoadSizeSuffixes(suffixes);
     for (const auto& c : cases) {
         TQRHeapString text;
         VLFormatSize(c.size, text);
         EXPECT_EQ(GWTest::Text(text), c.text) << c.size;
+        TQRHeapString read;
+        VLFormatSize(c.size, suffixes, read);
+        EXPECT_EQ(GWTest::Text(read), c.text) << c.size;
     }
 }
 
@@ -428,10 +434,28 @@ TEST_F(VLWindow, RowsShowTypesCountsSizesStatesAttributesIdsAndNames)
         row.row = 1;
         row.port = port;
         list->GetRowRect(1, row.rect);
+        const TQRRGB48 pen = {0x1111, 0x2222, 0x3333}, fill = {0x4444, 0x5555, 0x6666}, erase = {0x7777, 0x8888, 0x9999};
+        port->SetPenColor(pen);
+        port->SetFillColor(fill);
+        port->SetBackColor(erase);
+        TQRRect clip;
+        port->GetClipBounds(clip);
         ASSERT_TRUE(window.HandleMessage(kGWMsgListRow, list, &row));
+        const char* what = list == types ? "a type row" : "a resource row";
         TQRFontSpec after;
         port->GetFont(after);
-        EXPECT_EQ(after.GetStandardIndex(), 0) << (list == types ? "a type row" : "a resource row");
+        EXPECT_EQ(after.GetStandardIndex(), 0) << what;
+        // Nor its colours and clip, which the list's next row and its erase go on with.
+        TQRRGB48 kept;
+        port->GetPenColor(kept);
+        EXPECT_EQ(kept, pen) << what;
+        port->GetFillColor(kept);
+        EXPECT_EQ(kept, fill) << what;
+        port->GetBackColor(kept);
+        EXPECT_EQ(kept, erase) << what;
+        TQRRect clipAfter;
+        port->GetClipBounds(clipAfter);
+        EXPECT_EQ(clipAfter, clip) << what;
     }
 }
 

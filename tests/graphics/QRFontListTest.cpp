@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,27 @@ TEST(QRFontList, InsertionOrder)
     list.AddFont(MakeFont("Sans", kQRFontKindTrueType, 0, 1).Get());
     EXPECT_EQ(list.AddFont(MakeFont("Sans", kQRFontKindTrueType, 0, 2).Get()), 0);
     EXPECT_EQ(list.GetAt(0)->GetID(), 2);
+}
+
+// Look-ups remembered with a count hold only while the list answers it.
+TEST(QRFontList, EveryAddAndDefaultMovesTheChangeCountAndNoTwoListsShareOne)
+{
+    TQRFontList list;
+    std::vector<uint64> counts = {list.GetChangeCount()};
+    list.AddFont(MakeFont("A", kQRFontKindTrueType).Get());
+    counts.push_back(list.GetChangeCount());
+    list.AddFont(MakeFont("A", kQRFontKindTrueType).Get());
+    counts.push_back(list.GetChangeCount());
+    list.SetDefaultFont(list.GetAt(1));
+    counts.push_back(list.GetChangeCount());
+    TQRFontList other;
+    counts.push_back(other.GetChangeCount());
+    std::vector<uint64> sorted = counts;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    TQRFontPtr font;
+    list.FindFont(TQRHeapString("A"), kQRAnyFontKind, kQRAnyFontStyle, kQRAnyPitchAndFamily, font);
+    EXPECT_EQ(list.GetChangeCount(), counts[3]) << "finding changes nothing";
 }
 
 TEST(QRFontList, AccessByIndexAndID)

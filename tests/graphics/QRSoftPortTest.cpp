@@ -508,6 +508,72 @@ TEST(SoftPortTest, PenWidthsAreClampedToWhatStrokesHold)
     }
 }
 
+// A 36 x 30 frame target of the frame tests: the background, the origin at (98, 47), the
+// region and a clip rect through it when given, the pen and the transparency.
+void SetUpFrameTarget(TTarget& t, const std::vector<uint32>& background, const TQRRegion* region, int32 mode,
+                      int32 kind, int32 width, float transparency)
+{
+    for (int32 i = 0; i < 36 * 30; ++i)
+        t.Put(i % 36, i / 36, background[size_t(i)]);
+    t->SetOrigin({98, 47});
+    if (region) {
+        t->SetClipRegion(region);
+        t->ClipRect({101, 51, 133, 78});
+    }
+    t->SetPen(mode, kind, width, {0x2000, 0x9000, 0xC000});
+    t->SetTransparency(transparency);
+}
+
+// One-pixel frames and outlines take every side in one walk of the clip pieces: the pixels of
+// drawing the sides one by one, and the pen left where the last side ends.
+TEST(SoftPortTest, OnePixelFramesAndOutlinesDrawAsTheirSidesOneByOne)
+{
+    struct TPen {
+        int32 mode, kind;
+    };
+    const TPen pens[] = {{kQRPenModeCopy, kQRPenSolid}, {kQRPenModeCopy, kQRPenDotted}, {kQRPenModeInvert, kQRPenSolid}};
+    // Roomy, a row's frame, one pixel wide, one high, a single pixel, empty, inside out, past
+    // the map, and at the ends of the coordinates.
+    const TQRRect rects[] = {{4, 4, 24, 18}, {2, 9, 30, 15}, {9, 3, 10, 20}, {3, 12, 31, 13}, {7, 7, 8, 8},
+                             {7, 7, 7, 7},   {20, 15, 6, 5}, {-400, 6, 900, 20}, {-2147483647 - 1, 2, 2147483647, 25}};
+    const TQRRegion region = RegionOf({{100, 50, 107, 57}, {110, 50, 140, 59}, {103, 61, 125, 90}});
+    std::mt19937 random(5);
+    std::vector<uint32> background(36 * 30);
+    for (uint32& p : background)
+        p = random();
+    for (const TPen& pen : pens)
+        for (const float transparency : {0.0f, 0.35f, 1.0f})
+            for (const TQRRect& rect : rects)
+                for (const bool clipped : {false, true}) {
+                    TTarget frame(36, 30, TPortKind::kSoft, {100, 50}), sides(36, 30, TPortKind::kSoft, {100, 50});
+                    TTarget outline(36, 30, TPortKind::kSoft, {100, 50}), edges(36, 30, TPortKind::kSoft, {100, 50});
+                    for (TTarget* t : {&frame, &sides, &outline, &edges})
+                        SetUpFrameTarget(*t, background, clipped ? &region : nullptr, pen.mode, pen.kind, 1, transparency);
+                    const int32 right = QRWrapSub(rect.right, 1), bottom = QRWrapSub(rect.bottom, 1);
+                    const TQRPoint corners[] = {{rect.left, rect.top}, {right, rect.top}, {right, bottom},
+                                                {rect.left, bottom}, {rect.left, rect.top}};
+                    frame->FrameRect(rect);
+                    sides->MoveTo(corners[0].x, corners[0].y);
+                    TQRPolygon polygon(8);
+                    polygon.MoveTo(corners[0].x, corners[0].y);
+                    for (int32 i = 1; i < 5; ++i) {
+                        sides->LineTo(corners[i].x, corners[i].y);
+                        polygon.LineTo(corners[i].x, corners[i].y);
+                        edges->DrawLine(corners[i - 1].x, corners[i - 1].y, corners[i].x, corners[i].y);
+                    }
+                    outline->FramePoly(polygon);
+                    for (TTarget* t : {&frame, &sides})
+                        (*t)->Line(5, 3);
+                    const std::string what = "mode " + std::to_string(pen.mode) + " kind " + std::to_string(pen.kind) +
+                                             " transparency " + std::to_string(transparency) + " rect " +
+                                             std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                                             std::to_string(rect.right) + "," + std::to_string(rect.bottom) +
+                                             (clipped ? " clipped" : "");
+                    ASSERT_EQ(frame.Pixels(), sides.Pixels()) << what;
+                    ASSERT_EQ(outline.Pixels(), edges.Pixels()) << what;
+                }
+}
+
 TEST(SoftPortTest, WideFramesDrawAsTheirClosedOutlines)
 {
     // A polygon frame strokes the same closed contour through the general stroker: a frame must
@@ -536,17 +602,9 @@ TEST(SoftPortTest, WideFramesDrawAsTheirClosedOutlines)
                 for (const TQRRect& rect : rects)
                     for (const bool clipped : {false, true}) {
                         TTarget frame(36, 30, TPortKind::kSoft, {100, 50}), outline(36, 30, TPortKind::kSoft, {100, 50});
-                        for (TTarget* t : {&frame, &outline}) {
-                            for (int32 i = 0; i < 36 * 30; ++i)
-                                t->Put(i % 36, i / 36, background[size_t(i)]);
-                            (*t)->SetOrigin({98, 47});
-                            if (clipped) {
-                                (*t)->SetClipRegion(&region);
-                                (*t)->ClipRect({101, 51, 133, 78});
-                            }
-                            (*t)->SetPen(pen.mode, pen.kind, width, {0x2000, 0x9000, 0xC000});
-                            (*t)->SetTransparency(transparency);
-                        }
+                        for (TTarget* t : {&frame, &outline})
+                            SetUpFrameTarget(*t, background, clipped ? &region : nullptr, pen.mode, pen.kind, width,
+                                             transparency);
                         frame->FrameRect(rect);
                         TQRPolygon polygon(8);
                         polygon.MoveTo(rect.left, rect.top);

@@ -109,6 +109,40 @@ TEST_F(QRSoftPortText, SingleLinesAreTruncatedToTheBox)
     EXPECT_GT(Ink(clipped).right, 46);
 }
 
+// A single line that fits is measured once for the truncation test and placed by that width:
+// the pixels of the same line drawn without a truncation mode, which the box measures itself.
+TEST_F(QRSoftPortText, FittingSingleLinesDrawAsWithoutTruncation)
+{
+    const char* texts[] = {"1024", "225K", "Res 128", "W", "", "Il1 .,;", "A line just under"};
+    const int32 aligns[] = {kQRAlignLeft, kQRAlignCenter, kQRAlignRight};
+    const int32 truncations[] = {kQRTruncateEnd, kQRTruncateMiddle, kQRTruncateStart};
+    const int32 flagSets[] = {kQRTextSingleLine, kQRTextSingleLine | kQRTextCenteredLine, kQRTextCenteredLine};
+    const TQRFontSpec fonts[] = {TQRFontSpec(), Named("DejaVu Sans", 13), Named("DejaVu Sans", 7, kQRStyleItalic)};
+    int32 compared = 0;
+    for (const char* chars : texts)
+        for (const TQRFontSpec& font : fonts)
+            for (const int32 align : aligns)
+                for (const int32 truncation : truncations)
+                    for (const int32 flags : flagSets) {
+                        const TQRHeapString text(chars);
+                        TTarget measured(140, 24), plain(140, 24);
+                        measured->SetFont(font);
+                        plain->SetFont(font);
+                        // Exactly as wide as the text, then wider: both fit.
+                        const int32 width = measured->TextWidth(text);
+                        for (const int32 room : {width, width + 17}) {
+                            const TQRRect box = {3, 2, 3 + room, 22};
+                            measured->DrawText(box, text, align | truncation, flags);
+                            plain->DrawText(box, text, align, flags);
+                            ASSERT_EQ(measured.Pixels(), plain.Pixels())
+                                << '"' << chars << "\" size " << font.GetSize() << " align " << align << " truncation "
+                                << truncation << " flags " << flags << " room " << room;
+                            ++compared;
+                        }
+                    }
+    EXPECT_EQ(compared, 7 * 3 * 3 * 3 * 3 * 2);
+}
+
 TEST_F(QRSoftPortText, StringsSitOnTheirBaselineFromTheOrigin)
 {
     TTarget target(60, 40);
@@ -211,6 +245,45 @@ TEST_F(QRSoftPortText, ExtremeSpecSizesDrawWithoutOverflow)
             EXPECT_EQ(target.CountChanged(), 0) << size;
         }
     }
+}
+
+// A port that goes back to a font after another, as list rows do, finds the font the list
+// holds at that moment: one added, or gone with its list, between two draws is seen.
+TEST_F(QRSoftPortText, AFontAddedOrGoneBetweenTwoDrawsIsSeen)
+{
+    const TQRHeapString text("Rows");
+    const TQRRect box = {0, 0, 80, 24};
+    const auto drawn = [&](const TQRFontSpec& spec) {
+        TTarget target(80, 24);
+        target->SetFont(spec);
+        target->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
+        return target.Pixels();
+    };
+    // A name the list never holds draws in the default font.
+    const std::vector<uint32> upright = drawn(Named("Lumo Never", 14, kQRStyleItalic));
+    const std::vector<uint32> italic = drawn(Named("DejaVu Sans", 14, kQRStyleItalic));
+    ASSERT_NE(upright, italic);
+
+    const TQRFontSpec late = Named("Lumo Late", 14, kQRStyleItalic);
+    TTarget rows(80, 24);
+    const auto drawnAfterAnother = [&] {
+        rows->SetFont(Named("DejaVu Sans", 9));
+        rows->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
+        rows.Fill(kWhitePixel);
+        rows->SetFont(late);
+        rows->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
+        return rows.Pixels();
+    };
+    EXPECT_EQ(drawnAfterAnother(), upright) << "not listed: the default font";
+    EXPECT_EQ(drawnAfterAnother(), upright);
+    TQRFontPtr font = LoadFont(kItalicPath);
+    ASSERT_TRUE(font);
+    font->SetName(TQRHeapString("Lumo Late"));
+    font->SetStyle(kQRStyleItalic);
+    QRGetFontList()->AddFont(font.Get());
+    EXPECT_EQ(drawnAfterAnother(), italic) << "added";
+    QRFreeFontList();
+    EXPECT_EQ(drawnAfterAnother(), upright) << "gone with its list";
 }
 
 TEST_F(QRSoftPortText, SamplePage)

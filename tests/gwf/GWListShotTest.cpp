@@ -66,6 +66,28 @@ TEST_F(GWListShotTest, SelectedRowsAndTheBlinkingCursorOfTheTarget)
     EXPECT_FALSE(draws.back().windowActive);
 }
 
+// Every row starts from the list's own clip and origin, whatever the row before left.
+TEST_F(GWListShotTest, ARowLeftMovedOrClippedDoesNotReachTheNextRows)
+{
+    auto list = MakeList({10, 10, 210, 200}, 6);
+    Select(*list.Get(), {2});
+    fHost->unruly = true;
+    Show();
+    WriteShot("list-unruly-rows");
+    const uint32 back = RGBOf(list->GetBackColor()), selection = RGBOf(list->GetSelectionColor());
+    for (int32 row = 0; row < 6; ++row) {
+        TQRRect cell;
+        list->GetRowRect(row, cell);
+        EXPECT_EQ(At(*list.Get(), {190, cell.top + 1}), row == 2 ? selection : back) << row;
+        bool inked = false;
+        for (int32 x = 2; x < 60 && !inked; ++x)
+            for (int32 y = cell.top + 1; y < cell.bottom - 1 && !inked; ++y)
+                inked = At(*list.Get(), {x, y}) != (row == 2 ? selection : back);
+        EXPECT_TRUE(inked) << "the label of row " << row;
+    }
+    EXPECT_EQ(fHost->Of(kGWListDrawRow).size(), 6u);
+}
+
 TEST_F(GWListShotTest, TheNameListFramesEachRowInsideItsCell)
 {
     auto list = MakeList<TGWNameListPart>({10, 10, 210, 200}, 5);

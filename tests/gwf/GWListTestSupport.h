@@ -59,6 +59,11 @@ public:
                 label.Append(number);
                 n.port->DrawText(n.rect, label, kQRAlignLeft, kQRTextCenteredLine);
             }
+            // A row drawer that leaves the port moved and clipped to nothing.
+            if (n.kind == kGWListDrawRow && n.port && unruly) {
+                n.port->SetOrigin({-7, -9});
+                n.port->ClipRect({0, 0, 0, 0});
+            }
             return true;
         }
         if (type == kGWMsgRevealRect) {
@@ -96,6 +101,7 @@ public:
     std::vector<int32> messages;
     std::vector<TQRRect> reveals;
     bool labels = true;
+    bool unruly = false;
 };
 
 // A list whose rows 2 and 3 cannot be selected.

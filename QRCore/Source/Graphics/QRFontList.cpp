@@ -73,6 +73,18 @@ void TQRFontList::FindFontByID(int16 id, TQRFontPtr& out) const
     out = fDefault;
 }
 
+namespace {
+
+// Shared by every list, so that a new list never answers an old list's count.
+uint64 gFontListChanges = 0;
+
+} // namespace
+
+void TQRFontList::CountChange() noexcept
+{
+    fChangeCount = ++gFontListChanges;
+}
+
 int32 TQRFontList::AddFont(TQRFont* font)
 {
     const bool trueType = font->GetKind() == kQRFontKindTrueType;
@@ -83,6 +95,7 @@ int32 TQRFontList::AddFont(TQRFont* font)
             break;
     }
     fFonts.InsertAt(uint32(at), TQRFontPtr(font));
+    CountChange();
     return at;
 }
 
@@ -223,11 +236,43 @@ void QRFreeFontList()
     ReleaseAndClear(gFontList);
 }
 
+namespace {
+
+// A look-up of QRFindSpecFont. The font is one the list holds while its count is the same
+// (listed fonts keep their names and styles), so it is not referenced. Count 0: empty.
+struct TSpecLookup {
+    uint64 changes = 0;
+    int16 style = 0;
+    TQRString63 name;
+    TQRFont* font = nullptr;
+};
+
+// Text alternates among a few fonts (a list's rows between its own and a standard one).
+constexpr uint32 kSpecLookups = 4;
+TSpecLookup gSpecLookups[kSpecLookups];
+uint32 gNextSpecLookup = 0;
+
+} // namespace
+
 void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out)
 {
+    // The names are copied up to their first 0 byte, so comparing the texts is exact.
+    const char* text = spec.GetNameText();
+    const int16 style = spec.GetStyle();
+    TQRFontList* list = QRGetFontList();
+    const uint64 changes = list->GetChangeCount();
+    for (const TSpecLookup& lookup : gSpecLookups) {
+        if (lookup.changes == changes && lookup.style == style && std::strcmp(lookup.name.Buffer(), text) == 0) {
+            out = lookup.font;
+            return;
+        }
+    }
     TQRString63 name;
-    spec.GetName(name);
-    QRGetFontList()->FindFont(name, kQRAnyFontKind, spec.GetStyle(), kQRAnyPitchAndFamily, out);
+    name.AssignCString(text);
+    list->FindFont(name, kQRAnyFontKind, style, kQRAnyPitchAndFamily, out);
+    TSpecLookup& kept = gSpecLookups[gNextSpecLookup];
+    gNextSpecLookup = (gNextSpecLookup + 1) % kSpecLookups;
+    kept = {changes, style, name, out.Get()};
 }
 
 bool QRGetSpecMetrics(const TQRFontSpec& spec, TQRFontMetrics& out)

@@ -90,8 +90,13 @@ const TQRFontSpec* TQRFontSpec::Inherited() const
 
 void TQRFontSpec::GetName(TQRString& out) const
 {
+    out.AssignCString(GetNameText());
+}
+
+const char* TQRFontSpec::GetNameText() const
+{
     const TQRFontSpec* source = Inherited();
-    out.AssignCString(source ? source->fName.Buffer() : "");
+    return source ? source->fName.Buffer() : "";
 }
 
 int16 TQRFontSpec::GetSize() const

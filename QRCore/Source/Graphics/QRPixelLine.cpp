@@ -45,8 +45,22 @@ public:
             return;
         const int64 low = std::max<int64>(from < to ? from : to + 1, across ? fClip.left : fClip.top);
         const int64 high = std::min<int64>(from < to ? to - 1 : from, across ? fClip.right : fClip.bottom);
+        if (low > high)
+            return;
+        // Every pixel of the run lies in the clip: written straight, a row at a time or down
+        // the column.
+        if (across) {
+            uint32* row = fMap.Row32(int32(fixed));
+            if (fOpacity >= 255) {
+                std::fill(row + low, row + high + 1, color);
+                return;
+            }
+            for (int64 i = low; i <= high; ++i)
+                row[i] = BlendTruncated(row[i], color, fOpacity);
+            return;
+        }
         for (int64 i = low; i <= high; ++i)
-            Plot(across ? i : fixed, across ? fixed : i, color);
+            Put(fMap.Row32(int32(i)) + fixed, color);
     }
 
 private:

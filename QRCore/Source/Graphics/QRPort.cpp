@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -234,12 +235,14 @@ void TQRPort::GetFontInfo(TQRFontInfo& info)
     const int32 index = fFont.GetStandardIndex();
     if (index >= 0 && index < kQRStandardFontCount) {
         TStandardFontInfo& slot = gStandardFontInfo[index];
-        TQRString63 name;
-        fFont.GetName(name);
-        if (!slot.computed || !slot.name.Equals(name) || slot.size != fFont.GetSize() ||
+        // Compared as the text GetName would copy, without the copy.
+        const char* name = fFont.GetNameText();
+        if (!slot.computed || std::strcmp(slot.name.Buffer(), name) != 0 || slot.size != fFont.GetSize() ||
             slot.style != fFont.GetStyle()) {
+            TQRString63 copy;
+            copy.AssignCString(name);
             slot.computed = ComputeFontInfo(fFont, slot.info);
-            slot.name.Assign(name);
+            slot.name.Assign(copy);
             slot.size = fFont.GetSize();
             slot.style = fFont.GetStyle();
         }

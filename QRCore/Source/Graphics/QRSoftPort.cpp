@@ -15,6 +15,7 @@
 #include "QRTextRun.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -79,6 +80,9 @@ void SetPaint(TQRPath& path, bool stroke, const TQRRGB48& color, float opacity, 
 }
 
 TQRPoint Moved(const TQRPoint& p, const TQRPoint& by) { return {QRWrapAdd(p.x, by.x), QRWrapAdd(p.y, by.y)}; }
+
+// TextWidth: a run's width rounded up to whole pixels.
+int32 RoundedUpWidth(float width) { return int32(width + 0.999999f); }
 
 } // namespace
 
@@ -180,22 +184,31 @@ void TQRSoftPort::LineTo(int32 x, int32 y)
     fPenPosition = {x, y};
 }
 
+bool TQRSoftPort::DrawPixelChain(const TQRPoint* points, int32 count)
+{
+    if (fPenWidth != 1 || fPenMode != kQRPenModeCopy || fPenKind != kQRPenSolid || fMap.depth != 32)
+        return false;
+    const uint32 color = QRPixelOfRGB48(fPenColor, 0xFF);
+    const int32 opacity = int32(fOpacity * 255);
+    // The pixel line's clip is inclusive.
+    const TQRRect lastPixel = {0, 0, fMap.width - 1, fMap.height - 1};
+    // The pieces do not overlap: each pixel still takes the segments in their order.
+    ForEachPiece([&](const TQRRect& piece) {
+        TQRRect clip = {piece.left, piece.top, piece.right - 1, piece.bottom - 1};
+        clip.ClipTo(lastPixel);
+        if (clip.left > clip.right || clip.top > clip.bottom)
+            return;
+        for (int32 i = 0; i + 1 < count; ++i)
+            QRDrawPixelLine(fMap, Moved(points[i], fOrigin), Moved(points[i + 1], fOrigin), color, &clip, opacity);
+    });
+    return true;
+}
+
 void TQRSoftPort::DrawSegment(const TQRPoint& from, const TQRPoint& to)
 {
-    if (fPenWidth == 1 && fPenMode == kQRPenModeCopy && fPenKind == kQRPenSolid && fMap.depth == 32) {
-        const TQRPoint a = Moved(from, fOrigin), b = Moved(to, fOrigin);
-        const uint32 color = QRPixelOfRGB48(fPenColor, 0xFF);
-        const int32 opacity = int32(fOpacity * 255);
-        // The pixel line's clip is inclusive.
-        const TQRRect lastPixel = {0, 0, fMap.width - 1, fMap.height - 1};
-        ForEachPiece([&](const TQRRect& piece) {
-            TQRRect clip = {piece.left, piece.top, piece.right - 1, piece.bottom - 1};
-            clip.ClipTo(lastPixel);
-            if (clip.left <= clip.right && clip.top <= clip.bottom)
-                QRDrawPixelLine(fMap, a, b, color, &clip, opacity);
-        });
+    const TQRPoint chain[] = {from, to};
+    if (DrawPixelChain(chain, 2))
         return;
-    }
     if (from.x == to.x) {
         FillRect({from.x, std::min(from.y, to.y), QRWrapAdd(from.x, fPenWidth), QRWrapAdd(std::max(from.y, to.y), 1)},
                  fPenColor);
@@ -240,11 +253,15 @@ void TQRSoftPort::FrameRect(const TQRRect& rect)
 {
     if (fPenWidth == 1) {
         const int32 right = QRWrapSub(rect.right, 1), bottom = QRWrapSub(rect.bottom, 1);
+        const TQRPoint corners[] = {{rect.left, rect.top}, {right, rect.top}, {right, bottom}, {rect.left, bottom},
+                                    {rect.left, rect.top}};
+        if (DrawPixelChain(corners, 5)) {
+            fPenPosition = corners[4];
+            return;
+        }
         MoveTo(rect.left, rect.top);
-        LineTo(right, rect.top);
-        LineTo(right, bottom);
-        LineTo(rect.left, bottom);
-        LineTo(rect.left, rect.top);
+        for (size_t i = 1; i < std::size(corners); ++i)
+            LineTo(corners[i].x, corners[i].y);
         return;
     }
     TQRRect shape, drawingClip;
@@ -452,6 +469,8 @@ void TQRSoftPort::DrawPolygon(const TQRPolygon& polygon, bool stroke, const TQRR
     if (count < 1)
         return;
     if (stroke && fPenWidth == 1) {
+        if (DrawPixelChain(points, count))
+            return;
         for (int32 i = 0; i + 1 < count; ++i)
             DrawSegment(points[i], points[i + 1]);
         return;
@@ -532,23 +551,32 @@ void TQRSoftPort::DrawText(const TQRRect& rect, const TQRString& text, int32 ali
     TQRTextFace face;
     if (!TextFace(face))
         return;
-    // A single line too long for the rect is shortened first, along the way it runs.
+    // A single line too long for the rect is shortened first, along the way it runs. The
+    // width is TextWidth's, measured with the face in hand; a line that fits is placed by it.
     const TQRString* shown = &text;
     TQRHeapString shortened;
+    TQRFixed width = 0;
+    const TQRFixed* measured = nullptr;
     const int32 room = (flags & (kQRTextUpward | kQRTextDownward)) ? rect.Height() : rect.Width();
-    if ((flags & (kQRTextSingleLine | kQRTextCenteredLine)) && (align & kQRTruncateMask) && TextWidth(text) > room) {
-        shortened.Assign(text);
-        TruncateText(shortened, int16(std::clamp(room, 0, 0x7FFF)), align);
-        shown = &shortened;
+    if ((flags & (kQRTextSingleLine | kQRTextCenteredLine)) && (align & kQRTruncateMask)) {
+        width = QRTextRangeWidth(face, text, 0, text.GetByteLength());
+        if (RoundedUpWidth(float(double(width) / 65536.0)) > room) {
+            shortened.Assign(text);
+            TruncateText(shortened, int16(std::clamp(room, 0, 0x7FFF)), align);
+            shown = &shortened;
+        } else {
+            measured = &width;
+        }
     }
     TQRRect box = rect;
     box.OffsetBy(fOrigin);
-    WithTextCanvas([&](const TQRTextCanvas& canvas) { QRDrawTextBox(face, canvas, box, *shown, align, flags); });
+    WithTextCanvas(
+        [&](const TQRTextCanvas& canvas) { QRDrawTextBox(face, canvas, box, *shown, align, flags, nullptr, measured); });
 }
 
 int32 TQRSoftPort::TextWidth(const TQRString& text)
 {
-    return int32(TextWidthFloat(text) + 0.999999f);
+    return RoundedUpWidth(TextWidthFloat(text));
 }
 
 float TQRSoftPort::TextWidthFloat(const TQRString& text)

@@ -293,7 +293,7 @@ void QRDrawString(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQ
 }
 
 int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRRect& box, const TQRString& text,
-                    int32 align, int32 flags, const std::vector<int32>* underlined)
+                    int32 align, int32 flags, const std::vector<int32>* underlined, const TQRFixed* lineWidth)
 {
     const int32 turn = TurnOf(flags);
     // Along the lines and across them, in the turned box.
@@ -315,7 +315,7 @@ int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const 
     size_t count = 1;
     if (flags & (kQRRunSingleLine | kQRRunCenteredLine)) {
         if (position != 0)
-            single = WholeLine(face, text);
+            single = lineWidth ? TQRTextLine{0, text.GetByteLength(), *lineWidth} : WholeLine(face, text);
     } else {
         QRBreakLines(face, text, along, (flags & kQRRunReturnsOnly) ? TQRLineBreaks::kReturns : TQRLineBreaks::kWrap,
                      broken);
