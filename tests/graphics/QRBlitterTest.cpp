@@ -470,27 +470,27 @@ TEST(QRBlitter, SameSizeMaskRowsMatchTheReference)
     const float transparencies[] = {0.0f, 1.0f / 256, 0.2f, 0.5f, 255.0f / 256};
     const uint32 colors[] = {0xFF000000, 0x9C3A77E1, 0x00FFFFFF};
     for (const bool plain : {false, true})
-    for (const TMask& mask : masks)
-        for (const float t : transparencies)
-            for (const int32 width : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 33, 44})
-                for (const int32 start : {0, 1, 3})
-                    for (const uint32 color : colors) {
-                        QRUsePlainBlitterKernels(plain);
-                        TQRBlitter b;
-                        b.transparency = t;
-                        // The clip trims the first column where it can, so that the mask row
-                        // starts inside the row too.
-                        b.clip = {start + (width > 1 ? 1 : 0), 0, 48, 6};
-                        const TQRRect D = {start, 0, start + width, 6};
-                        const TQRRect S = {0, 0, width, 6};
-                        TTestMap got = dst0, want = dst0;
-                        EXPECT_TRUE(b.PaintMask(got.map, &D, mask.map.map, &S, color));
-                        QRUsePlainBlitterKernels(false);
-                        RefPaintMask(want, D, mask.map, S, b.clip, t, nullptr, color);
-                        ExpectSame(got, want,
-                                   std::string(plain ? "plain " : "") + mask.what + " t " + std::to_string(t) + " width " +
-                                       std::to_string(width) + " at " + std::to_string(start));
-                    }
+        for (const TMask& mask : masks)
+            for (const float t : transparencies)
+                for (const int32 width : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 33, 44})
+                    for (const int32 start : {0, 1, 3})
+                        for (const uint32 color : colors) {
+                            QRUsePlainBlitterKernels(plain);
+                            TQRBlitter b;
+                            b.transparency = t;
+                            // The clip trims the first column where it can, so that the mask row
+                            // starts inside the row too.
+                            b.clip = {start + (width > 1 ? 1 : 0), 0, 48, 6};
+                            const TQRRect D = {start, 0, start + width, 6};
+                            const TQRRect S = {0, 0, width, 6};
+                            TTestMap got = dst0, want = dst0;
+                            EXPECT_TRUE(b.PaintMask(got.map, &D, mask.map.map, &S, color));
+                            QRUsePlainBlitterKernels(false);
+                            RefPaintMask(want, D, mask.map, S, b.clip, t, nullptr, color);
+                            ExpectSame(got, want,
+                                       std::string(plain ? "plain " : "") + mask.what + " t " + std::to_string(t) +
+                                           " width " + std::to_string(width) + " at " + std::to_string(start));
+                        }
 }
 
 // A scaled copy under a clip paints exactly the unclipped copy's pixels inside the clip: the
