@@ -851,6 +851,23 @@ bool TGWResizerAdornment::Place(const TQRRect& content, TQRRect& out)
 
 namespace {
 
+// The resizer's ovals in drawing order: the frame, its fill and the light's fill; each one's
+// colour, its transparency (below 0: the one the drawing is given) and whether the alpha-only
+// pen draws it rather than the port's. Drawn by DrawResizerShape, blended again from their
+// kept coverage by BlendKeptResizer.
+struct TResizerOval {
+    int32 color;
+    float transparency;
+    bool alphaOnly;
+};
+constexpr TResizerOval kResizerOvals[3] = {
+    {kFramePen, 0.5f, false}, {kResizerFill, 0.8f, false}, {kResizerFill, -1.0f, true}};
+
+float ResizerOvalTransparency(int32 k, float transparency)
+{
+    return kResizerOvals[k].transparency < 0 ? transparency : kResizerOvals[k].transparency;
+}
+
 // The resizer's ovals in the bounds, with the port's pen; the last at the transparency given.
 // step(k) is called before oval k is drawn.
 template <class Step>
@@ -858,18 +875,18 @@ void DrawResizerShape(TQRPort& port, TQRRect r, float transparency, Step step)
 {
     r.right -= 1;
     r.bottom -= 1;
-    port.SetPenColor(Scheme(kFramePen));
-    port.SetTransparency(0.5f);
+    port.SetPenColor(Scheme(kResizerOvals[0].color));
+    port.SetTransparency(ResizerOvalTransparency(0, transparency));
     step(0);
     port.FrameOval(r);
-    port.SetTransparency(0.8f);
+    port.SetTransparency(ResizerOvalTransparency(1, transparency));
     step(1);
-    port.FillOval(r, Scheme(kResizerFill));
-    port.SetTransparency(transparency);
+    port.FillOval(r, Scheme(kResizerOvals[1].color));
+    port.SetTransparency(ResizerOvalTransparency(2, transparency));
     r.Offset(-5, -5);
     port.SetPen(kQRPenModeCopy, kQRPenAlphaOnly, 1, Scheme(kFramePen));
     step(2);
-    port.FillOval(r, Scheme(kResizerFill));
+    port.FillOval(r, Scheme(kResizerOvals[2].color));
 }
 
 void DrawResizerShape(TQRPort& port, const TQRRect& r, float transparency)
@@ -991,19 +1008,15 @@ private:
 // pen kind and its opacity of each transparency.
 void BlendKeptResizer(const TKeptResizer& kept, TQRPixelMap& copy, int32 penKind, float transparency)
 {
-    const int32 penBlend = penKind == kQRPenAlphaOnly ? kQRBlendAlphaOnly : kQRBlendNormalAlpha;
-    const struct {
-        int32 blend;
-        int32 color;
-        float transparency;
-    } ovals[3] = {{penBlend, kFramePen, 0.5f}, {penBlend, kResizerFill, 0.8f}, {kQRBlendAlphaOnly, kResizerFill, transparency}};
     for (int32 k = 0; k < 3; ++k) {
-        const TQRFixed opacity = QRFloatToFixed(std::clamp(1.0f - ovals[k].transparency, 0.0f, 1.0f));
-        const uint32 colour = QRPixelOfRGB48(Scheme(ovals[k].color), 0xFF);
+        const TResizerOval& recipe = kResizerOvals[k];
+        const int32 blend = QRSoftPortBlendOfPen(recipe.alphaOnly ? kQRPenAlphaOnly : penKind);
+        const float ovalTransparency = ResizerOvalTransparency(k, transparency);
+        const TQRFixed opacity = QRFloatToFixed(std::clamp(1.0f - ovalTransparency, 0.0f, 1.0f));
+        const uint32 colour = QRPixelOfRGB48(Scheme(recipe.color), 0xFF);
         const TKeptOval& oval = kept.ovals[k];
         for (const TKeptOval::TSpan& span : oval.spans)
-            QRCompositeSpan(ovals[k].blend, opacity, copy.Row32(span.y) + span.x, colour, &oval.cells[span.cell],
-                            span.count);
+            QRCompositeSpan(blend, opacity, copy.Row32(span.y) + span.x, colour, &oval.cells[span.cell], span.count);
     }
 }
 

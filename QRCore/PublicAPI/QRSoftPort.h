@@ -122,3 +122,5 @@ private:
 // Releases what the pointer held and stores a new port over the target; throws 0x80010002
 // when memory runs out.
 void QRNewSoftPort(TQROffscreenBase& target, TQRPortPtr& out);
+// How the software port blends what a pen of the kind draws.
+int32 QRSoftPortBlendOfPen(int32 penKind) noexcept;

@@ -156,7 +156,12 @@ void TQRSoftPort::SetPen(int32 mode, int32 kind, int32 width, const TQRRGB48& co
     // Shapes add twice the width to coordinates, which must not overflow.
     fPenWidth = std::clamp(width, 0, kMaxPenWidth);
     fPenColor = color;
-    fBlendKind = kind == kQRPenAlphaOnly ? kQRBlendAlphaOnly : kQRBlendNormalAlpha;
+    fBlendKind = QRSoftPortBlendOfPen(kind);
+}
+
+int32 QRSoftPortBlendOfPen(int32 penKind) noexcept
+{
+    return penKind == kQRPenAlphaOnly ? kQRBlendAlphaOnly : kQRBlendNormalAlpha;
 }
 
 void TQRSoftPort::SetFillColor(const TQRRGB48& color) { fFillColor = color; }
