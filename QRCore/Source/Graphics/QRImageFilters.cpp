@@ -198,13 +198,15 @@ public:
             entry = std::move(fEntries.back());
             fEntries.pop_back();
         }
+        bool keep = true;
         try {
             entry.blurred.resize(width * height);
         } catch (const TQRException&) {
-            blurOnce();
-            return;
+            keep = false;
         }
         blurOnce();
+        if (!keep)
+            return;
         for (size_t y = 0; y < height; ++y)
             std::memcpy(&entry.blurred[y * width], coverage.Row(int32(y)), width);
         entry.radius = radius;
