@@ -239,10 +239,8 @@ void TQRPort::GetFontInfo(TQRFontInfo& info)
         const char* name = fFont.GetNameText();
         if (!slot.computed || std::strcmp(slot.name.Buffer(), name) != 0 || slot.size != fFont.GetSize() ||
             slot.style != fFont.GetStyle()) {
-            TQRString63 copy;
-            copy.AssignCString(name);
             slot.computed = ComputeFontInfo(fFont, slot.info);
-            slot.name.Assign(copy);
+            slot.name.AssignCString(name);
             slot.size = fFont.GetSize();
             slot.style = fFont.GetStyle();
         }
