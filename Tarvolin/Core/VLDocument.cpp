@@ -454,10 +454,22 @@ void TVLWindow::ShowTypes()
     SelectType();
 }
 
-namespace {
+void VLLoadSizeSuffixes(TVLSizeSuffixes& out)
+{
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (QRGetIndString(out[i], kVLSizeSuffixes, int32(i) + 2) != 0)
+            out[i].AssignCString("");
+    }
+}
 
-// The number shown for a size, and the item of its suffix (0: none).
-int32 SizeUnit(int32 size, TQRString& out)
+void VLFormatSize(int32 size, TQRString& out)
+{
+    TVLSizeSuffixes suffixes;
+    VLLoadSizeSuffixes(suffixes);
+    VLFormatSize(size, suffixes, out);
+}
+
+void VLFormatSize(int32 size, const TVLSizeSuffixes& suffixes, TQRString& out)
 {
     struct TUnit {
         int32 below;
@@ -474,32 +486,6 @@ int32 SizeUnit(int32 size, TQRString& out)
         }
     }
     out.AssignNumber(size >> shift);
-    return suffix;
-}
-
-} // namespace
-
-void VLLoadSizeSuffixes(TVLSizeSuffixes& out)
-{
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (QRGetIndString(out[i], kVLSizeSuffixes, int32(i) + 2) != 0)
-            out[i].AssignCString("");
-    }
-}
-
-void VLFormatSize(int32 size, TQRString& out)
-{
-    const int32 suffix = SizeUnit(size, out);
-    if (suffix == 0)
-        return;
-    TQRHeapString text;
-    if (QRGetIndString(text, kVLSizeSuffixes, suffix) == 0)
-        out.Append(text);
-}
-
-void VLFormatSize(int32 size, const TVLSizeSuffixes& suffixes, TQRString& out)
-{
-    const int32 suffix = SizeUnit(size, out);
     if (suffix != 0)
         out.Append(suffixes[size_t(suffix - 2)]);
 }
