@@ -383,6 +383,10 @@ void TGWLeafPart::MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure
 {
     TQRRect visible;
     GetVisibleRect(visible);
+    // A change over all of the part leaves nothing of what it held: its regions are made as a
+    // whole recomputation makes them, without copying the change and cutting it down.
+    if (changed && !visible.IsEmpty() && changed->RectInRegion(visible) == kQRRectInside)
+        changed = nullptr;
     TQRRegion exposed;
     if (changed) {
         exposed = *changed;
@@ -633,8 +637,8 @@ void TGWLeafPart::DrawClipped(TQRPort& port, const TQRRect& area)
     LocalToRootRect(rootArea);
     if (!rootArea.Intersect(visible))
         return;
+    TQRRect regionBounds = kQRZeroRect;
     if (fDrawing) {
-        TQRRect regionBounds;
         fDrawing->GetBounds(regionBounds);
         if (!rootArea.Intersect(regionBounds) || fDrawing->RectInRegion(rootArea) == kQRRectOutside)
             return;
@@ -642,9 +646,14 @@ void TGWLeafPart::DrawClipped(TQRPort& port, const TQRRect& area)
     FocusPort(&port);
     port.ClipRect(rootArea);
     if (fDrawing) {
-        TQRRegion clip(*fDrawing);
-        clip.IntersectRect(rootArea);
-        port.SetClipRegion(&clip);
+        // Drawn whole (the common first draw), the region is the clip as it stands.
+        if (rootArea == regionBounds) {
+            port.SetClipRegion(fDrawing.get());
+        } else {
+            TQRRegion clip(*fDrawing);
+            clip.IntersectRect(rootArea);
+            port.SetClipRegion(&clip);
+        }
     }
     TQRRect localArea = rootArea;
     RootToLocalRect(localArea);
