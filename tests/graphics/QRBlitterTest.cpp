@@ -493,6 +493,36 @@ TEST(QRBlitter, SameSizeMaskRowsMatchTheReference)
                         }
 }
 
+// Opaque 32-bit fills go through a row kernel that stores several pixels at a time and ends a
+// row with an overlapping store: every width around the vector width, each start within a
+// vector, rows that end inside the map so that a store past a row's end shows, and a clip that
+// trims the rect. Both the kernel the processor allows and the plain one are run.
+TEST(QRBlitter, OpaqueFillRowsMatchTheReference)
+{
+    std::mt19937 random(5);
+    const TTestMap dst0 = RandomMap(random, 56, 3);
+    for (const bool plain : {false, true})
+        for (const int32 width : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 33, 44})
+            for (const int32 start : {0, 1, 3, 5})
+                for (const bool clipped : {false, true}) {
+                    QRUsePlainBlitterKernels(plain);
+                    TQRBlitter b;
+                    const TQRRect rect = {start, 0, start + width, 3};
+                    b.clip = clipped ? TQRRect{start + 1, 1, start + width - 1, 3} : kQRHugeRect;
+                    TTestMap got = dst0, want = dst0;
+                    EXPECT_TRUE(b.FillRect(got.map, &rect, 0x8E2C5D13));
+                    QRUsePlainBlitterKernels(false);
+                    TQRRect filled = rect;
+                    if (filled.Intersect(b.clip))
+                        for (int32 y = filled.top; y < filled.bottom; ++y)
+                            for (int32 x = filled.left; x < filled.right; ++x)
+                                want.Put(x, y, 0x8E2C5D13);
+                    ExpectSame(got, want,
+                               std::string(plain ? "plain " : "") + "width " + std::to_string(width) + " at " +
+                                   std::to_string(start) + (clipped ? " clipped" : ""));
+                }
+}
+
 // A scaled copy under a clip paints exactly the unclipped copy's pixels inside the clip: the
 // sample positions come from the unclipped rects.
 TEST(QRBlitter, ClippedScaledCopiesMatchTheUnclippedCopy)

@@ -605,6 +605,12 @@ bool TQRBlitter::FillColor(TQRPixelMap& map, const TQRRect* rect, uint32 color)
     return Fill(map, rect, color, true);
 }
 
+namespace {
+
+void FillRows32(const TQRPixelMap& map, const TQRRect& area, uint32 color);
+
+} // namespace
+
 bool TQRBlitter::Fill(TQRPixelMap& map, const TQRRect* rect, uint32 color, bool keepAlpha)
 {
     if (!Usable(map))
@@ -642,6 +648,10 @@ bool TQRBlitter::Fill(TQRPixelMap& map, const TQRRect* rect, uint32 color, bool 
     if (weight == 0)
         return true;
 
+    if (weight >= 255 && !keepAlpha && !transferFunction) {
+        FillRows32(map, area, color);
+        return true;
+    }
     const uint32 I = uint32(weight);
     auto apply = [&](auto target) {
         if (weight >= 255) {
@@ -898,6 +908,46 @@ TPaintMaskRow PaintMaskRowKernel()
         return PaintMaskRowAvx2;
 #endif
     return PaintMaskRow;
+}
+
+} // namespace
+
+namespace {
+
+// Opaque fills (backgrounds, list cells) are bound by the stores, so the AVX2 kernel stores
+// eight pixels at once; a row's last few pixels are stored again by an overlapping vector.
+void FillRow32(uint32* pixels, int32 n, uint32 color)
+{
+    std::fill_n(pixels, n, color);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void FillRow32Avx2(uint32* pixels, int32 n, uint32 color)
+{
+    if (n < 8) {
+        std::fill_n(pixels, n, color);
+        return;
+    }
+    const __m256i v = _mm256_set1_epi32(int32(color));
+    int32 x = 0;
+    for (; x + 8 <= n; x += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x), v);
+    if (x < n)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + n - 8), v);
+}
+#endif
+
+void FillRows32(const TQRPixelMap& map, const TQRRect& area, uint32 color)
+{
+    void (*fillRow)(uint32*, int32, uint32) = FillRow32;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !gPlainKernels.load(std::memory_order_relaxed))
+        fillRow = FillRow32Avx2;
+#endif
+    const int32 w = area.right - area.left;
+    for (int32 y = area.top; y < area.bottom; ++y)
+        fillRow(map.Row32(y) + area.left, w, color);
 }
 
 } // namespace
