@@ -409,6 +409,15 @@ void TQRRegion::IntersectRect(const TQRRect& rect)
         SetEmpty();
         return;
     }
+    // A clip narrowed to a cell, a row at a time: a rect around the region changes nothing, and
+    // one box is cut in place, without a band walk or a new buffer.
+    if (Covers(rect, fExtents))
+        return;
+    if (fCount == 1) {
+        fBoxes[0].Intersect(rect);
+        fExtents = fBoxes[0];
+        return;
+    }
     TBoxBuffer out;
     Combine(out, kIntersectOp, ListOf(*this), {&rect, 1, rect});
     Adopt(out);
