@@ -211,6 +211,24 @@ void Focus(TTarget& t, const TQRRegion& region, const TQRRect& rect)
     t->ClipRect(rect);
 }
 
+// A list narrows the clip to each row's cell and puts it back: the region it puts back is the
+// saved one however the port's own region was narrowed or emptied meanwhile.
+TEST(SoftPortTest, PuttingTheClipBackOverANarrowedRegion)
+{
+    const TQRRegion region = RegionOf({{2, 2, 6, 6}, {10, 2, 14, 6}});
+    TTarget t(16, 8);
+    Focus(t, region, {0, 0, 12, 8});
+    TQRSavedClip saved;
+    t->SaveClip(saved);
+    for (const TQRRect& cell : {TQRRect{3, 3, 4, 4}, TQRRect{7, 0, 9, 8}, TQRRect{0, 0, 16, 8}}) {
+        t->ClipRect(cell);
+        t->RestoreClip(saved);
+    }
+    t->FillRect({0, 0, 16, 8}, kQRBlue);
+    EXPECT_EQ(t.Picture(), Rows({"................", "................", "..####....##....", "..####....##....",
+                                 "..####....##....", "..####....##....", "................", "................"}));
+}
+
 TEST(SoftPortTest, ScopedSaversKeepTheWholeClip)
 {
     const TQRRegion region = RegionOf({{2, 2, 6, 6}, {10, 2, 14, 6}});

@@ -657,9 +657,16 @@ void TQRSoftPort::SaveClip(TQRSavedClip& saved)
 
 void TQRSoftPort::RestoreClip(const TQRSavedClip& saved)
 {
+    // A list puts its clip back after every row: the region's buffer takes the saved one.
+    TQROwnedPtr<TQRRegion> held = std::move(fClipRegion);
     ResetClip();
     ClipRect(saved.rect);
-    SetClipRegion(saved.region.get());
+    if (!saved.region || !held) {
+        SetClipRegion(saved.region.get());
+        return;
+    }
+    *held = *saved.region;
+    fClipRegion = std::move(held);
 }
 
 void TQRSoftPort::SetDeviceOffset(const TQRPoint& offset) { fDeviceOffset = offset; }
