@@ -396,6 +396,13 @@ void TQRRegion::Subtract(const TQRRegion& other)
     }
     if (fCount == 0 || other.fCount == 0 || !fExtents.Overlaps(other.fExtents))
         return;
+    // Parts side by side: the other's boxes, in bands from the top, may all miss this one.
+    const TQRRect* box = other.fBoxes;
+    const TQRRect* const end = box + other.fCount;
+    while (box != end && box->top < fExtents.bottom && !box->Overlaps(fExtents))
+        ++box;
+    if (box == end || box->top >= fExtents.bottom)
+        return;
     TBoxBuffer out;
     Combine(out, kSubtractOp, ListOf(*this), ListOf(other));
     Adopt(out);
