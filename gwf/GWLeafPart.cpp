@@ -1582,13 +1582,8 @@ void TGWLeafPart::ReadTag(TQRFourCC tag, TQRStream& stream)
 
 bool GWTagWritesBack(TQRFourCC code)
 {
-    TQRMemoryStream scratch;
-    try {
-        TokenWriteTagValue(scratch, 0, code);
-    } catch (const TQRException&) {
-        return false;
-    }
-    return true;
+    // The writer's own test, without writing into a scratch stream.
+    return TokenIsWritableTagValue(code);
 }
 
 void TGWLeafPart::KeepForeignTag(TQRFourCC tag, TQRStream& stream)
