@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace GWTest;
@@ -20,8 +22,11 @@ public:
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
     {
         received.push_back(type);
-        if (type == kGWMsgValueUpdate)
+        if (type == kGWMsgValueUpdate) {
             values.push_back(static_cast<const TGWTypedValue*>(data)->longValue);
+            if (onValue)
+                onValue();
+        }
         return TGWLeafPart::HandleMessage(type, sender, data);
     }
     void Draw(TQRPort& port, const TQRRect& area) override { port.FillRect(area, color); }
@@ -32,6 +37,7 @@ public:
     }
 
     TQRRGB48 color = kQRRed;
+    std::function<void()> onValue;
     std::vector<int32> received;
     std::vector<int32> values;
     std::vector<int32> commands;
@@ -360,6 +366,32 @@ TEST_F(GWLeafPartTest, EdgeBindingFollowsTheParentWithItsShortfalls)
     TQRRect current = {1, 2, 3, 4};
     TGWEdgeBinding(true, false, false, true).ApplyFixedEdges(current, {10, 20, 30, 40});
     EXPECT_EQ(current, (TQRRect{1, 20, 30, 4}));
+}
+
+// The members are held for the notification: a first member that empties the list does not
+// keep the value from the others, however many there are.
+TEST_F(GWLeafPartTest, EveryMemberGetsTheValueWhenTheFirstEmptiesTheList)
+{
+    for (int32 count : {1, 4, 5, 9}) {
+        TQRCountedPtr<TRecordingPart> sender = Add<TRecordingPart>(*fWindow.Get(), {0, 0, 1, 1}, 'send');
+        std::vector<TQRCountedPtr<TRecordingPart>> members;
+        TQRArray<TQRFourCC> ids;
+        ids.SetGrowth(8);
+        for (int32 i = 0; i < count; ++i) {
+            members.push_back(Add<TRecordingPart>(*fWindow.Get(), {0, 0, 1, 1}, TQRFourCC('m000' + i)));
+            ids.Append(TQRFourCC('m000' + i));
+        }
+        TGWPartSupport support;
+        support.Assign(ids);
+        members[0]->onValue = [&support] { support.Clear(); };
+        support.NotifyListeners(*sender.Get(), TGWTypedValue::Long(count), nullptr);
+        for (const TQRCountedPtr<TRecordingPart>& member : members) {
+            EXPECT_EQ(member->values, (std::vector<int32>{count})) << count;
+            fWindow->RemoveChild(member.Get());
+        }
+        EXPECT_EQ(support.GetMembers().GetCount(), 0u);
+        fWindow->RemoveChild(sender.Get());
+    }
 }
 
 TEST_F(GWLeafPartTest, UpdateMembersAreLookedUpOnceAndEachGetsTheValue)
