@@ -249,6 +249,56 @@ bool IsBrace(TTokenKind kind) noexcept
     return kind == TTokenKind::kOpen || kind == TTokenKind::kClose;
 }
 
+// The usual token of a block, a bare word or a brace, with its tag, read straight from the
+// bytes of a stream that holds them and left as ReadToken leaves it. False, with nothing read,
+// for any other token (a quoted one, a comment, a binary block, a word the data ends in) and
+// for other streams: ReadToken then reads it.
+bool ReadPlainToken(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
+{
+    int32 count = 0;
+    const uint8* start = stream.PeekUnread(count);
+    if (!start)
+        return false;
+    const uint8* end = start + count;
+    const uint8* p = start;
+    while (p != end && IsDelimiter(char(*p)))
+        ++p;
+    if (p == end)
+        return false;
+    const char first = char(*p);
+    if (first == '{' || first == '}') {
+        kind = first == '{' ? TTokenKind::kOpen : TTokenKind::kClose;
+        tag = TokenTag(first == '{' ? "{" : "}");
+        stream.SkipUnread(int32(p + 1 - start), 0);
+        return true;
+    }
+    if (first == '#' || first == '"' || first == '$')
+        return false;
+    const uint8* word = p;
+    while (p != end && !EndsWord(char(*p)))
+        ++p;
+    if (p == end)
+        return false;
+    char text[5] = {};
+    std::memcpy(text, word, std::min<size_t>(size_t(p - word), 4));
+    kind = TTokenKind::kWord;
+    tag = TokenTag(text);
+    stream.SkipUnread(int32(p - start), 0);
+    return true;
+}
+
+// The next token's kind and tag, through the plain reader where it can.
+TTokenKind RequireTag(TQRStream& stream, TQRFourCC& tag, const char* path, int32 line)
+{
+    TTokenKind kind;
+    if (ReadPlainToken(stream, kind, tag))
+        return kind;
+    TQRTokenBuffer buffer;
+    kind = RequireToken(stream, buffer, path, line);
+    tag = TokenTag(buffer);
+    return kind;
+}
+
 // '{', then each field's tag handed to take with the stream at its value, up to the
 // matching '}'; one nested read.
 template <class F>
@@ -256,14 +306,14 @@ void ReadFields(TQRStream& stream, F take)
 {
     TQRTokenReadScope scope;
     TokenExpectBlockStart(stream);
-    TQRTokenBuffer buffer;
     for (;;) {
-        TTokenKind kind = RequireToken(stream, buffer, "", 0);
+        TQRFourCC tag;
+        TTokenKind kind = RequireTag(stream, tag, "", 0);
         if (kind == TTokenKind::kClose)
             return;
         if (kind == TTokenKind::kOpen)
             QRThrow(kQRErrIO);
-        take(TokenTag(buffer));
+        take(tag);
     }
 }
 
@@ -469,27 +519,27 @@ void TokenEndBlock(TQRStream& stream)
 
 void TokenExpectBlockStart(TQRStream& stream)
 {
-    TQRTokenBuffer buffer;
-    if (RequireToken(stream, buffer, kTokenSource, kLineExpectBlockStart) != TTokenKind::kOpen)
+    TQRFourCC tag;
+    if (RequireTag(stream, tag, kTokenSource, kLineExpectBlockStart) != TTokenKind::kOpen)
         QRThrow(kQRErrIO, kTokenSource, kLineExpectBlockStart);
 }
 
 void TokenExpectBlockEnd(TQRStream& stream)
 {
-    TQRTokenBuffer buffer;
-    if (RequireToken(stream, buffer, kTokenSource, kLineExpectBlockEnd) != TTokenKind::kClose)
+    TQRFourCC tag;
+    if (RequireTag(stream, tag, kTokenSource, kLineExpectBlockEnd) != TTokenKind::kClose)
         QRThrow(kQRErrIO, kTokenSource, kLineExpectBlockEnd);
 }
 
 void TokenSkipBlock(TQRStream& stream)
 {
-    TQRTokenBuffer buffer;
-    TTokenKind kind = RequireToken(stream, buffer, kTokenSource, kLineSkipBlock);
+    TQRFourCC tag;
+    TTokenKind kind = RequireTag(stream, tag, kTokenSource, kLineSkipBlock);
     // A '}' where a value belongs would close the enclosing block.
     if (kind == TTokenKind::kClose)
         QRThrow(kQRErrIO, kTokenSource, kLineSkipBlock);
     for (int32 depth = kind == TTokenKind::kOpen ? 1 : 0; depth > 0;) {
-        kind = RequireToken(stream, buffer, kTokenSource, kLineSkipBlock);
+        kind = RequireTag(stream, tag, kTokenSource, kLineSkipBlock);
         if (kind == TTokenKind::kOpen)
             ++depth;
         else if (kind == TTokenKind::kClose)
