@@ -1007,6 +1007,11 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
         "{ Tag 1 {",
         "} { } {Tag}",
         "{ " + std::string(300, 'k') + " 1 }",
+        // Runs longer than 16 bytes, each ended by every character that ends one.
+        "{" + std::string(37, ' ') + "\r\n" + std::string(15, '\t') + "WordOfMoreThanSixteen1 1" + std::string(16, ' ') +
+            "WordOfMoreThanSixteen2\t2 WordOfMoreThanSixteen3\r3 WordOfMoreThanSixteen4\n4 WordOfMoreThanSixteen5#c\r\n"
+            "WordOfMoreThanSixteen6{ } WordOfMoreThanSixteen7} WordOfMoreThanSixteen8\"q\" 8" + std::string(16, ' ') + "}",
+        "{ A 1" + std::string(17, ' ') + "AWordThatRunsToTheEnd",
     };
     for (const std::string& text : texts) {
         for (const auto& [name, read] : readers) {

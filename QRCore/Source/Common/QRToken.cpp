@@ -11,6 +11,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The throw sites that error reports have always named keep their file and line, so that a
@@ -249,6 +253,47 @@ bool IsBrace(TTokenKind kind) noexcept
     return kind == TTokenKind::kOpen || kind == TTokenKind::kClose;
 }
 
+#if defined(__SSE2__)
+// The bytes of the 16 at p that equal one of the characters, as bits.
+template <char... kCharacters>
+uint32 MatchMask(const uint8* p) noexcept
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCharacters)))), ...);
+    return uint32(_mm_movemask_epi8(hits));
+}
+#endif
+
+// The first byte from p that is not a delimiter, or end. Runs of indentation are passed 16
+// bytes at a time, with no branch per byte to mispredict where they end.
+const uint8* SkipDelimiterBytes(const uint8* p, const uint8* end) noexcept
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const uint32 other = ~MatchMask<' ', '\t', '\r', '\n'>(p) & 0xFFFFu)
+            return p + __builtin_ctz(other);
+    }
+#endif
+    while (p != end && IsDelimiter(char(*p)))
+        ++p;
+    return p;
+}
+
+// The first byte from p that ends a word, or end.
+const uint8* FindWordEnd(const uint8* p, const uint8* end) noexcept
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const uint32 enders = MatchMask<' ', '\t', '\r', '\n', '#', '{', '}', '"'>(p))
+            return p + __builtin_ctz(enders);
+    }
+#endif
+    while (p != end && !EndsWord(char(*p)))
+        ++p;
+    return p;
+}
+
 // The usual token of a block, a bare word or a brace, with its tag, read straight from the
 // bytes of a stream that holds them and left as ReadToken leaves it. False, with nothing read,
 // for any other token (a quoted one, a comment, a binary block, a word the data ends in) and
@@ -260,9 +305,7 @@ bool ReadPlainToken(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
     if (!start)
         return false;
     const uint8* end = start + count;
-    const uint8* p = start;
-    while (p != end && IsDelimiter(char(*p)))
-        ++p;
+    const uint8* p = SkipDelimiterBytes(start, end);
     if (p == end)
         return false;
     const char first = char(*p);
@@ -275,8 +318,7 @@ bool ReadPlainToken(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
     if (first == '#' || first == '"' || first == '$')
         return false;
     const uint8* word = p;
-    while (p != end && !EndsWord(char(*p)))
-        ++p;
+    p = FindWordEnd(p, end);
     if (p == end)
         return false;
     char text[5] = {};
