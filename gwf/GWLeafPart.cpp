@@ -954,8 +954,11 @@ void TGWLeafPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
     bool strips = !fInfo.wholeInvalidation && bounds.left == old.left && bounds.top == old.top;
     if (invalidate && !strips)
         Invalidate();
-    TQRRect visibleBefore;
-    GetVisibleRect(visibleBefore);
+    // The rect the part left is kept only for a window's regions: a part read or laid out
+    // before it is in one does not work it out.
+    TQRRect visibleBefore = kQRZeroRect;
+    if (GetWindow())
+        GetVisibleRect(visibleBefore);
     fPosition = {bounds.left, bounds.top};
     fSize = {bounds.Width(), bounds.Height()};
     MarkWindowRegionsMoved(visibleBefore);

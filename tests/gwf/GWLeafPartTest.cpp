@@ -149,6 +149,52 @@ TEST_F(GWLeafPartTest, NotifyingSetBoundsTellsTheParent)
     EXPECT_EQ(parent->resized, (std::vector<TQRRect>{{1, 2, 3, 4}, {1, 2, 13, 14}}));
 }
 
+// A tree laid out before it joins a window shows, once in it, the visible rects of the same
+// tree laid out inside it.
+TEST_F(GWLeafPartTest, ATreeLaidOutBeforeJoiningAWindowSeesWhatOneLaidOutInItSees)
+{
+    struct TTree {
+        TQRCountedPtr<TGWNodePart> outer, inner;
+        TQRCountedPtr<TGWLeafPart> leaf;
+    };
+    auto make = [this](bool joinFirst) {
+        TTree tree;
+        tree.outer.Adopt(new TGWNodePart);
+        tree.inner.Adopt(new TGWNodePart);
+        tree.leaf.Adopt(new TGWLeafPart);
+        tree.outer->AddChild(tree.inner.Get());
+        tree.inner->AddChild(tree.leaf.Get());
+        if (joinFirst)
+            fWindow->AddChild(tree.outer.Get());
+        TQRRect visible;
+        tree.leaf->GetVisibleRect(visible);
+        tree.outer->SetBounds({10, 10, 70, 70}, false, true);
+        tree.inner->SetBounds({5, 5, 40, 40}, false, true);
+        tree.leaf->SetBounds({20, 20, 60, 60}, false, true);
+        tree.inner->SetBounds({0, 0, 45, 45}, false, true);
+        if (!joinFirst)
+            fWindow->AddChild(tree.outer.Get());
+        return tree;
+    };
+    TTree in = make(true);
+    TTree before = make(false);
+    for (auto part : {&TTree::outer, &TTree::inner}) {
+        TQRRect a, b;
+        (in.*part)->GetVisibleRect(a);
+        (before.*part)->GetVisibleRect(b);
+        EXPECT_EQ(a, b);
+    }
+    TQRRect a, b;
+    in.leaf->GetVisibleRect(a);
+    before.leaf->GetVisibleRect(b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, (TQRRect{30, 30, 55, 55}));
+    for (TTree* tree : {&in, &before}) {
+        fWindow->RemoveChild(tree->outer.Get());
+        tree->outer->Detach();
+    }
+}
+
 TEST_F(GWLeafPartTest, VisibleRectsAreClippedCachedAndHiddenPartsSeeNothing)
 {
     TQRCountedPtr<TGWNodePart> parent = Add<TGWNodePart>(*fWindow.Get(), {10, 10, 60, 60});
