@@ -133,8 +133,7 @@ void TGWBody::ReadRecord(int16 id, const TQRResource& record)
             return;
         }
     }
-    TQRMemoryStream stream;
-    stream.InitOnBuffer(record.data, record.size, kQRStreamRead);
+    TQRMemoryStream stream(record.data, record.size, kQRStreamRead);
     ReadTaggedBlock(stream);
     // A pending image is looked up again by every read, and may load by then.
     if (!blank || HasPendingImage())

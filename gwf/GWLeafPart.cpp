@@ -963,8 +963,11 @@ void TGWLeafPart::SetBounds(const TQRRect& bounds, bool invalidate, bool notify)
     bool strips = !fInfo.wholeInvalidation && bounds.left == old.left && bounds.top == old.top;
     if (invalidate && !strips)
         Invalidate();
-    TQRRect visibleBefore;
-    GetVisibleRect(visibleBefore);
+    // The rect the part left is kept only for a window's regions: a part read or laid out
+    // before it is in one does not work it out.
+    TQRRect visibleBefore = kQRZeroRect;
+    if (GetWindow())
+        GetVisibleRect(visibleBefore);
     fPosition = {bounds.left, bounds.top};
     fSize = {bounds.Width(), bounds.Height()};
     MarkWindowRegionsMoved(visibleBefore);
@@ -1591,13 +1594,8 @@ void TGWLeafPart::ReadTag(TQRFourCC tag, TQRStream& stream)
 
 bool GWTagWritesBack(TQRFourCC code)
 {
-    TQRMemoryStream scratch;
-    try {
-        TokenWriteTagValue(scratch, 0, code);
-    } catch (const TQRException&) {
-        return false;
-    }
-    return true;
+    // The writer's own test, without writing into a scratch stream.
+    return TokenIsWritableTagValue(code);
 }
 
 void TGWLeafPart::KeepForeignTag(TQRFourCC tag, TQRStream& stream)

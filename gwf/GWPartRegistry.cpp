@@ -60,6 +60,7 @@
 #include "QRStream.h"
 #include "QRToken.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -370,7 +371,10 @@ bool TGWPartRegistry::ReadHeader(TQRStream& stream, TQRString& registryName, TQR
 TQRStream& TGWPartRegistry::ReadPart(TQRStream& stream, TQRCountedPtr<TGWLeafPart>& holder)
 {
     const ReaderFactory& factory = Factory();
-    std::unique_ptr<TGWPartReader> reader = factory ? factory() : std::make_unique<TGWPartReader>();
+    // The plain reader lives on the stack: one per part read, with no block of its own.
+    std::optional<TGWPartReader> plain;
+    std::unique_ptr<TGWPartReader> made;
+    TGWPartReader* reader = factory ? (made = factory()).get() : &plain.emplace();
     try {
         reader->ReadBlock(stream);
     } catch (const TQRException&) {
@@ -403,8 +407,7 @@ void TGWPartRegistry::LoadPart(TQRFourCC type, int16 id, TQRCountedPtr<TGWLeafPa
     if (result != kQRNoError || !resource)
         return;
     THeldResource held(resource);
-    TQRMemoryStream stream;
-    stream.InitOnBuffer(resource->data, resource->size, kQRStreamRead);
+    TQRMemoryStream stream(resource->data, resource->size, kQRStreamRead);
     TQRCountedPtr<TGWLeafPart> part;
     ReadPart(stream, part);
     if (!part)

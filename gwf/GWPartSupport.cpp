@@ -112,12 +112,22 @@ void TGWPartSupport::NotifyListeners(TGWLeafPart& sender, const TGWTypedValue& v
 {
     if (!fResolved)
         Resolve(sender);
-    // A member may change the list while it takes the value.
+    // A member may change the list while it takes the value: the members are held first, the
+    // usual one or two on the stack.
+    constexpr uint32 kFew = 4;
+    const bool few = fMembers.GetCount() <= kFew;
+    TQRCountedPtr<IGWPart> held[kFew];
     TQRPtrArray<IGWPart> members;
-    members.SetGrowth(4);
-    members.Assign(fMembers);
-    for (uint32 i = 0; i < members.GetCount(); ++i) {
-        IGWPart* member = members[i].Get();
+    if (few) {
+        for (uint32 i = 0; i < fMembers.GetCount(); ++i)
+            held[i] = fMembers[i];
+    } else {
+        members.SetGrowth(4);
+        members.Assign(fMembers);
+    }
+    const uint32 count = few ? fMembers.GetCount() : members.GetCount();
+    for (uint32 i = 0; i < count; ++i) {
+        IGWPart* member = few ? held[i].Get() : members[i].Get();
         if (excluded && Contains(*excluded, member))
             continue;
         member->GetLeafPart()->HandleMessage(kGWMsgValueUpdate, &sender, const_cast<TGWTypedValue*>(&value));

@@ -570,6 +570,8 @@ void TGWScrollbarPart::SetBounds(const TQRRect& bounds, bool invalidate, bool no
         ReleaseBodies();
     fVertical = vertical;
     TGWLeafPart::SetBounds(bounds, invalidate, notify);
+    if (fReadingFields)
+        return;
     LoadBodies();
     RecomputeThumbLength();
 }
@@ -606,6 +608,12 @@ void TGWScrollbarPart::ReadTag(TQRFourCC tag, TQRStream& stream)
             return;
         }
     }
+    // The bounds read here are laid out once, by AfterRead.
+    fReadingFields = true;
+    struct TReset {
+        bool& flag;
+        ~TReset() { flag = false; }
+    } reset{fReadingFields};
     TGWLeafPart::ReadTag(tag, stream);
 }
 

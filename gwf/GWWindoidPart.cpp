@@ -1520,6 +1520,9 @@ TGWLeafPart* FindOwnPart(TGWNodePart& node, TQRFourCC id)
         TGWLeafPart* child = node.GetChildAt(i);
         if (child->GetID() == id)
             return child;
+        // Only a node has children to look through: the casts are left to those.
+        if (!child->HasChildren())
+            continue;
         auto* inner = dynamic_cast<TGWNodePart*>(child);
         if (inner && !dynamic_cast<TGWWindoidPart*>(child))
             if (TGWLeafPart* found = FindOwnPart(*inner, id))

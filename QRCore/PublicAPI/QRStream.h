@@ -145,6 +145,8 @@ class TQRMemoryStream : public TQRStream {
 public:
     // An own block of 4096 bytes; its length is the block's size. The end flag is set.
     TQRMemoryStream();
+    // Over the caller's bytes at once, as InitOnBuffer leaves it, with no own block made first.
+    TQRMemoryStream(const void* bytes, int32 length, int32 mode);
     ~TQRMemoryStream() override;
 
     // Runs over the caller's bytes with the mode bits kQRStreamRead / kQRStreamWrite. No bytes,

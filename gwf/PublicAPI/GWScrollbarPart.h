@@ -156,6 +156,9 @@ private:
     bool fThumbPressed = false;
     bool fFirstPressed = false;
     bool fSecondPressed = false;
+    // While the stream's own fields are read: the skins are loaded and laid out by AfterRead,
+    // for the ids and bounds the stream ends with.
+    bool fReadingFields = false;
 };
 
 // Follows a press on a bar part: the thumb on every move, arrows and pages every 10 ticks

@@ -346,6 +346,45 @@ TEST(QRMemoryStream, OwnBlockAndCallersBlock)
     EXPECT_EQ(std::string(buffer, 3), "abc");
 }
 
+// Made over the caller's bytes, the stream is the one InitOnBuffer leaves: the same block,
+// length, flags, and the same refusals.
+TEST(QRMemoryStream, MadeOverBytesIsTheStreamInitOnBufferLeaves)
+{
+    char buffer[4] = {'w', 'x', 'y', 'z'};
+    struct TCase {
+        const void* bytes;
+        int32 length;
+        int32 mode;
+    };
+    const TCase cases[] = {
+        {"0123456789", 10, kQRStreamRead},
+        {"text", 0, kQRStreamRead},  // the length of the NUL-terminated text
+        {nullptr, 0, kQRStreamRead},
+        {nullptr, 5, kQRStreamRead},
+        {buffer, 0, kQRStreamWrite},
+        {buffer, 4, kQRStreamRead | kQRStreamWrite},
+    };
+    for (const TCase& c : cases) {
+        TQRMemoryStream made(c.bytes, c.length, c.mode);
+        TQRMemoryStream initialised;
+        initialised.InitOnBuffer(c.bytes, c.length, c.mode);
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(made.GetData(), initialised.GetData());
+        EXPECT_EQ(made.GetLength(), initialised.GetLength());
+        EXPECT_EQ(made.GetFlags(), initialised.GetFlags());
+        EXPECT_EQ(made.GetMode(), initialised.GetMode());
+        char a[12] = {};
+        char b[12] = {};
+        EXPECT_EQ(made.ReadBytes(a, 12), initialised.ReadBytes(b, 12));
+        EXPECT_EQ(std::string(a, 12), std::string(b, 12));
+        EXPECT_EQ(made.GetFlags(), initialised.GetFlags());
+    }
+    // Over a read-only block nothing is written.
+    TQRMemoryStream readOnly("abc", 3, kQRStreamRead);
+    readOnly.WriteBytes("z", 1);
+    EXPECT_TRUE(readOnly.HasError());
+}
+
 TEST(QRStream, Items)
 {
     TQRMemoryStream s;

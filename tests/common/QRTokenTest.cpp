@@ -856,6 +856,17 @@ public:
     }
 };
 
+// Names every field tag of a block, its values skipped.
+class TTagRecorder : public TQRTokenHandler {
+public:
+    void ReadTag(TQRFourCC tag, TQRStream& stream) override
+    {
+        tags += std::to_string(uint32(tag)) + " ";
+        TQRTokenHandler::ReadTag(tag, stream);
+    }
+    std::string tags;
+};
+
 // What one reader does over a whole text: each call's result (value, token or thrown code),
 // with the position and flags after it, until the stream stops moving.
 std::vector<std::string> ReaderTrace(TQRStream& stream, const std::function<std::string(TQRStream&)>& read)
@@ -954,6 +965,23 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
              char c = 0;
              return s.ReadChar(c) ? std::string(1, c) : std::string("end");
          }},
+        {"block", [](TQRStream& s) {
+             TTagRecorder block;
+             try {
+                 block.ReadBlock(s);
+             } catch (const TQRException& e) {
+                 return block.tags + "threw " + std::to_string(e.GetCode());
+             }
+             return block.tags;
+         }},
+        {"block start", [](TQRStream& s) {
+             TokenExpectBlockStart(s);
+             return std::string();
+         }},
+        {"block end", [](TQRStream& s) {
+             TokenExpectBlockEnd(s);
+             return std::string();
+         }},
     };
     const std::vector<std::string> texts = {
         "",
@@ -972,6 +1000,18 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
         "{ A { B \"}\" } } }",
         std::string(300, 'w') + " " + std::string(300, 'q'),
         "\"" + std::string(300, 's') + "\" " + std::string(299, 't'),
+        "{\r\n PInT {\r\n  Cnst {\r\n   SLft 1\r\n   }\r\n  }\r\n PPsT 8,6\r\n Titl \"Save\"\r\n }\r\n",
+        "{ Ab 1 A'c 2 ABCDEF 3 \"Qu\" 4 # note\r\n Z 5 $00000001 xy$ 6 }",
+        std::string("{ A\0B 1 }", 10),
+        "{ Tag { Inner 1 } Last",
+        "{ Tag 1 {",
+        "} { } {Tag}",
+        "{ " + std::string(300, 'k') + " 1 }",
+        // Runs longer than 16 bytes, each ended by every character that ends one.
+        "{" + std::string(37, ' ') + "\r\n" + std::string(15, '\t') + "WordOfMoreThanSixteen1 1" + std::string(16, ' ') +
+            "WordOfMoreThanSixteen2\t2 WordOfMoreThanSixteen3\r3 WordOfMoreThanSixteen4\n4 WordOfMoreThanSixteen5#c\r\n"
+            "WordOfMoreThanSixteen6{ } WordOfMoreThanSixteen7} WordOfMoreThanSixteen8\"q\" 8" + std::string(16, ' ') + "}",
+        "{ A 1" + std::string(17, ' ') + "AWordThatRunsToTheEnd",
     };
     for (const std::string& text : texts) {
         for (const auto& [name, read] : readers) {

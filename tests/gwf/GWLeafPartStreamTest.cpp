@@ -178,6 +178,23 @@ TEST(GWLeafPartStream, ForeignTagsAreKeptAfterTheVersionThroughTwoCycles)
     EXPECT_EQ(Written(*again.Get()).find('\0'), std::string::npos);
 }
 
+// A code writes back exactly when the tag-value writer takes it.
+TEST(GWLeafPartStream, ACodeWritesBackWhenTheWriterTakesIt)
+{
+    const TQRFourCC codes[] = {'docu', 'Flt ', 0x61620000, 0, '    ', 'a,bc', 'a bc', 'ab"c', 'a{bc', '$abc',
+                               'a$bc', 'ab\tc', 0x617F6263, 'ab#c', '\'abc', TQRFourCC(0xE9616263)};
+    for (TQRFourCC code : codes) {
+        bool written = true;
+        try {
+            TQRMemoryStream scratch;
+            TokenWriteTagValue(scratch, 'Faml', code);
+        } catch (const TQRException&) {
+            written = false;
+        }
+        EXPECT_EQ(GWTagWritesBack(code), written) << std::hex << code;
+    }
+}
+
 TEST(GWLeafPartStream, AlternatesAndTheTargetFlagRoundTrip)
 {
     TQRCountedPtr<TGWLeafPart> part =

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace GWTest;
@@ -20,8 +22,11 @@ public:
     bool HandleMessage(int32 type, IGWHandler* sender, void* data) override
     {
         received.push_back(type);
-        if (type == kGWMsgValueUpdate)
+        if (type == kGWMsgValueUpdate) {
             values.push_back(static_cast<const TGWTypedValue*>(data)->longValue);
+            if (onValue)
+                onValue();
+        }
         return TGWLeafPart::HandleMessage(type, sender, data);
     }
     void Draw(TQRPort& port, const TQRRect& area) override { port.FillRect(area, color); }
@@ -32,6 +37,7 @@ public:
     }
 
     TQRRGB48 color = kQRRed;
+    std::function<void()> onValue;
     std::vector<int32> received;
     std::vector<int32> values;
     std::vector<int32> commands;
@@ -141,6 +147,52 @@ TEST_F(GWLeafPartTest, NotifyingSetBoundsTellsTheParent)
     TQRCountedPtr<TGWLeafPart> part = Add(*parent.Get(), {1, 2, 3, 4});
     part->SetBounds({1, 2, 13, 14}, false, true);
     EXPECT_EQ(parent->resized, (std::vector<TQRRect>{{1, 2, 3, 4}, {1, 2, 13, 14}}));
+}
+
+// A tree laid out before it joins a window shows, once in it, the visible rects of the same
+// tree laid out inside it.
+TEST_F(GWLeafPartTest, ATreeLaidOutBeforeJoiningAWindowSeesWhatOneLaidOutInItSees)
+{
+    struct TTree {
+        TQRCountedPtr<TGWNodePart> outer, inner;
+        TQRCountedPtr<TGWLeafPart> leaf;
+    };
+    auto make = [this](bool joinFirst) {
+        TTree tree;
+        tree.outer.Adopt(new TGWNodePart);
+        tree.inner.Adopt(new TGWNodePart);
+        tree.leaf.Adopt(new TGWLeafPart);
+        tree.outer->AddChild(tree.inner.Get());
+        tree.inner->AddChild(tree.leaf.Get());
+        if (joinFirst)
+            fWindow->AddChild(tree.outer.Get());
+        TQRRect visible;
+        tree.leaf->GetVisibleRect(visible);
+        tree.outer->SetBounds({10, 10, 70, 70}, false, true);
+        tree.inner->SetBounds({5, 5, 40, 40}, false, true);
+        tree.leaf->SetBounds({20, 20, 60, 60}, false, true);
+        tree.inner->SetBounds({0, 0, 45, 45}, false, true);
+        if (!joinFirst)
+            fWindow->AddChild(tree.outer.Get());
+        return tree;
+    };
+    TTree in = make(true);
+    TTree before = make(false);
+    for (auto part : {&TTree::outer, &TTree::inner}) {
+        TQRRect a, b;
+        (in.*part)->GetVisibleRect(a);
+        (before.*part)->GetVisibleRect(b);
+        EXPECT_EQ(a, b);
+    }
+    TQRRect a, b;
+    in.leaf->GetVisibleRect(a);
+    before.leaf->GetVisibleRect(b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, (TQRRect{30, 30, 55, 55}));
+    for (TTree* tree : {&in, &before}) {
+        fWindow->RemoveChild(tree->outer.Get());
+        tree->outer->Detach();
+    }
 }
 
 TEST_F(GWLeafPartTest, VisibleRectsAreClippedCachedAndHiddenPartsSeeNothing)
@@ -360,6 +412,32 @@ TEST_F(GWLeafPartTest, EdgeBindingFollowsTheParentWithItsShortfalls)
     TQRRect current = {1, 2, 3, 4};
     TGWEdgeBinding(true, false, false, true).ApplyFixedEdges(current, {10, 20, 30, 40});
     EXPECT_EQ(current, (TQRRect{1, 20, 30, 4}));
+}
+
+// The members are held for the notification: a first member that empties the list does not
+// keep the value from the others, however many there are.
+TEST_F(GWLeafPartTest, EveryMemberGetsTheValueWhenTheFirstEmptiesTheList)
+{
+    for (int32 count : {1, 4, 5, 9}) {
+        TQRCountedPtr<TRecordingPart> sender = Add<TRecordingPart>(*fWindow.Get(), {0, 0, 1, 1}, 'send');
+        std::vector<TQRCountedPtr<TRecordingPart>> members;
+        TQRArray<TQRFourCC> ids;
+        ids.SetGrowth(8);
+        for (int32 i = 0; i < count; ++i) {
+            members.push_back(Add<TRecordingPart>(*fWindow.Get(), {0, 0, 1, 1}, TQRFourCC('m000' + i)));
+            ids.Append(TQRFourCC('m000' + i));
+        }
+        TGWPartSupport support;
+        support.Assign(ids);
+        members[0]->onValue = [&support] { support.Clear(); };
+        support.NotifyListeners(*sender.Get(), TGWTypedValue::Long(count), nullptr);
+        for (const TQRCountedPtr<TRecordingPart>& member : members) {
+            EXPECT_EQ(member->values, (std::vector<int32>{count})) << count;
+            fWindow->RemoveChild(member.Get());
+        }
+        EXPECT_EQ(support.GetMembers().GetCount(), 0u);
+        fWindow->RemoveChild(sender.Get());
+    }
 }
 
 TEST_F(GWLeafPartTest, UpdateMembersAreLookedUpOnceAndEachGetsTheValue)

@@ -421,6 +421,39 @@ TEST_F(GWScrollbarPartTest, StreamWritesEveryTagAndReadingSetsTheFrameworkSkins)
     EXPECT_EQ(copy->GetLinkedParts().GetMemberIDs().GetCount(), 1u);
 }
 
+// The bounds a bar reads are laid out once its read ends: it measures as the same bar laid out
+// again for those bounds.
+TEST_F(GWScrollbarPartTest, ABarReadFromItsTextMeasuresAsWhenLaidOutAgain)
+{
+    struct TCase {
+        TQRRect bounds;
+        int32 maximum, page;
+    };
+    const TCase cases[] = {
+        {{20, 20, 36, 220}, 100, 15},
+        {{20, 20, 220, 36}, 100, 15},   // horizontal: the other orientation's skins
+        {{20, 20, 36, 60}, 1000, 15},   // shorter than its arrows and thumb
+        {{0, 0, 16, 500}, 10, 100000},
+    };
+    for (const TCase& c : cases) {
+        TQRCountedPtr<TGWScrollbarPart> bar = Bar(c.bounds, 0, c.maximum);
+        bar->SetPageDelta(c.page);
+        TTree read = ReadPartText(WrittenPart(*bar.Get()));
+        bar->RemoveFromParent();
+        auto* copy = dynamic_cast<TGWScrollbarPart*>(read.Get());
+        ASSERT_NE(copy, nullptr);
+        const int32 measured[] = {copy->GetThumbLength(), copy->GetArrowLength(), copy->GetBreadth(),
+                                  copy->ThumbPosition(), copy->IsVertical()};
+        TQRRect bounds;
+        copy->GetBoundsToParent(bounds);
+        copy->SetBounds(bounds, false, false);
+        const int32 again[] = {copy->GetThumbLength(), copy->GetArrowLength(), copy->GetBreadth(),
+                               copy->ThumbPosition(), copy->IsVertical()};
+        EXPECT_TRUE(std::equal(std::begin(measured), std::end(measured), std::begin(again))) << c.bounds.bottom;
+        EXPECT_EQ(copy->IsVertical(), c.bounds.Height() >= c.bounds.Width());
+    }
+}
+
 // Every look of the bars, for a person to look at, with the thumb's place and length probed.
 TEST_F(GWScrollbarPartTest, PictureOfEveryLook)
 {

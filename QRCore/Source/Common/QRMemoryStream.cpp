@@ -16,6 +16,11 @@ TQRMemoryStream::TQRMemoryStream()
     RaiseFlags(kQRStreamEndOfData);
 }
 
+TQRMemoryStream::TQRMemoryStream(const void* bytes, int32 length, int32 mode)
+{
+    InitOnBuffer(bytes, length, mode);
+}
+
 TQRMemoryStream::~TQRMemoryStream()
 {
     FreeBlock();

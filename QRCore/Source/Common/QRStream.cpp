@@ -160,11 +160,13 @@ void TQRStream::SkipDelimiters()
     fFlags |= flags;
 }
 
-bool TQRStream::ReadDecimal(bool isSigned, int64& value)
+namespace {
+
+// The decimal's text, the next byte through next() (-1 at the end); the byte after the digits
+// is given back through putBack unless it is a delimiter that ends a good number.
+template <class TNext, class TPutBack>
+bool ScanDecimal(bool isSigned, int64& value, TNext next, TPutBack putBack)
 {
-    int32 flags = 0;
-    TQRStreamCursor cursor(*this);
-    auto next = [&] { return cursor.Next(flags); };
     int32 c = NextNonDelimiter(next);
     bool negative = c == '-';
     if (c == '-' || (c == '+' && isSigned))
@@ -174,11 +176,45 @@ bool TQRStream::ReadDecimal(bool isSigned, int64& value)
     for (; IsDigit(c); c = next())
         accumulated = accumulated * 10 + uint32(c - '0');
     if (!(ok && IsDelimiter(c)))
-        cursor.PutBack(c, flags);
-    cursor.Commit();
-    fFlags = flags | (ok ? 0 : kQRStreamError);
+        putBack(c);
     uint32 bits = negative ? 0u - accumulated : accumulated;
     value = isSigned ? int64(int32(bits)) : int64(bits);
+    return ok;
+}
+
+} // namespace
+
+bool TQRStream::ReadDecimal(bool isSigned, int64& value)
+{
+    int32 flags = 0;
+    bool ok;
+    int32 available = 0;
+    if (const uint8* start = PeekUnread(available)) {
+        // In place, as the cursor reads it: the last read's end flag goes to SkipUnread.
+        const uint8* p = start;
+        const uint8* end = start + available;
+        int32 last = 0;
+        auto next = [&]() -> int32 {
+            if (p == end) {
+                last = kQRStreamEndOfData;
+                flags |= kQRStreamEndOfData;
+                return -1;
+            }
+            last = 0;
+            return *p++;
+        };
+        ok = ScanDecimal(isSigned, value, next, [&](int32 c) {
+            if (c >= 0)
+                --p;
+        });
+        SkipUnread(int32(p - start), last);
+    } else {
+        TQRStreamCursor cursor(*this);
+        ok = ScanDecimal(isSigned, value, [&] { return cursor.Next(flags); },
+                         [&](int32 c) { cursor.PutBack(c, flags); });
+        cursor.Commit();
+    }
+    fFlags = flags | (ok ? 0 : kQRStreamError);
     return ok;
 }
 

@@ -11,6 +11,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The throw sites that error reports have always named keep their file and line, so that a
@@ -249,6 +253,94 @@ bool IsBrace(TTokenKind kind) noexcept
     return kind == TTokenKind::kOpen || kind == TTokenKind::kClose;
 }
 
+#if defined(__SSE2__)
+// The bytes of the 16 at p that equal one of the characters, as bits.
+template <char... kCharacters>
+uint32 MatchMask(const uint8* p) noexcept
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCharacters)))), ...);
+    return uint32(_mm_movemask_epi8(hits));
+}
+#endif
+
+// The first byte from p that is not a delimiter, or end. Runs of indentation are passed 16
+// bytes at a time, with no branch per byte to mispredict where they end.
+const uint8* SkipDelimiterBytes(const uint8* p, const uint8* end) noexcept
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const uint32 other = ~MatchMask<' ', '\t', '\r', '\n'>(p) & 0xFFFFu)
+            return p + __builtin_ctz(other);
+    }
+#endif
+    while (p != end && IsDelimiter(char(*p)))
+        ++p;
+    return p;
+}
+
+// The first byte from p that ends a word, or end.
+const uint8* FindWordEnd(const uint8* p, const uint8* end) noexcept
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const uint32 enders = MatchMask<' ', '\t', '\r', '\n', '#', '{', '}', '"'>(p))
+            return p + __builtin_ctz(enders);
+    }
+#endif
+    while (p != end && !EndsWord(char(*p)))
+        ++p;
+    return p;
+}
+
+// The usual token of a block, a bare word or a brace, with its tag, read straight from the
+// bytes of a stream that holds them and left as ReadToken leaves it. False, with nothing read,
+// for any other token (a quoted one, a comment, a binary block, a word the data ends in) and
+// for other streams: ReadToken then reads it.
+bool ReadPlainToken(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
+{
+    int32 count = 0;
+    const uint8* start = stream.PeekUnread(count);
+    if (!start)
+        return false;
+    const uint8* end = start + count;
+    const uint8* p = SkipDelimiterBytes(start, end);
+    if (p == end)
+        return false;
+    const char first = char(*p);
+    if (first == '{' || first == '}') {
+        kind = first == '{' ? TTokenKind::kOpen : TTokenKind::kClose;
+        tag = TokenTag(first == '{' ? "{" : "}");
+        stream.SkipUnread(int32(p + 1 - start), 0);
+        return true;
+    }
+    if (first == '#' || first == '"' || first == '$')
+        return false;
+    const uint8* word = p;
+    p = FindWordEnd(p, end);
+    if (p == end)
+        return false;
+    char text[5] = {};
+    std::memcpy(text, word, std::min<size_t>(size_t(p - word), 4));
+    kind = TTokenKind::kWord;
+    tag = TokenTag(text);
+    stream.SkipUnread(int32(p - start), 0);
+    return true;
+}
+
+// The next token's kind and tag, through the plain reader where it can.
+TTokenKind RequireTag(TQRStream& stream, TQRFourCC& tag, const char* path, int32 line)
+{
+    TTokenKind kind;
+    if (ReadPlainToken(stream, kind, tag))
+        return kind;
+    TQRTokenBuffer buffer;
+    kind = RequireToken(stream, buffer, path, line);
+    tag = TokenTag(buffer);
+    return kind;
+}
+
 // '{', then each field's tag handed to take with the stream at its value, up to the
 // matching '}'; one nested read.
 template <class F>
@@ -256,14 +348,14 @@ void ReadFields(TQRStream& stream, F take)
 {
     TQRTokenReadScope scope;
     TokenExpectBlockStart(stream);
-    TQRTokenBuffer buffer;
     for (;;) {
-        TTokenKind kind = RequireToken(stream, buffer, "", 0);
+        TQRFourCC tag;
+        TTokenKind kind = RequireTag(stream, tag, "", 0);
         if (kind == TTokenKind::kClose)
             return;
         if (kind == TTokenKind::kOpen)
             QRThrow(kQRErrIO);
-        take(TokenTag(buffer));
+        take(tag);
     }
 }
 
@@ -469,27 +561,27 @@ void TokenEndBlock(TQRStream& stream)
 
 void TokenExpectBlockStart(TQRStream& stream)
 {
-    TQRTokenBuffer buffer;
-    if (RequireToken(stream, buffer, kTokenSource, kLineExpectBlockStart) != TTokenKind::kOpen)
+    TQRFourCC tag;
+    if (RequireTag(stream, tag, kTokenSource, kLineExpectBlockStart) != TTokenKind::kOpen)
         QRThrow(kQRErrIO, kTokenSource, kLineExpectBlockStart);
 }
 
 void TokenExpectBlockEnd(TQRStream& stream)
 {
-    TQRTokenBuffer buffer;
-    if (RequireToken(stream, buffer, kTokenSource, kLineExpectBlockEnd) != TTokenKind::kClose)
+    TQRFourCC tag;
+    if (RequireTag(stream, tag, kTokenSource, kLineExpectBlockEnd) != TTokenKind::kClose)
         QRThrow(kQRErrIO, kTokenSource, kLineExpectBlockEnd);
 }
 
 void TokenSkipBlock(TQRStream& stream)
 {
-    TQRTokenBuffer buffer;
-    TTokenKind kind = RequireToken(stream, buffer, kTokenSource, kLineSkipBlock);
+    TQRFourCC tag;
+    TTokenKind kind = RequireTag(stream, tag, kTokenSource, kLineSkipBlock);
     // A '}' where a value belongs would close the enclosing block.
     if (kind == TTokenKind::kClose)
         QRThrow(kQRErrIO, kTokenSource, kLineSkipBlock);
     for (int32 depth = kind == TTokenKind::kOpen ? 1 : 0; depth > 0;) {
-        kind = RequireToken(stream, buffer, kTokenSource, kLineSkipBlock);
+        kind = RequireTag(stream, tag, kTokenSource, kLineSkipBlock);
         if (kind == TTokenKind::kOpen)
             ++depth;
         else if (kind == TTokenKind::kClose)
