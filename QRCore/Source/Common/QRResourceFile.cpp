@@ -308,12 +308,33 @@ void TQRResourceFile::ReadBlockLengths() noexcept
     }
     // A file cut short by another program during the pass ends it: the words it took were read
     // before the cut, and each one left is read alone when it is asked for, which reports the cut.
+    // Each word is a cache miss of its own (the blocks are about a kilobyte apart): the word of
+    // an entry some entries ahead is asked for early, so that many misses wait at once. A
+    // prefetch never faults, also past the end of the view.
+    constexpr uint32 kAhead = 32;
     auto take = [&] {
-        ForEachRef(*fMap, [&](TQRResourceRef& ref) {
-            const uint64 at = base + ref.dataOffset;
-            if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize)
-                TakeBlockLength(ref, at, view.Bytes() + (at - base));
-        });
+        std::vector<TQRResourceType>& types = fMap->types;
+        size_t leadType = 0;
+        size_t leadRef = 0;
+        auto prefetchNext = [&] {
+            while (leadType < types.size() && leadRef >= types[leadType].refs.size()) {
+                ++leadType;
+                leadRef = 0;
+            }
+            if (leadType < types.size())
+                __builtin_prefetch(view.Bytes() + types[leadType].refs[leadRef++]->dataOffset);
+        };
+        for (uint32 k = 0; k < kAhead; ++k)
+            prefetchNext();
+        for (TQRResourceType& type : types) {
+            for (auto& owned : type.refs) {
+                prefetchNext();
+                TQRResourceRef& ref = *owned;
+                const uint64 at = base + ref.dataOffset;
+                if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize)
+                    TakeBlockLength(ref, at, view.Bytes() + (at - base));
+            }
+        }
     };
     view.Read(take);
 }
