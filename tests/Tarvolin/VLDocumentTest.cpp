@@ -167,8 +167,9 @@ TEST_F(VLResourceDocument, EveryEntryTakesItsOwnNameWhateverItsLength)
 
 // Entries come in ascending ids whatever order the file keeps them in, each with its own
 // name, size and attributes: a type too long to sort by exchanges, one short whose ids differ
-// in one byte only (the high or the low one, on both sides of zero), and the ends of the id
-// range.
+// in one byte only (the high or the low one, on both sides of zero), the ends of the id
+// range, a type the file keeps in order already (negative ids first) and one in order but for
+// its last, negative id (in order if ids were unsigned).
 TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
 {
     std::vector<int16> many;
@@ -179,13 +180,20 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
     const struct {
         TQRFourCC type;
         std::vector<int16> ids;
-    } types[] = {{kText, many}, {kIcon, {5, -1, 257, 3, -255, 1, 256, -256}}};
+    } types[] = {{kText, many},
+                 {kIcon, {5, -1, 257, 3, -255, 1, 256, -256}},
+                 {'STR#', {-32768, -256, -1, 0, 1, 255, 256, 32767}},
+                 {'PICT', {0, 1, 2, 3, 4, 5, 6, -6}}};
     std::vector<TFixtureResource> resources;
     std::vector<std::string> names;
-    names.reserve(types[0].ids.size() + types[1].ids.size());
+    // The fixture keeps pointers to the names: no name moves once made.
+    size_t total = 0;
+    for (const auto& t : types)
+        total += t.ids.size();
+    names.reserve(total);
     for (const auto& t : types) {
         for (int16 id : t.ids) {
-            names.push_back("n" + std::to_string(id));
+            names.push_back(std::to_string(id).insert(0, 1, 'n'));
             resources.push_back({t.type, id, std::string(size_t(id & 0x1F), 'd'), names.back().c_str(), uint8(id & 0x20)});
         }
     }
@@ -210,17 +218,28 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
         }
     }
 
-    // Only a damaged map holds one id twice: such entries keep the file's order.
+    // Only a damaged map holds one id twice: such entries keep the file's order, in a type out
+    // of order and in one in order.
     QRResourceTest::WriteBytes(At("twice.rsr"), QRResourceTest::BuildRaw({{kText, 2, 0, "b1", "x"},
                                                                           {kText, 1, 0, "a", "x"},
                                                                           {kText, 2, 0, "b2", "x"},
-                                                                          {kText, 2, 0, "b3", "x"}}));
-    TVLDBNode* twice = Open(At("twice.rsr")).GetRoot().FindChildByKind(kText);
-    ASSERT_NE(twice, nullptr);
-    std::vector<std::string> listed;
-    for (uint32 i = 0; i < twice->CountChildren(); ++i)
-        listed.push_back(twice->ChildAt(i)->GetName()->Buffer());
-    EXPECT_EQ(listed, (std::vector<std::string>{"a", "b1", "b2", "b3"}));
+                                                                          {kText, 2, 0, "b3", "x"},
+                                                                          {kIcon, 1, 0, "a", "x"},
+                                                                          {kIcon, 2, 0, "b1", "x"},
+                                                                          {kIcon, 2, 0, "b2", "x"}}));
+    TVLRootNode& twice = Open(At("twice.rsr")).GetRoot();
+    const struct {
+        TQRFourCC type;
+        std::vector<std::string> names;
+    } kept[] = {{kText, {"a", "b1", "b2", "b3"}}, {kIcon, {"a", "b1", "b2"}}};
+    for (const auto& k : kept) {
+        TVLDBNode* node = twice.FindChildByKind(k.type);
+        ASSERT_NE(node, nullptr);
+        std::vector<std::string> listed;
+        for (uint32 i = 0; i < node->CountChildren(); ++i)
+            listed.push_back(node->ChildAt(i)->GetName()->Buffer());
+        EXPECT_EQ(listed, k.names);
+    }
 }
 
 TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocument)
