@@ -476,14 +476,27 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
 
 int32 TQRResourceFile::GetListings(TQRFourCC type, std::vector<TListing>& out)
 {
-    out.clear();
     TQRResourceType* t = FindType(type);
-    if (!t)
+    if (!t) {
+        out.clear();
         return kQRErrResourceNotFound;
+    }
+    // A vector used for type after type keeps its elements: each is cleared before it is listed,
+    // as a new one would be.
     out.resize(t->refs.size());
-    for (size_t k = 0; k < out.size(); ++k)
-        if (const int32 error = List(*t->refs[k], out[k]))
+    // The entries lie apart on the heap, and the length pass may have pushed them out of the
+    // cache: the ones a few places on are asked for early.
+    constexpr size_t kAhead = 8;
+    const size_t n = out.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            __builtin_prefetch(t->refs[k + kAhead].get());
+        out[k] = TListing{};
+        if (const int32 error = List(*t->refs[k], out[k])) {
+            std::fill(out.begin() + ptrdiff_t(k + 1), out.end(), TListing{});
             return error;
+        }
+    }
     return kQRNoError;
 }
 
