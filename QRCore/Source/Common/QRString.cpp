@@ -53,7 +53,6 @@ void TQRString::Grow(int32)
 
 namespace {
 
-// The characters before the first NUL, or length when there is none.
 // The index of the first zero byte of the word at text, or -1.
 template <typename Word>
 int32 FirstZeroByte(const char* text) noexcept
@@ -67,6 +66,7 @@ int32 FirstZeroByte(const char* text) noexcept
     return zeros ? int32(__builtin_ctzll(zeros) / 8) : -1;
 }
 
+// The characters before the first NUL, or length when there is none.
 int32 CountChars(const char* text, int32 length) noexcept
 {
     // Most texts are short names, for which the call costs more than a few words. A byte loop
