@@ -309,8 +309,9 @@ void TQRResourceFile::ReadBlockLengths() noexcept
     // A file cut short by another program during the pass ends it: the words it took were read
     // before the cut, and each one left is read alone when it is asked for, which reports the cut.
     // Each word is a cache miss of its own (the blocks are about a kilobyte apart): the word of
-    // an entry some entries ahead is asked for early, so that many misses wait at once. A
-    // prefetch never faults, also past the end of the view.
+    // an entry some entries ahead is asked for early, so that many misses wait at once. Only
+    // words inside the view are asked for: a pointer past it is not even to be computed, and
+    // the file may have shrunk below the map's offsets since it was read.
     constexpr uint32 kAhead = 32;
     auto take = [&] {
         std::vector<TQRResourceType>& types = fMap->types;
@@ -321,8 +322,11 @@ void TQRResourceFile::ReadBlockLengths() noexcept
                 ++leadType;
                 leadRef = 0;
             }
-            if (leadType < types.size())
-                __builtin_prefetch(view.Bytes() + types[leadType].refs[leadRef++]->dataOffset);
+            if (leadType < types.size()) {
+                const uint64 offset = types[leadType].refs[leadRef++]->dataOffset;
+                if (offset + 4 <= view.Size())
+                    __builtin_prefetch(view.Bytes() + offset);
+            }
         };
         for (uint32 k = 0; k < kAhead; ++k)
             prefetchNext();
