@@ -3,6 +3,8 @@
 // provider.
 #include "VLDocumentTestSupport.h"
 
+#include "support/QRAllocationSweep.h"
+
 #include "QRScript.h"
 #include "QRShimMessages.h"
 
@@ -712,6 +714,37 @@ TEST_F(VLResourceDocument, RevertGivesBackTheFileAndClosesEditorsWithoutTheirCha
     EXPECT_EQ(VLGetDocumentFileAt(0), document.GetRoot().GetResourceFile());
     document.DoFileCommand(kGWCmdSave);
     EXPECT_EQ(ReadBytes(path), before) << "nothing left to write";
+}
+
+// A tree rebuilt short of memory holds each type whole or not at all: names too long to be
+// kept in place make every entry allocate, also in the middle of a type.
+TEST_F(VLResourceDocument, ATreeRebuiltShortOfMemoryHoldsOnlyWholeTypes)
+{
+    const std::string longName(40, 'n');
+    std::vector<TFixtureResource> resources;
+    for (int16 id : {3, 1, 2})
+        resources.push_back({kText, id, "t", longName.c_str()});
+    for (int16 id : {1, 2, 3, 4})
+        resources.push_back({kIcon, id, "i", longName.c_str()});
+    TVLDocument& document = Open(MakeFile("short.rsr", resources));
+    const std::vector<std::string> whole = Tree(document.GetRoot());
+    const uint32 attempts = QRSweepAllocationFailures(
+        false, [] {}, [&] { document.GetRoot().Revert(); },
+        [&](bool complete) {
+            TVLRootNode& root = document.GetRoot();
+            if (complete) {
+                EXPECT_EQ(Tree(root), whole);
+                return;
+            }
+            for (uint32 t = 0; t < root.CountChildren(); ++t) {
+                TVLDBNode* type = root.ChildAt(t);
+                SCOPED_TRACE(Type(type->GetKind()));
+                EXPECT_EQ(type->CountChildren(), type->GetKind() == kText ? 3u : 4u);
+            }
+        });
+    EXPECT_GT(attempts, 7u) << "every entry allocates";
+    document.GetRoot().Revert();
+    EXPECT_EQ(Tree(document.GetRoot()), whole);
 }
 
 TEST_F(VLResourceDocument, TheFallbackProviderAsksOpenDocumentsInOpeningOrder)
