@@ -165,6 +165,16 @@ void TVLDBNode::InsertChild(TVLDBNode* child, uint32 index)
     owned.release();
 }
 
+void TVLDBNode::AddListedEntries(const std::vector<TQRResourceFile::TListing>& listings,
+                                 const std::vector<uint32>& order)
+{
+    // Room first, so that no append throws once an entry exists.
+    fChildren.reserve(fChildren.size() + order.size());
+    TVLEntryBatch batch{uint32(order.size())};
+    for (uint32 r : order)
+        fChildren.push_back(new TVLDBResource(fKind, listings[r]));
+}
+
 void TVLDBNode::RemoveChild(TVLDBNode* child) noexcept
 {
     fChildren.erase(std::remove(fChildren.begin(), fChildren.end(), child), fChildren.end());

@@ -60,8 +60,9 @@ public:
     virtual void AddChild(TVLDBNode* child);
     // Before the index, or at the end when the index is not below the count.
     virtual void InsertChild(TVLDBNode* child, uint32 index);
-    // Room for this many children, so that adding them one by one moves nothing.
-    void ReserveChildren(uint32 count) { fChildren.reserve(count); }
+    // New entries of the listed resources, typed by this node's kind, appended in the order of
+    // the positions given: a file's listing makes thousands at once.
+    void AddListedEntries(const std::vector<TQRResourceFile::TListing>& listings, const std::vector<uint32>& order);
     // Out of the array, not deleted; nothing when absent.
     virtual void RemoveChild(TVLDBNode* child) noexcept;
 

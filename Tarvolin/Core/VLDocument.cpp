@@ -99,6 +99,15 @@ void OrderByID(const std::vector<TQRResourceFile::TListing>& listings, std::vect
 {
     const uint32 count = uint32(listings.size());
     order.resize(count);
+    // Files are often written in id order already.
+    uint32 sorted = 1;
+    while (sorted < count && listings[sorted - 1].id <= listings[sorted].id)
+        ++sorted;
+    if (sorted >= count) {
+        for (uint32 r = 0; r < count; ++r)
+            order[r] = r;
+        return;
+    }
     byLowByte.resize(count);
     // The id made unsigned, so that the byte order is the signed order.
     auto key = [&listings](uint32 r) { return uint32(uint16(listings[r].id) ^ 0x8000u); };
@@ -198,10 +207,7 @@ void TVLRootNode::BuildTree()
         // Sorted before any entry exists, so that the entries are made in their order.
         OrderByID(listings, order, scratch);
         auto node = std::make_unique<TVLDBNode>(type);
-        node->ReserveChildren(uint32(order.size()));
-        TVLEntryBatch batch{uint32(order.size())};
-        for (uint32 r : order)
-            node->AddChild(new TVLDBResource(type, listings[r]));
+        node->AddListedEntries(listings, order);
         AddChild(node.release());
     }
     SortChildren(VLCompareTypeNodes);

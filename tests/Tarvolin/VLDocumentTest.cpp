@@ -3,6 +3,8 @@
 // provider.
 #include "VLDocumentTestSupport.h"
 
+#include "support/QRAllocationSweep.h"
+
 #include "QRScript.h"
 #include "QRShimMessages.h"
 
@@ -167,8 +169,9 @@ TEST_F(VLResourceDocument, EveryEntryTakesItsOwnNameWhateverItsLength)
 
 // Entries come in ascending ids whatever order the file keeps them in, each with its own
 // name, size and attributes: a type too long to sort by exchanges, one short whose ids differ
-// in one byte only (the high or the low one, on both sides of zero), and the ends of the id
-// range.
+// in one byte only (the high or the low one, on both sides of zero), the ends of the id
+// range, a type the file keeps in order already (negative ids first) and one in order but for
+// its last, negative id (in order if ids were unsigned).
 TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
 {
     std::vector<int16> many;
@@ -179,13 +182,20 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
     const struct {
         TQRFourCC type;
         std::vector<int16> ids;
-    } types[] = {{kText, many}, {kIcon, {5, -1, 257, 3, -255, 1, 256, -256}}};
+    } types[] = {{kText, many},
+                 {kIcon, {5, -1, 257, 3, -255, 1, 256, -256}},
+                 {'STR#', {-32768, -256, -1, 0, 1, 255, 256, 32767}},
+                 {'PICT', {0, 1, 2, 3, 4, 5, 6, -6}}};
     std::vector<TFixtureResource> resources;
     std::vector<std::string> names;
-    names.reserve(types[0].ids.size() + types[1].ids.size());
+    // The fixture keeps pointers to the names: no name moves once made.
+    size_t total = 0;
+    for (const auto& t : types)
+        total += t.ids.size();
+    names.reserve(total);
     for (const auto& t : types) {
         for (int16 id : t.ids) {
-            names.push_back("n" + std::to_string(id));
+            names.push_back(std::to_string(id).insert(0, 1, 'n'));
             resources.push_back({t.type, id, std::string(size_t(id & 0x1F), 'd'), names.back().c_str(), uint8(id & 0x20)});
         }
     }
@@ -210,17 +220,28 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
         }
     }
 
-    // Only a damaged map holds one id twice: such entries keep the file's order.
+    // Only a damaged map holds one id twice: such entries keep the file's order, in a type out
+    // of order and in one in order.
     QRResourceTest::WriteBytes(At("twice.rsr"), QRResourceTest::BuildRaw({{kText, 2, 0, "b1", "x"},
                                                                           {kText, 1, 0, "a", "x"},
                                                                           {kText, 2, 0, "b2", "x"},
-                                                                          {kText, 2, 0, "b3", "x"}}));
-    TVLDBNode* twice = Open(At("twice.rsr")).GetRoot().FindChildByKind(kText);
-    ASSERT_NE(twice, nullptr);
-    std::vector<std::string> listed;
-    for (uint32 i = 0; i < twice->CountChildren(); ++i)
-        listed.push_back(twice->ChildAt(i)->GetName()->Buffer());
-    EXPECT_EQ(listed, (std::vector<std::string>{"a", "b1", "b2", "b3"}));
+                                                                          {kText, 2, 0, "b3", "x"},
+                                                                          {kIcon, 1, 0, "a", "x"},
+                                                                          {kIcon, 2, 0, "b1", "x"},
+                                                                          {kIcon, 2, 0, "b2", "x"}}));
+    TVLRootNode& twice = Open(At("twice.rsr")).GetRoot();
+    const struct {
+        TQRFourCC type;
+        std::vector<std::string> names;
+    } kept[] = {{kText, {"a", "b1", "b2", "b3"}}, {kIcon, {"a", "b1", "b2"}}};
+    for (const auto& k : kept) {
+        TVLDBNode* node = twice.FindChildByKind(k.type);
+        ASSERT_NE(node, nullptr);
+        std::vector<std::string> listed;
+        for (uint32 i = 0; i < node->CountChildren(); ++i)
+            listed.push_back(node->ChildAt(i)->GetName()->Buffer());
+        EXPECT_EQ(listed, k.names);
+    }
 }
 
 TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocument)
@@ -693,6 +714,37 @@ TEST_F(VLResourceDocument, RevertGivesBackTheFileAndClosesEditorsWithoutTheirCha
     EXPECT_EQ(VLGetDocumentFileAt(0), document.GetRoot().GetResourceFile());
     document.DoFileCommand(kGWCmdSave);
     EXPECT_EQ(ReadBytes(path), before) << "nothing left to write";
+}
+
+// A tree rebuilt short of memory holds each type whole or not at all: names too long to be
+// kept in place make every entry allocate, also in the middle of a type.
+TEST_F(VLResourceDocument, ATreeRebuiltShortOfMemoryHoldsOnlyWholeTypes)
+{
+    const std::string longName(40, 'n');
+    std::vector<TFixtureResource> resources;
+    for (int16 id : {3, 1, 2})
+        resources.push_back({kText, id, "t", longName.c_str()});
+    for (int16 id : {1, 2, 3, 4})
+        resources.push_back({kIcon, id, "i", longName.c_str()});
+    TVLDocument& document = Open(MakeFile("short.rsr", resources));
+    const std::vector<std::string> whole = Tree(document.GetRoot());
+    const uint32 attempts = QRSweepAllocationFailures(
+        false, [] {}, [&] { document.GetRoot().Revert(); },
+        [&](bool complete) {
+            TVLRootNode& root = document.GetRoot();
+            if (complete) {
+                EXPECT_EQ(Tree(root), whole);
+                return;
+            }
+            for (uint32 t = 0; t < root.CountChildren(); ++t) {
+                TVLDBNode* type = root.ChildAt(t);
+                SCOPED_TRACE(Type(type->GetKind()));
+                EXPECT_EQ(type->CountChildren(), type->GetKind() == kText ? 3u : 4u);
+            }
+        });
+    EXPECT_GT(attempts, 7u) << "every entry allocates";
+    document.GetRoot().Revert();
+    EXPECT_EQ(Tree(document.GetRoot()), whole);
 }
 
 TEST_F(VLResourceDocument, TheFallbackProviderAsksOpenDocumentsInOpeningOrder)

@@ -273,7 +273,7 @@ TEST_F(ResourceMapEdits, TheListingTellsWhatAHandleWould)
 // A type's listings at once are the listings one by one, as read and with changes pending: a
 // rename and new bits through a handle, an added resource, a removed one, a type gone with its
 // only resource, a damaged length word (the error of that listing ends the type's), and one id
-// twice in a damaged map.
+// twice in a damaged map. A vector that held other listings before answers the same as a new one.
 TEST_F(ResourceMapEdits, ATypesListingsAtOnceAreItsListingsOneByOne)
 {
     const std::vector<TRaw> base = {{kText, 1, 0, "one", "a"},
@@ -327,10 +327,29 @@ TEST_F(ResourceMapEdits, ATypesListingsAtOnceAreItsListingsOneByOne)
         std::vector<TQRResource*> held;
         if (c.edit)
             c.edit(*file, held);
+        TQRResourceFile::TListing junk;
+        junk.id = 77;
+        junk.attributes = 0xFF;
+        junk.named = true;
+        junk.size = 99;
+        junk.nameBytes = "junk";
+        junk.nameLength = 4;
+        std::vector<TQRResourceFile::TListing> reused(8, junk);
         for (TQRFourCC type : {kText, kIcon, TQRFourCC('none')}) {
             SCOPED_TRACE(type);
             std::vector<TQRResourceFile::TListing> all;
             const int32 code = file->GetListings(type, all);
+            EXPECT_EQ(file->GetListings(type, reused), code);
+            ASSERT_EQ(reused.size(), all.size());
+            for (size_t k = 0; k < all.size(); ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(reused[k].id, all[k].id);
+                EXPECT_EQ(reused[k].attributes, all[k].attributes);
+                EXPECT_EQ(reused[k].named, all[k].named);
+                EXPECT_EQ(reused[k].size, all[k].size);
+                EXPECT_EQ(std::string(reused[k].nameBytes ? reused[k].nameBytes : "", size_t(reused[k].nameLength)),
+                          std::string(all[k].nameBytes ? all[k].nameBytes : "", size_t(all[k].nameLength)));
+            }
             const int32 count = file->CountResources(type);
             if (count == 0) {
                 EXPECT_EQ(code, kQRErrResourceNotFound);

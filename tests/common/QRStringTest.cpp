@@ -412,6 +412,38 @@ TEST(QRString, HeapStorage)
     EXPECT_TRUE(QREmptyString.IsEmpty());
 }
 
+// The count stops at the first NUL, wherever it lies in texts of every short length (counted a
+// word at a time, the last word overlapping) and past them; bytes above 0x7F and 0x01 are
+// characters like any other.
+TEST(QRString, CountStopsAtTheFirstNul)
+{
+    const char fills[] = {'a', char(0x80), char(0xFF), char(0x01)};
+    for (char fill : fills) {
+        for (int32 length = 0; length <= 40; ++length) {
+            for (int32 nul = -1; nul < length; ++nul) {
+                SCOPED_TRACE(testing::Message() << "fill " << int(uint8(fill)) << ", length " << length
+                                                << ", NUL at " << nul);
+                std::string bytes(size_t(length), fill);
+                if (nul >= 0) {
+                    bytes[size_t(nul)] = 0;
+                    // A second NUL later, and a byte that borrows into it, must not move the count.
+                    if (nul + 2 < length) {
+                        bytes[size_t(nul + 1)] = char(0x01);
+                        bytes[size_t(nul + 2)] = 0;
+                    }
+                }
+                const int32 expected = nul >= 0 ? nul : length;
+                TQRCompactString compact;
+                compact.AssignBytes(bytes.data(), length);
+                EXPECT_EQ(compact.GetCharCount(), expected);
+                TQRHeapString heap(bytes.data(), length);
+                EXPECT_EQ(heap.GetCharCount(), expected);
+                EXPECT_EQ(heap.GetByteLength(), length);
+            }
+        }
+    }
+}
+
 // Every change of length across the in-place room (23 bytes), in both directions, then the
 // text appended to itself: the bytes, the count (which stops at a NUL) and the room it grows to.
 TEST(QRString, CompactStorageAcrossItsInPlaceRoom)

@@ -308,12 +308,37 @@ void TQRResourceFile::ReadBlockLengths() noexcept
     }
     // A file cut short by another program during the pass ends it: the words it took were read
     // before the cut, and each one left is read alone when it is asked for, which reports the cut.
+    // Each word is a cache miss of its own (the blocks are about a kilobyte apart): the word of
+    // an entry some entries ahead is asked for early, so that many misses wait at once. Only
+    // words inside the view are asked for: a pointer past it is not even to be computed, and
+    // the file may have shrunk below the map's offsets since it was read.
+    constexpr uint32 kAhead = 32;
     auto take = [&] {
-        ForEachRef(*fMap, [&](TQRResourceRef& ref) {
-            const uint64 at = base + ref.dataOffset;
-            if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize)
-                TakeBlockLength(ref, at, view.Bytes() + (at - base));
-        });
+        std::vector<TQRResourceType>& types = fMap->types;
+        size_t leadType = 0;
+        size_t leadRef = 0;
+        auto prefetchNext = [&] {
+            while (leadType < types.size() && leadRef >= types[leadType].refs.size()) {
+                ++leadType;
+                leadRef = 0;
+            }
+            if (leadType < types.size()) {
+                const uint64 offset = types[leadType].refs[leadRef++]->dataOffset;
+                if (offset + 4 <= view.Size())
+                    __builtin_prefetch(view.Bytes() + offset);
+            }
+        };
+        for (uint32 k = 0; k < kAhead; ++k)
+            prefetchNext();
+        for (TQRResourceType& type : types) {
+            for (auto& owned : type.refs) {
+                prefetchNext();
+                TQRResourceRef& ref = *owned;
+                const uint64 at = base + ref.dataOffset;
+                if (ref.hasBlock && ref.blockLength < 0 && at + 4 <= fFileSize)
+                    TakeBlockLength(ref, at, view.Bytes() + (at - base));
+            }
+        }
     };
     view.Read(take);
 }
@@ -455,14 +480,27 @@ int32 TQRResourceFile::GetIndListing(TQRFourCC type, int32 index, TListing& out,
 
 int32 TQRResourceFile::GetListings(TQRFourCC type, std::vector<TListing>& out)
 {
-    out.clear();
     TQRResourceType* t = FindType(type);
-    if (!t)
+    if (!t) {
+        out.clear();
         return kQRErrResourceNotFound;
+    }
+    // A vector used for type after type keeps its elements: each is cleared before it is listed,
+    // as a new one would be.
     out.resize(t->refs.size());
-    for (size_t k = 0; k < out.size(); ++k)
-        if (const int32 error = List(*t->refs[k], out[k]))
+    // The entries lie apart on the heap, and the length pass may have pushed them out of the
+    // cache: the ones a few places on are asked for early.
+    constexpr size_t kAhead = 8;
+    const size_t n = out.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            __builtin_prefetch(t->refs[k + kAhead].get());
+        out[k] = TListing{};
+        if (const int32 error = List(*t->refs[k], out[k])) {
+            std::fill(out.begin() + ptrdiff_t(k + 1), out.end(), TListing{});
             return error;
+        }
+    }
     return kQRNoError;
 }
 

@@ -53,13 +53,47 @@ void TQRString::Grow(int32)
 
 namespace {
 
+// The index of the first zero byte of the word at text, or -1.
+template <typename Word>
+int32 FirstZeroByte(const char* text) noexcept
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    constexpr Word kOnes = Word(~Word(0)) / 0xFF;
+    Word word;
+    std::memcpy(&word, text, sizeof word);
+    // A borrow only starts at a zero byte, so the lowest marked byte is the first zero.
+    const Word zeros = (word - kOnes) & ~word & (kOnes << 7);
+    return zeros ? int32(__builtin_ctzll(zeros) / 8) : -1;
+}
+
 // The characters before the first NUL, or length when there is none.
 int32 CountChars(const char* text, int32 length) noexcept
 {
-    // Most texts are short names, for which the call costs more than the loop.
-    constexpr int32 kLoopLimit = 32;
-    if (length > kLoopLimit)
+    // Most texts are short names, for which the call costs more than a few words. A byte loop
+    // over them mispredicts its end, which varies by name.
+    constexpr int32 kWordLimit = 32;
+    if (length > kWordLimit)
         return int32(::strnlen(text, size_t(length)));
+    if (length >= 8) {
+        // Whole words, then the last eight bytes, which may overlap bytes already seen (none
+        // of them zero).
+        for (int32 at = 0;; at += 8) {
+            const int32 last = length - 8;
+            const int32 from = std::min(at, last);
+            const int32 zero = FirstZeroByte<uint64>(text + from);
+            if (zero >= 0)
+                return from + zero;
+            if (from == last)
+                return length;
+        }
+    }
+    if (length >= 4) {
+        int32 zero = FirstZeroByte<uint32>(text);
+        if (zero >= 0)
+            return zero;
+        zero = FirstZeroByte<uint32>(text + length - 4);
+        return zero >= 0 ? length - 4 + zero : length;
+    }
     int32 count = 0;
     while (count < length && text[count] != 0)
         ++count;
