@@ -121,9 +121,9 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
 namespace {
 
 // A new offscreen that exists, or null.
-TQROffscreen* NewOffscreen(int64 width, int64 height, int32 depth, bool topDown)
+TQROffscreen* NewOffscreen(int64 width, int64 height, int32 depth, bool topDown, bool dibSection = true)
 {
-    TQROffscreen* offscreen = QRNewOffscreen(int32(width), int32(height), depth, 0, 0, topDown, true);
+    TQROffscreen* offscreen = QRNewOffscreen(int32(width), int32(height), depth, 0, 0, topDown, dibSection);
     if (offscreen && !offscreen->IsCreated()) {
         offscreen->Release();
         return nullptr;
@@ -137,14 +137,15 @@ namespace {
 
 // The cleared coverage offscreen for a source of the size, and where the source lies in it;
 // null where the sizes are out of range or no offscreen can be made.
-TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDown, TQRRect& inside)
+TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDown, TQRRect& inside,
+                            bool dibSection = true)
 {
     const int64 margin = 4 * int64(radius);
     const int64 maskWidth = margin + width, maskHeight = margin + height;
     if (width <= 0 || height <= 0 || maskWidth > kQRImageMaxBytes || maskHeight > kQRImageMaxBytes ||
         4 * maskWidth * maskHeight > kQRImageMaxBytes)
         return nullptr;
-    TQROffscreen* mask = NewOffscreen(maskWidth, maskHeight, 8, topDown);
+    TQROffscreen* mask = NewOffscreen(maskWidth, maskHeight, 8, topDown, dibSection);
     if (!mask)
         return nullptr;
     TQRPixelMap& coverage = *mask->GetPixelMap();
@@ -256,15 +257,14 @@ TQROffscreen* Blurred(TQROffscreen* mask, int32 radius) noexcept
     return nullptr;
 }
 
-} // namespace
-
-TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
+// A mask only read by the filter that made it needs no bitmap of the system's.
+TQROffscreen* ShadowMaskOf(const TQRPixelMap* map, const TQRRect* rect, int32 radius, bool dibSection)
 {
     if (radius < 1 || !map || !map->valid || !map->data || (map->depth != 32 && map->depth != 8))
         return nullptr;
     const TQRRect source = rect ? *rect : map->Bounds();
     TQRRect inside;
-    TQROffscreen* mask = NewShadowMask(source.Width(), source.Height(), radius, map->topDown != 0, inside);
+    TQROffscreen* mask = NewShadowMask(source.Width(), source.Height(), radius, map->topDown != 0, inside, dibSection);
     if (!mask)
         return nullptr;
     TQRPixelMap& coverage = *mask->GetPixelMap();
@@ -274,6 +274,13 @@ TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, in
     else
         blitter.PaintMask8(coverage, &inside, *map, &source, 255);
     return Blurred(mask, radius);
+}
+
+} // namespace
+
+TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
+{
+    return ShadowMaskOf(map, rect, radius, true);
 }
 
 TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown,
@@ -307,7 +314,7 @@ TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& o
 TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color,
                                   const uint8* alphas)
 {
-    TQROffscreen* mask = QRCreateShadowMask(map, rect, radius);
+    TQROffscreen* mask = ShadowMaskOf(map, rect, radius, false);
     if (!mask)
         return nullptr;
     TQROffscreen* shadow = NewOffscreen(mask->GetWidth(), mask->GetHeight(), 32, true);
