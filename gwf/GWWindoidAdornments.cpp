@@ -1144,18 +1144,30 @@ bool DrawResizerOnCopy(TQRPort& port, const TQRRect& bounds, const TQRRect& area
     below.Offset(origin.x - device.x, origin.y - device.y);
     if (!target->Bounds().ContainsRect(below))
         return false;
+    int32 mode = 0, kind = 0, width = 0;
+    TQRRGB48 color;
+    port.GetPen(mode, kind, width, color);
+    const TQRRect whole = {0, 0, bounds.Width(), bounds.Height()};
+    TQRBlitter blitter;
+    if (std::shared_ptr<const TKeptResizer> kept = KeptResizers().Find(bounds.Width(), bounds.Height(), width)) {
+        // Only blended and laid back: plain pixels do, without an offscreen. The area limits
+        // them as it limits an offscreen's, nothing when it is empty.
+        std::unique_ptr<uint32[]> bytes(new (std::nothrow) uint32[size_t(whole.right) * size_t(whole.bottom)]);
+        if (!bytes)
+            return false;
+        TQRPixelMap pixels;
+        pixels.Set(bytes.get(), whole.right * 4, whole.right, whole.bottom, 32, 32, 4, true, kQRPixelFormatPlain);
+        TQRBlitter().CopyPixels(pixels, nullptr, *target, &below, false, false);
+        DrawKeptResizer(kept, pixels, kind, port.GetTransparency());
+        port.DrawPixelMap(pixels, whole, bounds, area.IsEmpty() ? kQRInvertedRect : area, &blitter, false, false);
+        return true;
+    }
     // Its pixels go back through the blitter alone: no bitmap of the system's.
     TQRCountedPtr<TQROffscreen> copy = Adopted(QRNewOffscreen(bounds.Width(), bounds.Height(), 32, 0, 0, true, false));
     if (!copy || !copy->GetPixelMap())
         return false;
     TQRPixelMap& pixels = *copy->GetPixelMap();
-    int32 mode = 0, kind = 0, width = 0;
-    TQRRGB48 color;
-    port.GetPen(mode, kind, width, color);
-    if (std::shared_ptr<const TKeptResizer> kept = KeptResizers().Find(bounds.Width(), bounds.Height(), width)) {
-        TQRBlitter().CopyPixels(pixels, nullptr, *target, &below, false, false);
-        DrawKeptResizer(kept, pixels, kind, port.GetTransparency());
-    } else {
+    {
         TQRPortPtr soft;
         QRNewSoftPort(*copy.Get(), soft);
         TQRScanConverter* converter = QRScanConverterInstance();
@@ -1182,8 +1194,7 @@ bool DrawResizerOnCopy(TQRPort& port, const TQRRect& bounds, const TQRRect& area
         } catch (const std::bad_alloc&) {
         }
     }
-    TQRBlitter blitter;
-    port.DrawOffscreen(*copy.Get(), {0, 0, bounds.Width(), bounds.Height()}, bounds, area, &blitter, false, false);
+    port.DrawOffscreen(*copy.Get(), whole, bounds, area, &blitter, false, false);
     return true;
 }
 
