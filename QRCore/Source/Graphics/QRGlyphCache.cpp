@@ -191,11 +191,13 @@ struct TAvx2Block {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), Blend(d, block));
     }
     // The last n pixels of a row, fewer than a block, loaded and stored under a lane mask: the
-    // clip may end right after them. The bytes past them weigh nothing.
+    // clip may end right after them. The bytes past them, in the row's padding or cut off by
+    // the clip, weigh nothing.
     __attribute__((target("avx2"))) void Tail(uint32* pixels, const uint8* coverage, int32 n) const
     {
-        uint64 block = 0;
-        std::memcpy(&block, coverage, size_t(n));
+        uint64 block;
+        std::memcpy(&block, coverage, sizeof block);
+        block &= (uint64(1) << (8 * n)) - 1;
         if (block == 0)
             return;
         const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
