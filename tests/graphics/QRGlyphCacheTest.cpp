@@ -331,6 +331,27 @@ TEST_F(QRGlyphCacheTest, RowsCutShortByTheClipBlendAsMaskCompositingDoes)
     }
 }
 
+// A cache keeps its glyphs' records of the last sizes drawn at hand: runs that go from size to
+// size, back to ones it let go, draw what a cache drawing only that size draws.
+TEST_F(QRGlyphCacheTest, RunsAtChangingSizesDrawAsAtOneSize)
+{
+    TQRGlyphCache changing(*fFont.Get());
+    const char* const text = "Wg@il";
+    for (double size : {10.0, 13.0, 10.0, 18.0, 13.0, 26.0, 10.0, 18.0}) {
+        SCOPED_TRACE(size);
+        TQRGlyphCache alone(*fFont.Get());
+        TCanvas drawn(96, 40), expected(96, 40);
+        TQRFixedPoint pen = {Fixed(2.5), Fixed(30)}, expectedPen = pen;
+        for (const char* c = text; *c; ++c) {
+            changing.DrawGlyph(drawn.map, uint8(*c), Fixed(size), pen, 0x203040, 0x10000, kQRBlendNormal, nullptr);
+            alone.DrawGlyph(expected.map, uint8(*c), Fixed(size), expectedPen, 0x203040, 0x10000, kQRBlendNormal,
+                            nullptr);
+        }
+        EXPECT_GT(drawn.Changed(), 0);
+        EXPECT_EQ(drawn.pixels, expected.pixels);
+    }
+}
+
 TEST_F(QRGlyphCacheTest, DrawingIsClippedToTheClipAndTheTarget)
 {
     TQRGlyphCache cache(*fFont.Get());

@@ -8,6 +8,7 @@
 #include "QRPathDrawing.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -573,6 +574,18 @@ TQRGlyphSize* TQRGlyphCache::SizeRecord(TQRGlyph& glyph, TQRFixed size)
     return record;
 }
 
+TQRGlyphCache::TSizeTable& TQRGlyphCache::SizeTable(TQRFixed size) noexcept
+{
+    for (TSizeTable& table : fSizeTables)
+        if (table.size == size)
+            return table;
+    TSizeTable& table = fSizeTables[fNextSizeTable];
+    fNextSizeTable = (fNextSizeTable + 1) % int32(std::size(fSizeTables));
+    table.size = size;
+    std::fill(std::begin(table.records), std::end(table.records), nullptr);
+    return table;
+}
+
 TQRGlyphBitmap* TQRGlyphCache::Bitmap(TQRGlyph& glyph, TQRFixed size, TQRFixed penX, int32& pixelX)
 {
     if (size <= 0 || size > kQRLargestCachedGlyphSize)
@@ -655,18 +668,25 @@ void TQRGlyphCache::DrawGlyphs(TQRPixelMap& target, const TQRGlyphPlace* places,
             BlendGlyphs(jobs, queued);
         queued = 0;
     };
+    TSizeTable& table = SizeTable(size);
     for (int32 i = 0; i < count; ++i) {
         const TQRGlyphPlace& place = places[i];
-        TQRGlyph* glyph = place.code != ' ' ? Glyph(place.code) : nullptr;
-        TQRGlyphSize* record = glyph ? SizeRecord(*glyph, size) : nullptr;
-        if (!record)
+        if (place.code == ' ' || place.code > 0xFF)
             continue;
+        TQRGlyphSize*& record = table.records[place.code];
+        if (!record) {
+            TQRGlyph* glyph = Glyph(place.code);
+            record = glyph ? SizeRecord(*glyph, size) : nullptr;
+            if (!record)
+                continue;
+        }
         const TPenColumn column = PenColumn(place.pen.x, shift);
         TQRGlyphBitmap* bitmap = record->slots[column.phase];
         if (!bitmap) {
-            // A new bitmap may take over the node of one still queued.
+            // A new bitmap may take over the node of one still queued. A glyph with a size
+            // record is loaded.
             blendQueued();
-            bitmap = Render(*glyph, *record, column.phase, shift);
+            bitmap = Render(fGlyphs[place.code], *record, column.phase, shift);
             if (!bitmap)
                 continue;
         }
