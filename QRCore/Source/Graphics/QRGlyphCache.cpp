@@ -8,9 +8,9 @@
 #include "QRPathDrawing.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #if defined(__x86_64__)

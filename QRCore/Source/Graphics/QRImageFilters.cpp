@@ -60,7 +60,7 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
     const int32 height = destination.height;
     if (width == 0 || height <= 0)
         return;
-    std::vector<uint8> repeats(size_t(std::max(height, 0)));
+    std::vector<uint8> repeats(static_cast<size_t>(height));
     for (int32 y = 1; y < height; ++y)
         repeats[size_t(y)] = std::memcmp(from.Row(y), from.Row(y - 1), width) == 0;
     // A last group short of rows fills up with a copy of its first, blurred into a spare row.
