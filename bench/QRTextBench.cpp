@@ -1,10 +1,14 @@
 // A page of 2,000 characters of DejaVu Sans at 10, 12 (the interface's size) and 16 pixels,
 // drawn through our glyph cache and software port beside Cairo showing the same glyphs of the
 // same face on an image surface; both caches warm.
+// BM_Text/cells: the short texts of a list's rows, each in its cell as the rows draw them (one
+// line, centred, cut at the end, the number right-aligned in a standard font of its own), through
+// a clip region of one box: the cost of a text call beside its glyphs'.
 #include "BenchFonts.h"
 #include "QRFontList.h"
 #include "QROffscreen.h"
 #include "QRPort.h"
+#include "QRRegion.h"
 #include "QRSoftPort.h"
 
 #include <benchmark/benchmark.h>
@@ -116,7 +120,52 @@ void Cairo(benchmark::State& state, int16 size)
     FT_Done_FreeType(library);
 }
 
+void Cells(benchmark::State& state)
+{
+    static TQRPtrArray<TQRFont> fonts;
+    if (fonts.GetCount() == 0)
+        BenchSetStandardFont(fonts, kFontPath);
+    TQROffscreen* offscreen = QRNewOffscreen(kWidth, kHeight, 32, 0, 0, true, true);
+    TQRPortPtr port;
+    QRNewSoftPort(*offscreen, port);
+    port->FillRect({0, 0, kWidth, kHeight}, {0xFFFF, 0xFFFF, 0xFFFF});
+    TQRRegion clip;
+    clip.SetRect({0, 0, 400, kHeight});
+    port->SetClipRegion(&clip);
+    TQRFontSpec standard;
+    standard.SetStandardIndex(7);
+    constexpr int32 kRows = 24, kRowHeight = 16;
+    std::vector<TQRHeapString> sizes, ids, names;
+    for (int32 row = 0; row < kRows; ++row) {
+        sizes.emplace_back(std::to_string(512 + row * 37).c_str());
+        ids.emplace_back(std::to_string(128 + row * 11).c_str());
+        names.emplace_back(("Resource " + std::to_string(row)).c_str());
+    }
+    const auto draw = [&] {
+        for (int32 row = 0; row < kRows; ++row) {
+            const int32 top = row * kRowHeight, bottom = top + kRowHeight;
+            constexpr int32 kFlags = kQRTextSingleLine | kQRTextCenteredLine;
+            port->DrawText({70, top, 108, bottom}, sizes[size_t(row)], kQRAlignRight | kQRTruncateEnd, kFlags);
+            {
+                TQRTextState font(*port.Get());
+                port->SetFont(standard);
+                port->DrawText({110, top, 166, bottom}, ids[size_t(row)], kQRAlignRight | kQRTruncateEnd, kFlags);
+            }
+            port->DrawText({172, top, 280, bottom}, names[size_t(row)], kQRAlignLeft | kQRTruncateEnd, kFlags);
+        }
+    };
+    draw();
+    for (auto _ : state) {
+        draw();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * 3);
+    port.ReleaseAndClear();
+    offscreen->Release();
+}
+
 const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("BM_Text/cells/tarvolin", Cells);
     for (int16 size : {int16(10), int16(12), int16(16)}) {
         const std::string name = "BM_Text/" + std::to_string(size);
         benchmark::RegisterBenchmark((name + "/tarvolin").c_str(), Tarvolin, size);

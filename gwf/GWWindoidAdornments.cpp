@@ -443,8 +443,9 @@ void TGWTitleBarAdornment::MakeGlowingTitle()
         return;
     made.face = nullptr;
     made.glow = nullptr;
-    // A failing offscreen leaves the title undrawn this time.
-    TQRCountedPtr<TQROffscreen> face = Adopted(QRNewOffscreen(width, height, 32, 0, 0, true, true));
+    // A failing offscreen leaves the title undrawn this time. Only its pixels are drawn, never
+    // through a device context: it needs no bitmap of the system's.
+    TQRCountedPtr<TQROffscreen> face = Adopted(QRNewOffscreen(width, height, 32, 0, 0, true, false));
     if (!face || !face->GetPixelMap())
         return;
     {
@@ -913,6 +914,23 @@ struct TKeptResizer {
     TKeptOval ovals[3];
 };
 
+// How one oval is blended: the soft port's blend kind, opacity and colour.
+struct TOvalBlend {
+    int32 kind;
+    TQRFixed opacity;
+    uint32 colour;
+    bool operator==(const TOvalBlend&) const = default;
+};
+using TResizerBlends = std::array<TOvalBlend, 3>;
+
+// The last pixels a kept resizer was blended over and what the blending made of them. Every
+// window's resizer sits over the same backdrop, so a window after the first only copies them.
+struct TBlendedResizer {
+    std::shared_ptr<const TKeptResizer> shape;
+    TResizerBlends blends{};
+    std::vector<uint32> below, drawn;
+};
+
 class TKeptResizers {
 public:
     std::shared_ptr<const TKeptResizer> Find(int32 width, int32 height, int32 penWidth)
@@ -932,11 +950,55 @@ public:
         std::lock_guard<std::mutex> lock(fMutex);
         KeepFirst(fKept, std::move(kept), kEntries);
     }
+    // The copy's pixels become the last blending's result when it was made over the same ones
+    // by the same shape and blends; false leaves them as they are.
+    bool FindBlended(const std::shared_ptr<const TKeptResizer>& shape, const TResizerBlends& blends,
+                     TQRPixelMap& copy)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        const TBlendedResizer& last = fBlended;
+        if (last.shape != shape || last.blends != blends || !SameRows(last.below, copy))
+            return false;
+        const size_t width = size_t(copy.width);
+        for (int32 y = 0; y < copy.height; ++y)
+            std::memcpy(copy.Row32(y), &last.drawn[size_t(y) * width], width * sizeof(uint32));
+        return true;
+    }
+    // Short of memory nothing is kept, and the last blending is forgotten.
+    void KeepBlended(std::shared_ptr<const TKeptResizer> shape, const TResizerBlends& blends,
+                     std::vector<uint32> below, const TQRPixelMap& drawn)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fBlended.shape = nullptr;
+        try {
+            fBlended.drawn.resize(below.size());
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        const size_t width = size_t(drawn.width);
+        for (int32 y = 0; y < drawn.height; ++y)
+            std::memcpy(&fBlended.drawn[size_t(y) * width], drawn.Row32(y), width * sizeof(uint32));
+        fBlended.below.swap(below);
+        fBlended.blends = blends;
+        fBlended.shape = std::move(shape);
+    }
 
 private:
+    static bool SameRows(const std::vector<uint32>& kept, const TQRPixelMap& map)
+    {
+        const size_t width = size_t(map.width);
+        if (kept.size() != width * size_t(map.height))
+            return false;
+        for (int32 y = 0; y < map.height; ++y)
+            if (std::memcmp(&kept[size_t(y) * width], map.Row32(y), width * sizeof(uint32)) != 0)
+                return false;
+        return true;
+    }
+
     static constexpr size_t kEntries = 4;
     std::mutex fMutex;
     std::vector<std::shared_ptr<const TKeptResizer>> fKept;
+    TBlendedResizer fBlended;
 };
 
 TKeptResizers& KeptResizers()
@@ -1004,20 +1066,59 @@ private:
     TQRSpanProc fSpan = nullptr;
 };
 
-// The kept ovals blended onto the copy as the soft port blends them: its blend kind for the
-// pen kind and its opacity of each transparency.
-void BlendKeptResizer(const TKeptResizer& kept, TQRPixelMap& copy, int32 penKind, float transparency)
+// The ovals' blends as the soft port makes them: its blend kind for the pen kind and its
+// opacity of each transparency.
+TResizerBlends ResizerBlends(int32 penKind, float transparency)
 {
+    TResizerBlends blends;
     for (int32 k = 0; k < 3; ++k) {
         const TResizerOval& recipe = kResizerOvals[k];
-        const int32 blend = QRSoftPortBlendOfPen(recipe.alphaOnly ? kQRPenAlphaOnly : penKind);
         const float ovalTransparency = ResizerOvalTransparency(k, transparency);
-        const TQRFixed opacity = QRFloatToFixed(std::clamp(1.0f - ovalTransparency, 0.0f, 1.0f));
-        const uint32 colour = QRPixelOfRGB48(Scheme(recipe.color), 0xFF);
+        blends[size_t(k)] = {QRSoftPortBlendOfPen(recipe.alphaOnly ? kQRPenAlphaOnly : penKind),
+                             QRFloatToFixed(std::clamp(1.0f - ovalTransparency, 0.0f, 1.0f)),
+                             QRPixelOfRGB48(Scheme(recipe.color), 0xFF)};
+    }
+    return blends;
+}
+
+// The kept ovals blended onto the copy.
+void BlendKeptResizer(const TKeptResizer& kept, TQRPixelMap& copy, const TResizerBlends& blends)
+{
+    for (int32 k = 0; k < 3; ++k) {
+        const TOvalBlend& blend = blends[size_t(k)];
         const TKeptOval& oval = kept.ovals[k];
         for (const TKeptOval::TSpan& span : oval.spans)
-            QRCompositeSpan(blend, opacity, copy.Row32(span.y) + span.x, colour, &oval.cells[span.cell], span.count);
+            QRCompositeSpan(blend.kind, blend.opacity, copy.Row32(span.y) + span.x, blend.colour,
+                            &oval.cells[span.cell], span.count);
     }
+}
+
+// The copy's rows, one after the other; empty short of memory.
+std::vector<uint32> RowsOf(const TQRPixelMap& map)
+{
+    std::vector<uint32> rows;
+    try {
+        rows.resize(size_t(map.width) * size_t(map.height));
+    } catch (const std::bad_alloc&) {
+        return rows;
+    }
+    for (int32 y = 0; y < map.height; ++y)
+        std::memcpy(&rows[size_t(y) * size_t(map.width)], map.Row32(y), size_t(map.width) * sizeof(uint32));
+    return rows;
+}
+
+// The kept ovals over the copy, or the last result over the same pixels.
+void DrawKeptResizer(const std::shared_ptr<const TKeptResizer>& kept, TQRPixelMap& copy, int32 penKind,
+                     float transparency)
+{
+    const TResizerBlends blends = ResizerBlends(penKind, transparency);
+    TKeptResizers& keeper = KeptResizers();
+    if (keeper.FindBlended(kept, blends, copy))
+        return;
+    std::vector<uint32> below = RowsOf(copy);
+    BlendKeptResizer(*kept, copy, blends);
+    if (!below.empty())
+        keeper.KeepBlended(kept, blends, std::move(below), copy);
 }
 
 // A software port strokes and fills each oval once for every piece of its clip. Here they are
@@ -1043,17 +1144,30 @@ bool DrawResizerOnCopy(TQRPort& port, const TQRRect& bounds, const TQRRect& area
     below.Offset(origin.x - device.x, origin.y - device.y);
     if (!target->Bounds().ContainsRect(below))
         return false;
-    TQRCountedPtr<TQROffscreen> copy = Adopted(QRNewOffscreen(bounds.Width(), bounds.Height(), 32, 0, 0, true, true));
-    if (!copy || !copy->GetPixelMap())
-        return false;
-    TQRPixelMap& pixels = *copy->GetPixelMap();
     int32 mode = 0, kind = 0, width = 0;
     TQRRGB48 color;
     port.GetPen(mode, kind, width, color);
+    const TQRRect whole = {0, 0, bounds.Width(), bounds.Height()};
+    TQRBlitter blitter;
     if (std::shared_ptr<const TKeptResizer> kept = KeptResizers().Find(bounds.Width(), bounds.Height(), width)) {
+        // Only blended and laid back: plain pixels do, without an offscreen. The area limits
+        // them as it limits an offscreen's, nothing when it is empty.
+        std::unique_ptr<uint32[]> bytes(new (std::nothrow) uint32[size_t(whole.right) * size_t(whole.bottom)]);
+        if (!bytes)
+            return false;
+        TQRPixelMap pixels;
+        pixels.Set(bytes.get(), whole.right * 4, whole.right, whole.bottom, 32, 32, 4, true, kQRPixelFormatPlain);
         TQRBlitter().CopyPixels(pixels, nullptr, *target, &below, false, false);
-        BlendKeptResizer(*kept, pixels, kind, port.GetTransparency());
-    } else {
+        DrawKeptResizer(kept, pixels, kind, port.GetTransparency());
+        port.DrawPixelMap(pixels, whole, bounds, area.IsEmpty() ? kQRInvertedRect : area, &blitter, false, false);
+        return true;
+    }
+    // Its pixels go back through the blitter alone: no bitmap of the system's.
+    TQRCountedPtr<TQROffscreen> copy = Adopted(QRNewOffscreen(bounds.Width(), bounds.Height(), 32, 0, 0, true, false));
+    if (!copy || !copy->GetPixelMap())
+        return false;
+    TQRPixelMap& pixels = *copy->GetPixelMap();
+    {
         TQRPortPtr soft;
         QRNewSoftPort(*copy.Get(), soft);
         TQRScanConverter* converter = QRScanConverterInstance();
@@ -1080,8 +1194,7 @@ bool DrawResizerOnCopy(TQRPort& port, const TQRRect& bounds, const TQRRect& area
         } catch (const std::bad_alloc&) {
         }
     }
-    TQRBlitter blitter;
-    port.DrawOffscreen(*copy.Get(), {0, 0, bounds.Width(), bounds.Height()}, bounds, area, &blitter, false, false);
+    port.DrawOffscreen(*copy.Get(), whole, bounds, area, &blitter, false, false);
     return true;
 }
 

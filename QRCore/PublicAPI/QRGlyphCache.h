@@ -147,9 +147,20 @@ private:
     void FreeNode(TQRGlyphBitmap* node);
     void FreeSizes(TQRGlyph& glyph);
 
+    // The size records of every glyph at one size, filled as they are asked for: a run finds
+    // each glyph's record without going through the glyph. Records live as long as the cache.
+    struct TSizeTable {
+        TQRFixed size = 0;
+        TQRGlyphSize* records[256] = {};
+    };
+    TSizeTable& SizeTable(TQRFixed size) noexcept;
+
     TQRFontPtr fFont;
     int32 fPoolLimit;
     TQRGlyph fGlyphs[256];
+    // Text is drawn in a size or two at a time.
+    TSizeTable fSizeTables[2];
+    int32 fNextSizeTable = 0;
     TQRGlyphBitmap* fOldest = nullptr;
     TQRGlyphBitmap* fNewest = nullptr;
     int32 fPoolCount = 0;

@@ -94,6 +94,9 @@ private:
     int32 fIndex = 0;
     TQRRect fCurrent = kQRZeroRect;
     int32 fUsed = 1;
-    int32 fFlagCount = 0;
-    bool* fMerged = nullptr;
+    // Regions of a few boxes, nearly every clip, are walked without an allocation.
+    static constexpr int32 kHeldFlags = 16;
+    bool fHeld[kHeldFlags];
+    int32 fFlagCount = kHeldFlags;
+    bool* fMerged = fHeld;
 };

@@ -528,6 +528,10 @@ namespace {
 
 constexpr TQRRGB48 kVLRowFrameColor = {0x9999, 0x9999, 0x9999};
 
+// A row's texts but the name: a code, or a number with a size suffix, held without an
+// allocation.
+using TRowText = TQRFixedString<11 + 255>;
+
 void DrawRowText(TQRPort& port, const TQRRect& cell, int32 left, int32 right, const TQRString& text, int32 align)
 {
     const TQRRect box = {cell.left + left, cell.top, cell.left + right, cell.bottom};
@@ -572,7 +576,7 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     const TQRRect& cell = row.rect;
     const TQRFourCC code = type->GetKind();
     const char chars[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
-    TQRHeapString text(chars);
+    TRowText text(chars);
     if (HasOwnDescriptor(code)) {
         TQRTextState font(port);
         SetStandardFont(port);
@@ -625,7 +629,7 @@ void TVLWindow::DrawResourceRow(const TGWListNotification& row)
         image->DrawToPort(port, {left, top, left + bounds.Width(), top + bounds.Height()}, bounds, 0, 0.0f,
                           nullptr, nullptr);
     }
-    TQRHeapString text;
+    TRowText text;
     VLFormatSize(entry->GetSize(), fSizeSuffixes, text);
     DrawRowText(port, cell, 70, 108, text, kQRAlignRight);
     text.AssignNumber(entry->GetID());

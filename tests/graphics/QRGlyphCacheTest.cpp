@@ -41,6 +41,16 @@ struct TCanvas {
     }
 };
 
+// Pixels and colours of every value, the same on each run.
+struct TRandom {
+    uint32 seed;
+    uint32 operator()()
+    {
+        seed = seed * 1103515245 + 12345;
+        return seed;
+    }
+};
+
 class QRGlyphCacheTest : public TQRFontListFixture {
 protected:
     void SetUp() override
@@ -255,11 +265,7 @@ TEST_F(QRGlyphCacheTest, DrawingAGlyphMovesThePenByItsAdvance)
 TEST_F(QRGlyphCacheTest, PlainTextBlendsAsMaskCompositingDoes)
 {
     TQRGlyphCache cache(*fFont.Get());
-    uint32 seed = 12345;
-    const auto random = [&] {
-        seed = seed * 1103515245 + 12345;
-        return seed;
-    };
+    TRandom random{12345};
     for (int32 kind : {kQRBlendNormal, kQRBlendNormalAlpha}) {
         for (const char* text : {"Wg@", "il.", "MH#"}) {
             TCanvas drawn(64, 40), expected(64, 40);
@@ -280,6 +286,69 @@ TEST_F(QRGlyphCacheTest, PlainTextBlendsAsMaskCompositingDoes)
             }
             EXPECT_EQ(drawn.pixels, expected.pixels) << text << " kind " << kind;
         }
+    }
+}
+
+// A clip that ends inside a glyph leaves the last few pixels of each row short of a block of
+// eight: they blend as the span compositing does, and nothing right of the clip changes, at
+// every column the clip may end in and at either edge of the target.
+TEST_F(QRGlyphCacheTest, RowsCutShortByTheClipBlendAsMaskCompositingDoes)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    TRandom random{977};
+    struct TCase {
+        char code;
+        double size;
+        double penX;
+    };
+    const TCase cases[] = {{'W', 10, 4.6}, {'m', 13, 3.25}, {'@', 18, 2.0}, {'W', 26, 1.5}};
+    for (const TCase& c : cases) {
+        int32 pixelX = 0;
+        TQRGlyphBitmap* bitmap = cache.Bitmap(uint8(c.code), Fixed(c.size), Fixed(c.penX), pixelX);
+        ASSERT_TRUE(bitmap);
+        const int32 left = pixelX + bitmap->bounds.left, width = bitmap->bounds.Width();
+        const int32 baseline = 30;
+        for (int32 kind : {kQRBlendNormal, kQRBlendNormalAlpha}) {
+            for (int32 right = left + 1; right <= left + width; ++right) {
+                for (const bool targetEdge : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << c.code << " at " << c.size << ", kind " << kind << ", clip to "
+                                                    << right << (targetEdge ? ", the target's edge" : ""));
+                    const int32 targetWidth = targetEdge ? right : 48;
+                    TCanvas drawn(targetWidth, 40), expected(targetWidth, 40);
+                    for (size_t i = 0; i < drawn.pixels.size(); ++i)
+                        drawn.pixels[i] = expected.pixels[i] = random();
+                    const uint32 colour = random() & 0xFFFFFF;
+                    for (int32 y = 0; y < bitmap->bounds.Height(); ++y)
+                        QRCompositeMaskSpan(kind, 0x10000, expected.map.Row32(baseline + bitmap->bounds.top + y) + left,
+                                            colour, bitmap->Bytes() + y * bitmap->rowBytes, right - left);
+                    const TQRRect clip = {0, 0, right, 40};
+                    TQRFixedPoint pen = {Fixed(c.penX), Fixed(baseline)};
+                    cache.DrawGlyph(drawn.map, uint8(c.code), Fixed(c.size), pen, colour, 0x10000, kind, &clip);
+                    ASSERT_EQ(drawn.pixels, expected.pixels);
+                }
+            }
+        }
+    }
+}
+
+// A cache keeps its glyphs' records of the last sizes drawn at hand: runs that go from size to
+// size, back to ones it let go, draw what a cache drawing only that size draws.
+TEST_F(QRGlyphCacheTest, RunsAtChangingSizesDrawAsAtOneSize)
+{
+    TQRGlyphCache changing(*fFont.Get());
+    const char* const text = "Wg@il";
+    for (double size : {10.0, 13.0, 10.0, 18.0, 13.0, 26.0, 10.0, 18.0}) {
+        SCOPED_TRACE(size);
+        TQRGlyphCache alone(*fFont.Get());
+        TCanvas drawn(96, 40), expected(96, 40);
+        TQRFixedPoint pen = {Fixed(2.5), Fixed(30)}, expectedPen = pen;
+        for (const char* c = text; *c; ++c) {
+            changing.DrawGlyph(drawn.map, uint8(*c), Fixed(size), pen, 0x203040, 0x10000, kQRBlendNormal, nullptr);
+            alone.DrawGlyph(expected.map, uint8(*c), Fixed(size), expectedPen, 0x203040, 0x10000, kQRBlendNormal,
+                            nullptr);
+        }
+        EXPECT_GT(drawn.Changed(), 0);
+        EXPECT_EQ(drawn.pixels, expected.pixels);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using PixelTest::TTestMap;
@@ -70,15 +71,17 @@ TEST(QRBlurMask, ASeparateSourceGivesTheInPlaceResult)
     }
 }
 
-// Rows run one at a time (a row like the one above reuses its result), columns side by side:
+// Rows run a few at a time (a row like the one above reuses its result), columns side by side:
 // both must give the one line filter, so blurring only across a map is blurring only down its
-// transpose. The maps mix random rows, runs of equal rows and rows differing in one pixel.
+// transpose. The maps mix random rows, runs of equal rows and rows differing in one pixel, in
+// numbers that leave the last few rows short of a group or not.
 TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
 {
     std::mt19937 random(11);
     for (int32 radius : {1, 3, 8}) {
-        for (bool topDown : {true, false}) {
-            const int32 width = 23, height = 14;
+        for (const auto& [topDown, width, height] :
+             {std::tuple{true, 23, 14}, std::tuple{false, 23, 14}, std::tuple{true, 37, 29}, std::tuple{false, 1, 9},
+              std::tuple{true, 12, 1}}) {
             std::vector<uint32> rows(static_cast<size_t>(height));
             for (int32 y = 0; y < height; ++y)
                 rows[size_t(y)] = y % 4 == 0 ? uint32(random()) : rows[size_t(y - 1)] + (y % 3 == 0);

@@ -297,6 +297,30 @@ TEST(QRRegion, WorkedCases)
     EXPECT_EQ(bounds, kQRZeroRect);
 }
 
+// More boxes than the iterator holds without an allocation: a column that runs through every
+// band comes out once, merged, and each band's own box after it.
+TEST(QRRegion, IteratorOverManyBoxes)
+{
+    constexpr int32 kBands = 12;
+    TQRRegion comb;
+    std::vector<TQRRect> expected = {{0, 0, 2, 2 * kBands}};
+    for (int32 i = 0; i < kBands; ++i) {
+        comb.UnionRect({0, 2 * i, 2, 2 * i + 2});
+        comb.UnionRect({10 + i, 2 * i, 11 + i, 2 * i + 2});
+        expected.push_back({10 + i, 2 * i, 11 + i, 2 * i + 2});
+    }
+    ASSERT_EQ(comb.BoxCount(), 2 * kBands);
+    EXPECT_EQ(IteratedRects(&comb, nullptr), expected);
+    // Walked again from the start, over the flags the first walk set.
+    TQRRegionIterator it(&comb, nullptr);
+    for (int32 pass = 0; pass < 2; ++pass) {
+        std::vector<TQRRect> rects;
+        for (const TQRRect* r = it.First(); it.More(); r = it.Next())
+            rects.push_back(*r);
+        EXPECT_EQ(rects, expected) << "pass " << pass;
+    }
+}
+
 TEST(QRRegion, IteratorWithoutARegion)
 {
     const TQRRect fallback = {1, 2, 3, 4};

@@ -1131,6 +1131,50 @@ TEST_F(GWWindoidAdornmentsTest, TheResizerLeavesThePixelsOfItsOvalsDrawnByThePor
     }
 }
 
+// A window after the first finds its resizer over the same pixels and is handed the last
+// blending's result: that must follow the scheme's colours and the port's pen as they are now.
+TEST_F(GWWindoidAdornmentsTest, AResizerOverTheSamePixelsFollowsTheSchemeAndThePen)
+{
+    TQRCountedPtr<TGWResizerAdornment> resizer;
+    TGWResizerAdornment::Create(resizer);
+    resizer->SetBounds({0, 0, 20, 20}, false, false);
+    const TQRPoint at = {11, 13};
+    const float ramp = QRGlobalColorScheme.GetRampWeight(11);
+    struct TStep {
+        const char* what;
+        float ramp;
+        int32 penKind;
+        float transparency;
+    };
+    const TStep steps[] = {
+        {"first", ramp, kQRPenSolid, 0.0f},
+        {"again", ramp, kQRPenSolid, 0.0f},
+        {"another fill colour", 0.15f, kQRPenSolid, 0.0f},
+        {"an alpha-only pen", 0.15f, kQRPenAlphaOnly, 0.0f},
+        {"translucent", 0.15f, kQRPenAlphaOnly, 0.3f},
+        {"back", ramp, kQRPenSolid, 0.0f},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        QRGlobalColorScheme.SetRampWeight(11, step.ramp);
+        TQRCountedPtr<TQROffscreen> pictures[2];
+        TQRPortPtr ports[2];
+        for (int32 k = 0; k < 2; ++k) {
+            ResizerPicture(pictures[k], ports[k], at);
+            // Clipped to the bounds, as a window clips it, so that the copy is drawn on.
+            TQRRegion clip;
+            clip.SetRect({at.x, at.y, at.x + 20, at.y + 20});
+            ports[k]->SetClipRegion(&clip);
+            ports[k]->SetPen(kQRPenModeCopy, step.penKind, 1, kQRBlack);
+            ports[k]->SetTransparency(step.transparency);
+        }
+        resizer->Draw(*ports[0].Get(), {0, 0, 20, 20});
+        ResizerByThePort(*ports[1].Get(), {20, 20});
+        EXPECT_EQ(DifferingRows(*pictures[0]->GetPixelMap(), *pictures[1]->GetPixelMap()), 0) << "rows";
+    }
+    QRGlobalColorScheme.SetRampWeight(11, ramp);
+}
+
 // Short of memory at any one allocation the first draw may come out wrong, but what it keeps
 // must not: the next draw, with memory enough, leaves the port's pixels. Each allocation is
 // tried at a size of its own, so that nothing kept before is found, and with a new scan

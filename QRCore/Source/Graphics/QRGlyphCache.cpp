@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -110,6 +111,15 @@ struct TPortableBlock {
         BlendPixels(d, c, r, g, b, gain);
         std::memcpy(pixels, &d, sizeof d);
     }
+    // The last n pixels of a row, fewer than a block.
+    void Tail(uint32* pixels, const uint8* coverage, int32 n) const
+    {
+        for (int32 i = 0; i < n; ++i) {
+            int32 d = int32(pixels[i]);
+            BlendPixels<int32>(d, coverage[i], r[0], g[0], b[0], gain[0]);
+            pixels[i] = uint32(d);
+        }
+    }
     TLanes r, g, b, gain;
 };
 
@@ -121,10 +131,6 @@ struct TPortableBlock {
 template <class TBlock>
 void BlendRows(const TGlyphBlend job, const TBlock& blend)
 {
-    const int32 sr = int32(job.colour >> 16 & 0xFF), sg = int32(job.colour >> 8 & 0xFF);
-    const int32 sb = int32(job.colour & 0xFF);
-    // Coverage masked by the gain is coverage times it: 0 or 1.
-    const int32 gain = job.accumulate ? -1 : 0;
     const uint32 covered = 0xFF000000 | (job.colour & 0x00FFFFFF);
     constexpr int32 kBlock = TQRGlyphBitmap::kRowAlign;
     const int32 count = job.right - job.left;
@@ -148,11 +154,8 @@ void BlendRows(const TGlyphBlend job, const TBlock& blend)
             }
             blend(pixels + i, block);
         }
-        for (int32 i = tail - job.left; i < count; ++i) {
-            int32 d = int32(pixels[i]);
-            BlendPixels<int32>(d, coverage[i], sr, sg, sb, gain);
-            pixels[i] = uint32(d);
-        }
+        if (tail - job.left < count)
+            blend.Tail(pixels + (tail - job.left), coverage + (tail - job.left), count - (tail - job.left));
     }
 }
 
@@ -185,6 +188,25 @@ struct TAvx2Block {
     }
     __attribute__((target("avx2"))) void operator()(uint32* pixels, uint64 block) const
     {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), Blend(d, block));
+    }
+    // The last n pixels of a row, fewer than a block, loaded and stored under a lane mask: the
+    // clip may end right after them. The bytes past them, in the row's padding or cut off by
+    // the clip, weigh nothing.
+    __attribute__((target("avx2"))) void Tail(uint32* pixels, const uint8* coverage, int32 n) const
+    {
+        uint64 block;
+        std::memcpy(&block, coverage, sizeof block);
+        block &= (uint64(1) << (8 * n)) - 1;
+        if (block == 0)
+            return;
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        int* at = reinterpret_cast<int*>(pixels);
+        _mm256_maskstore_epi32(at, lanes, Blend(_mm256_maskload_epi32(at, lanes), block));
+    }
+    __attribute__((target("avx2"))) __m256i Blend(__m256i d, uint64 block) const
+    {
         // Each pixel's weight into its four channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, the
         // order in which the bytes unpack to 16 bits.
         const __m256i lowSpread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8, 9,
@@ -192,7 +214,6 @@ struct TAvx2Block {
         const __m256i highSpread = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12,
                                                     13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
         const __m256i alphaBytes = _mm256_set1_epi32(int32(0xFF000000));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
         const __m128i c8 = _mm_cvtsi64_si128(int64(block));
         const __m128i c16 = _mm_cvtepu8_epi16(c8);
         const __m256i w = _mm256_broadcastsi128_si256(_mm_srli_epi16(_mm_or_si128(_mm_slli_epi16(c16, 8), c16), 1));
@@ -206,8 +227,7 @@ struct TAvx2Block {
         __m256i alpha = d;
         if constexpr (kAccumulate)
             alpha = _mm256_adds_epu8(d, _mm256_slli_epi32(_mm256_cvtepu8_epi32(c8), 24));
-        const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(low, high), alpha, alphaBytes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), out);
+        return _mm256_blendv_epi8(_mm256_packus_epi16(low, high), alpha, alphaBytes);
     }
     __m256i colour;
 };
@@ -554,6 +574,18 @@ TQRGlyphSize* TQRGlyphCache::SizeRecord(TQRGlyph& glyph, TQRFixed size)
     return record;
 }
 
+TQRGlyphCache::TSizeTable& TQRGlyphCache::SizeTable(TQRFixed size) noexcept
+{
+    for (TSizeTable& table : fSizeTables)
+        if (table.size == size)
+            return table;
+    TSizeTable& table = fSizeTables[fNextSizeTable];
+    fNextSizeTable = (fNextSizeTable + 1) % int32(std::size(fSizeTables));
+    table.size = size;
+    std::fill(std::begin(table.records), std::end(table.records), nullptr);
+    return table;
+}
+
 TQRGlyphBitmap* TQRGlyphCache::Bitmap(TQRGlyph& glyph, TQRFixed size, TQRFixed penX, int32& pixelX)
 {
     if (size <= 0 || size > kQRLargestCachedGlyphSize)
@@ -636,18 +668,25 @@ void TQRGlyphCache::DrawGlyphs(TQRPixelMap& target, const TQRGlyphPlace* places,
             BlendGlyphs(jobs, queued);
         queued = 0;
     };
+    TSizeTable& table = SizeTable(size);
     for (int32 i = 0; i < count; ++i) {
         const TQRGlyphPlace& place = places[i];
-        TQRGlyph* glyph = place.code != ' ' ? Glyph(place.code) : nullptr;
-        TQRGlyphSize* record = glyph ? SizeRecord(*glyph, size) : nullptr;
-        if (!record)
+        if (place.code == ' ' || place.code > 0xFF)
             continue;
+        TQRGlyphSize*& record = table.records[place.code];
+        if (!record) {
+            TQRGlyph* glyph = Glyph(place.code);
+            record = glyph ? SizeRecord(*glyph, size) : nullptr;
+            if (!record)
+                continue;
+        }
         const TPenColumn column = PenColumn(place.pen.x, shift);
         TQRGlyphBitmap* bitmap = record->slots[column.phase];
         if (!bitmap) {
-            // A new bitmap may take over the node of one still queued.
+            // A new bitmap may take over the node of one still queued. A glyph with a size
+            // record is loaded.
             blendQueued();
-            bitmap = Render(*glyph, *record, column.phase, shift);
+            bitmap = Render(fGlyphs[place.code], *record, column.phase, shift);
             if (!bitmap)
                 continue;
         }

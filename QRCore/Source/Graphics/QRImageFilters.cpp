@@ -20,42 +20,79 @@ bool IsEightBit(const TQRPixelMap& map)
     return map.valid && map.data && map.depth == 8 && map.bytesPerPixel == 1 && map.width >= 0 && map.height >= 0;
 }
 
-// One line of n pixels forward and back. The forward pass reads the source and writes the destination up to its
-// last pixel; the backward pass runs in the destination from its last pixel, which therefore
-// starts as the source's.
-void BlurLine(int32 n, int32 k, const uint8* source, uint8* destination)
+// Lines of n pixels, each forward and back, kLines at a time: each line's steps wait on the
+// one before, so lines side by side keep the processor busy. The forward pass reads the source
+// and writes the destination up to its last pixel; the backward pass runs in the destination
+// from its last pixel, which therefore starts as the source's.
+constexpr int32 kLines = 4;
+
+void BlurLines(int32 n, int32 k, const uint8* const (&source)[kLines], uint8* const (&destination)[kLines])
 {
     if (n <= 0)
         return;
-    int32 acc = source[0] * 256;
+    int32 acc[kLines];
+    for (int32 l = 0; l < kLines; ++l)
+        acc[l] = source[l][0] * 256;
     for (int32 x = 0; x + 1 < n; ++x) {
-        destination[x] = uint8(acc >> 8);
-        acc += ((source[x + 1] * 256 - acc) * k) >> 15;
+        for (int32 l = 0; l < kLines; ++l) {
+            destination[l][x] = uint8(acc[l] >> 8);
+            acc[l] += ((source[l][x + 1] * 256 - acc[l]) * k) >> 15;
+        }
     }
-    destination[n - 1] = source[n - 1];
-    acc = destination[n - 1] * 256;
+    for (int32 l = 0; l < kLines; ++l) {
+        destination[l][n - 1] = source[l][n - 1];
+        acc[l] = destination[l][n - 1] * 256;
+    }
     for (int32 x = n - 1; x >= 1; --x) {
-        destination[x] = uint8(acc >> 8);
-        acc += ((destination[x - 1] * 256 - acc) * k) >> 15;
+        for (int32 l = 0; l < kLines; ++l) {
+            destination[l][x] = uint8(acc[l] >> 8);
+            acc[l] += ((destination[l][x - 1] * 256 - acc[l]) * k) >> 15;
+        }
     }
 }
 
 // Each row on its own. A row equal to the one above gets that row's result: a shape's rows
-// mostly repeat, and the line filter is the costly part.
+// mostly repeat, and the line filter is the costly part. The other rows are copied aside before
+// any is written, a few at a time, as the source may be the destination.
 void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 {
     const size_t width = size_t(destination.width);
-    std::vector<uint8> previous(width);
-    for (int32 y = 0; y < destination.height; ++y) {
-        const uint8* source = from.Row(y);
-        uint8* target = destination.Row(y);
-        if (y > 0 && std::memcmp(source, previous.data(), width) == 0) {
-            std::memcpy(target, destination.Row(y - 1), width);
-            continue;
+    const int32 height = destination.height;
+    if (width == 0 || height <= 0)
+        return;
+    std::vector<uint8> repeats(static_cast<size_t>(height));
+    for (int32 y = 1; y < height; ++y)
+        repeats[size_t(y)] = std::memcmp(from.Row(y), from.Row(y - 1), width) == 0;
+    // A last group short of rows fills up with a copy of its first, blurred into a spare row.
+    std::vector<uint8> copies(width * (kLines + 1));
+    uint8* const spare = &copies[width * kLines];
+    int32 rows[kLines];
+    int32 held = 0;
+    const auto blurHeld = [&] {
+        if (held == 0)
+            return;
+        for (int32 l = 0; l < held; ++l)
+            std::memcpy(&copies[size_t(l) * width], from.Row(rows[l]), width);
+        const uint8* sources[kLines];
+        uint8* targets[kLines];
+        for (int32 l = 0; l < kLines; ++l) {
+            sources[l] = &copies[size_t(l < held ? l : 0) * width];
+            targets[l] = l < held ? destination.Row(rows[l]) : spare;
         }
-        std::memcpy(previous.data(), source, width);
-        BlurLine(destination.width, k, previous.data(), target);
+        BlurLines(destination.width, k, sources, targets);
+        held = 0;
+    };
+    for (int32 y = 0; y < height; ++y) {
+        if (repeats[size_t(y)])
+            continue;
+        rows[held++] = y;
+        if (held == kLines)
+            blurHeld();
     }
+    blurHeld();
+    for (int32 y = 1; y < height; ++y)
+        if (repeats[size_t(y)])
+            std::memcpy(destination.Row(y), destination.Row(y - 1), width);
 }
 
 // The same line filter down every column, a row of columns at a time, so that memory is read
@@ -121,9 +158,9 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
 namespace {
 
 // A new offscreen that exists, or null.
-TQROffscreen* NewOffscreen(int64 width, int64 height, int32 depth, bool topDown)
+TQROffscreen* NewOffscreen(int64 width, int64 height, int32 depth, bool topDown, bool dibSection = true)
 {
-    TQROffscreen* offscreen = QRNewOffscreen(int32(width), int32(height), depth, 0, 0, topDown, true);
+    TQROffscreen* offscreen = QRNewOffscreen(int32(width), int32(height), depth, 0, 0, topDown, dibSection);
     if (offscreen && !offscreen->IsCreated()) {
         offscreen->Release();
         return nullptr;
@@ -137,14 +174,15 @@ namespace {
 
 // The cleared coverage offscreen for a source of the size, and where the source lies in it;
 // null where the sizes are out of range or no offscreen can be made.
-TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDown, TQRRect& inside)
+TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDown, TQRRect& inside,
+                            bool dibSection = true)
 {
     const int64 margin = 4 * int64(radius);
     const int64 maskWidth = margin + width, maskHeight = margin + height;
     if (width <= 0 || height <= 0 || maskWidth > kQRImageMaxBytes || maskHeight > kQRImageMaxBytes ||
         4 * maskWidth * maskHeight > kQRImageMaxBytes)
         return nullptr;
-    TQROffscreen* mask = NewOffscreen(maskWidth, maskHeight, 8, topDown);
+    TQROffscreen* mask = NewOffscreen(maskWidth, maskHeight, 8, topDown, dibSection);
     if (!mask)
         return nullptr;
     TQRPixelMap& coverage = *mask->GetPixelMap();
@@ -256,15 +294,14 @@ TQROffscreen* Blurred(TQROffscreen* mask, int32 radius) noexcept
     return nullptr;
 }
 
-} // namespace
-
-TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
+// A mask only read by the filter that made it needs no bitmap of the system's.
+TQROffscreen* ShadowMaskOf(const TQRPixelMap* map, const TQRRect* rect, int32 radius, bool dibSection)
 {
     if (radius < 1 || !map || !map->valid || !map->data || (map->depth != 32 && map->depth != 8))
         return nullptr;
     const TQRRect source = rect ? *rect : map->Bounds();
     TQRRect inside;
-    TQROffscreen* mask = NewShadowMask(source.Width(), source.Height(), radius, map->topDown != 0, inside);
+    TQROffscreen* mask = NewShadowMask(source.Width(), source.Height(), radius, map->topDown != 0, inside, dibSection);
     if (!mask)
         return nullptr;
     TQRPixelMap& coverage = *mask->GetPixelMap();
@@ -274,6 +311,13 @@ TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, in
     else
         blitter.PaintMask8(coverage, &inside, *map, &source, 255);
     return Blurred(mask, radius);
+}
+
+} // namespace
+
+TQROffscreen* QRCreateShadowMask(const TQRPixelMap* map, const TQRRect* rect, int32 radius)
+{
+    return ShadowMaskOf(map, rect, radius, true);
 }
 
 TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& opaque, int32 radius, bool topDown,
@@ -307,7 +351,7 @@ TQROffscreen* QRCreateRectShadowMask(int32 width, int32 height, const TQRRect& o
 TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, int32 radius, const TQRRGB48& color,
                                   const uint8* alphas)
 {
-    TQROffscreen* mask = QRCreateShadowMask(map, rect, radius);
+    TQROffscreen* mask = ShadowMaskOf(map, rect, radius, false);
     if (!mask)
         return nullptr;
     TQROffscreen* shadow = NewOffscreen(mask->GetWidth(), mask->GetHeight(), 32, true);

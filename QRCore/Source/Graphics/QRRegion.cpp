@@ -516,7 +516,11 @@ TQRRegionIterator::TQRRegionIterator(const TQRRegion* region, const TQRRect* fal
     Reset();
 }
 
-TQRRegionIterator::~TQRRegionIterator() { QRMemMgr::Free(fMerged); }
+TQRRegionIterator::~TQRRegionIterator()
+{
+    if (fMerged != fHeld)
+        QRMemMgr::Free(fMerged);
+}
 
 void TQRRegionIterator::Reset()
 {
@@ -526,7 +530,8 @@ void TQRRegionIterator::Reset()
     const int32 count = fRegion ? fRegion->BoxCount() : 0;
     if (count > fFlagCount) {
         void* flags = QRMemMgr::Allocate(size_t(count));
-        QRMemMgr::Free(fMerged);
+        if (fMerged != fHeld)
+            QRMemMgr::Free(fMerged);
         fMerged = static_cast<bool*>(flags);
         fFlagCount = count;
     }
