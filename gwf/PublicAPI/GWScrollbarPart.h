@@ -156,8 +156,8 @@ private:
     bool fThumbPressed = false;
     bool fFirstPressed = false;
     bool fSecondPressed = false;
-    // While the stream's own fields are read: the skins are loaded and laid out by AfterRead,
-    // for the ids and bounds the stream ends with.
+    // While the stream's own fields are read: SetBounds loads no skins then; AfterRead loads
+    // the framework's skins, whatever ids the stream held, for the bounds it ends with.
     bool fReadingFields = false;
 };
 
