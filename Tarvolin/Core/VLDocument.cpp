@@ -155,27 +155,33 @@ void TVLRootNode::Open(TQRFileBase* file, const TQRString& title)
     fFile = file;
     if (file) {
         try {
-            TQRFileInfo info;
-            Check(file->ReadInfo(info));
-            bool triedUnlock = false;
-            if (info.readOnly) {
-                TQRHeapString name;
-                file->GetName(name);
-                if (GWListAlert(kGWAlertStrings, kGWAlertLockedFile, name) == 0) {
-                    info.readOnly = 0;
-                    file->SetInfo(info);
-                    triedUnlock = true;
-                }
-            }
+            // A file that opens for writing is not locked: only one that does not is looked at
+            // (and a locked one offered for unlocking), which spares the common open a stat.
             std::unique_ptr<TQRResourceFile> opened = OpenDocumentFile(file, true);
             if (!opened->IsOnChain()) {
                 opened.reset();
-                opened = OpenDocumentFile(file, false);
-                if (!opened->IsOnChain())
-                    throw TQRException(kQRErrFailed);
-                fReadOnly = true;
-                if (triedUnlock)
-                    GWShowAlert(TQRHeapString("This file is locked you will not be able to save any changes!"));
+                TQRFileInfo info;
+                Check(file->ReadInfo(info));
+                bool triedUnlock = false;
+                if (info.readOnly) {
+                    TQRHeapString name;
+                    file->GetName(name);
+                    if (GWListAlert(kGWAlertStrings, kGWAlertLockedFile, name) == 0) {
+                        info.readOnly = 0;
+                        file->SetInfo(info);
+                        triedUnlock = true;
+                        opened = OpenDocumentFile(file, true);
+                    }
+                }
+                if (!opened || !opened->IsOnChain()) {
+                    opened.reset();
+                    opened = OpenDocumentFile(file, false);
+                    if (!opened->IsOnChain())
+                        throw TQRException(kQRErrFailed);
+                    fReadOnly = true;
+                    if (triedUnlock)
+                        GWShowAlert(TQRHeapString("This file is locked you will not be able to save any changes!"));
+                }
             }
             VLAddDocumentFile(opened.get());
             fResourceFile = std::move(opened);

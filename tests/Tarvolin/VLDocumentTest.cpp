@@ -265,11 +265,12 @@ TEST_F(VLResourceDocument, AFileThatCannotBeOpenedShowsOneAlertAndMakesNoDocumen
         EXPECT_EQ(VLCountDocumentFiles(), 0u);
         EXPECT_EQ(ReadBytes(At(d.leaf)), d.bytes);
     }
-    // A missing file fails in reading its information, with that code.
+    // A missing file fails in reading its information, with that code (not found), not with
+    // the failed opens' code.
     fAlerts.alerts.clear();
     EXPECT_THROW(OpenDocument(At("missing.rsr")), TQRException);
-    ASSERT_EQ(fAlerts.alerts.size(), 1u);
-    EXPECT_EQ(AlertTexts()[0].rfind("Could not continue because an error of type -", 0), 0u);
+    EXPECT_EQ(AlertTexts(), std::vector<std::string>{"Could not continue because an error of type -2147418069 occured."});
+    EXPECT_EQ(VLCountDocumentFiles(), 0u);
 }
 
 // A file that another program cuts short while the document lists it is refused with the

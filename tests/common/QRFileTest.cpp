@@ -296,7 +296,19 @@ TEST_F(QRFile, AViewOfAFileCutShortUnderItEndsItsReadInsteadOfTheProgram)
                 ++pagesRead;
             }
         };
+        // A signal the thread blocks stays blocked, and the bus error does not stay blocked
+        // after a read that one ended.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR2);
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, nullptr), 0);
+        sigset_t maskBefore;
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &maskBefore), 0);
         EXPECT_EQ(view.Read(reader), c.completes);
+        sigset_t maskAfter;
+        ASSERT_EQ(pthread_sigmask(SIG_UNBLOCK, &blocked, &maskAfter), 0);
+        for (int signal = 1; signal < NSIG; ++signal)
+            EXPECT_EQ(sigismember(&maskAfter, signal), sigismember(&maskBefore, signal)) << "signal " << signal;
         EXPECT_EQ(pagesRead, c.pagesRead);
         EXPECT_EQ(sum, 'p' * c.pagesRead);
         EXPECT_EQ(gBusRecord.calls, c.raiseOwn ? 1 : 0);

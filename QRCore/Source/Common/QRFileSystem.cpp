@@ -162,9 +162,16 @@ bool ReadMapped(const void* mapping, size_t length, void (*read)(void* context),
     state.begin = static_cast<const char*>(mapping);
     state.end = state.begin + length;
     state.outer = tMappedRead;
-    // The mask is saved too: the jump leaves the handler, in which the signal is blocked.
-    if (sigsetjmp(state.resume, 1) != 0)
+    // The mask is not saved (that would cost a call each read): the jump leaves the handler
+    // with the bus error blocked, and nothing else, and it was not blocked before (a fault
+    // that is blocked ends the program instead), so unblocking it restores the mask.
+    if (sigsetjmp(state.resume, 0) != 0) {
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
         return false;
+    }
     tMappedRead = &state;
     read(context);
     tMappedRead = state.outer;
