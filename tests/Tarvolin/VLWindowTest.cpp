@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -536,6 +537,99 @@ TEST_F(VLWindow, ReturnOpensTheSelectedResourcesWithTheEditorTheModifierKeysChoo
     EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 1)->GetEditor(), nullptr);
     EXPECT_EQ(FindEntry(document.GetRoot(), 'BBBB', 2)->GetEditor(), nullptr);
     EXPECT_NE(FindEntry(document.GetRoot(), 'BBBB', 3)->GetEditor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace VLDocumentTest;
+
+class VLWindowBackground : public VLWindow {};
+
+// The window's background fills only what its lists leave: drawn so, the window shows what it
+// showed when the background filled all of it and the lists painted over it.
+TEST_F(VLWindowBackground, TheBackgroundSkipsTheListsAndTheWindowLooksAsWhenItFilledThem)
+{
+    StartLayer();
+    TVLDocument& document = Open(MakeFile("background.rsr", {{'ICON', 5, "i"}, {'STR#', 128, "abc", "Greeting", 0}}));
+    TVLWindow& window = *document.GetWindow();
+    // The first solid colour part in the tree, under the window's adornments.
+    std::function<TGWLeafPart*(TGWLeafPart&)> find = [&](TGWLeafPart& part) -> TGWLeafPart* {
+        if (std::string(part.GetClassName()) == "TGWSolidColorPart")
+            return &part;
+        if (auto* node = dynamic_cast<TGWNodePart*>(&part))
+            for (uint32 i = 0; i < node->GetChildCount(); ++i)
+                if (TGWLeafPart* found = find(*node->GetChildAt(i)))
+                    return found;
+        return nullptr;
+    };
+    TGWLeafPart* background = find(window);
+    ASSERT_NE(background, nullptr);
+    TGWListPart* lists[] = {window.GetTypeList(), window.GetResourceList()};
+    TQRRect bounds;
+    window.GetBounds(bounds);
+    window.LocalToScreenRect(bounds);
+    auto draw = [&] {
+        fLayer->Invalidate();
+        fLayer->DrawPending();
+        std::vector<uint32> pixels;
+        for (int32 y = bounds.top; y < bounds.bottom; ++y)
+            for (int32 x = bounds.left; x < bounds.right; ++x) {
+                uint32 rgb = 0;
+                EXPECT_TRUE(fBackEnd->ProbePixel({x, y}, rgb));
+                pixels.push_back(rgb);
+            }
+        return pixels;
+    };
+    auto drawingMeetsLists = [&] {
+        std::unique_ptr<TQRArray<TQRRect>> rects = background->GetRegionRects(false);
+        EXPECT_TRUE(rects);
+        bool meets = false;
+        for (TGWListPart* list : lists) {
+            TQRRect visible;
+            list->GetVisibleRect(visible);
+            EXPECT_FALSE(visible.IsEmpty());
+            for (uint32 i = 0; rects && i < rects->GetCount(); ++i) {
+                TQRRect r = (*rects)[i];
+                meets = meets || r.Intersect(visible);
+            }
+        }
+        return meets;
+    };
+
+    const std::vector<uint32> skipping = draw();
+    EXPECT_FALSE(drawingMeetsLists());
+    fBackEnd->SetShotFolder((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots").string());
+    std::filesystem::create_directories(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gwf-shots");
+    std::string failure;
+    EXPECT_TRUE(fBackEnd->WriteShot("resource-window-background", failure)) << failure;
+
+    for (TGWListPart* list : lists)
+        list->SetOpaque(false);
+    const std::vector<uint32> filling = draw();
+    EXPECT_TRUE(drawingMeetsLists());
+    ASSERT_EQ(skipping.size(), filling.size());
+    int32 differing = 0;
+    for (size_t i = 0; i < skipping.size(); ++i)
+        differing += skipping[i] != filling[i];
+    EXPECT_EQ(differing, 0);
+    // Under the lists and along their edges the pixels are the lists', not the background's.
+    const uint32 back = [&] {
+        const TQRRGB48& c = lists[0]->GetBackColor();
+        return uint32(c.red >> 8) << 16 | uint32(c.green >> 8) << 8 | uint32(c.blue >> 8);
+    }();
+    for (TGWListPart* list : lists) {
+        TQRRect r;
+        list->GetBounds(r);
+        list->LocalToScreenRect(r);
+        const int32 width = bounds.Width();
+        for (TQRPoint p : {TQRPoint{r.left, r.bottom - 1}, TQRPoint{r.right - 1, r.bottom - 1},
+                           TQRPoint{(r.left + r.right) / 2, r.bottom - 2}}) {
+            EXPECT_EQ(skipping[size_t((p.y - bounds.top) * width + p.x - bounds.left)], back)
+                << p.x << "," << p.y;
+        }
+    }
 }
 
 } // namespace
