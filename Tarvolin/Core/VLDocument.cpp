@@ -454,15 +454,17 @@ void TVLWindow::ShowTypes()
     const int32 types = int32(fRoot.CountChildren());
     fTypeList->RemoveRows(0, -1, false);
     Check(fTypeList->InsertRows(0, types, false));
+    // The rows are new: whatever row is selected now is shown afresh. The list empties first,
+    // so that the selection's message fills it once.
+    fSelectedType = -1;
+    fResourceList->RemoveRows(0, -1, true);
     if (types > 0)
         fTypeList->SetRowSelected(0, true, false);
     fTypeList->Invalidate();
     TQRHeapString count;
     count.AssignNumber(types);
     fTypeCount->SetText(count);
-    // The rows are new: whatever row is selected now is shown afresh.
-    fSelectedType = -1;
-    fResourceList->RemoveRows(0, -1, true);
+    // Without a handler the message went nowhere.
     SelectType();
 }
 
