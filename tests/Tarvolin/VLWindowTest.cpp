@@ -237,6 +237,13 @@ TEST_F(VLWindow, OpeningLeavesTheListsAsTheFullRemoveAndInsertSequenceWould)
         EXPECT_TRUE(snapshot(window) == opened);
         window.Revert();
         EXPECT_TRUE(snapshot(window) == opened) << "a revert shows the lists afresh";
+        if (typeRows > 0) {
+            types->SetRowSelected(0, false, false);
+            window.SelectType();
+            types->SetRowSelected(0, true, false);
+            window.SelectType();
+            EXPECT_TRUE(snapshot(window) == opened) << "the type chosen again into the emptied list";
+        }
     }
 }
 
