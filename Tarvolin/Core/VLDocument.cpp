@@ -452,17 +452,21 @@ void TVLWindow::Revert()
 void TVLWindow::ShowTypes()
 {
     const int32 types = int32(fRoot.CountChildren());
-    fTypeList->RemoveRows(0, -1, false);
+    // An empty list (a fresh window's) has its height already; the insertion fits it anyway.
+    if (fTypeList->GetRowCount() != 0)
+        fTypeList->RemoveRows(0, -1, false);
     Check(fTypeList->InsertRows(0, types, false));
+    // The rows are new: whatever row is selected now is shown afresh. The list empties first,
+    // so that the selection's message fills it once.
+    fSelectedType = -1;
+    fResourceList->RemoveRows(0, -1, true);
     if (types > 0)
         fTypeList->SetRowSelected(0, true, false);
     fTypeList->Invalidate();
     TQRHeapString count;
     count.AssignNumber(types);
     fTypeCount->SetText(count);
-    // The rows are new: whatever row is selected now is shown afresh.
-    fSelectedType = -1;
-    fResourceList->RemoveRows(0, -1, true);
+    // Without a handler the message went nowhere.
     SelectType();
 }
 
@@ -1207,7 +1211,8 @@ void TVLWindow::SelectType()
         if (row == fSelectedType)
             return;
         fSelectedType = row;
-        fResourceList->RemoveRows(0, -1, false);
+        if (fResourceList->GetRowCount() != 0)
+            fResourceList->RemoveRows(0, -1, false);
         Check(fResourceList->InsertRows(0, int32(fRoot.ChildAt(uint32(row))->CountChildren()), false));
         fResourceList->Invalidate();
     } else if (fSelectedType != -1) {

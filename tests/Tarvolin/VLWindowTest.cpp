@@ -167,6 +167,87 @@ TEST_F(VLWindow, OpeningShowsTheTypesTheFirstTypesResourcesTheCountAndTheLock)
     EXPECT_EQ(GWTest::Text(empty.GetTypeCount()->GetText()), "0");
 }
 
+// Opening fills the resource list once, in its own order: the window it leaves must be a fixed
+// point of the full removal and insertion sequence and of a revert, in bounds, bars and pixels.
+TEST_F(VLWindow, OpeningLeavesTheListsAsTheFullRemoveAndInsertSequenceWould)
+{
+    StartLayer();
+    std::vector<TFixtureResource> longType;
+    for (int16 id = 1; id <= 60; ++id)
+        longType.push_back({kText, id, "x"});
+    longType.push_back({'ICON', 1, "i"});
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"no types", MakeFile("none.rsr", {})},
+        {"one type", FileOfTypes("one.rsr", 1)},
+        {"many types, the window grown", FileOfTypes("many.rsr", 40)},
+        {"a first type whose list scrolls", MakeFile("long.rsr", longType)},
+    };
+    struct TState {
+        std::vector<TQRRect> bounds;
+        std::vector<int32> bars;
+        std::vector<uint32> pixels;
+        bool operator==(const TState&) const = default;
+    };
+    auto snapshot = [&](TVLWindow& window) {
+        TState state;
+        std::vector<TGWLeafPart*> parts = {&window};
+        for (size_t i = 0; i < parts.size(); ++i) {
+            TQRRect bounds;
+            parts[i]->GetBoundsToParent(bounds);
+            state.bounds.push_back(bounds);
+            if (auto* bar = dynamic_cast<TGWScrollbarPart*>(parts[i]))
+                state.bars.insert(state.bars.end(), {bar->GetMinimum(), bar->GetMaximum(), bar->GetCurrentValue()});
+            if (auto* scroll = dynamic_cast<TGWScrollPart*>(parts[i]))
+                state.bars.insert(state.bars.end(), {scroll->GetScrollPosition().x, scroll->GetScrollPosition().y});
+            if (auto* node = dynamic_cast<TGWNodePart*>(parts[i]))
+                for (uint32 c = 0; c < node->GetChildCount(); ++c)
+                    parts.push_back(node->GetChildAt(c));
+        }
+        fLayer->Invalidate();
+        fLayer->DrawPending();
+        TQRRect frame;
+        window.GetFrameRect(frame);
+        for (int32 y = frame.top; y < frame.bottom; y += 3)
+            for (int32 x = frame.left; x < frame.right; x += 3) {
+                // Off the screen (a grown window's foot) probes nothing, the same both times.
+                uint32 rgb = 0;
+                state.pixels.push_back(fBackEnd->ProbePixel({x, y}, rgb) ? rgb : ~0u);
+            }
+        return state;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVLWindow& window = WindowOf(c.path);
+        const TState opened = snapshot(window);
+        TGWListPart* types = window.GetTypeList();
+        TGWListPart* resources = window.GetResourceList();
+        const int32 typeRows = types->GetRowCount();
+        const int32 resourceRows = resources->GetRowCount();
+        types->RemoveRows(0, -1, false);
+        ASSERT_EQ(types->InsertRows(0, typeRows, false), 0);
+        if (typeRows > 0)
+            types->SetRowSelected(0, true, false);
+        types->Invalidate();
+        resources->RemoveRows(0, -1, true);
+        resources->RemoveRows(0, -1, false);
+        ASSERT_EQ(resources->InsertRows(0, resourceRows, false), 0);
+        resources->Invalidate();
+        EXPECT_TRUE(snapshot(window) == opened);
+        window.Revert();
+        EXPECT_TRUE(snapshot(window) == opened) << "a revert shows the lists afresh";
+        if (typeRows > 0) {
+            types->SetRowSelected(0, false, false);
+            window.SelectType();
+            types->SetRowSelected(0, true, false);
+            window.SelectType();
+            EXPECT_TRUE(snapshot(window) == opened) << "the type chosen again into the emptied list";
+        }
+    }
+}
+
 TEST_F(VLWindow, SelectingATypeShowsItsResourcesAndNoSelectionEmptiesTheList)
 {
     TVLWindow& window = WindowOf(
