@@ -900,11 +900,19 @@ using TPaintMaskRow = void (*)(uint32*, const uint8*, int32, uint32, const TLane
 
 std::atomic<bool> gPlainKernels{false};
 
+#if defined(__x86_64__)
+// The processor offers AVX2 and the test hook does not ask for the plain kernels.
+bool UseAvx2Kernels() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !gPlainKernels.load(std::memory_order_relaxed);
+}
+#endif
+
 TPaintMaskRow PaintMaskRowKernel()
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && !gPlainKernels.load(std::memory_order_relaxed))
+    if (UseAvx2Kernels())
         return PaintMaskRowAvx2;
 #endif
     return PaintMaskRow;
@@ -941,8 +949,7 @@ void FillRows32(const TQRPixelMap& map, const TQRRect& area, uint32 color)
 {
     void (*fillRow)(uint32*, int32, uint32) = FillRow32;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && !gPlainKernels.load(std::memory_order_relaxed))
+    if (UseAvx2Kernels())
         fillRow = FillRow32Avx2;
 #endif
     const int32 w = area.right - area.left;
