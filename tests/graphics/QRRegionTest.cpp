@@ -377,6 +377,49 @@ TEST(QRRegion, OffsetCutsWhatLeavesTheRange)
     EXPECT_TRUE(region.IsEmpty());
 }
 
+// Small box arrays that regions drop are handed to the regions made next: however a region
+// got its array (a copy, a rect, a band walk, a result that outgrew a small array or shrank
+// back into one), no two regions ever share one.
+TEST(QRRegion, RegionsMadeFromDroppedArraysKeepTheirOwnBoxes)
+{
+    {
+        std::vector<TQRRegion> dropped;
+        for (int32 i = 0; i < 40; ++i)
+            dropped.push_back(RegionOf({{i, 0, i + 5, 5}, {i, 10, i + 3, 12}}));
+    }
+    const TQRRegion frame = [] {
+        TQRRegion r = RegionOf({{0, 0, 20, 20}});
+        r.Subtract(RegionOf({{5, 5, 15, 15}}));
+        return r;
+    }();
+    std::vector<TQRRegion> made;
+    for (int32 i = 0; i < 8; ++i) {
+        made.push_back(RegionOf({{i, i, i + 10, i + 10}}));
+        made.push_back(frame);
+        TQRRegion cut = frame;
+        cut.IntersectRect({0, 0, 20, 5 + i});
+        made.push_back(std::move(cut));
+        TQRRegion grown = RegionOf({{0, 0, 2, 2}});
+        for (int32 k = 1; k < 6; ++k)
+            grown.UnionRect({4 * k, 4 * k, 4 * k + 2, 4 * k + 2});
+        grown.IntersectRect({0, 0, 7 + i, 7 + i});
+        made.push_back(std::move(grown));
+        TQRRegion set;
+        set.SetRect({-i, -i, 1, 1});
+        made.push_back(std::move(set));
+    }
+    std::vector<std::vector<TQRRect>> expected;
+    for (const TQRRegion& r : made)
+        expected.push_back(BoxesOf(r));
+    for (size_t changed = 0; changed < made.size(); ++changed) {
+        made[changed].Offset(100, 100);
+        made[changed].UnionRect({500, 500, 501, 501});
+        for (size_t other = changed + 1; other < made.size(); ++other)
+            ASSERT_EQ(BoxesOf(made[other]), expected[other]) << changed << " changed " << other;
+        made[changed].SetEmpty();
+    }
+}
+
 TEST(QRRegion, FailedAllocationLeavesTheRegionAsItWas)
 {
     // Each box of the subtrahend sits in its own band and splits the minuend in two, so

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,22 @@ void TruncationMark(int32 mode, TQRString255& mark)
     mark.AssignBytes(&kFileEllipsis, 1);
     mark.ExternalToNative();
 }
+
+// Drawing a window sets each part's clip region and drops it again for the next part: the
+// region dropped last is kept, with its boxes, for the next one set.
+struct TSpareClipRegion {
+    TQRRegion* region = nullptr;
+    // Ports of static storage may outlive the thread's spare.
+    bool closed = false;
+
+    ~TSpareClipRegion()
+    {
+        closed = true;
+        delete std::exchange(region, nullptr);
+    }
+};
+
+thread_local TSpareClipRegion tSpareClipRegion;
 
 } // namespace
 
@@ -368,7 +385,23 @@ void TQRPort::SetClipRegion(const TQRRegion* region)
 {
     if (region == fClipRegion.get())
         return;
-    fClipRegion = region ? std::make_unique<TQRRegion>(*region) : nullptr;
+    TSpareClipRegion& spare = tSpareClipRegion;
+    if (!region) {
+        if (!spare.region && !spare.closed)
+            spare.region = fClipRegion.release();
+        fClipRegion = nullptr;
+        return;
+    }
+    if (fClipRegion) {
+        *fClipRegion = *region;
+        return;
+    }
+    if (spare.region) {
+        *spare.region = *region;
+        fClipRegion.reset(std::exchange(spare.region, nullptr));
+        return;
+    }
+    fClipRegion = std::make_unique<TQRRegion>(*region);
 }
 
 void TQRPort::DrawString(float x, float y, const TQRString& text, int32 flags)

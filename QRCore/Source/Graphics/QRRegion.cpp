@@ -13,13 +13,67 @@
 #include <cstring>
 #include <utility>
 
+namespace {
+
+// A window update makes and drops hundreds of regions of a rect or a few boxes (each part's
+// regions, the clips it draws under). Arrays of that size go back to a shelf of the thread and
+// are handed out again, instead of a round through the allocator and its freed-block checks.
+constexpr int32 kSmallBoxes = 4;
+constexpr int32 kShelfArrays = 32;
+
+struct TSmallArrayShelf {
+    TQRRect* arrays[kShelfArrays];
+    int32 count = 0;
+    // Regions of static storage may outlive the thread's shelf.
+    bool closed = false;
+
+    ~TSmallArrayShelf()
+    {
+        closed = true;
+        while (count > 0)
+            QRMemMgr::Free(arrays[--count]);
+    }
+};
+
+thread_local TSmallArrayShelf tShelf;
+
+// An array for count boxes; capacity answers its size.
+TQRRect* NewBoxes(int64 count, int32& capacity)
+{
+    if (count <= kSmallBoxes) {
+        capacity = kSmallBoxes;
+        TSmallArrayShelf& shelf = tShelf;
+        if (shelf.count > 0)
+            return shelf.arrays[--shelf.count];
+    } else {
+        if (count > INT32_MAX / int64(sizeof(TQRRect)))
+            throw TQRException(kQRErrNoMemory);
+        capacity = int32(count);
+    }
+    return static_cast<TQRRect*>(QRMemMgr::Allocate(size_t(capacity) * sizeof(TQRRect)));
+}
+
+void FreeBoxes(TQRRect* boxes, int32 capacity) noexcept
+{
+    if (!boxes)
+        return;
+    TSmallArrayShelf& shelf = tShelf;
+    if (capacity == kSmallBoxes && !shelf.closed && shelf.count < kShelfArrays) {
+        shelf.arrays[shelf.count++] = boxes;
+        return;
+    }
+    QRMemMgr::Free(boxes);
+}
+
+} // namespace
+
 // The result under construction; its boxes are freed unless a region adopts them.
 class TQRRegionBuffer {
 public:
     TQRRegionBuffer() = default;
     TQRRegionBuffer(const TQRRegionBuffer&) = delete;
     TQRRegionBuffer& operator=(const TQRRegionBuffer&) = delete;
-    ~TQRRegionBuffer() { QRMemMgr::Free(fBoxes); }
+    ~TQRRegionBuffer() { FreeBoxes(fBoxes, fCapacity); }
 
     int32 Count() const { return fCount; }
     TQRRect& operator[](int32 i) { return fBoxes[i]; }
@@ -34,16 +88,25 @@ public:
     // memory, so the larger array is kept then.
     void Shrink() noexcept
     {
-        if (fCount >= fCapacity / 2)
-            return;
         if (fCount == 0) {
-            QRMemMgr::Free(fBoxes);
+            FreeBoxes(fBoxes, fCapacity);
             fBoxes = nullptr;
             fCapacity = 0;
             return;
         }
+        if (fCapacity == kSmallBoxes || fCount >= fCapacity / 2)
+            return;
         try {
-            Resize(fCount);
+            if (fCount <= kSmallBoxes) {
+                int32 capacity = 0;
+                TQRRect* small = NewBoxes(fCount, capacity);
+                std::memcpy(small, fBoxes, size_t(fCount) * sizeof(TQRRect));
+                FreeBoxes(fBoxes, fCapacity);
+                fBoxes = small;
+                fCapacity = capacity;
+            } else {
+                Resize(fCount);
+            }
         } catch (const TQRException&) {
         }
     }
@@ -54,9 +117,13 @@ public:
         return std::exchange(fBoxes, nullptr);
     }
 
+    // A guess of the result's size: results of small operands, nearly always a few boxes
+    // whatever the guess, start in a small array and grow when they must.
     void Reserve(int64 capacity)
     {
-        if (capacity > fCapacity)
+        if (!fBoxes && capacity <= 2 * kSmallBoxes)
+            fBoxes = NewBoxes(kSmallBoxes, fCapacity);
+        else if (capacity > fCapacity)
             Resize(capacity);
     }
 
@@ -65,6 +132,10 @@ private:
     {
         if (capacity > INT32_MAX / int64(sizeof(TQRRect)))
             throw TQRException(kQRErrNoMemory);
+        if (!fBoxes) {
+            fBoxes = NewBoxes(capacity, fCapacity);
+            return;
+        }
         fBoxes = static_cast<TQRRect*>(QRMemMgr::Reallocate(fBoxes, size_t(capacity) * sizeof(TQRRect)));
         fCapacity = int32(capacity);
     }
@@ -287,7 +358,7 @@ void Combine(TBoxBuffer& out, const TBandOp& op, const TBoxList& first, const TB
 void TQRRegion::Adopt(TBoxBuffer& boxes) noexcept
 {
     boxes.Shrink();
-    QRMemMgr::Free(fBoxes);
+    FreeBoxes(fBoxes, fCapacity);
     fCount = boxes.Count();
     fBoxes = boxes.Release(fCapacity);
     if (fCount == 0) {
@@ -310,10 +381,11 @@ void TQRRegion::CopyFrom(const TQRRect* boxes, int32 count, const TQRRect& exten
         return;
     }
     if (count > fCapacity) {
-        void* storage = QRMemMgr::Allocate(size_t(count) * sizeof(TQRRect));
-        QRMemMgr::Free(fBoxes);
-        fBoxes = static_cast<TQRRect*>(storage);
-        fCapacity = count;
+        int32 capacity = 0;
+        TQRRect* storage = NewBoxes(count, capacity);
+        FreeBoxes(fBoxes, fCapacity);
+        fBoxes = storage;
+        fCapacity = capacity;
     }
     std::memcpy(fBoxes, boxes, size_t(count) * sizeof(TQRRect));
     fCount = count;
@@ -361,11 +433,11 @@ void TQRRegion::SwapWith(TQRRegion& other) noexcept
     std::swap(fExtents, other.fExtents);
 }
 
-TQRRegion::~TQRRegion() { QRMemMgr::Free(fBoxes); }
+TQRRegion::~TQRRegion() { FreeBoxes(fBoxes, fCapacity); }
 
 void TQRRegion::SetEmpty() noexcept
 {
-    QRMemMgr::Free(fBoxes);
+    FreeBoxes(fBoxes, fCapacity);
     fBoxes = nullptr;
     fCapacity = 0;
     fCount = 0;
