@@ -229,6 +229,31 @@ TEST(SoftPortTest, PuttingTheClipBackOverANarrowedRegion)
                                  "..####....##....", "..####....##....", "................", "................"}));
 }
 
+// Ports hand the clip regions they drop to the next ones set, and set a region over the one
+// they hold: each port still clips to its own copy of the region it was given last.
+TEST(SoftPortTest, ClipRegionsSetAndDroppedStayEachPortsOwn)
+{
+    TTarget a(8, 4);
+    TTarget b(8, 4);
+    TQRRegion given = RegionOf({{0, 0, 2, 4}, {6, 0, 8, 4}});
+    a->SetClipRegion(&given);
+    a->ResetClip();
+    b->SetClipRegion(&given);
+    given.SetRect({3, 0, 5, 4});
+    a->SetClipRegion(&given);
+    a->SetClipRegion(&given);
+    b->ClipRect({0, 1, 8, 3});
+    given.SetEmpty();
+    a->FillRect({0, 0, 8, 4}, kQRBlue);
+    b->FillRect({0, 0, 8, 4}, kQRBlue);
+    EXPECT_EQ(a.Picture(), Rows({"...##...", "...##...", "...##...", "...##..."}));
+    EXPECT_EQ(b.Picture(), Rows({"........", "##....##", "##....##", "........"}));
+    // The rect narrowed the region alone: without it the port draws everywhere.
+    b->SetClipRegion(nullptr);
+    b->FillRect({0, 0, 8, 4}, kQRBlue);
+    EXPECT_EQ(b.Picture(), Rows({"########", "########", "########", "########"}));
+}
+
 TEST(SoftPortTest, ScopedSaversKeepTheWholeClip)
 {
     const TQRRegion region = RegionOf({{2, 2, 6, 6}, {10, 2, 14, 6}});
