@@ -252,6 +252,33 @@ TEST(SoftPortTest, ClipRegionsSetAndDroppedStayEachPortsOwn)
     b->SetClipRegion(nullptr);
     b->FillRect({0, 0, 8, 4}, kQRBlue);
     EXPECT_EQ(b.Picture(), Rows({"########", "########", "########", "########"}));
+
+    // Savers nested over both ports, their saved regions dropped as their scopes end while
+    // the other port takes regions meanwhile: each port gets its own clip back.
+    TTarget c(8, 4);
+    TTarget d(8, 4);
+    const TQRRegion left = RegionOf({{0, 0, 3, 4}});
+    const TQRRegion right = RegionOf({{5, 0, 8, 4}});
+    c->SetClipRegion(&left);
+    {
+        TQRPortState outer(c.Port());
+        c->SetClipRegion(&right);
+        {
+            TQRClipState inner(c.Port());
+            c->ResetClip();
+            d->SetClipRegion(&right);
+        }
+        d->ResetClip();
+        d->SetClipRegion(&left);
+        c->FillRect({0, 0, 8, 4}, kQRBlue);
+    }
+    EXPECT_EQ(c.Picture(), Rows({".....###", ".....###", ".....###", ".....###"}));
+    c->FillRect({0, 0, 8, 4}, kQRRed);
+    d->FillRect({0, 0, 8, 4}, kQRBlue);
+    EXPECT_EQ(c.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(c.At(4, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(c.At(6, 0), 0xFF0000FFu);
+    EXPECT_EQ(d.Picture(), Rows({"###.....", "###.....", "###.....", "###....."}));
 }
 
 TEST(SoftPortTest, ScopedSaversKeepTheWholeClip)

@@ -1,6 +1,7 @@
 #include "QRPort.h"
 
 #include "QRBezierFlattener.h"
+#include "QRClipRegionShelf.h"
 #include "QRException.h"
 #include "QRFontList.h"
 #include "QRGlyphCache.h"
@@ -63,23 +64,42 @@ void TruncationMark(int32 mode, TQRString255& mark)
     mark.ExternalToNative();
 }
 
-// Drawing a window sets each part's clip region and drops it again for the next part: the
-// region dropped last is kept, with its boxes, for the next one set.
-struct TSpareClipRegion {
-    TQRRegion* region = nullptr;
-    // Ports of static storage may outlive the thread's spare.
+constexpr int32 kShelvedClipRegions = 4;
+
+struct TClipRegionShelf {
+    TQRRegion* regions[kShelvedClipRegions];
+    int32 count = 0;
+    // Ports of static storage may outlive the thread's shelf.
     bool closed = false;
 
-    ~TSpareClipRegion()
+    ~TClipRegionShelf()
     {
         closed = true;
-        delete std::exchange(region, nullptr);
+        while (count > 0)
+            delete regions[--count];
     }
 };
 
-thread_local TSpareClipRegion tSpareClipRegion;
+thread_local TClipRegionShelf tClipRegionShelf;
 
 } // namespace
+
+TQROwnedPtr<TQRRegion> QRCopyClipRegion(const TQRRegion& region)
+{
+    TClipRegionShelf& shelf = tClipRegionShelf;
+    if (shelf.count == 0)
+        return std::make_unique<TQRRegion>(region);
+    TQROwnedPtr<TQRRegion> copy(shelf.regions[--shelf.count]);
+    *copy = region;
+    return copy;
+}
+
+void QRDropClipRegion(TQROwnedPtr<TQRRegion> region) noexcept
+{
+    TClipRegionShelf& shelf = tClipRegionShelf;
+    if (region && !shelf.closed && shelf.count < kShelvedClipRegions)
+        shelf.regions[shelf.count++] = region.release();
+}
 
 TQRPort::TQRPort() = default;
 
@@ -385,23 +405,12 @@ void TQRPort::SetClipRegion(const TQRRegion* region)
 {
     if (region == fClipRegion.get())
         return;
-    TSpareClipRegion& spare = tSpareClipRegion;
-    if (!region) {
-        if (!spare.region && !spare.closed)
-            spare.region = fClipRegion.release();
-        fClipRegion = nullptr;
-        return;
-    }
-    if (fClipRegion) {
+    if (!region)
+        QRDropClipRegion(std::move(fClipRegion));
+    else if (fClipRegion)
         *fClipRegion = *region;
-        return;
-    }
-    if (spare.region) {
-        *spare.region = *region;
-        fClipRegion.reset(std::exchange(spare.region, nullptr));
-        return;
-    }
-    fClipRegion = std::make_unique<TQRRegion>(*region);
+    else
+        fClipRegion = QRCopyClipRegion(*region);
 }
 
 void TQRPort::DrawString(float x, float y, const TQRString& text, int32 flags)
@@ -498,6 +507,7 @@ TQRPortState::~TQRPortState()
     fPort.SetPenColor(fPen);
     fPort.SetOrigin(fOrigin);
     fPort.RestoreClip(fClip);
+    QRDropClipRegion(std::move(fClip.region));
 }
 
 TQRTextState::TQRTextState(TQRPort& port) : fPort(port)
@@ -522,6 +532,7 @@ TQRClipState::~TQRClipState()
 {
     fPort.SetOrigin(fOrigin);
     fPort.RestoreClip(fClip);
+    QRDropClipRegion(std::move(fClip.region));
 }
 
 TQRPenState::TQRPenState(TQRPort& port) : fPort(&port)

@@ -1,6 +1,7 @@
 #include "QRSoftPort.h"
 
 #include "QRArcGeometry.h"
+#include "QRClipRegionShelf.h"
 #include "QRComposite.h"
 #include "QRCountedPtrHelper.h"
 #include "QRGlyphCache.h"
@@ -652,7 +653,9 @@ void TQRSoftPort::SaveClip(TQRSavedClip& saved)
 {
     saved.rect = fClip;
     saved.rect.OffsetBy(fDeviceOffset);
-    saved.region = fClipRegion ? std::make_unique<TQRRegion>(*fClipRegion) : nullptr;
+    QRDropClipRegion(std::move(saved.region));
+    if (fClipRegion)
+        saved.region = QRCopyClipRegion(*fClipRegion);
 }
 
 void TQRSoftPort::RestoreClip(const TQRSavedClip& saved)
@@ -663,6 +666,7 @@ void TQRSoftPort::RestoreClip(const TQRSavedClip& saved)
     ClipRect(saved.rect);
     if (!saved.region || !held) {
         SetClipRegion(saved.region.get());
+        QRDropClipRegion(std::move(held));
         return;
     }
     *held = *saved.region;
