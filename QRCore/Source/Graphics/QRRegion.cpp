@@ -607,7 +607,11 @@ void TQRRegionIterator::Reset()
         fMerged = static_cast<bool*>(flags);
         fFlagCount = count;
     }
-    std::fill_n(fMerged, count, false);
+    // Every drawing call walks its clip: the held flags are cleared in one store, not a call.
+    if (fMerged == fHeld)
+        std::memset(fHeld, 0, sizeof(fHeld));
+    else
+        std::fill_n(fMerged, count, false);
 }
 
 const TQRRect* TQRRegionIterator::First()
