@@ -40,6 +40,13 @@ inline void Delete(void* block) noexcept { Free(block); }
 
 int32 GetLastError() noexcept;
 
+// For an owner that keeps blocks it frees, to hand them out again itself. Keep marks a live
+// block as freed, so that a repeated Free of it is reported (0x80010009) and frees nothing,
+// and answers true; a block that is not live, or any block with QR_MEMMGR_DIRECT, answers
+// false and is left alone: the owner frees it. TakeBack makes a kept block live again.
+inline bool Keep(void* block) noexcept;
+inline void TakeBack(void* block) noexcept;
+
 // The quarantine keeps the most recently freed blocks of 4096 bytes or less, filled with
 // kFreedPattern, so that a repeated Free of one of them is reliably recognised. Its size is a
 // count of blocks, 0 switching it off; the oldest block leaves first.
@@ -115,6 +122,23 @@ inline void Free(void* block) noexcept
         }
     }
     Internal::FreeChecked(block);
+}
+
+inline bool Keep(void* block) noexcept
+{
+    if (kDirect)
+        return false;
+    Internal::THeader* header = static_cast<Internal::THeader*>(block) - 1;
+    if (header->tag != Internal::kTagLive || header->kind != Internal::kKindPlain)
+        return false;
+    header->tag = Internal::kTagFreed;
+    return true;
+}
+
+inline void TakeBack(void* block) noexcept
+{
+    if (!kDirect)
+        (static_cast<Internal::THeader*>(block) - 1)->tag = Internal::kTagLive;
 }
 
 } // namespace QRMemMgr

@@ -7,7 +7,9 @@
 
 #include <bitset>
 #include <climits>
+#include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -418,6 +420,34 @@ TEST(QRRegion, RegionsMadeFromDroppedArraysKeepTheirOwnBoxes)
             ASSERT_EQ(BoxesOf(made[other]), expected[other]) << changed << " changed " << other;
         made[changed].SetEmpty();
     }
+}
+
+// Arrays that regions drop are kept for reuse, yet count as freed for the memory manager:
+// freeing one again is reported and frees nothing, and a thread's kept arrays are freed as
+// it ends.
+TEST(QRRegion, DroppedArraysCountAsFreed)
+{
+    if (QRMemMgr::kDirect)
+        GTEST_SKIP() << "the memory manager goes straight to malloc";
+    TQRRegion dropped = RegionOf({{0, 0, 4, 4}});
+    auto* boxes = const_cast<TQRRect*>(dropped.Boxes());
+    dropped.SetEmpty();
+    QRMemMgr::FailAllocation(1);
+    EXPECT_THROW(QRMemMgr::Allocate(8), TQRException);
+    QRMemMgr::Free(boxes);
+    EXPECT_EQ(QRMemMgr::GetLastError(), kQRErrAlreadyFree);
+    const TQRRegion first = RegionOf({{1, 1, 2, 2}});
+    const TQRRegion second = RegionOf({{5, 5, 6, 6}});
+    EXPECT_NE(first.Boxes(), second.Boxes());
+    EXPECT_EQ(BoxesOf(first), (std::vector<TQRRect>{{1, 1, 2, 2}}));
+    EXPECT_EQ(BoxesOf(second), (std::vector<TQRRect>{{5, 5, 6, 6}}));
+
+    // Quarantined once its thread has ended, the array reads the freed pattern.
+    const TQRRect* kept = nullptr;
+    std::thread([&] { kept = RegionOf({{0, 0, 4, 4}}).Boxes(); }).join();
+    uint32 word = 0;
+    std::memcpy(&word, kept, sizeof(word));
+    EXPECT_EQ(word, QRMemMgr::kFreedPattern);
 }
 
 TEST(QRRegion, FailedAllocationLeavesTheRegionAsItWas)

@@ -5,10 +5,12 @@
 #include "QRException.h"
 #include "QRFontList.h"
 #include "QRGlyphCache.h"
+#include "QRMemMgr.h"
 #include "QROffscreen.h"
 #include "QRScanConverter.h"
 #include "QRSoftPort.h"
 #include "QRString.h"
+#include "QRThreadShelf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,41 +66,31 @@ void TruncationMark(int32 mode, TQRString255& mark)
     mark.ExternalToNative();
 }
 
-constexpr int32 kShelvedClipRegions = 4;
+void DeleteClipRegion(TQRRegion* region) noexcept
+{
+    delete region;
+}
 
-struct TClipRegionShelf {
-    TQRRegion* regions[kShelvedClipRegions];
-    int32 count = 0;
-    // Ports of static storage may outlive the thread's shelf.
-    bool closed = false;
+using TClipRegionShelf = TQRThreadShelf<TQRRegion, 4, DeleteClipRegion>;
 
-    ~TClipRegionShelf()
-    {
-        closed = true;
-        while (count > 0)
-            delete regions[--count];
-    }
-};
-
-thread_local TClipRegionShelf tClipRegionShelf;
+// Sanitizer builds keep none, so that they see every region deleted.
+constexpr bool kKeepClipRegions = !QRMemMgr::kDirect;
 
 } // namespace
 
 TQROwnedPtr<TQRRegion> QRCopyClipRegion(const TQRRegion& region)
 {
-    TClipRegionShelf& shelf = tClipRegionShelf;
-    if (shelf.count == 0)
+    TQROwnedPtr<TQRRegion> copy(TClipRegionShelf::Take());
+    if (!copy)
         return std::make_unique<TQRRegion>(region);
-    TQROwnedPtr<TQRRegion> copy(shelf.regions[--shelf.count]);
     *copy = region;
     return copy;
 }
 
 void QRDropClipRegion(TQROwnedPtr<TQRRegion> region) noexcept
 {
-    TClipRegionShelf& shelf = tClipRegionShelf;
-    if (region && !shelf.closed && shelf.count < kShelvedClipRegions)
-        shelf.regions[shelf.count++] = region.release();
+    if (kKeepClipRegions && region && TClipRegionShelf::Keep(region.get()))
+        region.release();
 }
 
 TQRPort::TQRPort() = default;

@@ -7,6 +7,7 @@
 
 #include "QRException.h"
 #include "QRMemMgr.h"
+#include "QRThreadShelf.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,32 +20,25 @@ namespace {
 // regions, the clips it draws under). Arrays of that size go back to a shelf of the thread and
 // are handed out again, instead of a round through the allocator and its freed-block checks.
 constexpr int32 kSmallBoxes = 4;
-constexpr int32 kShelfArrays = 32;
 
-struct TSmallArrayShelf {
-    TQRRect* arrays[kShelfArrays];
-    int32 count = 0;
-    // Regions of static storage may outlive the thread's shelf.
-    bool closed = false;
+// What the shelf still holds when its thread ends.
+void ReleaseKeptBoxes(TQRRect* boxes) noexcept
+{
+    QRMemMgr::TakeBack(boxes);
+    QRMemMgr::Free(boxes);
+}
 
-    ~TSmallArrayShelf()
-    {
-        closed = true;
-        while (count > 0)
-            QRMemMgr::Free(arrays[--count]);
-    }
-};
-
-thread_local TSmallArrayShelf tShelf;
+using TSmallArrayShelf = TQRThreadShelf<TQRRect, 32, ReleaseKeptBoxes>;
 
 // An array for count boxes; capacity answers its size.
 TQRRect* NewBoxes(int64 count, int32& capacity)
 {
     if (count <= kSmallBoxes) {
         capacity = kSmallBoxes;
-        TSmallArrayShelf& shelf = tShelf;
-        if (shelf.count > 0)
-            return shelf.arrays[--shelf.count];
+        if (TQRRect* boxes = TSmallArrayShelf::Take()) {
+            QRMemMgr::TakeBack(boxes);
+            return boxes;
+        }
     } else {
         if (count > INT32_MAX / int64(sizeof(TQRRect)))
             throw TQRException(kQRErrNoMemory);
@@ -53,14 +47,16 @@ TQRRect* NewBoxes(int64 count, int32& capacity)
     return static_cast<TQRRect*>(QRMemMgr::Allocate(size_t(capacity) * sizeof(TQRRect)));
 }
 
+// A kept array counts as freed for the memory manager: freeing it again is still reported
+// and cannot hand it to two regions. Sanitizer builds keep none, so that they see every free.
 void FreeBoxes(TQRRect* boxes, int32 capacity) noexcept
 {
     if (!boxes)
         return;
-    TSmallArrayShelf& shelf = tShelf;
-    if (capacity == kSmallBoxes && !shelf.closed && shelf.count < kShelfArrays) {
-        shelf.arrays[shelf.count++] = boxes;
-        return;
+    if (capacity == kSmallBoxes && QRMemMgr::Keep(boxes)) {
+        if (TSmallArrayShelf::Keep(boxes))
+            return;
+        QRMemMgr::TakeBack(boxes);
     }
     QRMemMgr::Free(boxes);
 }
