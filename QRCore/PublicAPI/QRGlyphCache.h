@@ -106,6 +106,16 @@ public:
             return &fGlyphs[code];
         return LoadedGlyph(code);
     }
+    // The advance along x (em units) of a loaded glyph from a packed table, else through its
+    // record; 0 for a missing glyph. Runs measure and place every character, and the records
+    // lie two cache lines apart each.
+    TQRFixed AdvanceX(uint16 code)
+    {
+        if (code <= 0xFF && fAdvancesX[code] != kUnknownAdvance)
+            return fAdvancesX[code];
+        const TQRGlyph* glyph = Glyph(code);
+        return glyph ? glyph->advanceX : 0;
+    }
     void Metrics(uint16 code, TQRGlyphMetrics& out)
     {
         const TQRGlyph* glyph = Glyph(code);
@@ -158,6 +168,10 @@ private:
     TQRFontPtr fFont;
     int32 fPoolLimit;
     TQRGlyph fGlyphs[256];
+    // Each loaded glyph's advanceX; this value until then (a glyph whose advance is this value
+    // is always read from its record).
+    static constexpr TQRFixed kUnknownAdvance = std::numeric_limits<TQRFixed>::min();
+    TQRFixed fAdvancesX[256];
     // Text is drawn in a size or two at a time.
     TSizeTable fSizeTables[2];
     int32 fNextSizeTable = 0;

@@ -135,6 +135,14 @@ TVLDBNode* TVLDBNode::ChildAt(uint32 index) const noexcept
     return index < fChildren.size() ? fChildren[index] : nullptr;
 }
 
+int32 TVLDBNode::ChildSizeTotal() const noexcept
+{
+    uint32 total = 0;
+    for (const TVLDBNode* child : fChildren)
+        total += uint32(static_cast<const TVLDBResource*>(child)->GetSize());
+    return int32(total);
+}
+
 TVLDBNode* TVLDBNode::FindChildByKind(TQRFourCC kind) const noexcept
 {
     for (TVLDBNode* child : fChildren) {

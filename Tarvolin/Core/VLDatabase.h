@@ -54,6 +54,9 @@ public:
 
     virtual uint32 CountChildren() const noexcept { return uint32(fChildren.size()); }
     virtual TVLDBNode* ChildAt(uint32 index) const noexcept;
+    // The sizes of the children, which are entries, added in 32 bits (wrapping): a type's row
+    // shows it on every draw, so it walks the array without a call per child.
+    int32 ChildSizeTotal() const noexcept;
     virtual TVLDBNode* FindChildByKind(TQRFourCC kind) const noexcept;
     virtual bool IndexOf(const TVLDBNode* child, uint32& index) const noexcept;
     // Both take ownership, also when they throw.

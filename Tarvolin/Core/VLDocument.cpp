@@ -596,11 +596,7 @@ void TVLWindow::DrawTypeRow(const TGWListNotification& row)
     }
     text.AssignNumber(int32(type->CountChildren()));
     DrawRowText(port, cell, 60, cell.Width(), text, kQRAlignLeft);
-    int32 total = 0;
-    const uint32 count = type->CountChildren();
-    for (uint32 i = 0; i < count; ++i)
-        total += static_cast<TVLDBResource*>(type->ChildAt(i))->GetSize();
-    VLFormatSize(total, fSizeSuffixes, text);
+    VLFormatSize(type->ChildSizeTotal(), fSizeSuffixes, text);
     DrawRowText(port, cell, 0, cell.Width() - 2, text, kQRAlignRight);
 }
 

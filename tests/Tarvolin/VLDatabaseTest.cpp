@@ -90,6 +90,28 @@ TEST(VLDBNode, BothSortsOrderIdsAndTypesTheSameWay)
     EXPECT_EQ((std::vector<std::string>(order.begin() + 3, order.end())), (std::vector<std::string>{"BODZ", "STR#", "Wind"}));
 }
 
+// The total a type's row shows: the entries' sizes as they are now, with the children the type
+// has now, added in 32 bits as the row always did.
+TEST(VLDBNode, TheSizeTotalFollowsTheEntriesSizesAndChildren)
+{
+    auto node = TypeNode({});
+    EXPECT_EQ(node->ChildSizeTotal(), 0) << "no entries";
+    auto entry = [&](int32 id, int32 size) {
+        return new TVLDBResource(kTest, id, id, 0, size, nullptr, nullptr, true);
+    };
+    node->AddChild(entry(1, 10));
+    node->InsertChild(entry(2, 250), 0);
+    EXPECT_EQ(node->ChildSizeTotal(), 260);
+    auto* first = static_cast<TVLDBResource*>(node->ChildAt(0));
+    first->SetSize(20000);
+    EXPECT_EQ(node->ChildSizeTotal(), 20010) << "a size set after the entry went in";
+    node->RemoveChild(first);
+    delete first;
+    EXPECT_EQ(node->ChildSizeTotal(), 10) << "a removed entry";
+    node->AddChild(entry(3, 0x7FFFFFFF));
+    EXPECT_EQ(node->ChildSizeTotal(), int32(uint32(0x7FFFFFFF) + 10u)) << "past the int32 range";
+}
+
 // Entries made in a batch share its block and outlive it: whatever order they go in, the
 // others keep their fields (a block freed early shows as freed bytes, or to the sanitizers), and
 // the block goes with the last of them (a leak or a second free shows to the sanitizers).

@@ -203,6 +203,30 @@ TEST_F(QRGlyphCacheTest, AFailedLoadIsTriedAgain)
     cache.Metrics('A', metrics);
     EXPECT_EQ(metrics.contours, &glyph->contours);
     EXPECT_NE(metrics.contours->FirstChild(), nullptr);
+
+    // The advance too: none while the load fails, the glyph's once it is loaded.
+    QRMemMgr::FailAllocation(1, true);
+    const TQRFixed failedAdvance = cache.AdvanceX('B');
+    QRMemMgr::FailAllocation(0);
+    EXPECT_EQ(failedAdvance, 0);
+    const TQRFixed advance = cache.AdvanceX('B');
+    ASSERT_TRUE(cache.Glyph('B'));
+    EXPECT_EQ(advance, cache.Glyph('B')->advanceX);
+    EXPECT_NE(advance, 0);
+}
+
+// Runs take advances from a table of their own: every code gives its record's, before its glyph
+// is loaded and after, and codes without a glyph give none.
+TEST_F(QRGlyphCacheTest, AdvancesAreTheGlyphRecordsOwn)
+{
+    TQRGlyphCache cache(*fFont.Get());
+    for (uint16 code = 0; code <= 0x100; ++code) {
+        const TQRFixed first = cache.AdvanceX(code);
+        const TQRGlyph* glyph = cache.Glyph(code);
+        const TQRFixed expected = glyph ? glyph->advanceX : 0;
+        EXPECT_EQ(first, expected) << code;
+        EXPECT_EQ(cache.AdvanceX(code), expected) << code << ", asked again";
+    }
 }
 
 TEST_F(QRGlyphCacheTest, GlyphsAreInEmUnitsWithHolesNested)

@@ -413,7 +413,10 @@ void FreeContours(TQRPath& list)
 
 // ---- Loading ----
 
-TQRGlyphCache::TQRGlyphCache(TQRFont& font, int32 poolLimit) : fFont(&font), fPoolLimit(poolLimit) {}
+TQRGlyphCache::TQRGlyphCache(TQRFont& font, int32 poolLimit) : fFont(&font), fPoolLimit(poolLimit)
+{
+    std::fill(std::begin(fAdvancesX), std::end(fAdvancesX), kUnknownAdvance);
+}
 
 TQRGlyphCache::~TQRGlyphCache()
 {
@@ -463,6 +466,7 @@ bool TQRGlyphCache::LoadGlyph(TQRGlyph& glyph, uint16 code)
     glyph.advanceX = QRFloatToFixed(advance.advanceX * builder.scale);
     glyph.advanceY = QRFloatToFixed(-advance.advanceY * builder.scale);
     glyph.loaded = true;
+    fAdvancesX[code] = glyph.advanceX;
     return true;
 }
 

@@ -28,9 +28,7 @@ int64 EmAdvance(const TQRTextFace& face, uint8 c)
 {
     if (Skipped(c) || !face.cache)
         return 0;
-    TQRGlyphMetrics metrics;
-    face.cache->Metrics(c, metrics);
-    return metrics.advanceX;
+    return face.cache->AdvanceX(c);
 }
 
 // A sum of em advances at the face's size, 16.16 pixels.
