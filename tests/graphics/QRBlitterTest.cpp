@@ -493,6 +493,38 @@ TEST(QRBlitter, SameSizeMaskRowsMatchTheReference)
                         }
 }
 
+// The kernel the processor allows gives the plain kernel's pixels for every mask byte over a
+// table of destination pixels, at every opacity, for opaque black (which the vector kernel
+// folds into its arithmetic) and another colour; maps stored either way up, so that rows are
+// stepped backwards too. A row is a little longer than the bytes, so that its end goes through
+// the last, overlapping vector.
+TEST(QRBlitter, MaskKernelsAgreeOnEveryByteAndOpacity)
+{
+    const uint32 pixels[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0xFF808080, 0x80FF0001,
+                             0x01020304, 0xFE7F01FF, 0x7F80FE01, 0xC0406020, 0x10E0A0F0, 0xFFFF00FF};
+    constexpr int32 kWidth = 256 + 5;
+    constexpr int32 kRows = int32(std::size(pixels));
+    for (const bool topDown : {true, false}) {
+        TTestMap mask(kWidth, kRows, 8, !topDown);
+        mask.Each([](int32 x, int32 y) { return uint32(x + 37 * y) & 0xFF; });
+        mask.map.format = kQRPixelFormatCoverage;
+        TTestMap dst0(kWidth, kRows, 32, topDown);
+        dst0.Each([&](int32, int32 y) { return pixels[y]; });
+        for (const uint32 color : {0xFF000000u, 0xC8336699u})
+            for (int32 k = 0; k < 256; ++k) {
+                TQRBlitter b;
+                b.transparency = float(k) / 256;
+                TTestMap got = dst0, want = dst0;
+                EXPECT_TRUE(b.PaintMask(got.map, nullptr, mask.map, nullptr, color));
+                QRUsePlainBlitterKernels(true);
+                EXPECT_TRUE(b.PaintMask(want.map, nullptr, mask.map, nullptr, color));
+                QRUsePlainBlitterKernels(false);
+                ExpectSame(got, want, std::string(topDown ? "top down" : "bottom up") + " colour " +
+                                          std::to_string(color) + " opacity " + std::to_string(256 - k));
+            }
+    }
+}
+
 // Opaque 32-bit fills go through a row kernel that stores several pixels at a time and ends a
 // row with an overlapping store: every width around the vector width, each start within a
 // vector, rows that end inside the map so that a store past a row's end shows, and a clip that
