@@ -274,6 +274,60 @@ struct TScaledCombine {
 // Whether n pixels from a and from b share memory.
 bool Overlap(const uint32* a, const uint32* b, int32 n) { return a < b + n && b < a + n; }
 
+#if defined(__x86_64__)
+bool UseAvx2Kernels() noexcept;
+
+// Blend(d, s, w) eight pixels at a time: each channel's p * keep + q * w (at most 65280) in a
+// 16-bit lane, blue and red in the even bytes' lanes, green and alpha in the odd ones', each
+// pixel's weights in its own 32 bits. The weight is FullAt255((a * I) >> 8) of the source's
+// alpha a or, without alpha, I itself. Sources of alpha 0 leave their pixels; a row's last few
+// pixels are loaded and stored under a lane mask.
+template <bool kAlpha>
+struct TAvx2RowBlend {
+    __attribute__((target("avx2"))) explicit TAvx2RowBlend(uint32 I) : scale(_mm256_set1_epi32(int32(I))) {}
+    __attribute__((target("avx2"))) __m256i operator()(__m256i sv, __m256i dv) const
+    {
+        const __m256i both = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4,
+                                              5, 8, 9, 8, 9, 12, 13, 12, 13);
+        const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+        __m256i w = scale;
+        if constexpr (kAlpha) {
+            w = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), scale), 8);
+            w = _mm256_sub_epi32(w, _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)));
+        }
+        const __m256i keep = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(256), w), both);
+        w = _mm256_shuffle_epi8(w, both);
+        const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, lowBytes), keep),
+                                              _mm256_mullo_epi16(_mm256_and_si256(sv, lowBytes), w));
+        const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), keep),
+                                             _mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), w));
+        return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(lowBytes, odd));
+    }
+    __m256i scale;
+};
+
+template <bool kAlpha>
+__attribute__((target("avx2"))) void BlendRowAvx2(uint32* d, const uint32* s, int32 n, uint32 I)
+{
+    const TAvx2RowBlend<kAlpha> blend(I);
+    const __m256i alphas = _mm256_set1_epi32(int32(0xFF000000));
+    int32 x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        if (kAlpha && _mm256_testz_si256(sv, alphas))
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(d + x);
+        _mm256_storeu_si256(at, blend(sv, _mm256_loadu_si256(at)));
+    }
+    if (x == n)
+        return;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* at = reinterpret_cast<int*>(d + x);
+    const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), lanes);
+    _mm256_maskstore_epi32(at, lanes, blend(sv, _mm256_maskload_epi32(at, lanes)));
+}
+#endif
+
 // 32 to 32 bits between rects of the same size.
 QR_VECTOR_CLONES void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d,
                                      const TQRPixelMap& src, const TQRRect& s,
@@ -283,15 +337,22 @@ QR_VECTOR_CLONES void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d,
     if (!function) {
         // d is blended toward s by a weight per pixel, whole rows at a time.
         const int32 w = d.right - d.left;
+        void (*vectorRow)(uint32*, const uint32*, int32, uint32) = nullptr;
+#if defined(__x86_64__)
+        if (UseAvx2Kernels())
+            vectorRow = hasAlpha ? BlendRowAvx2<true> : BlendRowAvx2<false>;
+#endif
         auto rows = [&](auto weightOf) {
             for (int32 y = 0; y < d.bottom - d.top; ++y) {
                 uint32* dp = dst.Row32(d.top + y) + d.left;
                 const uint32* sp = src.Row32(s.top + y) + s.left;
-                if (!Overlap(dp, sp, w))
-                    BlendRow(dp, sp, w, weightOf);
-                else
+                if (Overlap(dp, sp, w))
                     for (int32 x = 0; x < w; ++x)
                         dp[x] = Blend(dp[x], sp[x], weightOf(x, Alpha(sp[x])));
+                else if (vectorRow)
+                    vectorRow(dp, sp, w, I);
+                else
+                    BlendRow(dp, sp, w, weightOf);
             }
         };
         if (!hasAlpha)
