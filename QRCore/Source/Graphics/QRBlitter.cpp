@@ -977,13 +977,21 @@ struct TAvx2BlackMaskBlend {
 };
 
 // Runs of no coverage are left alone, as a weight of 0 keeps the pixel. A row's last few
-// pixels are blended with the vector that ends at its end, the pixels already done under
-// weight 0; rows shorter than a vector are loaded and stored under a lane mask.
+// pixels are blended with the vector that ends at its end, the pixels of the last whole vector
+// under weight 0: both vectors are loaded before either is stored, and the whole one is stored
+// last, so that no load waits on a store it overlaps. Rows shorter than a vector are loaded
+// and stored under a lane mask.
 template <class Blend>
 __attribute__((target("avx2"))) inline void PaintMaskRowsAvx2(const TMaskRows& r, const Blend& blend)
 {
     const int32 n = r.width;
+    const int32 whole = n & ~7;
     const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const auto load = [](const uint8* at) {
+        uint64 bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        return bytes;
+    };
     for (int32 y = 0; y < r.rows; ++y) {
         uint32* const pixels = reinterpret_cast<uint32*>(r.pixels + y * r.pixelStep);
         const uint8* const mask = r.mask + y * r.maskStep;
@@ -996,23 +1004,25 @@ __attribute__((target("avx2"))) inline void PaintMaskRowsAvx2(const TMaskRows& r
             _mm256_maskstore_epi32(at, lanes, blend(_mm_cvtsi64_si128(int64(rest)), _mm256_maskload_epi32(at, lanes)));
             continue;
         }
-        int32 x = 0;
-        for (; x + 8 <= n; x += 8) {
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
-            if (_mm_cvtsi128_si64(bytes) == 0)
+        const int32 end = whole == n ? n : whole - 8;
+        for (int32 x = 0; x < end; x += 8) {
+            const uint64 bytes = load(mask + x);
+            if (bytes == 0)
                 continue;
             __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
-            _mm256_storeu_si256(at, blend(bytes, _mm256_loadu_si256(at)));
+            _mm256_storeu_si256(at, blend(_mm_cvtsi64_si128(int64(bytes)), _mm256_loadu_si256(at)));
         }
-        if (x == n)
+        if (end == n)
             continue;
-        uint64 last;
-        std::memcpy(&last, mask + n - 8, sizeof last);
-        last &= ~uint64(0) << (8 * (x + 8 - n));
-        if (last == 0)
-            continue;
-        __m256i* at = reinterpret_cast<__m256i*>(pixels + n - 8);
-        _mm256_storeu_si256(at, blend(_mm_cvtsi64_si128(int64(last)), _mm256_loadu_si256(at)));
+        const uint64 lastWhole = load(mask + end);
+        const uint64 tail = load(mask + n - 8) & ~uint64(0) << (8 * (whole - (n - 8)));
+        __m256i* const wholeAt = reinterpret_cast<__m256i*>(pixels + end);
+        __m256i* const tailAt = reinterpret_cast<__m256i*>(pixels + n - 8);
+        const __m256i wholePixels = _mm256_loadu_si256(wholeAt);
+        if (tail != 0)
+            _mm256_storeu_si256(tailAt, blend(_mm_cvtsi64_si128(int64(tail)), _mm256_loadu_si256(tailAt)));
+        if (lastWhole != 0 || tail != 0)
+            _mm256_storeu_si256(wholeAt, lastWhole ? blend(_mm_cvtsi64_si128(int64(lastWhole)), wholePixels) : wholePixels);
     }
 }
 
