@@ -528,7 +528,8 @@ TEST(QRBlitter, MaskKernelsAgreeOnEveryByteAndOpacity)
 // Same-size 32-bit copies blend through a row kernel: the one the processor allows gives the
 // plain kernel's pixels for every source alpha (with colour channels on either side of it)
 // over a table of destination pixels, at every opacity, with and without the source's alpha,
-// and for every width around the vector width, each start within a vector.
+// and for every width around the vector width, each start within a vector. Two rows are
+// mostly opaque and mostly clear, with runs the kernel may copy or skip.
 TEST(QRBlitter, SameSizeCopyKernelsAgreeOnEveryAlphaAndOpacity)
 {
     const uint32 pixels[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0xFF808080, 0x80FF0001,
@@ -537,7 +538,9 @@ TEST(QRBlitter, SameSizeCopyKernelsAgreeOnEveryAlphaAndOpacity)
     for (const int32 width : {1, 3, 7, 8, 9, 17, 256 + 5}) {
         TTestMap source(width + 3, kRows);
         source.Each([](int32 x, int32 y) {
-            const uint32 a = uint32(x * 11 + y * 37) & 0xFF;
+            const uint32 a = y == 10   ? (x % 13 == 5 ? 0x80 : 0xFF)
+                             : y == 11 ? (x % 9 == 0 ? 0x40 : 0)
+                                       : uint32(x * 11 + y * 37) & 0xFF;
             return a << 24 | (uint32(x * 97 + y * 13) & 0xFF) << 16 | (255 - a) << 8 | uint32(x + y);
         });
         TTestMap dst0(width + 3, kRows);

@@ -311,13 +311,18 @@ __attribute__((target("avx2"))) void BlendRowAvx2(uint32* d, const uint32* s, in
 {
     const TAvx2RowBlend<kAlpha> blend(I);
     const __m256i alphas = _mm256_set1_epi32(int32(0xFF000000));
+    // At full strength opaque sources are their own result: the pixels below are not read.
+    const bool copyOpaque = kAlpha && I == kFullWeight;
     int32 x = 0;
     for (; x + 8 <= n; x += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        __m256i* at = reinterpret_cast<__m256i*>(d + x);
         if (kAlpha && _mm256_testz_si256(sv, alphas))
             continue;
-        __m256i* at = reinterpret_cast<__m256i*>(d + x);
-        _mm256_storeu_si256(at, blend(sv, _mm256_loadu_si256(at)));
+        if (copyOpaque && _mm256_testc_si256(sv, alphas))
+            _mm256_storeu_si256(at, sv);
+        else
+            _mm256_storeu_si256(at, blend(sv, _mm256_loadu_si256(at)));
     }
     if (x == n)
         return;
