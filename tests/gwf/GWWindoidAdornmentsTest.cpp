@@ -574,6 +574,69 @@ TEST_F(GWWindoidAdornmentsTest, ALongTitleIsCutToEndTenPixelsBeforeTheBarsRightE
     EXPECT_GT(bar.GetTextRect().right, own.Width() - 30) << "it uses the room";
 }
 
+// The image look is laid out again only when something it reads has changed: after each
+// change the bar's close box, text rect and shown title are those of a new windoid in that state.
+TEST_F(GWWindoidAdornmentsTest, TheTitleIsLaidOutAgainAfterEachChangeItDependsOn)
+{
+    const TQRCountedPtr<TQRUIImage> icon = Icon(16);
+    ASSERT_TRUE(icon);
+    struct TStep {
+        const char* what;
+        void (*change)(TRecordingWindoid& windoid, TQRInterfaceFontScope& fonts, TQRUIImage* icon);
+    };
+    const TStep steps[] = {
+        {"another title",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { w.SetTitle(TQRHeapString("Two")); }},
+        {"a title cut shorter",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) {
+             w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
+             TQRRect frame;
+             w.GetFrameRect(frame);
+             frame.right -= 60;
+             w.SetFrameRect(frame, true, true);
+         }},
+        {"the floating layer",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { w.SetLayer(kGWLayerFloating); }},
+        {"an icon", [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage* i) { w.GetTitleBar()->SetIcon(i); }},
+        {"the italic family",
+         [](TRecordingWindoid&, TQRInterfaceFontScope& fonts, TQRUIImage*) {
+             QRSetStandardFontFamily(0, *fonts.fFonts[1].Get());
+         }},
+        {"the dialog look and back",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) {
+             w.SetLayer(kGWLayerDialog);
+             w.GetTitleBar()->Layout();
+             w.SetLayer(kGWLayerFloating);
+         }},
+    };
+    TRecordingWindoid& windoid = Windoid({.content = {200, 150, 420, 300}});
+    windoid.SetTitle(TQRHeapString("One"));
+    windoid.GetTitleBar()->Layout();
+    bool withIcon = false;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(windoid, *fFonts, icon.Get());
+        TGWTitleBarIconAdornment& bar = *windoid.GetTitleBar();
+        bar.Layout();
+        TQRRect frame;
+        windoid.GetFrameRect(frame);
+        fLayer->ScreenToLocalRect(frame);
+        TQRHeapString title;
+        windoid.CopyTitle(title);
+        TRecordingWindoid& fresh = Windoid({.layer = windoid.GetLayer(), .content = frame});
+        fresh.SetTitle(title);
+        TGWTitleBarIconAdornment& freshBar = *fresh.GetTitleBar();
+        withIcon = withIcon || step.change == steps[3].change;
+        if (withIcon)
+            freshBar.SetIcon(icon.Get());
+        freshBar.Layout();
+        EXPECT_EQ(bar.GetCloseRect(), freshBar.GetCloseRect());
+        EXPECT_EQ(bar.GetTextRect(), freshBar.GetTextRect());
+        EXPECT_EQ(Text(bar.GetShownTitle()), Text(freshBar.GetShownTitle()));
+        fresh.Show(false, false);
+    }
+}
+
 // The title's face and glow are made once and drawn again: after each change that alters them
 // the bar shows what a new windoid in that state shows, not the title it had before.
 TEST_F(GWWindoidAdornmentsTest, TheGlowingTitleFollowsItsTextWidthAndFont)
