@@ -574,6 +574,16 @@ TEST_F(GWWindoidAdornmentsTest, ALongTitleIsCutToEndTenPixelsBeforeTheBarsRightE
     EXPECT_GT(bar.GetTextRect().right, own.Width() - 30) << "it uses the room";
 }
 
+// A title too long for the windoid, which is made narrower still.
+void CutTheTitleShorter(TRecordingWindoid& w)
+{
+    w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
+    TQRRect frame;
+    w.GetFrameRect(frame);
+    frame.right -= 60;
+    w.SetFrameRect(frame, true, true);
+}
+
 // The image look is laid out again only when something it reads has changed: after each
 // change the bar's close box, text rect and shown title are those of a new windoid in that state.
 TEST_F(GWWindoidAdornmentsTest, TheTitleIsLaidOutAgainAfterEachChangeItDependsOn)
@@ -588,13 +598,7 @@ TEST_F(GWWindoidAdornmentsTest, TheTitleIsLaidOutAgainAfterEachChangeItDependsOn
         {"another title",
          [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { w.SetTitle(TQRHeapString("Two")); }},
         {"a title cut shorter",
-         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) {
-             w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
-             TQRRect frame;
-             w.GetFrameRect(frame);
-             frame.right -= 60;
-             w.SetFrameRect(frame, true, true);
-         }},
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { CutTheTitleShorter(w); }},
         {"the floating layer",
          [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { w.SetLayer(kGWLayerFloating); }},
         {"an icon", [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage* i) { w.GetTitleBar()->SetIcon(i); }},
@@ -660,14 +664,7 @@ TEST_F(GWWindoidAdornmentsTest, TheGlowingTitleFollowsItsTextWidthAndFont)
     };
     const TStep steps[] = {
         {"another title", [](TRecordingWindoid& w, TQRInterfaceFontScope&) { w.SetTitle(TQRHeapString("Two")); }},
-        {"a title cut shorter",
-         [](TRecordingWindoid& w, TQRInterfaceFontScope&) {
-             w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
-             TQRRect frame;
-             w.GetFrameRect(frame);
-             frame.right -= 60;
-             w.SetFrameRect(frame, true, true);
-         }},
+        {"a title cut shorter", [](TRecordingWindoid& w, TQRInterfaceFontScope&) { CutTheTitleShorter(w); }},
         {"the italic family",
          [](TRecordingWindoid&, TQRInterfaceFontScope& fonts) { QRSetStandardFontFamily(0, *fonts.fFonts[1].Get()); }},
     };
