@@ -14,6 +14,7 @@
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QRImageFilters.h"
+#include "QRMemMgr.h"
 #include "QROffscreen.h"
 #include "QRPort.h"
 #include "QRScanConverter.h"
@@ -340,6 +341,10 @@ void TGWTitleBarAdornment::LayoutImageLook()
         laid.title.Equals(title))
         return;
     laid.valid = false;
+    // Short of memory the title may measure short (a glyph, or the measuring port, missing):
+    // such a layout is not kept.
+    const uint32 failures = QRMemMgr::GetFailureCount();
+    const bool measurable = QRMeasuringPort() != nullptr;
     TQRFontInfo info;
     QRGetTextMetrics(font, info);
     const int32 textHeight = info.ascent + info.descent;
@@ -368,7 +373,7 @@ void TGWTitleBarAdornment::LayoutImageLook()
     laid.font = name;
     laid.size = font.GetSize();
     laid.style = font.GetStyle();
-    laid.valid = true;
+    laid.valid = measurable && QRMemMgr::GetFailureCount() == failures;
 }
 
 void TGWTitleBarAdornment::LayoutBoxLook(TGWTitleLook look)

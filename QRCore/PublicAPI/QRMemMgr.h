@@ -39,6 +39,9 @@ inline void Free(void* block) noexcept;
 inline void Delete(void* block) noexcept { Free(block); }
 
 int32 GetLastError() noexcept;
+// How many allocations have failed so far: what was worked out while one failed (and went
+// without) need not be kept.
+uint32 GetFailureCount() noexcept;
 
 // The quarantine keeps the most recently freed blocks of 4096 bytes or less, filled with
 // kFreedPattern, so that a repeated Free of one of them is reliably recognised. Its size is a

@@ -641,6 +641,55 @@ TEST_F(GWWindoidAdornmentsTest, TheTitleIsLaidOutAgainAfterEachChangeItDependsOn
     }
 }
 
+// Runs work with the nth allocation from now failing; whether one failed (past the last
+// allocation of the work, none does).
+template <class Work>
+bool ShortOfMemory(uint32 nth, Work work)
+{
+    QRMemMgr::FailAllocation(nth);
+    try {
+        work();
+    } catch (const TQRException&) {
+    }
+    const bool hookFired = QRMemMgr::AllocationFailed();
+    QRMemMgr::FailAllocation(0);
+    return hookFired;
+}
+
+// Short of memory at any one allocation a layout may come out wrong (a glyph or the measuring
+// port missing, the title measures short), but it must not be kept: the next layout, with
+// memory enough, is that of a new windoid. The measuring port and the glyphs are made again
+// for each try.
+TEST_F(GWWindoidAdornmentsTest, ATitleLaidOutShortOfMemoryIsLaidOutAgain)
+{
+    TRecordingWindoid& windoid = Windoid({.content = {200, 150, 420, 300}});
+    windoid.SetTitle(TQRHeapString("Resources"));
+    TRecordingWindoid& fresh = Windoid({.layer = windoid.GetLayer(), .content = {200, 150, 420, 300}});
+    fresh.SetTitle(TQRHeapString("Resources"));
+    TGWTitleBarIconAdornment& freshBar = *fresh.GetTitleBar();
+    freshBar.Layout();
+    ASSERT_GT(freshBar.GetTextRect().Width(), 0);
+    TGWTitleBarIconAdornment& bar = *windoid.GetTitleBar();
+    int32 tried = 0;
+    for (uint32 nth = 1; nth < 100; ++nth) {
+        SCOPED_TRACE(nth);
+        // Another bar width each time, so that nothing laid out before is found.
+        TQRRect frame;
+        windoid.GetFrameRect(frame);
+        frame.right = frame.left + 240 + int32(nth);
+        windoid.SetFrameRect(frame, false, true);
+        QRFreeGraphicsCaches();
+        if (!ShortOfMemory(nth, [&] { bar.Layout(); }))
+            break;
+        ++tried;
+        bar.Layout();
+        EXPECT_EQ(bar.GetTextRect().Width(), freshBar.GetTextRect().Width());
+        EXPECT_EQ(bar.GetTextRect().Height(), freshBar.GetTextRect().Height());
+        EXPECT_EQ(Text(bar.GetShownTitle()), "Resources");
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // The title's face and glow are made once and drawn again: after each change that alters them
 // the bar shows what a new windoid in that state shows, not the title it had before.
 TEST_F(GWWindoidAdornmentsTest, TheGlowingTitleFollowsItsTextWidthAndFont)
@@ -1255,14 +1304,7 @@ TEST_F(GWWindoidAdornmentsTest, AResizerDrawnShortOfMemoryKeepsNothingWrong)
         TQRPortPtr ports[3];
         for (int32 k = 0; k < 3; ++k)
             ResizerPicture(pictures[k], ports[k], at);
-        QRMemMgr::FailAllocation(nth);
-        try {
-            resizer->Draw(*ports[0].Get(), {0, 0, size.x, size.y});
-        } catch (const TQRException&) {
-        }
-        const bool hookFired = QRMemMgr::AllocationFailed();
-        QRMemMgr::FailAllocation(0);
-        if (!hookFired)
+        if (!ShortOfMemory(nth, [&] { resizer->Draw(*ports[0].Get(), {0, 0, size.x, size.y}); }))
             break;
         ++tried;
         resizer->Draw(*ports[1].Get(), {0, 0, size.x, size.y});
