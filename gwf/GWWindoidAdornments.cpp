@@ -14,6 +14,7 @@
 #include "QRCursor.h"
 #include "QRException.h"
 #include "QRImageFilters.h"
+#include "QRMemMgr.h"
 #include "QROffscreen.h"
 #include "QRPort.h"
 #include "QRScanConverter.h"
@@ -326,12 +327,28 @@ void TGWTitleBarAdornment::LayoutImageLook()
     TQRRect bar = LocalBoundsOf(*this);
     bar.left += ImageLookInset();
     const TQRFontSpec& font = ImageLookFont();
+    TQRRect image;
+    fCloseImage->GetBounds(image);
+    TQRHeapString title;
+    CopyTitle(title);
+    // The bar lays out for the regions, for the shadow's key and for its drawing: the title is
+    // measured again only when something the layout reads has changed.
+    TQRString63 name;
+    font.GetName(name);
+    TImageLayout& laid = fImageLayout;
+    if (laid.valid && laid.bar == bar && laid.document == document && laid.image == image &&
+        laid.size == font.GetSize() && laid.style == font.GetStyle() && laid.font.Equals(name) &&
+        laid.title.Equals(title))
+        return;
+    laid.valid = false;
+    // Short of memory the title may measure short (a glyph, or the measuring port, missing):
+    // such a layout is not kept.
+    const uint32 failures = QRMemMgr::GetFailureCount();
+    const bool measurable = QRMeasuringPort() != nullptr;
     TQRFontInfo info;
     QRGetTextMetrics(font, info);
     const int32 textHeight = info.ascent + info.descent;
 
-    TQRRect image;
-    fCloseImage->GetBounds(image);
     fCloseRect.bottom = bar.bottom - (document ? 5 : 4);
     fCloseRect.top = fCloseRect.bottom - image.Height();
     fCloseRect.left = bar.left + 2;
@@ -340,8 +357,7 @@ void TGWTitleBarAdornment::LayoutImageLook()
     fTextRect.left = bar.left + image.Width() + (document ? 8 : 6);
     fTextRect.bottom = bar.bottom - (document ? 3 : 4);
     fTextRect.top = fTextRect.bottom - textHeight;
-    TQRHeapString title;
-    CopyTitle(title);
+    laid.title = title;
     int32 width = QRMeasureText(title, font);
     const int32 room = bar.right - 10 - fTextRect.left;
     if (width > room) {
@@ -351,10 +367,18 @@ void TGWTitleBarAdornment::LayoutImageLook()
     }
     fTextRect.right = fTextRect.left + width;
     fShownTitle = title;
+    laid.bar = bar;
+    laid.document = document;
+    laid.image = image;
+    laid.font = name;
+    laid.size = font.GetSize();
+    laid.style = font.GetStyle();
+    laid.valid = measurable && QRMemMgr::GetFailureCount() == failures;
 }
 
 void TGWTitleBarAdornment::LayoutBoxLook(TGWTitleLook look)
 {
+    fImageLayout.valid = false;
     const TQRRect bar = LocalBoundsOf(*this);
     fShapeRect = {bar.left, bar.top, bar.right - 1, 2 * bar.bottom - bar.top + 1};
     if (fCloseRect.IsEmpty())

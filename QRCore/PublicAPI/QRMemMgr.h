@@ -39,6 +39,9 @@ inline void Free(void* block) noexcept;
 inline void Delete(void* block) noexcept { Free(block); }
 
 int32 GetLastError() noexcept;
+// How many allocations have failed so far: what was worked out while one failed (and went
+// without) need not be kept.
+uint32 GetFailureCount() noexcept;
 
 // For an owner that keeps blocks it frees, to hand them out again itself. Keep marks a live
 // block as freed, so that a repeated Free of it is reported (0x80010009) and frees nothing,

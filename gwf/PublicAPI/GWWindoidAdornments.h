@@ -208,6 +208,18 @@ private:
         TQRCountedPtr<TQROffscreen> glow;
     };
     TGlowingTitle fGlowing;
+    // What the image look was last laid out for; its rects and shown title still hold.
+    struct TImageLayout {
+        bool valid = false;
+        TQRRect bar;
+        bool document = false;
+        TQRRect image;
+        TQRString63 font;
+        int16 size = 0;
+        int16 style = 0;
+        TQRHeapString title;
+    };
+    TImageLayout fImageLayout;
 };
 
 // How the windoid holds its title bar.

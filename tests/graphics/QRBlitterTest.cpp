@@ -493,6 +493,77 @@ TEST(QRBlitter, SameSizeMaskRowsMatchTheReference)
                         }
 }
 
+// The kernel the processor allows gives the plain kernel's pixels for every mask byte over a
+// table of destination pixels, at every opacity, for opaque black (which the vector kernel
+// folds into its arithmetic) and another colour; maps stored either way up, so that rows are
+// stepped backwards too. A row is a little longer than the bytes, so that its end goes through
+// the last, overlapping vector.
+TEST(QRBlitter, MaskKernelsAgreeOnEveryByteAndOpacity)
+{
+    const uint32 pixels[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0xFF808080, 0x80FF0001,
+                             0x01020304, 0xFE7F01FF, 0x7F80FE01, 0xC0406020, 0x10E0A0F0, 0xFFFF00FF};
+    constexpr int32 kWidth = 256 + 5;
+    constexpr int32 kRows = int32(std::size(pixels));
+    for (const bool topDown : {true, false}) {
+        TTestMap mask(kWidth, kRows, 8, !topDown);
+        mask.Each([](int32 x, int32 y) { return uint32(x + 37 * y) & 0xFF; });
+        mask.map.format = kQRPixelFormatCoverage;
+        TTestMap dst0(kWidth, kRows, 32, topDown);
+        dst0.Each([&](int32, int32 y) { return pixels[y]; });
+        for (const uint32 color : {0xFF000000u, 0xC8336699u})
+            for (int32 k = 0; k < 256; ++k) {
+                TQRBlitter b;
+                b.transparency = float(k) / 256;
+                TTestMap got = dst0, want = dst0;
+                EXPECT_TRUE(b.PaintMask(got.map, nullptr, mask.map, nullptr, color));
+                QRUsePlainBlitterKernels(true);
+                EXPECT_TRUE(b.PaintMask(want.map, nullptr, mask.map, nullptr, color));
+                QRUsePlainBlitterKernels(false);
+                ExpectSame(got, want, std::string(topDown ? "top down" : "bottom up") + " colour " +
+                                          std::to_string(color) + " opacity " + std::to_string(256 - k));
+            }
+    }
+}
+
+// Same-size 32-bit copies blend through a row kernel: the one the processor allows gives the
+// plain kernel's pixels for every source alpha (with colour channels on either side of it)
+// over a table of destination pixels, at every opacity, with and without the source's alpha,
+// and for every width around the vector width, each start within a vector. Two rows are
+// mostly opaque and mostly clear, with runs the kernel may copy or skip.
+TEST(QRBlitter, SameSizeCopyKernelsAgreeOnEveryAlphaAndOpacity)
+{
+    const uint32 pixels[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0xFF808080, 0x80FF0001,
+                             0x01020304, 0xFE7F01FF, 0x7F80FE01, 0xC0406020, 0x10E0A0F0, 0xFFFF00FF};
+    constexpr int32 kRows = int32(std::size(pixels));
+    for (const int32 width : {1, 3, 7, 8, 9, 17, 256 + 5}) {
+        TTestMap source(width + 3, kRows);
+        source.Each([](int32 x, int32 y) {
+            const uint32 a = y == 10   ? (x % 13 == 5 ? 0x80 : 0xFF)
+                             : y == 11 ? (x % 9 == 0 ? 0x40 : 0)
+                                       : uint32(x * 11 + y * 37) & 0xFF;
+            return a << 24 | (uint32(x * 97 + y * 13) & 0xFF) << 16 | (255 - a) << 8 | uint32(x + y);
+        });
+        TTestMap dst0(width + 3, kRows);
+        dst0.Each([&](int32, int32 y) { return pixels[y]; });
+        for (const bool hasAlpha : {true, false})
+            for (int32 k = 0; k < 256; ++k)
+                for (const int32 start : {0, 3}) {
+                    TQRBlitter b;
+                    b.transparency = float(k) / 256;
+                    const TQRRect D = {start, 0, start + width, kRows};
+                    const TQRRect S = {3 - start, 0, 3 - start + width, kRows};
+                    TTestMap got = dst0, want = dst0;
+                    EXPECT_TRUE(b.CopyPixels(got.map, &D, source.map, &S, false, hasAlpha));
+                    QRUsePlainBlitterKernels(true);
+                    EXPECT_TRUE(b.CopyPixels(want.map, &D, source.map, &S, false, hasAlpha));
+                    QRUsePlainBlitterKernels(false);
+                    ExpectSame(got, want, std::string(hasAlpha ? "alpha" : "no alpha") + " width " +
+                                              std::to_string(width) + " at " + std::to_string(start) +
+                                              " opacity " + std::to_string(256 - k));
+                }
+    }
+}
+
 // Opaque 32-bit fills go through a row kernel that stores several pixels at a time and ends a
 // row with an overlapping store: every width around the vector width, each start within a
 // vector, rows that end inside the map so that a store past a row's end shows, and a clip that

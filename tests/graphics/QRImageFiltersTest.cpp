@@ -249,6 +249,10 @@ TEST(QRShadowMask, TheShadowImageIsTheMaskPaintedOverClearPixels)
     const TTestMap noise = PixelTest::RandomMap(random, 37, 23);
     TTestMap bottomUp(29, 31, 8, false);
     bottomUp.Each([&](int32, int32) { return uint32(random() & 0xFF); });
+    // Two dots far apart in a clear field: the mask has blank runs between and around them,
+    // of every length and at every place in a row.
+    TTestMap dots(45, 9, 8);
+    dots.Each([](int32 x, int32 y) { return (x == 3 && y == 4) || (x == 38 && y == 1) ? 255u : 0u; });
     uint8 strengthened[256], reversed[256];
     for (int32 a = 0; a < 256; ++a) {
         strengthened[a] = uint8(a <= 5 ? a : std::min(255, a + (250 - a) * 7 / 10));
@@ -257,7 +261,7 @@ TEST(QRShadowMask, TheShadowImageIsTheMaskPaintedOverClearPixels)
     const struct {
         const char* what;
         const TTestMap& source;
-    } sources[] = {{"a block", block}, {"noise", noise}, {"bottom-up coverage", bottomUp}};
+    } sources[] = {{"a block", block}, {"noise", noise}, {"bottom-up coverage", bottomUp}, {"dots", dots}};
     const TQRRGB48 colors[] = {{0, 0, 0}, {0x1111, 0x2222, 0xFFFF}};
     const uint8* const tables[] = {nullptr, strengthened, reversed};
     for (const auto& source : sources)

@@ -574,6 +574,122 @@ TEST_F(GWWindoidAdornmentsTest, ALongTitleIsCutToEndTenPixelsBeforeTheBarsRightE
     EXPECT_GT(bar.GetTextRect().right, own.Width() - 30) << "it uses the room";
 }
 
+// A title too long for the windoid, which is made narrower still.
+void CutTheTitleShorter(TRecordingWindoid& w)
+{
+    w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
+    TQRRect frame;
+    w.GetFrameRect(frame);
+    frame.right -= 60;
+    w.SetFrameRect(frame, true, true);
+}
+
+// The image look is laid out again only when something it reads has changed: after each
+// change the bar's close box, text rect and shown title are those of a new windoid in that state.
+TEST_F(GWWindoidAdornmentsTest, TheTitleIsLaidOutAgainAfterEachChangeItDependsOn)
+{
+    const TQRCountedPtr<TQRUIImage> icon = Icon(16);
+    ASSERT_TRUE(icon);
+    struct TStep {
+        const char* what;
+        void (*change)(TRecordingWindoid& windoid, TQRInterfaceFontScope& fonts, TQRUIImage* icon);
+    };
+    const TStep steps[] = {
+        {"another title",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { w.SetTitle(TQRHeapString("Two")); }},
+        {"a title cut shorter",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { CutTheTitleShorter(w); }},
+        {"the floating layer",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) { w.SetLayer(kGWLayerFloating); }},
+        {"an icon", [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage* i) { w.GetTitleBar()->SetIcon(i); }},
+        {"the italic family",
+         [](TRecordingWindoid&, TQRInterfaceFontScope& fonts, TQRUIImage*) {
+             QRSetStandardFontFamily(0, *fonts.fFonts[1].Get());
+         }},
+        {"the dialog look and back",
+         [](TRecordingWindoid& w, TQRInterfaceFontScope&, TQRUIImage*) {
+             w.SetLayer(kGWLayerDialog);
+             w.GetTitleBar()->Layout();
+             w.SetLayer(kGWLayerFloating);
+         }},
+    };
+    TRecordingWindoid& windoid = Windoid({.content = {200, 150, 420, 300}});
+    windoid.SetTitle(TQRHeapString("One"));
+    windoid.GetTitleBar()->Layout();
+    bool withIcon = false;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(windoid, *fFonts, icon.Get());
+        TGWTitleBarIconAdornment& bar = *windoid.GetTitleBar();
+        bar.Layout();
+        TQRRect frame;
+        windoid.GetFrameRect(frame);
+        fLayer->ScreenToLocalRect(frame);
+        TQRHeapString title;
+        windoid.CopyTitle(title);
+        TRecordingWindoid& fresh = Windoid({.layer = windoid.GetLayer(), .content = frame});
+        fresh.SetTitle(title);
+        TGWTitleBarIconAdornment& freshBar = *fresh.GetTitleBar();
+        withIcon = withIcon || step.change == steps[3].change;
+        if (withIcon)
+            freshBar.SetIcon(icon.Get());
+        freshBar.Layout();
+        EXPECT_EQ(bar.GetCloseRect(), freshBar.GetCloseRect());
+        EXPECT_EQ(bar.GetTextRect(), freshBar.GetTextRect());
+        EXPECT_EQ(Text(bar.GetShownTitle()), Text(freshBar.GetShownTitle()));
+        fresh.Show(false, false);
+    }
+}
+
+// Runs work with the nth allocation from now failing; whether one failed (past the last
+// allocation of the work, none does).
+template <class Work>
+bool ShortOfMemory(uint32 nth, Work work)
+{
+    QRMemMgr::FailAllocation(nth);
+    try {
+        work();
+    } catch (const TQRException&) {
+    }
+    const bool hookFired = QRMemMgr::AllocationFailed();
+    QRMemMgr::FailAllocation(0);
+    return hookFired;
+}
+
+// Short of memory at any one allocation a layout may come out wrong (a glyph or the measuring
+// port missing, the title measures short), but it must not be kept: the next layout, with
+// memory enough, is that of a new windoid. The measuring port and the glyphs are made again
+// for each try.
+TEST_F(GWWindoidAdornmentsTest, ATitleLaidOutShortOfMemoryIsLaidOutAgain)
+{
+    TRecordingWindoid& windoid = Windoid({.content = {200, 150, 420, 300}});
+    windoid.SetTitle(TQRHeapString("Resources"));
+    TRecordingWindoid& fresh = Windoid({.layer = windoid.GetLayer(), .content = {200, 150, 420, 300}});
+    fresh.SetTitle(TQRHeapString("Resources"));
+    TGWTitleBarIconAdornment& freshBar = *fresh.GetTitleBar();
+    freshBar.Layout();
+    ASSERT_GT(freshBar.GetTextRect().Width(), 0);
+    TGWTitleBarIconAdornment& bar = *windoid.GetTitleBar();
+    int32 tried = 0;
+    for (uint32 nth = 1; nth < 100; ++nth) {
+        SCOPED_TRACE(nth);
+        // Another bar width each time, so that nothing laid out before is found.
+        TQRRect frame;
+        windoid.GetFrameRect(frame);
+        frame.right = frame.left + 240 + int32(nth);
+        windoid.SetFrameRect(frame, false, true);
+        QRFreeGraphicsCaches();
+        if (!ShortOfMemory(nth, [&] { bar.Layout(); }))
+            break;
+        ++tried;
+        bar.Layout();
+        EXPECT_EQ(bar.GetTextRect().Width(), freshBar.GetTextRect().Width());
+        EXPECT_EQ(bar.GetTextRect().Height(), freshBar.GetTextRect().Height());
+        EXPECT_EQ(Text(bar.GetShownTitle()), "Resources");
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // The title's face and glow are made once and drawn again: after each change that alters them
 // the bar shows what a new windoid in that state shows, not the title it had before.
 TEST_F(GWWindoidAdornmentsTest, TheGlowingTitleFollowsItsTextWidthAndFont)
@@ -597,14 +713,7 @@ TEST_F(GWWindoidAdornmentsTest, TheGlowingTitleFollowsItsTextWidthAndFont)
     };
     const TStep steps[] = {
         {"another title", [](TRecordingWindoid& w, TQRInterfaceFontScope&) { w.SetTitle(TQRHeapString("Two")); }},
-        {"a title cut shorter",
-         [](TRecordingWindoid& w, TQRInterfaceFontScope&) {
-             w.SetTitle(TQRHeapString("A title far too long for the narrow windoid that shows it"));
-             TQRRect frame;
-             w.GetFrameRect(frame);
-             frame.right -= 60;
-             w.SetFrameRect(frame, true, true);
-         }},
+        {"a title cut shorter", [](TRecordingWindoid& w, TQRInterfaceFontScope&) { CutTheTitleShorter(w); }},
         {"the italic family",
          [](TRecordingWindoid&, TQRInterfaceFontScope& fonts) { QRSetStandardFontFamily(0, *fonts.fFonts[1].Get()); }},
     };
@@ -1195,14 +1304,7 @@ TEST_F(GWWindoidAdornmentsTest, AResizerDrawnShortOfMemoryKeepsNothingWrong)
         TQRPortPtr ports[3];
         for (int32 k = 0; k < 3; ++k)
             ResizerPicture(pictures[k], ports[k], at);
-        QRMemMgr::FailAllocation(nth);
-        try {
-            resizer->Draw(*ports[0].Get(), {0, 0, size.x, size.y});
-        } catch (const TQRException&) {
-        }
-        const bool hookFired = QRMemMgr::AllocationFailed();
-        QRMemMgr::FailAllocation(0);
-        if (!hookFired)
+        if (!ShortOfMemory(nth, [&] { resizer->Draw(*ports[0].Get(), {0, 0, size.x, size.y}); }))
             break;
         ++tried;
         resizer->Draw(*ports[1].Get(), {0, 0, size.x, size.y});

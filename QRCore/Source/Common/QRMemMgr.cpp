@@ -57,8 +57,12 @@ bool InjectedFailure() noexcept
     return true;
 }
 
+// Allocations refused so far; worker threads may allocate too.
+constinit std::atomic<uint32> gRefusals{0};
+
 void* Refuse() noexcept
 {
+    gRefusals.fetch_add(1, std::memory_order_relaxed);
     gLastError = kQRErrNoMemory;
     return nullptr;
 }
@@ -253,6 +257,11 @@ void* Reallocate(void* block, size_t size)
 int32 GetLastError() noexcept
 {
     return gLastError;
+}
+
+uint32 GetFailureCount() noexcept
+{
+    return gRefusals.load(std::memory_order_relaxed);
 }
 
 void SetQuarantineSize(uint32 blocks) noexcept

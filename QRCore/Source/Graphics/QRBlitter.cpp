@@ -274,6 +274,65 @@ struct TScaledCombine {
 // Whether n pixels from a and from b share memory.
 bool Overlap(const uint32* a, const uint32* b, int32 n) { return a < b + n && b < a + n; }
 
+#if defined(__x86_64__)
+bool UseAvx2Kernels() noexcept;
+
+// Blend(d, s, w) eight pixels at a time: each channel's p * keep + q * w (at most 65280) in a
+// 16-bit lane, blue and red in the even bytes' lanes, green and alpha in the odd ones', each
+// pixel's weights in its own 32 bits. The weight is FullAt255((a * I) >> 8) of the source's
+// alpha a or, without alpha, I itself. Sources of alpha 0 leave their pixels; a row's last few
+// pixels are loaded and stored under a lane mask.
+template <bool kAlpha>
+struct TAvx2RowBlend {
+    __attribute__((target("avx2"))) explicit TAvx2RowBlend(uint32 I) : scale(_mm256_set1_epi32(int32(I))) {}
+    __attribute__((target("avx2"))) __m256i operator()(__m256i sv, __m256i dv) const
+    {
+        const __m256i both = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4,
+                                              5, 8, 9, 8, 9, 12, 13, 12, 13);
+        const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+        __m256i w = scale;
+        if constexpr (kAlpha) {
+            w = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), scale), 8);
+            w = _mm256_sub_epi32(w, _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)));
+        }
+        const __m256i keep = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(256), w), both);
+        w = _mm256_shuffle_epi8(w, both);
+        const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, lowBytes), keep),
+                                              _mm256_mullo_epi16(_mm256_and_si256(sv, lowBytes), w));
+        const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), keep),
+                                             _mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), w));
+        return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(lowBytes, odd));
+    }
+    __m256i scale;
+};
+
+template <bool kAlpha>
+__attribute__((target("avx2"))) void BlendRowAvx2(uint32* d, const uint32* s, int32 n, uint32 I)
+{
+    const TAvx2RowBlend<kAlpha> blend(I);
+    const __m256i alphas = _mm256_set1_epi32(int32(0xFF000000));
+    // At full strength opaque sources are their own result: the pixels below are not read.
+    const bool copyOpaque = kAlpha && I == kFullWeight;
+    int32 x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        __m256i* at = reinterpret_cast<__m256i*>(d + x);
+        if (kAlpha && _mm256_testz_si256(sv, alphas))
+            continue;
+        if (copyOpaque && _mm256_testc_si256(sv, alphas))
+            _mm256_storeu_si256(at, sv);
+        else
+            _mm256_storeu_si256(at, blend(sv, _mm256_loadu_si256(at)));
+    }
+    if (x == n)
+        return;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* at = reinterpret_cast<int*>(d + x);
+    const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), lanes);
+    _mm256_maskstore_epi32(at, lanes, blend(sv, _mm256_maskload_epi32(at, lanes)));
+}
+#endif
+
 // 32 to 32 bits between rects of the same size.
 QR_VECTOR_CLONES void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d,
                                      const TQRPixelMap& src, const TQRRect& s,
@@ -283,15 +342,22 @@ QR_VECTOR_CLONES void CopySameSize32(const TQRPixelMap& dst, const TQRRect& d,
     if (!function) {
         // d is blended toward s by a weight per pixel, whole rows at a time.
         const int32 w = d.right - d.left;
+        void (*vectorRow)(uint32*, const uint32*, int32, uint32) = nullptr;
+#if defined(__x86_64__)
+        if (UseAvx2Kernels())
+            vectorRow = hasAlpha ? BlendRowAvx2<true> : BlendRowAvx2<false>;
+#endif
         auto rows = [&](auto weightOf) {
             for (int32 y = 0; y < d.bottom - d.top; ++y) {
                 uint32* dp = dst.Row32(d.top + y) + d.left;
                 const uint32* sp = src.Row32(s.top + y) + s.left;
-                if (!Overlap(dp, sp, w))
-                    BlendRow(dp, sp, w, weightOf);
-                else
+                if (Overlap(dp, sp, w))
                     for (int32 x = 0; x < w; ++x)
                         dp[x] = Blend(dp[x], sp[x], weightOf(x, Alpha(sp[x])));
+                else if (vectorRow)
+                    vectorRow(dp, sp, w, I);
+                else
+                    BlendRow(dp, sp, w, weightOf);
             }
         };
         if (!hasAlpha)
@@ -833,14 +899,32 @@ QR_VECTOR_CLONES void PaintMaskRow(uint32* pixels, const uint8* mask, int32 n, u
     }
 }
 
+// The rows of a same-size mask over its pixels: the first row of each and the byte step from
+// a row to the next (negative for maps stored bottom up).
+struct TMaskRows {
+    uint8* pixels;
+    ptrdiff_t pixelStep;
+    const uint8* mask;
+    ptrdiff_t maskStep;
+    int32 width;
+    int32 rows;
+};
+
+void PaintMaskRows(const TMaskRows& r, uint32 opacity, uint32 color)
+{
+    const TLane colorLanes[2] = {TLane(color & 0xFFFF), TLane(color >> 16)};
+    for (int32 y = 0; y < r.rows; ++y)
+        PaintMaskRow(reinterpret_cast<uint32*>(r.pixels + y * r.pixelStep), r.mask + y * r.maskStep, r.width,
+                     opacity, colorLanes);
+}
+
 #if defined(__x86_64__)
 // The same blend eight pixels at a time, a channel in each 16-bit lane: (p << 8) + (q - p) * w
 // modulo 2^16, shifted down, as BlendLane does it. m * opacity fits in 16 bits (opacity is at
 // most 256), so the weights are made in 16-bit lanes too.
 struct TAvx2MaskBlend {
-    __attribute__((target("avx2"))) TAvx2MaskBlend(uint32 opacity, const TLane (&colorLanes)[2])
-        : q(_mm256_cvtepu8_epi16(_mm_set1_epi32(int32(uint32(colorLanes[0]) | uint32(colorLanes[1]) << 16)))),
-          scale(_mm_set1_epi16(int16(opacity)))
+    __attribute__((target("avx2"))) TAvx2MaskBlend(uint32 opacity, uint32 color)
+        : q(_mm256_cvtepu8_epi16(_mm_set1_epi32(int32(color)))), scale(_mm_set1_epi16(int16(opacity)))
     {
     }
     // Eight pixels d under eight mask bytes.
@@ -872,31 +956,91 @@ struct TAvx2MaskBlend {
     __m128i scale;
 };
 
-// Runs of no coverage are left alone, as a weight of 0 keeps the pixel; the last few pixels
-// are loaded and stored under a lane mask.
-__attribute__((target("avx2"))) void PaintMaskRowAvx2(uint32* pixels, const uint8* mask, int32 n, uint32 opacity,
-                                                      const TLane (&colorLanes)[2])
-{
-    const TAvx2MaskBlend blend(opacity, colorLanes);
-    int32 x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + x));
-        if (_mm_cvtsi128_si64(bytes) == 0)
-            continue;
-        __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
-        _mm256_storeu_si256(at, blend(bytes, _mm256_loadu_si256(at)));
+// Opaque black, the shadows' colour, folded into the blend: with keep = 256 - w a colour
+// channel becomes p * keep >> 8 and alpha (p * keep + 255 * w) >> 8, the numbers BlendLane
+// gives for q = 0 and q = 255. Blue and red are done in the even bytes' lanes, green and alpha
+// in the odd ones', each pixel's weights in its own 32 bits: no unpacking, no spreading.
+struct TAvx2BlackMaskBlend {
+    __attribute__((target("avx2"))) explicit TAvx2BlackMaskBlend(uint32 opacity)
+        : scale(_mm256_set1_epi32(int32(opacity)))
+    {
     }
-    if (x == n)
-        return;
-    uint64 rest = 0;
-    std::memcpy(&rest, mask + x, size_t(n - x));
-    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    int* at = reinterpret_cast<int*>(pixels + x);
-    _mm256_maskstore_epi32(at, lanes, blend(_mm_cvtsi64_si128(int64(rest)), _mm256_maskload_epi32(at, lanes)));
+    __attribute__((target("avx2"))) __m256i operator()(__m128i bytes, __m256i d) const
+    {
+        const __m256i both = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4,
+                                              5, 8, 9, 8, 9, 12, 13, 12, 13);
+        const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+        __m256i w = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_cvtepu8_epi32(bytes), scale), 8);
+        w = _mm256_sub_epi32(w, _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)));
+        const __m256i keep = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(256), w), both);
+        const __m256i alpha = _mm256_slli_epi32(_mm256_mullo_epi16(w, _mm256_set1_epi32(255)), 16);
+        const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), keep);
+        const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), keep), alpha);
+        return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(lowBytes, odd));
+    }
+    __m256i scale;
+};
+
+// Runs of no coverage are left alone, as a weight of 0 keeps the pixel. A row's last few
+// pixels are blended with the vector that ends at its end, the pixels of the last whole vector
+// under weight 0: both vectors are loaded before either is stored, and the whole one is stored
+// last, so that no load waits on a store it overlaps. Rows shorter than a vector are loaded
+// and stored under a lane mask.
+template <class Blend>
+__attribute__((target("avx2"))) inline void PaintMaskRowsAvx2(const TMaskRows& r, const Blend& blend)
+{
+    const int32 n = r.width;
+    const int32 whole = n & ~7;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const auto load = [](const uint8* at) {
+        uint64 bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        return bytes;
+    };
+    for (int32 y = 0; y < r.rows; ++y) {
+        uint32* const pixels = reinterpret_cast<uint32*>(r.pixels + y * r.pixelStep);
+        const uint8* const mask = r.mask + y * r.maskStep;
+        if (n < 8) {
+            uint64 rest = 0;
+            std::memcpy(&rest, mask, size_t(n));
+            if (rest == 0)
+                continue;
+            int* at = reinterpret_cast<int*>(pixels);
+            _mm256_maskstore_epi32(at, lanes, blend(_mm_cvtsi64_si128(int64(rest)), _mm256_maskload_epi32(at, lanes)));
+            continue;
+        }
+        const int32 end = whole == n ? n : whole - 8;
+        for (int32 x = 0; x < end; x += 8) {
+            const uint64 bytes = load(mask + x);
+            if (bytes == 0)
+                continue;
+            __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
+            _mm256_storeu_si256(at, blend(_mm_cvtsi64_si128(int64(bytes)), _mm256_loadu_si256(at)));
+        }
+        if (end == n)
+            continue;
+        const uint64 lastWhole = load(mask + end);
+        const uint64 tail = load(mask + n - 8) & ~uint64(0) << (8 * (whole - (n - 8)));
+        __m256i* const wholeAt = reinterpret_cast<__m256i*>(pixels + end);
+        __m256i* const tailAt = reinterpret_cast<__m256i*>(pixels + n - 8);
+        const __m256i wholePixels = _mm256_loadu_si256(wholeAt);
+        if (tail != 0)
+            _mm256_storeu_si256(tailAt, blend(_mm_cvtsi64_si128(int64(tail)), _mm256_loadu_si256(tailAt)));
+        if (lastWhole != 0 || tail != 0)
+            _mm256_storeu_si256(wholeAt, lastWhole ? blend(_mm_cvtsi64_si128(int64(lastWhole)), wholePixels) : wholePixels);
+    }
+}
+
+__attribute__((target("avx2"))) void PaintMaskRowsAvx2(const TMaskRows& r, uint32 opacity, uint32 color)
+{
+    if (color == 0xFF000000)
+        PaintMaskRowsAvx2(r, TAvx2BlackMaskBlend(opacity));
+    else
+        PaintMaskRowsAvx2(r, TAvx2MaskBlend(opacity, color));
 }
 #endif
 
-using TPaintMaskRow = void (*)(uint32*, const uint8*, int32, uint32, const TLane (&)[2]);
+using TPaintMaskRows = void (*)(const TMaskRows&, uint32, uint32);
 
 std::atomic<bool> gPlainKernels{false};
 
@@ -909,13 +1053,13 @@ bool UseAvx2Kernels() noexcept
 }
 #endif
 
-TPaintMaskRow PaintMaskRowKernel()
+TPaintMaskRows PaintMaskRowsKernel()
 {
 #if defined(__x86_64__)
     if (UseAvx2Kernels())
-        return PaintMaskRowAvx2;
+        return PaintMaskRowsAvx2;
 #endif
-    return PaintMaskRow;
+    return PaintMaskRows;
 }
 
 } // namespace
@@ -978,20 +1122,30 @@ bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationA
     const TNearestSampler& sampler = place->sampler;
 
     const uint32 I = uint32(Opacity());
-    uint8 coverage[256];
-    for (uint32 m = 0; m < 256; ++m)
-        coverage[m] = uint8((m * I) >> 8);
     const int32 bpp = mask.bytesPerPixel;
     const TQRTransferFunction function = transferFunction;
     int32 first = 0;
     const bool unit = !function && bpp == 1 && sampler.x.Unit(d.left, d.right, first);
-    const TLane colorLanes[2] = {TLane(color & 0xFFFF), TLane(color >> 16)};
-    const TPaintMaskRow paintRow = PaintMaskRowKernel();
+    // A mask at its own size in both directions goes to the kernel whole.
+    int32 firstRow = 0;
+    if (unit && sampler.y.Unit(d.top, d.bottom, firstRow)) {
+        const auto step = [](const TQRPixelMap& map) {
+            return map.topDown ? ptrdiff_t(map.rowBytes) : -ptrdiff_t(map.rowBytes);
+        };
+        const TMaskRows rows = {reinterpret_cast<uint8*>(destination.Row32(d.top) + d.left), step(destination),
+                                mask.Row(firstRow) + first, step(mask), d.right - d.left, d.bottom - d.top};
+        PaintMaskRowsKernel()(rows, I, color);
+        return true;
+    }
+    uint8 coverage[256];
+    for (uint32 m = 0; m < 256; ++m)
+        coverage[m] = uint8((m * I) >> 8);
+    const TPaintMaskRows paintRows = PaintMaskRowsKernel();
     for (int32 y = d.top; y < d.bottom; ++y) {
         uint8* mp = mask.Row(sampler.y.Sample(sampler.y.Position(y)));
         uint32* dp = destination.Row32(y);
         if (unit) {
-            paintRow(dp + d.left, mp + first, d.right - d.left, I, colorLanes);
+            paintRows({reinterpret_cast<uint8*>(dp + d.left), 0, mp + first, 0, d.right - d.left, 1}, I, color);
             continue;
         }
         int64 position = sampler.x.Position(d.left);

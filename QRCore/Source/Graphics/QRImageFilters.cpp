@@ -366,10 +366,22 @@ TQROffscreen* QRCreateShadowImage(const TQRPixelMap* map, const TQRRect* rect, i
         }
         const TQRPixelMap& coverage = *mask->GetPixelMap();
         TQRPixelMap& pixels = *shadow->GetPixelMap();
+        // A blurred mask is blank a few pixels away from its shape: blank runs are filled.
+        const int32 width = pixels.width;
         for (int32 y = 0; y < pixels.height; ++y) {
             const uint8* from = coverage.Row(y);
             uint32* to = pixels.Row32(y);
-            for (int32 x = 0; x < pixels.width; ++x)
+            int32 x = 0;
+            for (; x + 8 <= width; x += 8) {
+                uint64 bytes;
+                std::memcpy(&bytes, from + x, sizeof bytes);
+                if (bytes == 0)
+                    std::fill_n(to + x, 8, pixelOf[0]);
+                else
+                    for (int32 k = x; k < x + 8; ++k)
+                        to[k] = pixelOf[from[k]];
+            }
+            for (; x < width; ++x)
                 to[x] = pixelOf[from[x]];
         }
     }
