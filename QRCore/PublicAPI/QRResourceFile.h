@@ -157,8 +157,8 @@ private:
     bool HoldsWholeFile() const noexcept;
     // The handle's last reference went (TQRResource::Release).
     void LetGo(TQRResource* handle) noexcept;
-    // A handle kept with no reference, as the entry's block reads now; a handle whose size a
-    // holder changed is let go, to be loaded afresh.
+    // A handle kept with no reference (not a changed one), as the entry's block reads now; a
+    // handle whose size a holder changed is let go, to be loaded afresh.
     void RefreshKept(TQRResourceRef& entry) noexcept;
     void ReleaseIfUnused(TQRResourceRef& entry) noexcept;
     bool HasPendingChanges() const noexcept;

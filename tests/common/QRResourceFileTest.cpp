@@ -903,4 +903,87 @@ TEST_F(ResourceFileFormat, AResourceOfAFileKeptWholeIsGivenAgainWithTheFilesByte
     }
 }
 
+// A changed entry's handle holds the change, kept with no reference until a write takes it: a
+// file kept whole gives it back as it was left, not as the file has it, like any other file.
+TEST_F(ResourceFileFormat, AChangedResourceOfAFileKeptWholeIsGivenAgainAsItWasLeft)
+{
+    const std::string path = Path("changed.rsr");
+    WriteBytes(path, BuildRaw({{kText, 1, 0, std::nullopt, "file"}}));
+    struct TCase {
+        const char* name;
+        std::function<void(TQRResourceFile&)> change;
+        int16 id;
+        std::string expected;
+    };
+    auto rewrite = [](const std::string& bytes) {
+        return [bytes](TQRResourceFile& file) {
+            TQRResource* held = nullptr;
+            ASSERT_EQ(file.GetResource(kText, 1, &held, true), kQRNoError);
+            if (held->size != int32(bytes.size())) {
+                QRMemMgr::Free(held->data);
+                held->data = static_cast<uint8*>(QRMemMgr::Allocate(bytes.size()));
+                held->size = int32(bytes.size());
+            }
+            std::memcpy(held->data, bytes.data(), bytes.size());
+            EXPECT_EQ(held->MarkChanged(), kQRNoError);
+            held->Release();
+        };
+    };
+    const TCase cases[] = {
+        {"changed in place", rewrite("FILE"), 1, "FILE"},
+        {"changed to another size", rewrite("a longer text"), 1, "a longer text"},
+        {"added", [](TQRResourceFile& file) { EXPECT_EQ(Add(file, kText, 2, "added"), kQRNoError); }, 2, "added"},
+    };
+    for (const TCase& c : cases) {
+        for (bool keepWhole : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keepWhole ? ", kept whole" : ""));
+            auto file = Open(path, false);
+            file->SetUpdatesOnClose(false);
+            if (keepWhole)
+                file->KeepWholeFile();
+            EXPECT_EQ(Fetch(*file, kText, 1), "file");
+            c.change(*file);
+            for (int32 pass = 0; pass < 2; ++pass)
+                EXPECT_EQ(Fetch(*file, kText, c.id), c.expected) << pass;
+        }
+    }
+}
+
+// Allocation n fails (or n and every one after it) while a file kept whole is read, each
+// resource taken, scribbled on, let go and taken again, with and without its bytes: every
+// handle given holds the file's bytes, whatever failed before it, and the close frees them all.
+TEST_F(ResourceFileFormat, EveryAllocationFailureOfAFileKeptWholeGivesTheFilesBytes)
+{
+    const std::vector<TRaw> set = SmallSet();
+    const std::string path = Path("kept.rsr");
+    WriteBytes(path, BuildRaw(set));
+    int32 wrongReads = 0;
+    const uint32 attempts = QRSweepAllocationFailures(
+        true, [&] { wrongReads = 0; },
+        [&] {
+            auto file = Open(path, false);
+            if (!file->IsOnChain())
+                return;
+            file->KeepWholeFile();
+            for (int32 round = 0; round < 3; ++round) {
+                for (const TRaw& r : set) {
+                    TQRResource* bare = nullptr;
+                    if (round == 1 && file->GetResource(r.type, r.id, &bare, false) != kQRNoError)
+                        continue;
+                    TQRResource* resource = nullptr;
+                    if (file->GetResource(r.type, r.id, &resource, true) == kQRNoError) {
+                        wrongReads += Data(resource) != r.data;
+                        if (resource->size > 0)
+                            resource->data[0] ^= 0xFF;
+                        resource->Release();
+                    }
+                    if (bare)
+                        bare->Release();
+                }
+            }
+        },
+        [&](bool) { EXPECT_EQ(wrongReads, 0); });
+    EXPECT_GT(attempts, 5u);
+}
+
 } // namespace

@@ -440,7 +440,8 @@ void TQRResourceFile::RefreshKept(TQRResourceRef& entry) noexcept
 int32 TQRResourceFile::HandOut(TQRResourceRef& entry, TQRFourCC type, TQRResource** handle,
                                bool load)
 {
-    if (entry.handle && entry.handle->fRefCount == 0 && HoldsWholeFile())
+    // A changed entry's handle is the change itself, held until a write takes it: given as is.
+    if (entry.handle && entry.handle->fRefCount == 0 && !(entry.attributes & kQRResChanged) && HoldsWholeFile())
         RefreshKept(entry);
     int32 error = LoadResource(entry, type, load);
     if (error != kQRNoError)
