@@ -258,40 +258,66 @@ std::vector<std::string> Layout(TGWWindoidPart& windoid)
 
 // Entering its layer again, as a read windoid does, leaves every frame part, the content and the
 // windoid where leaving the layer and entering it again, each laying the frame parts out, left
-// them: for each layer, style, and a windoid made for its layer or already in it.
+// them: for each layer, each set of frame parts, size limits that hold the windoid in or out,
+// zoom states, and a windoid made for its layer or already in it.
 TEST_F(GWWindoidLayerTest, EnteringTheLayerAgainLaysTheWindoidOutAsLeavingAndEnteringDid)
 {
     const int32 layers[] = {kGWLayerDeco, kGWLayerTool, kGWLayerDocument, kGWLayerFloating, kGWLayerDialog, kGWLayerMenu};
+    struct TState {
+        const char* name;
+        TQRRect sizeLimits;
+        int32 zoom;
+    };
+    const TState states[] = {{"normal", {20, 20, 32767, 32767}, kGWZoomNormal},
+                             {"no larger than made", {20, 20, 240, 180}, kGWZoomNormal},
+                             {"larger than made", {400, 400, 32767, 32767}, kGWZoomNormal},
+                             {"maximized", {20, 20, 32767, 32767}, kGWZoomMaximized},
+                             {"minimized", {20, 20, 32767, 32767}, kGWZoomMinimized}};
     for (int32 layer : layers) {
-        for (int32 style = 0; style < 8; ++style) {
-            for (bool inLayer : {false, true}) {
-                SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + (inLayer ? " in" : " made"));
-                auto make = [&]() -> TGWWindoidPart& {
-                    TQRWindowInfo info;
-                    info.bounds = {100, 120, 340, 300};
-                    info.resizable = uint8(style & 1);
-                    info.hasCloseBox = uint8((style >> 1) & 1);
-                    TQRCountedPtr<TGWWindoidPart> windoid;
-                    TGWWindoidPart::CreateFromRecord(info, inLayer ? kGWLayerNone : layer, windoid);
-                    windoid->SetForceOnScreen(false);
-                    if (style & 4)
-                        windoid->SetHasFrame(!GWWindoidStyleFlags(inLayer ? kGWLayerNone : layer).frame);
-                    if (inLayer)
-                        windoid->SetLayer(layer);
-                    fWindoids.push_back(windoid);
-                    return *windoid.Get();
-                };
-                TGWWindoidPart& stepwise = make();
-                TGWWindoidPart& again = make();
-                stepwise.SetLayer(kGWLayerNone);
-                stepwise.SetLayer(layer);
-                TQRRect bounds;
-                stepwise.GetBoundsToParent(bounds);
-                const TQRRect local = {0, 0, bounds.Width(), bounds.Height()};
-                stepwise.LayoutChildren(local, local, true);
-                again.ReenterLayer();
-                EXPECT_EQ(Layout(again), Layout(stepwise));
-                EXPECT_EQ(again.GetLayerNode(), stepwise.GetLayerNode());
+        // Bits: resizable, close box, and the frame, title bar, side bar and shadow turned
+        // from the layer's own choice.
+        for (int32 style = 0; style < 64; ++style) {
+            for (const TState& state : states) {
+                for (bool inLayer : {false, true}) {
+                    SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name +
+                                 (inLayer ? " in" : " made"));
+                    auto make = [&]() -> TGWWindoidPart& {
+                        TQRWindowInfo info;
+                        info.bounds = {100, 120, 340, 300};
+                        info.resizable = uint8(style & 1);
+                        info.hasCloseBox = uint8((style >> 1) & 1);
+                        TQRCountedPtr<TGWWindoidPart> windoid;
+                        const int32 made = inLayer ? kGWLayerNone : layer;
+                        TGWWindoidPart::CreateFromRecord(info, made, windoid);
+                        windoid->SetForceOnScreen(false);
+                        windoid->SetSizeLimits(state.sizeLimits);
+                        const TGWWindoidStyle own = GWWindoidStyleFlags(made);
+                        if (style & 4)
+                            windoid->SetHasFrame(!own.frame);
+                        if (style & 8)
+                            windoid->SetHasTitleBar(!own.titleBar);
+                        if (style & 16)
+                            windoid->SetHasSideBar(!own.sideBar);
+                        if (style & 32)
+                            windoid->SetHasShadow(!own.shadow);
+                        if (inLayer)
+                            windoid->SetLayer(layer);
+                        windoid->SetZoomState(state.zoom);
+                        fWindoids.push_back(windoid);
+                        return *windoid.Get();
+                    };
+                    TGWWindoidPart& stepwise = make();
+                    TGWWindoidPart& again = make();
+                    stepwise.SetLayer(kGWLayerNone);
+                    stepwise.SetLayer(layer);
+                    TQRRect bounds;
+                    stepwise.GetBoundsToParent(bounds);
+                    const TQRRect local = {0, 0, bounds.Width(), bounds.Height()};
+                    stepwise.LayoutChildren(local, local, true);
+                    again.ReenterLayer();
+                    EXPECT_EQ(Layout(again), Layout(stepwise));
+                    EXPECT_EQ(again.GetLayerNode(), stepwise.GetLayerNode());
+                }
             }
         }
     }
