@@ -416,8 +416,8 @@ bool TQRResourceFile::HoldsWholeFile() const noexcept
 
 void TQRResourceFile::LetGo(TQRResource* handle) noexcept
 {
-    // Every window reads the same parts and skins: the next getter takes the handle again
-    // instead of allocating and copying its block anew.
+    // Every window reads the same parts and skins: the next getter takes the handle again, its
+    // bytes copied over from the held file, instead of a new handle and block.
     const TQRResourceRef* entry = FindEntry(handle);
     if (entry && !(entry->attributes & kQRResChanged) && HoldsWholeFile())
         return;
