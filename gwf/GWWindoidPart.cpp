@@ -347,7 +347,17 @@ void TGWWindoidPart::SetLayer(int32 layer)
 void TGWWindoidPart::ReenterLayer()
 {
     const int32 layer = fLayer;
-    SetLayer(kGWLayerNone);
+    // Entering lays the frame parts out again, for the layer they will show in: leaving does
+    // not lay them out for no layer first.
+    const int16 relayout = fRelayout;
+    fRelayout = 0;
+    try {
+        SetLayer(kGWLayerNone);
+    } catch (...) {
+        fRelayout = relayout;
+        throw;
+    }
+    fRelayout = relayout;
     SetLayer(layer);
     const TQRRect local = LocalBounds(*this);
     LayoutChildren(local, local, true);

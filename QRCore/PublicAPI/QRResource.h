@@ -1,9 +1,9 @@
 // The handle through which one resource is held.
 //
 // A handle is either file-owned (its file's map entry holds it; the file destroys it when
-// the last reference goes and the entry is not changed, or when the file closes with no
-// reference left) or detached (no file; it destroys itself with its data at its last
-// release). Every getter hands out one reference, given back with Release.
+// the last reference goes and the entry is not changed, unless the file is kept whole, or when
+// the file closes with no reference left) or detached (no file; it destroys itself with its
+// data at its last release). Every getter hands out one reference, given back with Release.
 #pragma once
 
 #include "QRString.h"

@@ -52,7 +52,8 @@ public:
     // The file's bytes are read whole by the next read that misses and kept, so that every read
     // after it costs no call: for the program's own data file, which is read-only, small, never
     // changed while the program runs, and read by every window it opens. A read-write file, or
-    // one of over 16 MiB, reads as ever.
+    // one of over 16 MiB, reads as ever. A resource of a file held whole stays loaded when its
+    // last reference goes, and the next getter has its bytes copied again from the held file.
     void KeepWholeFile() noexcept;
 
     bool IsOnChain() const noexcept { return fOnChain; }
@@ -153,6 +154,12 @@ private:
     const TQRResourceType* FindType(TQRFourCC type) const noexcept;
     TQRResourceRef* FindEntry(const TQRResource* handle) const noexcept;
     int32 HandOut(TQRResourceRef& entry, TQRFourCC type, TQRResource** handle, bool load);
+    bool HoldsWholeFile() const noexcept;
+    // The handle's last reference went (TQRResource::Release).
+    void LetGo(TQRResource* handle) noexcept;
+    // A handle kept with no reference (not a changed one), as the entry's block reads now; a
+    // handle whose size a holder changed is let go, to be loaded afresh.
+    void RefreshKept(TQRResourceRef& entry) noexcept;
     void ReleaseIfUnused(TQRResourceRef& entry) noexcept;
     bool HasPendingChanges() const noexcept;
     int32 WriteWholeFile(TQRFile& out, const TQRResourceLayout& layout,

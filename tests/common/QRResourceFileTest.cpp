@@ -824,4 +824,166 @@ TEST_F(ResourceFileFormat, AFileKeptWholeReadsEveryBlockFromTheOneRead)
     }
 }
 
+// A resource of a file kept whole stays loaded when its last holder lets it go, and every getter
+// is given the file's bytes whatever a holder wrote into them; a holder that changed its size has
+// it loaded afresh. A file not kept whole, and a file above it on the chain, are read as ever.
+TEST_F(ResourceFileFormat, AResourceOfAFileKeptWholeIsGivenAgainWithTheFilesBytes)
+{
+    const std::vector<TRaw> set = {{kText, 1, 0, "one", std::string(900, 'a')}, {kText, 2, 0, std::nullopt, "bc"},
+                                   {kIcon, 3, 0, std::nullopt, ""}};
+    const std::string path = Path("kept.rsr");
+    WriteBytes(path, BuildRaw(set));
+    struct TCase {
+        const char* name;
+        bool readWrite;
+        bool keepWhole;
+        bool kept;
+    };
+    const TCase cases[] = {{"kept whole", false, true, true},
+                           {"read-only, not kept", false, false, false},
+                           {"read-write", true, true, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = Open(path, c.readWrite);
+        if (c.keepWhole)
+            file->KeepWholeFile();
+        for (const TRaw& r : set) {
+            TQRResource* first = nullptr;
+            ASSERT_EQ(file->GetResource(r.type, r.id, &first, true), kQRNoError);
+            if (first->size > 0)
+                first->data[0] = 'X';
+            first->Release();
+            TQRResource* again = nullptr;
+            ASSERT_EQ(file->GetResource(r.type, r.id, &again, true), kQRNoError);
+            if (c.kept) {
+                EXPECT_EQ(again, first) << r.id;
+            }
+            EXPECT_EQ(Data(again), r.data) << r.id;
+            EXPECT_EQ(again->GetRefCount(), 1);
+            // A second holder shares the handle, as ever.
+            TQRResource* shared = nullptr;
+            ASSERT_EQ(file->GetResource(r.type, r.id, &shared, true), kQRNoError);
+            EXPECT_EQ(shared, again);
+            shared->Release();
+            again->size = 0;
+            again->Release();
+            EXPECT_EQ(Fetch(*file, r.type, r.id), r.data) << "after its size changed";
+        }
+    }
+
+    // A holder keeps its handle, detached with its bytes, past the file's close.
+    {
+        auto file = Open(path, false);
+        file->KeepWholeFile();
+        EXPECT_EQ(Fetch(*file, kText, 1), set[0].data);
+        TQRResource* held = nullptr;
+        ASSERT_EQ(file->GetResource(kText, 1, &held, true), kQRNoError);
+        file.reset();
+        EXPECT_TRUE(held->IsDetached());
+        EXPECT_EQ(Data(held), set[0].data);
+        held->Release();
+    }
+
+    // A document above the data file on the chain gives its own bytes for the same id, before
+    // and after the data file's are kept; the data file's own stay the data file's.
+    const std::string document = Path("document.rsr");
+    WriteBytes(document, BuildRaw({{kText, 1, 0, std::nullopt, "the document's"}}));
+    auto data = Open(path, false);
+    data->KeepWholeFile();
+    EXPECT_EQ(Fetch(*data, kText, 1), set[0].data);
+    auto top = Open(document, true);
+    ASSERT_TRUE(top->IsOnChain());
+    for (int32 pass = 0; pass < 2; ++pass) {
+        TQRResource* found = nullptr;
+        ASSERT_EQ(QRGetResource(kText, 1, &found, true), kQRNoError);
+        EXPECT_EQ(found->GetFile(), top.get());
+        EXPECT_EQ(Data(found), "the document's");
+        found->Release();
+        EXPECT_EQ(Fetch(*data, kText, 1), set[0].data);
+    }
+}
+
+// A changed entry's handle holds the change, kept with no reference until a write takes it: a
+// file kept whole gives it back as it was left, not as the file has it, like any other file.
+TEST_F(ResourceFileFormat, AChangedResourceOfAFileKeptWholeIsGivenAgainAsItWasLeft)
+{
+    const std::string path = Path("changed.rsr");
+    WriteBytes(path, BuildRaw({{kText, 1, 0, std::nullopt, "file"}}));
+    struct TCase {
+        const char* name;
+        std::function<void(TQRResourceFile&)> change;
+        int16 id;
+        std::string expected;
+    };
+    auto rewrite = [](const std::string& bytes) {
+        return [bytes](TQRResourceFile& file) {
+            TQRResource* held = nullptr;
+            ASSERT_EQ(file.GetResource(kText, 1, &held, true), kQRNoError);
+            if (held->size != int32(bytes.size())) {
+                QRMemMgr::Free(held->data);
+                held->data = static_cast<uint8*>(QRMemMgr::Allocate(bytes.size()));
+                held->size = int32(bytes.size());
+            }
+            std::memcpy(held->data, bytes.data(), bytes.size());
+            EXPECT_EQ(held->MarkChanged(), kQRNoError);
+            held->Release();
+        };
+    };
+    const TCase cases[] = {
+        {"changed in place", rewrite("FILE"), 1, "FILE"},
+        {"changed to another size", rewrite("a longer text"), 1, "a longer text"},
+        {"added", [](TQRResourceFile& file) { EXPECT_EQ(Add(file, kText, 2, "added"), kQRNoError); }, 2, "added"},
+    };
+    for (const TCase& c : cases) {
+        for (bool keepWhole : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keepWhole ? ", kept whole" : ""));
+            auto file = Open(path, false);
+            file->SetUpdatesOnClose(false);
+            if (keepWhole)
+                file->KeepWholeFile();
+            EXPECT_EQ(Fetch(*file, kText, 1), "file");
+            c.change(*file);
+            for (int32 pass = 0; pass < 2; ++pass)
+                EXPECT_EQ(Fetch(*file, kText, c.id), c.expected) << pass;
+        }
+    }
+}
+
+// Allocation n fails (or n and every one after it) while a file kept whole is read, each
+// resource taken, scribbled on, let go and taken again, with and without its bytes: every
+// handle given holds the file's bytes, whatever failed before it, and the close frees them all.
+TEST_F(ResourceFileFormat, EveryAllocationFailureOfAFileKeptWholeGivesTheFilesBytes)
+{
+    const std::vector<TRaw> set = SmallSet();
+    const std::string path = Path("kept.rsr");
+    WriteBytes(path, BuildRaw(set));
+    int32 wrongReads = 0;
+    const uint32 attempts = QRSweepAllocationFailures(
+        true, [&] { wrongReads = 0; },
+        [&] {
+            auto file = Open(path, false);
+            if (!file->IsOnChain())
+                return;
+            file->KeepWholeFile();
+            for (int32 round = 0; round < 3; ++round) {
+                for (const TRaw& r : set) {
+                    TQRResource* bare = nullptr;
+                    if (round == 1 && file->GetResource(r.type, r.id, &bare, false) != kQRNoError)
+                        continue;
+                    TQRResource* resource = nullptr;
+                    if (file->GetResource(r.type, r.id, &resource, true) == kQRNoError) {
+                        wrongReads += Data(resource) != r.data;
+                        if (resource->size > 0)
+                            resource->data[0] ^= 0xFF;
+                        resource->Release();
+                    }
+                    if (bare)
+                        bare->Release();
+                }
+            }
+        },
+        [&](bool) { EXPECT_EQ(wrongReads, 0); });
+    EXPECT_GT(attempts, 5u);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,102 @@ TEST_F(GWWindoidLayerTest, TheMaximizedDocumentsKeepTheFrontDocumentAndTheNextOn
 
     shown.Close();
     EXPECT_EQ(GWGetMaximizedDocumentWindoid(0), &front) << "the next front document";
+}
+
+// Every part's place under a windoid, the windoid's own and its look, for comparing two.
+std::vector<std::string> Layout(TGWWindoidPart& windoid)
+{
+    std::vector<std::string> out;
+    auto describe = [&out](TGWLeafPart& part, int32 depth) {
+        TQRRect bounds;
+        part.GetBoundsToParent(bounds);
+        out.push_back(std::to_string(depth) + " " + part.GetClassName() + " " + std::to_string(bounds.left) + "," +
+                      std::to_string(bounds.top) + "," + std::to_string(bounds.right) + "," +
+                      std::to_string(bounds.bottom));
+    };
+    std::function<void(TGWNodePart&, int32)> walk = [&](TGWNodePart& node, int32 depth) {
+        for (uint32 i = 0; i < node.GetChildCount(); ++i) {
+            TGWLeafPart* child = node.GetChildAt(i);
+            describe(*child, depth);
+            if (auto* inner = dynamic_cast<TGWNodePart*>(child))
+                walk(*inner, depth + 1);
+        }
+    };
+    describe(windoid, 0);
+    walk(windoid, 1);
+    TQRRect frame;
+    windoid.GetFrameRect(frame);
+    out.push_back("frame " + std::to_string(frame.left) + "," + std::to_string(frame.top) + "," +
+                  std::to_string(frame.right) + "," + std::to_string(frame.bottom));
+    out.push_back(windoid.HasDocumentLook() ? "document look" : "plain look");
+    return out;
+}
+
+// Entering its layer again, as a read windoid does, leaves every frame part, the content and the
+// windoid where leaving the layer and entering it again, each laying the frame parts out, left
+// them: for each layer, each set of frame parts, size limits that hold the windoid in or out,
+// zoom states, and a windoid made for its layer or already in it.
+TEST_F(GWWindoidLayerTest, EnteringTheLayerAgainLaysTheWindoidOutAsLeavingAndEnteringDid)
+{
+    const int32 layers[] = {kGWLayerDeco, kGWLayerTool, kGWLayerDocument, kGWLayerFloating, kGWLayerDialog, kGWLayerMenu};
+    struct TState {
+        const char* name;
+        TQRRect sizeLimits;
+        int32 zoom;
+    };
+    const TState states[] = {{"normal", {20, 20, 32767, 32767}, kGWZoomNormal},
+                             {"no larger than made", {20, 20, 240, 180}, kGWZoomNormal},
+                             {"larger than made", {400, 400, 32767, 32767}, kGWZoomNormal},
+                             {"maximized", {20, 20, 32767, 32767}, kGWZoomMaximized},
+                             {"minimized", {20, 20, 32767, 32767}, kGWZoomMinimized}};
+    for (int32 layer : layers) {
+        // Bits: resizable, close box, and the frame, title bar, side bar and shadow turned
+        // from the layer's own choice.
+        for (int32 style = 0; style < 64; ++style) {
+            for (const TState& state : states) {
+                for (bool inLayer : {false, true}) {
+                    SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name +
+                                 (inLayer ? " in" : " made"));
+                    auto make = [&]() -> TGWWindoidPart& {
+                        TQRWindowInfo info;
+                        info.bounds = {100, 120, 340, 300};
+                        info.resizable = uint8(style & 1);
+                        info.hasCloseBox = uint8((style >> 1) & 1);
+                        TQRCountedPtr<TGWWindoidPart> windoid;
+                        const int32 made = inLayer ? kGWLayerNone : layer;
+                        TGWWindoidPart::CreateFromRecord(info, made, windoid);
+                        windoid->SetForceOnScreen(false);
+                        windoid->SetSizeLimits(state.sizeLimits);
+                        const TGWWindoidStyle own = GWWindoidStyleFlags(made);
+                        if (style & 4)
+                            windoid->SetHasFrame(!own.frame);
+                        if (style & 8)
+                            windoid->SetHasTitleBar(!own.titleBar);
+                        if (style & 16)
+                            windoid->SetHasSideBar(!own.sideBar);
+                        if (style & 32)
+                            windoid->SetHasShadow(!own.shadow);
+                        if (inLayer)
+                            windoid->SetLayer(layer);
+                        windoid->SetZoomState(state.zoom);
+                        fWindoids.push_back(windoid);
+                        return *windoid.Get();
+                    };
+                    TGWWindoidPart& stepwise = make();
+                    TGWWindoidPart& again = make();
+                    stepwise.SetLayer(kGWLayerNone);
+                    stepwise.SetLayer(layer);
+                    TQRRect bounds;
+                    stepwise.GetBoundsToParent(bounds);
+                    const TQRRect local = {0, 0, bounds.Width(), bounds.Height()};
+                    stepwise.LayoutChildren(local, local, true);
+                    again.ReenterLayer();
+                    EXPECT_EQ(Layout(again), Layout(stepwise));
+                    EXPECT_EQ(again.GetLayerNode(), stepwise.GetLayerNode());
+                }
+            }
+        }
+    }
 }
 
 } // namespace

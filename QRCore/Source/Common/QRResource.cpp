@@ -50,7 +50,7 @@ int32 TQRResource::Release() noexcept
     if (fRefCount > 0)
         return fRefCount;
     if (fOwner)
-        fOwner->ReleaseResource(this, true);
+        fOwner->LetGo(this);
     else
         delete this;
     return 0;

@@ -408,9 +408,41 @@ TQRResourceRef* TQRResourceFile::FindEntry(const TQRResource* handle) const noex
     return handle && handle->fOwner == this ? handle->fEntry : nullptr;
 }
 
+bool TQRResourceFile::HoldsWholeFile() const noexcept
+{
+    // A small file's first read ahead may already have taken it whole.
+    return fKeepsWhole && fWindowStart == 0 && fWindow.size() == fFileSize;
+}
+
+void TQRResourceFile::LetGo(TQRResource* handle) noexcept
+{
+    // Every window reads the same parts and skins: the next getter takes the handle again, its
+    // bytes copied over from the held file, instead of a new handle and block.
+    const TQRResourceRef* entry = FindEntry(handle);
+    if (entry && !(entry->attributes & kQRResChanged) && HoldsWholeFile())
+        return;
+    ReleaseResource(handle, true);
+}
+
+void TQRResourceFile::RefreshKept(TQRResourceRef& entry) noexcept
+{
+    TQRResource* kept = entry.handle;
+    if (!kept->data)
+        return;
+    // Holders write into the bytes: each getter is given them as the file has them.
+    if (entry.hasBlock && entry.blockLength == kept->size &&
+        ReadAt(uint64(fMap->header.dataOffset) + entry.dataOffset + 4, uint32(kept->size), kept->data) == kQRNoError)
+        return;
+    entry.handle = nullptr;
+    kept->LeaveFile(true);
+}
+
 int32 TQRResourceFile::HandOut(TQRResourceRef& entry, TQRFourCC type, TQRResource** handle,
                                bool load)
 {
+    // A changed entry's handle is the change itself, held until a write takes it: given as is.
+    if (entry.handle && entry.handle->fRefCount == 0 && !(entry.attributes & kQRResChanged) && HoldsWholeFile())
+        RefreshKept(entry);
     int32 error = LoadResource(entry, type, load);
     if (error != kQRNoError)
         return error;
