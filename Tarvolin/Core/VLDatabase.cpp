@@ -31,10 +31,13 @@ struct TVLEntryBlock {
 namespace {
 
 // Every entry is preceded by the block it lives in, or null for one from the heap; both keep
-// the entry on a 16-byte boundary.
-constexpr size_t kSlotHeader = 16;
+// the entry on the boundary its members need and no wider, so that a slot is little more than
+// the entry.
+constexpr size_t kEntryAlignment = alignof(TVLDBResource);
+constexpr size_t kSlotHeader = sizeof(TVLEntryBlock*);
+static_assert(kSlotHeader % kEntryAlignment == 0 && __STDCPP_DEFAULT_NEW_ALIGNMENT__ % kEntryAlignment == 0);
 constexpr size_t kBlockHeader = (sizeof(TVLEntryBlock) + 15) & ~size_t(15);
-constexpr size_t kEntrySlot = (kSlotHeader + sizeof(TVLDBResource) + 15) & ~size_t(15);
+constexpr size_t kEntrySlot = (kSlotHeader + sizeof(TVLDBResource) + kEntryAlignment - 1) & ~(kEntryAlignment - 1);
 
 thread_local TVLEntryBlock* gOpenBlock = nullptr;
 

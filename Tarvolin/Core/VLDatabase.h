@@ -98,8 +98,9 @@ protected:
     int32 fFlags = 0;
 
 private:
-    std::vector<TVLDBNode*> fChildren;
+    // Beside the flags, in what would be padding: a file's listing makes thousands of nodes.
     TQRFourCC fKind;
+    std::vector<TVLDBNode*> fChildren;
     // Held in the node: a file's listing makes thousands of nodes, each named.
     TQRCompactString fName;
     bool fNamed = false;
@@ -188,10 +189,10 @@ private:
     int32 fStoredID;
     int32 fAttributes;
     int32 fSize;
-    uint8* fData;
-    TQRCountedPtr<TVLEditor> fEditor;
     // Staged in the file's map by the save that is running.
     bool fStaged = false;
+    uint8* fData;
+    TQRCountedPtr<TVLEditor> fEditor;
 };
 
 // A block of at least one byte (so that an empty resource still counts as having bytes) with a

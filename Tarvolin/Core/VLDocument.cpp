@@ -23,6 +23,8 @@
 #include "VLStringsExport.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 namespace {
 
@@ -93,9 +95,11 @@ uint32 CaseFoldedType(TQRFourCC code)
 }
 
 // The listings' positions in ascending id order, equal ids (a damaged map) in the file's order:
-// a stable counting sort on the id's low byte, then on its high byte.
+// a stable counting sort on the id's offset from the lowest id, in one digit or two of as few
+// bits as the ids' spread needs, so that a type's few hundred entries are not sorted over 256
+// buckets twice.
 void OrderByID(const std::vector<TQRResourceFile::TListing>& listings, std::vector<uint32>& order,
-               std::vector<uint32>& byLowByte)
+               std::vector<uint32>& scratch)
 {
     const uint32 count = uint32(listings.size());
     order.resize(count);
@@ -108,23 +112,57 @@ void OrderByID(const std::vector<TQRResourceFile::TListing>& listings, std::vect
             order[r] = r;
         return;
     }
-    byLowByte.resize(count);
-    // The id made unsigned, so that the byte order is the signed order.
-    auto key = [&listings](uint32 r) { return uint32(uint16(listings[r].id) ^ 0x8000u); };
-    uint32 low[257] = {};
-    uint32 high[257] = {};
+    // Two digits carry the position in the low half of a word: a type of more (a map holds no
+    // more) is sorted in one piece.
+    if (count > 0x10000) {
+        for (uint32 r = 0; r < count; ++r)
+            order[r] = r;
+        std::stable_sort(order.begin(), order.end(),
+                         [&listings](uint32 a, uint32 b) { return listings[a].id < listings[b].id; });
+        return;
+    }
+    int32 lowest = listings[0].id;
+    int32 highest = lowest;
+    for (uint32 r = 1; r < count; ++r) {
+        lowest = std::min<int32>(lowest, listings[r].id);
+        highest = std::max<int32>(highest, listings[r].id);
+    }
+    auto key = [&listings, lowest](uint32 r) { return uint32(listings[r].id - lowest); };
+    // Out of order, so the spread is at least 1.
+    const uint32 bits = uint32(std::bit_width(uint32(highest - lowest)));
+    const uint32 lowBits = bits <= 8 ? bits : bits / 2;
+    const uint32 lowMask = (1u << lowBits) - 1;
+    uint32 low[256];
+    uint32 high[256];
+    std::fill_n(low, lowMask + 1, 0u);
+    // Starts of the buckets from their counts.
+    auto toStarts = [](uint32* buckets, uint32 n) {
+        uint32 start = 0;
+        for (uint32 b = 0; b < n; ++b)
+            start += std::exchange(buckets[b], start);
+    };
+    if (bits <= 8) {
+        for (uint32 r = 0; r < count; ++r)
+            ++low[key(r)];
+        toStarts(low, lowMask + 1);
+        for (uint32 r = 0; r < count; ++r)
+            order[low[key(r)]++] = r;
+        return;
+    }
+    const uint32 highBuckets = 1u << (bits - lowBits);
+    std::fill_n(high, highBuckets, 0u);
     for (uint32 r = 0; r < count; ++r) {
-        ++low[(key(r) & 0xFF) + 1];
-        ++high[(key(r) >> 8) + 1];
+        ++low[key(r) & lowMask];
+        ++high[key(r) >> lowBits];
     }
-    for (uint32 b = 1; b < 257; ++b) {
-        low[b] += low[b - 1];
-        high[b] += high[b - 1];
-    }
+    toStarts(low, lowMask + 1);
+    toStarts(high, highBuckets);
+    // The key above the position, so that the second digit needs no second look at the listing.
+    scratch.resize(count);
     for (uint32 r = 0; r < count; ++r)
-        byLowByte[low[key(r) & 0xFF]++] = r;
-    for (uint32 r : byLowByte)
-        order[high[key(r) >> 8]++] = r;
+        scratch[low[key(r) & lowMask]++] = (key(r) << 16) | r;
+    for (uint32 packed : scratch)
+        order[high[packed >> (16 + lowBits)]++] = packed & 0xFFFF;
 }
 
 } // namespace

@@ -170,8 +170,9 @@ TEST_F(VLResourceDocument, EveryEntryTakesItsOwnNameWhateverItsLength)
 // Entries come in ascending ids whatever order the file keeps them in, each with its own
 // name, size and attributes: a type too long to sort by exchanges, one short whose ids differ
 // in one byte only (the high or the low one, on both sides of zero), the ends of the id
-// range, a type the file keeps in order already (negative ids first) and one in order but for
-// its last, negative id (in order if ids were unsigned).
+// range, a type the file keeps in order already (negative ids first), one in order but for
+// its last, negative id (in order if ids were unsigned), and spreads of ids on either side of
+// 256 and of 4,096.
 TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
 {
     std::vector<int16> many;
@@ -185,7 +186,11 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
     } types[] = {{kText, many},
                  {kIcon, {5, -1, 257, 3, -255, 1, 256, -256}},
                  {'STR#', {-32768, -256, -1, 0, 1, 255, 256, 32767}},
-                 {'PICT', {0, 1, 2, 3, 4, 5, 6, -6}}};
+                 {'PICT', {0, 1, 2, 3, 4, 5, 6, -6}},
+                 {'MENU', {100, 355, 101, 354, 200}},
+                 {'CURS', {100, 356, 101, 355, 200}},
+                 {'Wind', {-2048, 2047, 0, -1, 1}},
+                 {'Dlog', {-2048, 2048, 0, -1, 1}}};
     std::vector<TFixtureResource> resources;
     std::vector<std::string> names;
     // The fixture keeps pointers to the names: no name moves once made.
@@ -221,19 +226,24 @@ TEST_F(VLResourceDocument, EntriesFollowAscendingIdsWithTheirOwnListings)
     }
 
     // Only a damaged map holds one id twice: such entries keep the file's order, in a type out
-    // of order and in one in order.
+    // of order, in one in order and in one whose ids spread wide.
     QRResourceTest::WriteBytes(At("twice.rsr"), QRResourceTest::BuildRaw({{kText, 2, 0, "b1", "x"},
                                                                           {kText, 1, 0, "a", "x"},
                                                                           {kText, 2, 0, "b2", "x"},
                                                                           {kText, 2, 0, "b3", "x"},
                                                                           {kIcon, 1, 0, "a", "x"},
                                                                           {kIcon, 2, 0, "b1", "x"},
-                                                                          {kIcon, 2, 0, "b2", "x"}}));
+                                                                          {kIcon, 2, 0, "b2", "x"},
+                                                                          {'MENU', 300, 0, "c1", "x"},
+                                                                          {'MENU', -5, 0, "a1", "x"},
+                                                                          {'MENU', 300, 0, "c2", "x"},
+                                                                          {'MENU', 7, 0, "b", "x"},
+                                                                          {'MENU', -5, 0, "a2", "x"}}));
     TVLRootNode& twice = Open(At("twice.rsr")).GetRoot();
     const struct {
         TQRFourCC type;
         std::vector<std::string> names;
-    } kept[] = {{kText, {"a", "b1", "b2", "b3"}}, {kIcon, {"a", "b1", "b2"}}};
+    } kept[] = {{kText, {"a", "b1", "b2", "b3"}}, {kIcon, {"a", "b1", "b2"}}, {'MENU', {"a1", "a2", "b", "c1", "c2"}}};
     for (const auto& k : kept) {
         TVLDBNode* node = twice.FindChildByKind(k.type);
         ASSERT_NE(node, nullptr);

@@ -317,6 +317,11 @@ void TQRResourceFile::ReadBlockLengths() noexcept
         std::vector<TQRResourceType>& types = fMap->types;
         size_t leadType = 0;
         size_t leadRef = 0;
+        // A fetch of a page not mapped yet is dropped: the first word the lead meets in a part of
+        // the view that one fault maps whole is read instead, so that the fault comes early and
+        // the fetches behind it find their pages.
+        constexpr uint32 kFaultSpanShift = 16;
+        uintptr_t faultedSpan = ~uintptr_t(0);
         auto prefetchNext = [&] {
             while (leadType < types.size() && leadRef >= types[leadType].refs.size()) {
                 ++leadType;
@@ -324,8 +329,16 @@ void TQRResourceFile::ReadBlockLengths() noexcept
             }
             if (leadType < types.size()) {
                 const uint64 offset = types[leadType].refs[leadRef++]->dataOffset;
-                if (offset + 4 <= view.Size())
-                    __builtin_prefetch(view.Bytes() + offset);
+                if (offset + 4 > view.Size())
+                    return;
+                const uint8* word = view.Bytes() + offset;
+                const uintptr_t span = reinterpret_cast<uintptr_t>(word) >> kFaultSpanShift;
+                if (span != faultedSpan) {
+                    faultedSpan = span;
+                    static_cast<void>(*reinterpret_cast<const volatile uint8*>(word));
+                } else {
+                    __builtin_prefetch(word);
+                }
             }
         };
         for (uint32 k = 0; k < kAhead; ++k)
