@@ -215,6 +215,29 @@ TEST_F(QRGlyphCacheTest, AFailedLoadIsTriedAgain)
     EXPECT_NE(advance, 0);
 }
 
+// Glyphs with holes nest their contours: an allocation failing at any step of the load leaves
+// nothing half-built behind (the sanitizer runs see a contour lost), and the next load gives
+// what a cache that never failed gives.
+TEST_F(QRGlyphCacheTest, ALoadFailingAtEveryStepLosesNothingAndLoadsAsNew)
+{
+    TQRGlyphCache fresh(*fFont.Get());
+    for (const uint16 code : {uint16('B'), uint16('8'), uint16('@')}) {
+        const TQRGlyph* expected = fresh.Glyph(code);
+        ASSERT_TRUE(expected) << code;
+        for (uint32 nth = 1; nth < 200; ++nth) {
+            TQRGlyphCache cache(*fFont.Get());
+            QRMemMgr::FailAllocation(nth);
+            const TQRGlyph* first = cache.Glyph(code);
+            QRMemMgr::FailAllocation(0);
+            const TQRGlyph* glyph = first ? first : cache.Glyph(code);
+            ASSERT_TRUE(glyph) << code << " failing at " << nth;
+            EXPECT_EQ(glyph->advanceX, expected->advanceX) << code << " failing at " << nth;
+            EXPECT_EQ(glyph->bounds.left, expected->bounds.left) << code << " failing at " << nth;
+            EXPECT_EQ(glyph->bounds.bottom, expected->bounds.bottom) << code << " failing at " << nth;
+        }
+    }
+}
+
 // Runs take advances from a table of their own: every code gives its record's, before its glyph
 // is loaded and after, and codes without a glyph give none.
 TEST_F(QRGlyphCacheTest, AdvancesAreTheGlyphRecordsOwn)

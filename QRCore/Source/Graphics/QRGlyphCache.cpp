@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -324,8 +326,9 @@ TOutlineBuilder& Of(void* context)
 
 // A contour goes below the first one of the list that holds it, or at the list's end taking
 // in every contour of the list that it holds; outer contours and holes alternate orientation
-// by their depth.
-void InsertContour(TQRPath& list, TQRPath* contour, int32 depth)
+// by their depth. The list takes the contour over once it holds it: a failure before that
+// leaves it with the caller.
+void InsertContour(TQRPath& list, std::unique_ptr<TQRPath>& contour, int32 depth)
 {
     for (TQRPath* c = list.FirstChild(); c; c = list.NextChild(c)) {
         if (contour->InsidePath(*c)) {
@@ -342,8 +345,9 @@ void InsertContour(TQRPath& list, TQRPath* contour, int32 depth)
         list.RemoveChild(c);
         contour->AddChild(c);
     }
-    list.AddChild(contour);
-    contour->SetOrientation(depth);
+    TQRPath* added = contour.release();
+    list.AddChild(added);
+    added->SetOrientation(depth);
 }
 
 int32 MoveProc(const TQRFloatPoint& p, int32, void* context)
@@ -352,12 +356,12 @@ int32 MoveProc(const TQRFloatPoint& p, int32, void* context)
     // A contour left open is dropped.
     delete b.open;
     b.open = nullptr;
-    auto* contour = new TQRPath;
-    contour->flags |= TQRPath::kEvenOdd;
-    contour->BeginPoints();
+    // Held by the builder at once, so that a failure below does not lose it.
+    b.open = new TQRPath;
+    b.open->flags |= TQRPath::kEvenOdd;
+    b.open->BeginPoints();
     b.Remember(p);
-    contour->MoveTo(b.Last());
-    b.open = contour;
+    b.open->MoveTo(b.Last());
     return 0;
 }
 
@@ -393,12 +397,21 @@ int32 CloseProc(void* context)
     TOutlineBuilder& b = Of(context);
     if (!b.open)
         return 0;
-    TQRPath* contour = b.open;
+    b.open->Finish();
+    b.open->finishedContour = 1;
+    std::unique_ptr<TQRPath> contour(b.open);
     b.open = nullptr;
-    contour->Finish();
-    contour->finishedContour = 1;
     InsertContour(b.glyph.contours, contour, 0);
     return 0;
+}
+
+// A path that ran short of memory ignores its later points: a glyph with one is not loaded.
+bool AnyShortOfMemory(const TQRPath& list)
+{
+    for (const TQRPath* c = list.FirstChild(); c; c = list.NextChild(c))
+        if ((c->flags & TQRPath::kOutOfMemory) || AnyShortOfMemory(*c))
+            return true;
+    return false;
 }
 
 void FreeContours(TQRPath& list)
@@ -447,7 +460,7 @@ bool TQRGlyphCache::LoadGlyph(TQRGlyph& glyph, uint16 code)
         result = e.GetCode();
     }
     delete builder.open;
-    if (result == kQRErrNoMemory) {
+    if (result == kQRErrNoMemory || AnyShortOfMemory(glyph.contours)) {
         FreeContours(glyph.contours);
         return false;
     }
