@@ -660,17 +660,11 @@ void TQRSoftPort::SaveClip(TQRSavedClip& saved)
 
 void TQRSoftPort::RestoreClip(const TQRSavedClip& saved)
 {
-    // A list puts its clip back after every row: the region's buffer takes the saved one.
-    TQROwnedPtr<TQRRegion> held = std::move(fClipRegion);
+    // A list puts its clip back after every row: the region dropped here is the one the saved
+    // region is copied into (see QRCopyClipRegion).
     ResetClip();
     ClipRect(saved.rect);
-    if (!saved.region || !held) {
-        SetClipRegion(saved.region.get());
-        QRDropClipRegion(std::move(held));
-        return;
-    }
-    *held = *saved.region;
-    fClipRegion = std::move(held);
+    SetClipRegion(saved.region.get());
 }
 
 void TQRSoftPort::SetDeviceOffset(const TQRPoint& offset) { fDeviceOffset = offset; }
