@@ -154,7 +154,9 @@ private:
     const TQRResourceType* FindType(TQRFourCC type) const noexcept;
     TQRResourceRef* FindEntry(const TQRResource* handle) const noexcept;
     int32 HandOut(TQRResourceRef& entry, TQRFourCC type, TQRResource** handle, bool load);
-    bool HoldsWholeFile() const noexcept;
+    // Whether the entry's handle stays loaded when its last reference goes, to be given again
+    // with its bytes refreshed: unchanged entries of a file held whole.
+    bool KeepsUnheld(const TQRResourceRef& entry) const noexcept;
     // The handle's last reference went (TQRResource::Release).
     void LetGo(TQRResource* handle) noexcept;
     // A handle kept with no reference (not a changed one), as the entry's block reads now; a

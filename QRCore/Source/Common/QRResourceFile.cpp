@@ -421,10 +421,11 @@ TQRResourceRef* TQRResourceFile::FindEntry(const TQRResource* handle) const noex
     return handle && handle->fOwner == this ? handle->fEntry : nullptr;
 }
 
-bool TQRResourceFile::HoldsWholeFile() const noexcept
+bool TQRResourceFile::KeepsUnheld(const TQRResourceRef& entry) const noexcept
 {
-    // A small file's first read ahead may already have taken it whole.
-    return fKeepsWhole && fWindowStart == 0 && fWindow.size() == fFileSize;
+    // A changed entry's handle is the change itself, held until a write takes it, as ever. A
+    // small file's first read ahead may already have taken it whole.
+    return !(entry.attributes & kQRResChanged) && fKeepsWhole && fWindowStart == 0 && fWindow.size() == fFileSize;
 }
 
 void TQRResourceFile::LetGo(TQRResource* handle) noexcept
@@ -432,7 +433,7 @@ void TQRResourceFile::LetGo(TQRResource* handle) noexcept
     // Every window reads the same parts and skins: the next getter takes the handle again, its
     // bytes copied over from the held file, instead of a new handle and block.
     const TQRResourceRef* entry = FindEntry(handle);
-    if (entry && !(entry->attributes & kQRResChanged) && HoldsWholeFile())
+    if (entry && KeepsUnheld(*entry))
         return;
     ReleaseResource(handle, true);
 }
@@ -453,8 +454,7 @@ void TQRResourceFile::RefreshKept(TQRResourceRef& entry) noexcept
 int32 TQRResourceFile::HandOut(TQRResourceRef& entry, TQRFourCC type, TQRResource** handle,
                                bool load)
 {
-    // A changed entry's handle is the change itself, held until a write takes it: given as is.
-    if (entry.handle && entry.handle->fRefCount == 0 && !(entry.attributes & kQRResChanged) && HoldsWholeFile())
+    if (entry.handle && entry.handle->fRefCount == 0 && KeepsUnheld(entry))
         RefreshKept(entry);
     int32 error = LoadResource(entry, type, load);
     if (error != kQRNoError)
