@@ -277,31 +277,50 @@ bool Overlap(const uint32* a, const uint32* b, int32 n) { return a < b + n && b 
 #if defined(__x86_64__)
 bool UseAvx2Kernels() noexcept;
 
-// Blend(d, s, w) eight pixels at a time: each channel's p * keep + q * w (at most 65280) in a
-// 16-bit lane, blue and red in the even bytes' lanes, green and alpha in the odd ones', each
-// pixel's weights in its own 32 bits. The weight is FullAt255((a * I) >> 8) of the source's
-// alpha a or, without alpha, I itself. Sources of alpha 0 leave their pixels; a row's last few
-// pixels are loaded and stored under a lane mask.
+// The blends below work on pixels as they are, blue and red in the even bytes' 16-bit lanes,
+// green and alpha in the odd ones', each pixel's weights in its own 32 bits.
+//
+// Eight weights FullAt255((x * I) >> 8) of 32-bit lanes x (at most 255) and scale I.
+__attribute__((target("avx2"))) inline __m256i Avx2Weights(__m256i x, __m256i scale)
+{
+    const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi16(x, scale), 8);
+    return _mm256_sub_epi32(w, _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)));
+}
+
+// Each pixel's weight into both of its 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i Avx2SpreadWeights(__m256i w)
+{
+    const __m256i both = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4, 5,
+                                          8, 9, 8, 9, 12, 13, 12, 13);
+    return _mm256_shuffle_epi8(w, both);
+}
+
+// The pixels from the lanes' sums (at most 65280): each shifted down by 8 into its byte.
+__attribute__((target("avx2"))) inline __m256i Avx2PackSums(__m256i even, __m256i odd)
+{
+    return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(_mm256_set1_epi32(0x00FF00FF), odd));
+}
+
+// Blend(d, s, w) eight pixels at a time: each channel's p * keep + q * w in a 16-bit lane. The
+// weight is FullAt255((a * I) >> 8) of the source's alpha a or, without alpha, I itself.
+// Sources of alpha 0 leave their pixels; a row's last few pixels are loaded and stored under a
+// lane mask.
 template <bool kAlpha>
 struct TAvx2RowBlend {
     __attribute__((target("avx2"))) explicit TAvx2RowBlend(uint32 I) : scale(_mm256_set1_epi32(int32(I))) {}
     __attribute__((target("avx2"))) __m256i operator()(__m256i sv, __m256i dv) const
     {
-        const __m256i both = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4,
-                                              5, 8, 9, 8, 9, 12, 13, 12, 13);
         const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
         __m256i w = scale;
-        if constexpr (kAlpha) {
-            w = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), scale), 8);
-            w = _mm256_sub_epi32(w, _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)));
-        }
-        const __m256i keep = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(256), w), both);
-        w = _mm256_shuffle_epi8(w, both);
+        if constexpr (kAlpha)
+            w = Avx2Weights(_mm256_srli_epi32(sv, 24), scale);
+        const __m256i keep = Avx2SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), w));
+        w = Avx2SpreadWeights(w);
         const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, lowBytes), keep),
                                               _mm256_mullo_epi16(_mm256_and_si256(sv, lowBytes), w));
         const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), keep),
                                              _mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), w));
-        return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(lowBytes, odd));
+        return Avx2PackSums(even, odd);
     }
     __m256i scale;
 };
@@ -958,8 +977,7 @@ struct TAvx2MaskBlend {
 
 // Opaque black, the shadows' colour, folded into the blend: with keep = 256 - w a colour
 // channel becomes p * keep >> 8 and alpha (p * keep + 255 * w) >> 8, the numbers BlendLane
-// gives for q = 0 and q = 255. Blue and red are done in the even bytes' lanes, green and alpha
-// in the odd ones', each pixel's weights in its own 32 bits: no unpacking, no spreading.
+// gives for q = 0 and q = 255, in the lanes the row blend uses: the pixels are not unpacked.
 struct TAvx2BlackMaskBlend {
     __attribute__((target("avx2"))) explicit TAvx2BlackMaskBlend(uint32 opacity)
         : scale(_mm256_set1_epi32(int32(opacity)))
@@ -967,16 +985,12 @@ struct TAvx2BlackMaskBlend {
     }
     __attribute__((target("avx2"))) __m256i operator()(__m128i bytes, __m256i d) const
     {
-        const __m256i both = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1, 4, 5, 4,
-                                              5, 8, 9, 8, 9, 12, 13, 12, 13);
-        const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
-        __m256i w = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_cvtepu8_epi32(bytes), scale), 8);
-        w = _mm256_sub_epi32(w, _mm256_cmpeq_epi32(w, _mm256_set1_epi32(255)));
-        const __m256i keep = _mm256_shuffle_epi8(_mm256_sub_epi32(_mm256_set1_epi32(256), w), both);
+        const __m256i w = Avx2Weights(_mm256_cvtepu8_epi32(bytes), scale);
+        const __m256i keep = Avx2SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), w));
         const __m256i alpha = _mm256_slli_epi32(_mm256_mullo_epi16(w, _mm256_set1_epi32(255)), 16);
-        const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(d, lowBytes), keep);
+        const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(d, _mm256_set1_epi32(0x00FF00FF)), keep);
         const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), keep), alpha);
-        return _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_andnot_si256(lowBytes, odd));
+        return Avx2PackSums(even, odd);
     }
     __m256i scale;
 };
