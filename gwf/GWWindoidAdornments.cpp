@@ -955,6 +955,20 @@ struct TBlendedResizer {
     std::vector<uint32> below, drawn;
 };
 
+// The map's rows one after the other into rows; false (rows left as they were) short of memory.
+bool CopyRows(const TQRPixelMap& map, std::vector<uint32>& rows) noexcept
+{
+    const size_t width = size_t(map.width);
+    try {
+        rows.resize(width * size_t(map.height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32 y = 0; y < map.height; ++y)
+        std::memcpy(&rows[size_t(y) * width], map.Row32(y), width * sizeof(uint32));
+    return true;
+}
+
 class TKeptResizers {
 public:
     std::shared_ptr<const TKeptResizer> Find(int32 width, int32 height, int32 penWidth)
@@ -994,14 +1008,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fBlended.shape = nullptr;
-        try {
-            fBlended.drawn.resize(below.size());
-        } catch (const std::bad_alloc&) {
+        if (!CopyRows(drawn, fBlended.drawn))
             return;
-        }
-        const size_t width = size_t(drawn.width);
-        for (int32 y = 0; y < drawn.height; ++y)
-            std::memcpy(&fBlended.drawn[size_t(y) * width], drawn.Row32(y), width * sizeof(uint32));
         fBlended.below.swap(below);
         fBlended.blends = blends;
         fBlended.shape = std::move(shape);
@@ -1117,20 +1125,6 @@ void BlendKeptResizer(const TKeptResizer& kept, TQRPixelMap& copy, const TResize
     }
 }
 
-// The copy's rows, one after the other; empty short of memory.
-std::vector<uint32> RowsOf(const TQRPixelMap& map)
-{
-    std::vector<uint32> rows;
-    try {
-        rows.resize(size_t(map.width) * size_t(map.height));
-    } catch (const std::bad_alloc&) {
-        return rows;
-    }
-    for (int32 y = 0; y < map.height; ++y)
-        std::memcpy(&rows[size_t(y) * size_t(map.width)], map.Row32(y), size_t(map.width) * sizeof(uint32));
-    return rows;
-}
-
 // The kept ovals over the copy, or the last result over the same pixels.
 void DrawKeptResizer(const std::shared_ptr<const TKeptResizer>& kept, TQRPixelMap& copy, int32 penKind,
                      float transparency)
@@ -1139,9 +1133,10 @@ void DrawKeptResizer(const std::shared_ptr<const TKeptResizer>& kept, TQRPixelMa
     TKeptResizers& keeper = KeptResizers();
     if (keeper.FindBlended(kept, blends, copy))
         return;
-    std::vector<uint32> below = RowsOf(copy);
+    std::vector<uint32> below;
+    const bool copied = CopyRows(copy, below);
     BlendKeptResizer(*kept, copy, blends);
-    if (!below.empty())
+    if (copied)
         keeper.KeepBlended(kept, blends, std::move(below), copy);
 }
 
