@@ -1012,6 +1012,17 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
             "WordOfMoreThanSixteen2\t2 WordOfMoreThanSixteen3\r3 WordOfMoreThanSixteen4\n4 WordOfMoreThanSixteen5#c\r\n"
             "WordOfMoreThanSixteen6{ } WordOfMoreThanSixteen7} WordOfMoreThanSixteen8\"q\" 8" + std::string(16, ' ') + "}",
         "{ A 1" + std::string(17, ' ') + "AWordThatRunsToTheEnd",
+        // Words holding bytes up to '#' that do not end them ('!', control bytes), within the
+        // first 16 bytes and past them.
+        "{ Ab!c 1 Long!Word\x01With\x7f!!Bytes!!!!!!!!x 2 A\x02 3 !!!!!!!!!!!!!!!!!!!!!!!!!!!\x1f}",
+        // Tags of "'" at each place, of zero bytes, of one to five bytes, and words ending one
+        // to four bytes before the data does.
+        std::string("{ 'bcd 1 a'cd 2 ab'd 3 abc' 4 '''' 5 ab\0cd 6 \0abc 7 a' 8 ' 9 abcde' 10 }", 72),
+        "{ A 1 AB 2 ABC 3 ABCD 4 ABCDE 5 Y}",
+        "{ X 1 YZ}",
+        "{ X 1 Y'Z}",
+        "{ X 1 VWX}",
+        "{ X 1 V\x01X }",
     };
     for (const std::string& text : texts) {
         for (const auto& [name, read] : readers) {

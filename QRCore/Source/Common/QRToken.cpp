@@ -280,18 +280,58 @@ const uint8* SkipDelimiterBytes(const uint8* p, const uint8* end) noexcept
     return p;
 }
 
-// The first byte from p that ends a word, or end.
+// The first byte from p that ends a word, or end. The vector step marks every byte up to '#'
+// (the blanks, '"' and '#', but also '!' and control bytes) and the braces; a marked byte that
+// does not end a word is passed by the table.
 const uint8* FindWordEnd(const uint8* p, const uint8* end) noexcept
 {
 #if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        if (const uint32 enders = MatchMask<' ', '\t', '\r', '\n', '#', '{', '}', '"'>(p))
-            return p + __builtin_ctz(enders);
+    const __m128i lastLow = _mm_set1_epi8('#');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastLow), bytes);
+        const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close));
+        const uint32 marked = uint32(_mm_movemask_epi8(_mm_or_si128(low, braces)));
+        if (marked == 0) {
+            p += 16;
+            continue;
+        }
+        p += __builtin_ctz(marked);
+        if (EndsWord(char(*p)))
+            return p;
+        ++p;
     }
 #endif
     while (p != end && !EndsWord(char(*p)))
         ++p;
     return p;
+}
+
+// The bytes of x with 0x80 where a byte is zero and 0 elsewhere, exactly.
+constexpr uint32 ZeroBytes(uint32 x) noexcept
+{
+    return ~(((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x | 0x7F7F7F7Fu);
+}
+
+// TokenTag of the word's first four bytes (fewer for a shorter word), packed in a few word
+// operations: a zero byte ends the tag, "'" stands for a zero byte, missing bytes are spaces.
+TQRFourCC WordTag(const uint8* word, size_t length, const uint8* end) noexcept
+{
+    if (end - word < 4) {
+        char text[5] = {};
+        std::memcpy(text, word, std::min<size_t>(length, 4));
+        return TokenTag(text);
+    }
+    const uint32 x = uint32(word[0]) | uint32(word[1]) << 8 | uint32(word[2]) << 16 | uint32(word[3]) << 24;
+    uint32 kept = length >= 4 ? ~0u : (1u << (8 * length)) - 1;
+    if (const uint32 zeros = ZeroBytes(x) & kept)
+        kept &= ((zeros & (0u - zeros)) >> 7) - 1;
+    const uint32 quotes = ZeroBytes(x ^ 0x27272727u);
+    const uint32 bytes = x & ~((quotes >> 7) * 0xFFu);
+    const uint32 packed = (bytes & kept) | (0x20202020u & ~kept);
+    return TQRFourCC(packed >> 24 | (packed >> 8 & 0xFF00u) | (packed << 8 & 0xFF0000u) | packed << 24);
 }
 
 // The usual token of a block, a bare word or a brace, with its tag, read straight from the
@@ -311,20 +351,19 @@ bool ReadPlainToken(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
     const char first = char(*p);
     if (first == '{' || first == '}') {
         kind = first == '{' ? TTokenKind::kOpen : TTokenKind::kClose;
-        tag = TokenTag(first == '{' ? "{" : "}");
+        tag = TQRFourCC(uint32(uint8(first)) << 24 | 0x202020u);
         stream.SkipUnread(int32(p + 1 - start), 0);
         return true;
     }
     if (first == '#' || first == '"' || first == '$')
         return false;
     const uint8* word = p;
-    p = FindWordEnd(p, end);
+    // The first byte is neither a blank nor one of the characters that end a word.
+    p = FindWordEnd(p + 1, end);
     if (p == end)
         return false;
-    char text[5] = {};
-    std::memcpy(text, word, std::min<size_t>(size_t(p - word), 4));
     kind = TTokenKind::kWord;
-    tag = TokenTag(text);
+    tag = WordTag(word, size_t(p - word), end);
     stream.SkipUnread(int32(p - start), 0);
     return true;
 }
