@@ -1109,6 +1109,10 @@ void TGWWindoidPart::SetBounds(const TQRRect& bounds, bool invalidate, bool noti
 
 uint32 TGWWindoidPart::LayoutChildren(const TQRRect& oldBounds, const TQRRect& newBounds, bool invalidate)
 {
+    // A move keeps the size, and with it every part's place in the windoid: nothing the layout
+    // reads has changed, so nothing is laid out again.
+    if (oldBounds != newBounds && oldBounds.IsSameSize(newBounds))
+        return GetChildCount();
     // The content part may have been taken out of this windoid (read into another part, even
     // an ancestor): only a child is laid out here.
     if (fContent && IsChildOf(*this, fContent.Get()))

@@ -4,9 +4,11 @@
 // documents' kept windoid.
 #include "GWEditTextPart.h"
 #include "GWFrameworkServices.h"
+#include "GWListPart.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
 #include "GWPartStreamSupport.h"
+#include "GWScrollPart.h"
 #include "GWSolidColorPart.h"
 #include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
@@ -256,68 +258,138 @@ std::vector<std::string> Layout(TGWWindoidPart& windoid)
     return out;
 }
 
+// The layers, the sets of frame parts and the size limits and zoom states of the layout tests.
+const int32 kLayoutLayers[] = {kGWLayerDeco, kGWLayerTool, kGWLayerDocument, kGWLayerFloating, kGWLayerDialog, kGWLayerMenu};
+constexpr int32 kLayoutStyles = 64;
+struct TLayoutState {
+    const char* name;
+    TQRRect sizeLimits;
+    int32 zoom;
+};
+const TLayoutState kLayoutStates[] = {{"normal", {20, 20, 32767, 32767}, kGWZoomNormal},
+                                      {"no larger than made", {20, 20, 240, 180}, kGWZoomNormal},
+                                      {"larger than made", {400, 400, 32767, 32767}, kGWZoomNormal},
+                                      {"maximized", {20, 20, 32767, 32767}, kGWZoomMaximized},
+                                      {"minimized", {20, 20, 32767, 32767}, kGWZoomMinimized}};
+
+// A windoid of the layout tests, made for its layer or entering it after being made. Style bits:
+// resizable, close box, and the frame, title bar, side bar and shadow turned from the layer's
+// own choice.
+TGWWindoidPart& StyledWindoid(std::vector<TQRCountedPtr<TGWWindoidPart>>& kept, int32 layer, int32 style,
+                              const TLayoutState& state, bool inLayer)
+{
+    TQRWindowInfo info;
+    info.bounds = {100, 120, 340, 300};
+    info.resizable = uint8(style & 1);
+    info.hasCloseBox = uint8((style >> 1) & 1);
+    TQRCountedPtr<TGWWindoidPart> windoid;
+    const int32 made = inLayer ? kGWLayerNone : layer;
+    TGWWindoidPart::CreateFromRecord(info, made, windoid);
+    windoid->SetForceOnScreen(false);
+    windoid->SetSizeLimits(state.sizeLimits);
+    const TGWWindoidStyle own = GWWindoidStyleFlags(made);
+    if (style & 4)
+        windoid->SetHasFrame(!own.frame);
+    if (style & 8)
+        windoid->SetHasTitleBar(!own.titleBar);
+    if (style & 16)
+        windoid->SetHasSideBar(!own.sideBar);
+    if (style & 32)
+        windoid->SetHasShadow(!own.shadow);
+    if (inLayer)
+        windoid->SetLayer(layer);
+    windoid->SetZoomState(state.zoom);
+    kept.push_back(windoid);
+    return *windoid.Get();
+}
+
+// Lays the windoid out again where it stands, as entering its layer ends.
+void LayOutAgain(TGWWindoidPart& windoid)
+{
+    TQRRect bounds;
+    windoid.GetBoundsToParent(bounds);
+    const TQRRect local = {0, 0, bounds.Width(), bounds.Height()};
+    windoid.LayoutChildren(local, local, true);
+}
+
 // Entering its layer again, as a read windoid does, leaves every frame part, the content and the
 // windoid where leaving the layer and entering it again, each laying the frame parts out, left
 // them: for each layer, each set of frame parts, size limits that hold the windoid in or out,
 // zoom states, and a windoid made for its layer or already in it.
 TEST_F(GWWindoidLayerTest, EnteringTheLayerAgainLaysTheWindoidOutAsLeavingAndEnteringDid)
 {
-    const int32 layers[] = {kGWLayerDeco, kGWLayerTool, kGWLayerDocument, kGWLayerFloating, kGWLayerDialog, kGWLayerMenu};
-    struct TState {
-        const char* name;
-        TQRRect sizeLimits;
-        int32 zoom;
-    };
-    const TState states[] = {{"normal", {20, 20, 32767, 32767}, kGWZoomNormal},
-                             {"no larger than made", {20, 20, 240, 180}, kGWZoomNormal},
-                             {"larger than made", {400, 400, 32767, 32767}, kGWZoomNormal},
-                             {"maximized", {20, 20, 32767, 32767}, kGWZoomMaximized},
-                             {"minimized", {20, 20, 32767, 32767}, kGWZoomMinimized}};
-    for (int32 layer : layers) {
-        // Bits: resizable, close box, and the frame, title bar, side bar and shadow turned
-        // from the layer's own choice.
-        for (int32 style = 0; style < 64; ++style) {
-            for (const TState& state : states) {
+    for (int32 layer : kLayoutLayers) {
+        for (int32 style = 0; style < kLayoutStyles; ++style) {
+            for (const TLayoutState& state : kLayoutStates) {
                 for (bool inLayer : {false, true}) {
                     SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name +
                                  (inLayer ? " in" : " made"));
-                    auto make = [&]() -> TGWWindoidPart& {
-                        TQRWindowInfo info;
-                        info.bounds = {100, 120, 340, 300};
-                        info.resizable = uint8(style & 1);
-                        info.hasCloseBox = uint8((style >> 1) & 1);
-                        TQRCountedPtr<TGWWindoidPart> windoid;
-                        const int32 made = inLayer ? kGWLayerNone : layer;
-                        TGWWindoidPart::CreateFromRecord(info, made, windoid);
-                        windoid->SetForceOnScreen(false);
-                        windoid->SetSizeLimits(state.sizeLimits);
-                        const TGWWindoidStyle own = GWWindoidStyleFlags(made);
-                        if (style & 4)
-                            windoid->SetHasFrame(!own.frame);
-                        if (style & 8)
-                            windoid->SetHasTitleBar(!own.titleBar);
-                        if (style & 16)
-                            windoid->SetHasSideBar(!own.sideBar);
-                        if (style & 32)
-                            windoid->SetHasShadow(!own.shadow);
-                        if (inLayer)
-                            windoid->SetLayer(layer);
-                        windoid->SetZoomState(state.zoom);
-                        fWindoids.push_back(windoid);
-                        return *windoid.Get();
-                    };
-                    TGWWindoidPart& stepwise = make();
-                    TGWWindoidPart& again = make();
+                    TGWWindoidPart& stepwise = StyledWindoid(fWindoids, layer, style, state, inLayer);
+                    TGWWindoidPart& again = StyledWindoid(fWindoids, layer, style, state, inLayer);
                     stepwise.SetLayer(kGWLayerNone);
                     stepwise.SetLayer(layer);
-                    TQRRect bounds;
-                    stepwise.GetBoundsToParent(bounds);
-                    const TQRRect local = {0, 0, bounds.Width(), bounds.Height()};
-                    stepwise.LayoutChildren(local, local, true);
+                    LayOutAgain(stepwise);
                     again.ReenterLayer();
                     EXPECT_EQ(Layout(again), Layout(stepwise));
                     EXPECT_EQ(again.GetLayerNode(), stepwise.GetLayerNode());
                 }
+            }
+        }
+    }
+}
+
+// A move lays nothing out: every frame part and every part of the content (bound to edges, a
+// list filling its scroll part) stays where laying the windoid out again after the move puts
+// it, for each layer, set of frame parts, size limits and zoom state.
+TEST_F(GWWindoidLayerTest, AMovedWindoidLiesAsLaidOutAgainAfterTheMove)
+{
+    auto fill = [](TGWWindoidPart& windoid) {
+        TGWNodePart& content = *windoid.GetContentPart();
+        TQRPoint size;
+        content.GetSize(size);
+        const TQRRect area = {0, 0, size.x, size.y};
+        TQRCountedPtr<TGWNodePart> box;
+        TGWNodePart::CreateIn(content, 'Box ', {10, 10, area.right - 10, area.bottom - 10}, box);
+        box->SetEdgeBinding({true, true, true, true});
+        TQRCountedPtr<TGWScrollPart> scroll;
+        TGWScrollPart::Create(scroll);
+        box->AddChild(scroll.Get());
+        scroll->SetBounds({0, 0, area.right - 40, area.bottom - 20}, false, true);
+        scroll->SetEdgeBinding({true, true, true, true});
+        TQRCountedPtr<TGWListPart> list;
+        TGWListPart::Create(list);
+        scroll->AddChild(list.Get());
+        list->SetBounds({0, 0, area.right - 40, 10}, false, true);
+        list->SetEdgeBinding({true, true, true, false});
+        list->InsertRows(0, 3, false);
+        TQRCountedPtr<TGWSolidColorPart> corner;
+        TGWSolidColorPart::Create(corner);
+        box->AddChild(corner.Get());
+        corner->SetBounds({area.right - 36, area.bottom - 36, area.right - 20, area.bottom - 20}, false, true);
+        corner->SetEdgeBinding({false, false, true, true});
+    };
+    for (int32 layer : kLayoutLayers) {
+        for (int32 style = 0; style < kLayoutStyles; ++style) {
+            for (const TLayoutState& state : kLayoutStates) {
+                SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name);
+                TGWWindoidPart& moved = StyledWindoid(fWindoids, layer, style, state, false);
+                fill(moved);
+                LayOutAgain(moved);
+                const std::vector<std::string> before = Layout(moved);
+                TQRRect frame;
+                moved.GetFrameRect(frame);
+                moved.SetFramePosition({frame.left + 37, frame.top - 11});
+                std::vector<std::string> after = Layout(moved);
+                LayOutAgain(moved);
+                EXPECT_EQ(after, Layout(moved));
+                // The move itself: the windoid's and the frame's places alone changed.
+                ASSERT_EQ(after.size(), before.size());
+                for (size_t i = 1; i + 2 < after.size(); ++i)
+                    EXPECT_EQ(after[i], before[i]);
+                moved.GetFrameRect(frame);
+                EXPECT_EQ(after[after.size() - 2], "frame " + std::to_string(frame.left) + "," +
+                                                       std::to_string(frame.top) + "," + std::to_string(frame.right) +
+                                                       "," + std::to_string(frame.bottom));
             }
         }
     }
