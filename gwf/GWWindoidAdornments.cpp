@@ -179,8 +179,8 @@ bool GWAdornmentContentRect(const TGWLeafPart& part, TQRRect& out)
     TGWWindoidPart* windoid = GWAdornmentWindoid(part);
     if (!windoid)
         return false;
-    windoid->GetFrameRect(out);
-    windoid->ScreenToLocalRect(out);
+    // The frame rect where it lies in the windoid, not taken to the screen and back.
+    windoid->ContentRectInLocal(out);
     return true;
 }
 

@@ -159,6 +159,8 @@ public:
 
     // ---- Content and controller ------------------------------------------------------------------
     TGWNodePart* GetContentPart() const noexcept { return fContent.Get(); }
+    // The frame rect (the content's) in the windoid's own coordinates.
+    void ContentRectInLocal(TQRRect& out);
     TGWWindowControllerPart* GetController() const noexcept { return fController.Get(); }
     // The content's interface; none without content.
     IGWPart* GetPartForClient();
@@ -342,7 +344,6 @@ private:
     void SetStyleFlag(bool TGWWindoidStyle::*flag, bool value);
     void AdoptContent(TGWLeafPart* found);
     void AdoptController(TGWLeafPart* found);
-    void ContentRectInLocal(TQRRect& out);
     void HandleAdornmentRequest(const TGWAdornmentRequest& request);
     // The size limits and the bounds the normal state comes back to.
     void SaveNormalState();

@@ -338,6 +338,42 @@ TEST_F(GWWindoidLayerTest, EnteringTheLayerAgainLaysTheWindoidOutAsLeavingAndEnt
     }
 }
 
+// The frame rect that places a windoid's frame parts is the one the screen gives back: taken
+// to the screen and back into the windoid, for windoids of each layer at places on, beside and
+// far off the screen, in the layer and out of it.
+TEST_F(GWWindoidLayerTest, TheFramePartsPlaceThemselvesOnTheFrameRectTheScreenGivesBack)
+{
+    const TQRRect places[] = {{100, 120, 340, 300}, {-500, -40, -260, 140}, {3000, 2000, 3240, 2180},
+                              {0, 0, 20, 20}, {-2000000000, 1900000000, -1999999760, 1900000180}};
+    for (int32 layer : kLayoutLayers) {
+        for (const TQRRect& place : places) {
+            for (bool joined : {true, false}) {
+                SCOPED_TRACE(std::to_string(layer) + " at " + std::to_string(place.left) + "," +
+                             std::to_string(place.top) + (joined ? " in its layer" : " out of it"));
+                TGWWindoidPart& windoid = StyledWindoid(fWindoids, layer, 63, kLayoutStates[0], false);
+                windoid.SetBounds(place, false, true);
+                if (!joined)
+                    windoid.SetLayer(kGWLayerNone);
+                std::vector<TGWLeafPart*> parts;
+                windoid.GetFrameParts(parts);
+                int32 placed = 0;
+                for (TGWLeafPart* part : parts) {
+                    if (!GWAdornmentWindoid(*part))
+                        continue;
+                    ++placed;
+                    TQRRect through;
+                    windoid.GetFrameRect(through);
+                    windoid.ScreenToLocalRect(through);
+                    TQRRect placing;
+                    ASSERT_TRUE(GWAdornmentContentRect(*part, placing));
+                    EXPECT_EQ(placing, through) << part->GetClassName();
+                }
+                EXPECT_GT(placed, 0);
+            }
+        }
+    }
+}
+
 // A move lays nothing out: every frame part and every part of the content (bound to edges, a
 // list filling its scroll part) stays where laying the windoid out again after the move puts
 // it, for each layer, set of frame parts, size limits and zoom state.
