@@ -922,6 +922,11 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
              TokenReadString(s, text);
              return std::string(text.Buffer());
          }},
+        {"string into", [](TQRStream& s) {
+             TQRHeapString text;
+             TokenReadStringInto(s, text);
+             return std::string(text.Buffer(), size_t(text.GetByteLength()));
+         }},
         {"quoted text", [](TQRStream& s) {
              TQRHeapString text;
              TokenReadQuotedText(s, text, false);
@@ -1023,6 +1028,13 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
         "{ X 1 Y'Z}",
         "{ X 1 VWX}",
         "{ X 1 V\x01X }",
+        // Quoted strings read in place: with a zero byte, bytes of the file character set, 255
+        // and 256 characters and more, escapes after a long plain run, a closing quote that
+        // ends the data, and blanks before the quote.
+        std::string("\"ab\0cd\" \"\x8e\xe9t\xe9\" ", 15),
+        "\"" + std::string(255, 'e') + "\" \"" + std::string(256, 'f') + "\" \"" + std::string(400, 'g') + "\" x",
+        "\"" + std::string(40, 'h') + "\\\"i\" \"" + std::string(20, 'j') + "\x01k\" x",
+        std::string(40, ' ') + "\r\n\"Save\" \"Last\"",
     };
     for (const std::string& text : texts) {
         for (const auto& [name, read] : readers) {

@@ -334,19 +334,28 @@ TQRFourCC WordTag(const uint8* word, size_t length, const uint8* end) noexcept
     return TQRFourCC(packed >> 24 | (packed >> 8 & 0xFF00u) | (packed << 8 & 0xFF0000u) | packed << 24);
 }
 
+// The unread bytes of a stream that holds them, start to end, and p at the first that is not
+// a delimiter; false for other streams and for bytes that are all delimiters.
+[[gnu::always_inline]] inline bool PeekPastDelimiters(TQRStream& stream, const uint8*& start, const uint8*& p,
+                                                      const uint8*& end)
+{
+    int32 count = 0;
+    start = stream.PeekUnread(count);
+    if (!start)
+        return false;
+    end = start + count;
+    p = SkipDelimiterBytes(start, end);
+    return p != end;
+}
+
 // The usual token of a block, a bare word or a brace, with its tag, read straight from the
 // bytes of a stream that holds them and left as ReadToken leaves it. False, with nothing read,
 // for any other token (a quoted one, a comment, a binary block, a word the data ends in) and
 // for other streams: ReadToken then reads it.
 bool ReadPlainToken(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
 {
-    int32 count = 0;
-    const uint8* start = stream.PeekUnread(count);
-    if (!start)
-        return false;
-    const uint8* end = start + count;
-    const uint8* p = SkipDelimiterBytes(start, end);
-    if (p == end)
+    const uint8 *start, *p, *end;
+    if (!PeekPastDelimiters(stream, start, p, end))
         return false;
     const char first = char(*p);
     if (first == '{' || first == '}') {
@@ -365,6 +374,41 @@ bool ReadPlainToken(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
     kind = TTokenKind::kWord;
     tag = WordTag(word, size_t(p - word), end);
     stream.SkipUnread(int32(p - start), 0);
+    return true;
+}
+
+// The first byte from p that ends a quoted string's plain run ('"' or an escape), or end.
+const uint8* FindQuotedRunEnd(const uint8* p, const uint8* end) noexcept
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        if (const uint32 enders = MatchMask<'"', kEscape, kAltEscape>(p))
+            return p + __builtin_ctz(enders);
+    }
+#endif
+    while (p != end && !IsIn(char(*p), kClassEndsQuoted))
+        ++p;
+    return p;
+}
+
+// A quoted string without escapes, as ReadStringToken takes it from the token (its first 255
+// characters, up to a zero byte), read straight from the bytes of a stream that holds them and
+// left as ReadToken leaves it. False, with nothing read, for anything else, and for a closing
+// quote the data ends with.
+bool ReadPlainQuoted(TQRStream& stream, TQRString& string)
+{
+    const uint8 *start, *p, *end;
+    if (!PeekPastDelimiters(stream, start, p, end) || *p != '"')
+        return false;
+    const uint8* text = p + 1;
+    const uint8* close = FindQuotedRunEnd(text, end);
+    if (close == end || *close != '"' || close + 1 == end)
+        return false;
+    size_t length = std::min<size_t>(size_t(close - text), kTokenCapacity);
+    if (const void* zero = std::memchr(text, 0, length))
+        length = size_t(static_cast<const uint8*>(zero) - text);
+    string.AssignBytes(text, int32(length));
+    stream.SkipUnread(int32(close + 1 - start), 0);
     return true;
 }
 
@@ -490,10 +534,12 @@ void WriteNumberField(TQRStream& stream, TQRFourCC tag, T value)
 
 void ReadStringToken(TQRStream& stream, TQRString& string, int32 line)
 {
-    TQRTokenBuffer buffer;
-    if (IsBrace(RequireToken(stream, buffer, kTokenSource, line)))
-        QRThrow(kQRErrIO, kTokenSource, line);
-    string.AssignCString(buffer);
+    if (!ReadPlainQuoted(stream, string)) {
+        TQRTokenBuffer buffer;
+        if (IsBrace(RequireToken(stream, buffer, kTokenSource, line)))
+            QRThrow(kQRErrIO, kTokenSource, line);
+        string.AssignCString(buffer);
+    }
     string.ExternalToNative();
 }
 
