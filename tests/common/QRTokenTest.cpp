@@ -899,6 +899,18 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
     auto number = [](auto read) {
         return TRead([read](TQRStream& s) { return std::to_string(read(s)); });
     };
+    // The tags a block reader hands its handler, and the code it threw.
+    auto recorded = [](void (TQRTokenHandler::*read)(TQRStream&)) {
+        return TRead([read](TQRStream& s) {
+            TTagRecorder block;
+            try {
+                (block.*read)(s);
+            } catch (const TQRException& e) {
+                return block.tags + "threw " + std::to_string(e.GetCode());
+            }
+            return block.tags;
+        });
+    };
     const std::vector<std::pair<const char*, TRead>> readers = {
         {"token", [](TQRStream& s) {
              TQRTokenBuffer token;
@@ -970,15 +982,8 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
              char c = 0;
              return s.ReadChar(c) ? std::string(1, c) : std::string("end");
          }},
-        {"block", [](TQRStream& s) {
-             TTagRecorder block;
-             try {
-                 block.ReadBlock(s);
-             } catch (const TQRException& e) {
-                 return block.tags + "threw " + std::to_string(e.GetCode());
-             }
-             return block.tags;
-         }},
+        {"block", recorded(&TQRTokenHandler::ReadBlock)},
+        {"tagged block", recorded(&TQRTokenHandler::ReadTaggedBlock)},
         {"block start", [](TQRStream& s) {
              TokenExpectBlockStart(s);
              return std::string();

@@ -1095,8 +1095,8 @@ TQRFourCC TQRTokenHandler::GetTag() const
 
 void TQRTokenHandler::ReadTaggedBlock(TQRStream& stream)
 {
-    TQRTokenBuffer buffer;
-    if (IsBrace(RequireToken(stream, buffer, "", 0)))
+    TQRFourCC tag;
+    if (IsBrace(RequireTag(stream, tag, "", 0)))
         QRThrow(kQRErrIO);
     ReadBlock(stream);
 }
