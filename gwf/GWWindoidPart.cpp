@@ -1,6 +1,7 @@
 #include "GWWindoidPart.h"
 
 #include "GWApplication.h"
+#include "GWHtmlPart.h"
 #include "GWMessages.h"
 #include "GWPartRegistry.h"
 #include "GWWindoidAdornments.h"
@@ -34,6 +35,20 @@ constexpr int32 kDockDistance = 40;
 [[noreturn]] void ThrowInternal(int32 line)
 {
     QRThrow(kQRErrInternal, kSource, line);
+}
+
+// An html part keeps its delegate at its place on the screen, which a move of the windoid
+// changes without laying anything out: the part's own resize step puts the delegate there.
+void FollowMoveOnScreen(TGWLeafPart& part)
+{
+    if (const auto* node = dynamic_cast<const TGWNodePart*>(&part)) {
+        for (uint32 i = 0; i < node->GetChildCount(); ++i)
+            FollowMoveOnScreen(*node->GetChildAt(i));
+    } else if (auto* html = dynamic_cast<TGWHtmlPart*>(&part)) {
+        TQRRect bounds;
+        html->GetBounds(bounds);
+        html->ParentResized(bounds, bounds, false);
+    }
 }
 
 // ---- The maximized-documents arrangement's globals ---------------------------------------------
@@ -1110,9 +1125,13 @@ void TGWWindoidPart::SetBounds(const TQRRect& bounds, bool invalidate, bool noti
 uint32 TGWWindoidPart::LayoutChildren(const TQRRect& oldBounds, const TQRRect& newBounds, bool invalidate)
 {
     // A move keeps the size, and with it every part's place in the windoid: nothing the layout
-    // reads has changed, so nothing is laid out again.
-    if (oldBounds != newBounds && oldBounds.IsSameSize(newBounds))
+    // reads has changed, so nothing is laid out again. Only what is kept in screen coordinates
+    // follows the move.
+    if (oldBounds != newBounds && oldBounds.IsSameSize(newBounds)) {
+        for (uint32 i = 0; i < GetChildCount(); ++i)
+            FollowMoveOnScreen(*GetChildAt(i));
         return GetChildCount();
+    }
     // The content part may have been taken out of this windoid (read into another part, even
     // an ancestor): only a child is laid out here.
     if (fContent && IsChildOf(*this, fContent.Get()))

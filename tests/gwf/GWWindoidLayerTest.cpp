@@ -4,6 +4,7 @@
 // documents' kept windoid.
 #include "GWEditTextPart.h"
 #include "GWFrameworkServices.h"
+#include "GWHtmlPart.h"
 #include "GWListPart.h"
 #include "GWLayerWindowFixture.h"
 #include "GWPartRegistry.h"
@@ -12,6 +13,7 @@
 #include "GWSolidColorPart.h"
 #include "GWWindoidAdornments.h"
 #include "GWWindoidPart.h"
+#include "QRRenderDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +429,34 @@ TEST_F(GWWindoidLayerTest, AMovedWindoidLiesAsLaidOutAgainAfterTheMove)
                                                        std::to_string(frame.top) + "," + std::to_string(frame.right) +
                                                        "," + std::to_string(frame.bottom));
             }
+        }
+    }
+}
+
+// A move lays no part out, but an html part's delegate, kept in screen coordinates, still
+// follows the windoid on the screen, nested in the content too, for each layer.
+TEST_F(GWWindoidLayerTest, AnHtmlPartsDelegateFollowsAMovedWindoid)
+{
+    for (int32 layer : kLayoutLayers) {
+        SCOPED_TRACE(layer);
+        TGWWindoidPart& windoid = StyledWindoid(fWindoids, layer, 63, kLayoutStates[0], true);
+        TGWNodePart& content = *windoid.GetContentPart();
+        TQRCountedPtr<TGWNodePart> box;
+        TGWNodePart::CreateIn(content, 'Box ', {10, 10, 150, 120}, box);
+        TQRCountedPtr<TGWHtmlPart> html;
+        TGWHtmlPart::New(html);
+        box->AddChild(html.Get());
+        html->SetBounds({5, 6, 90, 70}, false, true);
+        html->SetContent(nullptr);
+        ASSERT_NE(html->GetDelegate(), nullptr);
+        for (const TQRPoint step : {TQRPoint{37, -11}, TQRPoint{-400, 250}}) {
+            TQRRect frame;
+            windoid.GetFrameRect(frame);
+            windoid.SetFramePosition({frame.left + step.x, frame.top + step.y});
+            TQRRect screen;
+            html->GetBounds(screen);
+            html->LocalToScreenRect(screen);
+            EXPECT_EQ(html->GetDelegate()->bounds, screen) << step.x << "," << step.y;
         }
     }
 }
