@@ -16,6 +16,9 @@ namespace {
 constexpr const char* kSource = "gwf\\GWHtmlPart";
 constexpr int32 kDepth32 = 32;
 
+// The html parts that hold a delegate.
+constinit int32 gPartsWithDelegate = 0;
+
 template <class T>
 void NewPart(TQRCountedPtr<T>& out)
 {
@@ -49,7 +52,16 @@ TGWHtmlPart::TGWHtmlPart()
     SetSubWindow(true);
 }
 
-TGWHtmlPart::~TGWHtmlPart() = default;
+TGWHtmlPart::~TGWHtmlPart()
+{
+    if (fDelegate)
+        --gPartsWithDelegate;
+}
+
+bool TGWHtmlPart::AnyHoldsDelegate() noexcept
+{
+    return gPartsWithDelegate > 0;
+}
 
 void TGWHtmlPart::New(TQRCountedPtr<TGWHtmlPart>& out)
 {
@@ -76,6 +88,7 @@ void TGWHtmlPart::SetContent(void*)
         fDelegate.reset(QRNewRenderDelegate(GetPlatformWindow()));
         if (!fDelegate)
             QRThrow(kQRErrNoMemory, kSource, __LINE__);
+        ++gPartsWithDelegate;
         TQRRect screen;
         GetBounds(screen);
         LocalToScreenRect(screen);
@@ -110,6 +123,7 @@ void TGWHtmlPart::Detach()
     if (fDelegate) {
         fDelegate->Detach();
         fDelegate.reset();
+        --gPartsWithDelegate;
     }
     TGWLeafPart::Detach();
 }

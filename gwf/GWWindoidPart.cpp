@@ -1128,8 +1128,9 @@ uint32 TGWWindoidPart::LayoutChildren(const TQRRect& oldBounds, const TQRRect& n
     // reads has changed, so nothing is laid out again. Only what is kept in screen coordinates
     // follows the move.
     if (oldBounds != newBounds && oldBounds.IsSameSize(newBounds)) {
-        for (uint32 i = 0; i < GetChildCount(); ++i)
-            FollowMoveOnScreen(*GetChildAt(i));
+        if (TGWHtmlPart::AnyHoldsDelegate())
+            for (uint32 i = 0; i < GetChildCount(); ++i)
+                FollowMoveOnScreen(*GetChildAt(i));
         return GetChildCount();
     }
     // The content part may have been taken out of this windoid (read into another part, even

@@ -51,6 +51,8 @@ public:
     IGWPart* GetOwningPart() override { return this; }
     void SetContent(void* content) override;
     TQRRenderDelegate* GetDelegate() const noexcept { return fDelegate.get(); }
+    // Whether any html part holds a delegate now; without one a move has nothing to follow.
+    static bool AnyHoldsDelegate() noexcept;
 
     // The update area goes to the delegate in screen coordinates; nothing without one.
     void Draw(TQRPort& port, const TQRRect& area) override;
