@@ -10,6 +10,8 @@
 #include "GWSolidColorPart.h"
 #include "GWWindoidPart.h"
 #include "QRColorScheme.h"
+#include "QRException.h"
+#include "QRMemMgr.h"
 #include "QRRegion.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +480,31 @@ TEST_F(GWLayerWindowTest, APaintRequestIsAnsweredFromTheBuffer)
     EXPECT_EQ(LayerPixel({200, 200}), 0x2060C0u);
     EXPECT_EQ(windoid.draws, draws);
     EXPECT_FALSE(fLayer->HasPendingArea());
+}
+
+// An update that runs out of memory at any step, however far it came, leaves no context or
+// bitmap behind and the next one shows the window whole.
+TEST_F(GWLayerWindowTest, AnUpdateThatRunsOutOfMemoryLeavesTheNextOneWhole)
+{
+    TStandInWindoid& windoid = Windoid(kGWLayerDocument, {100, 100, 300, 300}, 0x2060C0);
+    Redraw();
+    const int32 objects = QRShim::CountLiveObjects();
+    bool failed = true;
+    for (uint32 nth = 1; failed; ++nth) {
+        SCOPED_TRACE(nth);
+        windoid.Invalidate();
+        QRMemMgr::FailAllocation(nth);
+        try {
+            Draw();
+        } catch (const TQRException&) {
+        }
+        failed = QRMemMgr::AllocationFailed();
+        QRMemMgr::FailAllocation(0);
+        Redraw();
+        ASSERT_EQ(QRShim::CountLiveObjects(), objects);
+        ASSERT_EQ(LayerPixel({200, 200}), 0x2060C0u);
+        ASSERT_FALSE(fLayer->HasPendingArea());
+    }
 }
 
 // ---- Modal dimming ---------------------------------------------------------------------------------

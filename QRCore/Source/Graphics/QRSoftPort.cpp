@@ -639,9 +639,12 @@ QRShim::HDC TQRSoftPort::GetDeviceContext()
         outside.Subtract(region);
         clip.Subtract(outside);
     }
-    QRShim::HRGN handle = QRShim::CreateRegionFrom(clip);
-    QRShim::SelectClipRgn(dc, handle);
-    QRShim::DeleteObject(handle);
+    // The handle goes however the selection ends: its copy of the region may run out of memory.
+    struct TOwnedRegion {
+        QRShim::HRGN handle;
+        ~TOwnedRegion() { QRShim::DeleteObject(handle); }
+    } owned = {QRShim::CreateRegionFrom(clip)};
+    QRShim::SelectClipRgn(dc, owned.handle);
     return dc;
 }
 
