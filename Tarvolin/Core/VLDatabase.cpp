@@ -54,13 +54,24 @@ void FreeBlock(TVLEntryBlock* block) noexcept
 
 } // namespace
 
-TVLEntryBatch::TVLEntryBatch(uint32 count) : fOuter(gOpenBlock)
+TVLEntryBlock* TVLEntryBatch::NewBlock(uint32 count)
 {
     if (count == 0)
-        return;
+        return nullptr;
     // Not filled as new objects are: every entry carved from it is constructed whole.
-    fBlock = new (QRMemMgr::Allocate(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
-    gOpenBlock = fBlock;
+    return new (QRMemMgr::Allocate(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
+}
+
+void TVLEntryBatch::FreeUnused(TVLEntryBlock* block) noexcept
+{
+    if (block)
+        FreeBlock(block);
+}
+
+TVLEntryBatch::TVLEntryBatch(TTaken taken) noexcept : fBlock(taken.block), fOuter(gOpenBlock)
+{
+    if (fBlock)
+        gOpenBlock = fBlock;
 }
 
 TVLEntryBatch::~TVLEntryBatch()
@@ -102,7 +113,136 @@ void TVLDBResource::operator delete(void* entry) noexcept
         FreeBlock(block);
 }
 
+// ---- Listed types --------------------------------------------------------------------------
+
+namespace {
+
+// What an entry is made from, in the order the entries take; the names of the named ones
+// follow the whole array, one after the other.
+struct TKeptListing {
+    int32 size;
+    int16 id;
+    uint8 attributes;
+    bool named;
+    // Kept only when it fits in an entry.
+    uint8 nameLength;
+};
+
+} // namespace
+
+class TVLListedType final : public TVLDBNode {
+public:
+    explicit TVLListedType(TQRFourCC type) : TVLDBNode(type), fEntryKind(type) {}
+    ~TVLListedType() override { DropListing(); }
+
+    // Everything the making needs is taken here, so that it cannot fail later.
+    void Keep(const std::vector<TQRResourceFile::TListing>& listings, const std::vector<uint32>& order,
+              size_t nameBytes);
+    void MakeEntries() noexcept;
+    void DropListing() noexcept;
+
+    uint32 fCount = 0;
+    // Wrapping, as the entries' total does.
+    uint32 fSizeTotal = 0;
+
+private:
+    // The type's when listed, as the entries would have taken it then.
+    TQRFourCC fEntryKind;
+    TVLEntryBlock* fBlock = nullptr;
+    // QRMemMgr: the kept listings, then the names' bytes.
+    TKeptListing* fKept = nullptr;
+};
+
+void TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings, const std::vector<uint32>& order,
+                         size_t nameBytes)
+{
+    const uint32 count = uint32(order.size());
+    fChildren.reserve(count);
+    fKept = static_cast<TKeptListing*>(QRMemMgr::Allocate(count * sizeof(TKeptListing) + nameBytes));
+    fBlock = TVLEntryBatch::NewBlock(count);
+    char* names = reinterpret_cast<char*>(fKept + count);
+    uint32 total = 0;
+    TKeptListing* kept = fKept;
+    for (uint32 r : order) {
+        const TQRResourceFile::TListing& listing = listings[r];
+        const int32 length = listing.named ? std::max(listing.nameLength, 0) : 0;
+        *kept++ = {listing.size, listing.id, listing.attributes, listing.named, uint8(length)};
+        total += uint32(listing.size);
+        if (length > 0) {
+            std::memcpy(names, listing.nameBytes, size_t(length));
+            names += length;
+        }
+    }
+    fCount = count;
+    fSizeTotal = total;
+    fListed = true;
+}
+
+void TVLListedType::MakeEntries() noexcept
+{
+    // Nothing here allocates: the block has a slot for each entry, the array its room, and
+    // every name fits in its entry.
+    fListed = false;
+    const char* names = reinterpret_cast<const char*>(fKept + fCount);
+    {
+        TVLEntryBatch batch{TVLEntryBatch::TTaken{std::exchange(fBlock, nullptr)}};
+        for (const TKeptListing* kept = fKept; kept != fKept + fCount; ++kept) {
+            TQRResourceFile::TListing listing;
+            listing.id = kept->id;
+            listing.attributes = kept->attributes;
+            listing.named = kept->named;
+            listing.size = kept->size;
+            listing.nameBytes = names;
+            listing.nameLength = kept->nameLength;
+            names += kept->nameLength;
+            fChildren.push_back(new TVLDBResource(fEntryKind, listing));
+        }
+    }
+    QRMemMgr::Free(std::exchange(fKept, nullptr));
+}
+
+void TVLListedType::DropListing() noexcept
+{
+    fListed = false;
+    TVLEntryBatch::FreeUnused(std::exchange(fBlock, nullptr));
+    QRMemMgr::Free(std::exchange(fKept, nullptr));
+}
+
+std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings,
+                                           const std::vector<uint32>& order)
+{
+    const int32 held = TQRCompactString().GetCapacity();
+    size_t nameBytes = 0;
+    bool fits = !order.empty();
+    for (const TQRResourceFile::TListing& listing : listings) {
+        if (listing.named && listing.nameLength > 0) {
+            fits = fits && listing.nameLength <= held;
+            nameBytes += size_t(listing.nameLength);
+        }
+    }
+    if (!fits) {
+        auto node = std::make_unique<TVLDBNode>(type);
+        node->AddListedEntries(listings, order);
+        return node;
+    }
+    auto node = std::make_unique<TVLListedType>(type);
+    node->Keep(listings, order, nameBytes);
+    return node;
+}
+
 // ---- Nodes ---------------------------------------------------------------------------------
+
+void TVLDBNode::MakeListedEntries() const noexcept
+{
+    // Logically const: the entries stand for what the kept listing already tells.
+    const_cast<TVLListedType&>(Listed()).MakeEntries();
+}
+
+const TVLListedType& TVLDBNode::Listed() const noexcept
+{
+    // Only a listed type keeps a listing.
+    return static_cast<const TVLListedType&>(*this);
+}
 
 TVLDBNode::~TVLDBNode()
 {
@@ -111,6 +251,8 @@ TVLDBNode::~TVLDBNode()
 
 void TVLDBNode::DeleteChildren() noexcept
 {
+    if (fListed)
+        const_cast<TVLListedType&>(Listed()).DropListing();
     std::vector<TVLDBNode*> children;
     children.swap(fChildren);
     for (TVLDBNode* child : children)
@@ -133,13 +275,21 @@ void TVLDBNode::StoreName(const char* bytes, int32 length)
     fNamed = true;
 }
 
+uint32 TVLDBNode::CountChildren() const noexcept
+{
+    return fListed ? Listed().fCount : uint32(fChildren.size());
+}
+
 TVLDBNode* TVLDBNode::ChildAt(uint32 index) const noexcept
 {
+    MakeListed();
     return index < fChildren.size() ? fChildren[index] : nullptr;
 }
 
 int32 TVLDBNode::ChildSizeTotal() const noexcept
 {
+    if (fListed)
+        return int32(Listed().fSizeTotal);
     uint32 total = 0;
     for (const TVLDBNode* child : fChildren)
         total += uint32(static_cast<const TVLDBResource*>(child)->GetSize());
@@ -148,6 +298,7 @@ int32 TVLDBNode::ChildSizeTotal() const noexcept
 
 TVLDBNode* TVLDBNode::FindChildByKind(TQRFourCC kind) const noexcept
 {
+    MakeListed();
     for (TVLDBNode* child : fChildren) {
         if (child->GetKind() == kind)
             return child;
@@ -157,6 +308,7 @@ TVLDBNode* TVLDBNode::FindChildByKind(TQRFourCC kind) const noexcept
 
 bool TVLDBNode::IndexOf(const TVLDBNode* child, uint32& index) const noexcept
 {
+    MakeListed();
     auto found = std::find(fChildren.begin(), fChildren.end(), child);
     if (found == fChildren.end())
         return false;
@@ -166,12 +318,15 @@ bool TVLDBNode::IndexOf(const TVLDBNode* child, uint32& index) const noexcept
 
 void TVLDBNode::AddChild(TVLDBNode* child)
 {
+    // Made first: a listed type's array is empty until then.
+    MakeListed();
     InsertChild(child, uint32(fChildren.size()));
 }
 
 void TVLDBNode::InsertChild(TVLDBNode* child, uint32 index)
 {
     std::unique_ptr<TVLDBNode> owned(child);
+    MakeListed();
     fChildren.insert(fChildren.begin() + std::min<size_t>(index, fChildren.size()), child);
     owned.release();
 }
@@ -179,6 +334,7 @@ void TVLDBNode::InsertChild(TVLDBNode* child, uint32 index)
 void TVLDBNode::AddListedEntries(const std::vector<TQRResourceFile::TListing>& listings,
                                  const std::vector<uint32>& order)
 {
+    MakeListed();
     // Room first, so that no append throws once an entry exists.
     fChildren.reserve(fChildren.size() + order.size());
     TVLEntryBatch batch{uint32(order.size())};
@@ -188,11 +344,16 @@ void TVLDBNode::AddListedEntries(const std::vector<TQRResourceFile::TListing>& l
 
 void TVLDBNode::RemoveChild(TVLDBNode* child) noexcept
 {
+    MakeListed();
     fChildren.erase(std::remove(fChildren.begin(), fChildren.end(), child), fChildren.end());
 }
 
+// Fresh entries have no bytes, no editor and no flag of their own: a type whose entries are
+// not made yet has nothing to save, end, clear or close, and is modified by its own flag alone.
 int32 TVLDBNode::SaveDB(TQRResourceFile* file)
 {
+    if (fListed)
+        return kQRNoError;
     for (TVLDBNode* child : fChildren) {
         if (!child->IsModified(2))
             continue;
@@ -205,6 +366,8 @@ int32 TVLDBNode::SaveDB(TQRResourceFile* file)
 
 void TVLDBNode::EndSave(bool saved) noexcept
 {
+    if (fListed)
+        return;
     for (TVLDBNode* child : fChildren)
         child->EndSave(saved);
 }
@@ -213,6 +376,8 @@ bool TVLDBNode::IsModified(int32 mask)
 {
     if (fFlags & kVLNodeModified)
         return true;
+    if (fListed)
+        return false;
     return std::any_of(fChildren.begin(), fChildren.end(), [mask](TVLDBNode* c) { return c->IsModified(mask); });
 }
 
@@ -224,6 +389,8 @@ void TVLDBNode::SetModified(bool modified)
 void TVLDBNode::ClearModified()
 {
     SetModified(false);
+    if (fListed)
+        return;
     for (TVLDBNode* child : fChildren)
         child->ClearModified();
 }
@@ -244,12 +411,14 @@ int32 TVLDBNode::UniqueId(int32 start, int32 low, int32 high)
 
 bool TVLDBNode::IsIdFree(int32 id, const TVLDBNode* except)
 {
+    MakeListed();
     return std::all_of(fChildren.begin(), fChildren.end(),
                        [&](TVLDBNode* child) { return child == except || child->IsIdFree(id, except); });
 }
 
 void TVLDBNode::SortChildren(TVLNodeComparator comparator)
 {
+    MakeListed();
     auto& a = fChildren;
     if (a.size() < kExchangeSortLimit) {
         for (size_t j = 0; j < a.size(); ++j) {
@@ -265,6 +434,8 @@ void TVLDBNode::SortChildren(TVLNodeComparator comparator)
 
 int32 TVLDBNode::CloseEditors()
 {
+    if (fListed)
+        return kQRNoError;
     for (TVLDBNode* child : fChildren) {
         int32 error = child->CloseEditors();
         if (error != kQRNoError)
@@ -279,6 +450,7 @@ void TVLDBNode::DeepCopy(const TVLDBNode& source)
     fKind = source.fKind;
     SetName(source.GetName());
     DeleteChildren();
+    source.MakeListed();
     for (TVLDBNode* child : source.fChildren) {
         auto copy = std::make_unique<TVLDBNode>();
         copy->DeepCopy(*child);

@@ -248,11 +248,9 @@ void TVLRootNode::BuildTree()
         TQRFourCC type = 0;
         Check(file->GetIndType(&type, t));
         Check(file->GetListings(type, listings));
-        // Sorted before any entry exists, so that the entries are made in their order.
+        // Sorted now, so that the entries are made in their order whenever they are.
         OrderByID(listings, order, scratch);
-        auto node = std::make_unique<TVLDBNode>(type);
-        node->AddListedEntries(listings, order);
-        AddChild(node.release());
+        AddChild(VLNewListedType(type, listings, order).release());
     }
     SortChildren(VLCompareTypeNodes);
 }
