@@ -7,8 +7,10 @@
 #include "VLEditor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -117,16 +119,81 @@ void TVLDBResource::operator delete(void* entry) noexcept
 
 namespace {
 
-// What an entry is made from, in the order the entries take; the names of the named ones
-// follow the whole array, one after the other.
+// What an entry is made from, in the file's order. Behind the array lie room for the entries'
+// order and for the sort's scratch, then the names' bytes.
 struct TKeptListing {
     int32 size;
+    // Into the names' bytes.
+    uint32 nameOffset;
     int16 id;
     uint8 attributes;
-    bool named;
-    // Kept only when it fits in an entry.
+    // At most the inline capacity of a name, or kUnnamed.
     uint8 nameLength;
 };
+constexpr uint8 kUnnamed = 0xFF;
+
+// The positions 0..count-1 in ascending order of idAt(position), equal ids (a damaged map) in
+// position order: a stable counting sort on the id's offset from the lowest id, in one digit or
+// two of as few bits as the ids' spread needs, so that a type's few hundred entries are not
+// sorted over 256 buckets twice. Scratch has room for count positions.
+template <class TIdAt>
+void OrderByID(uint32 count, TIdAt idAt, uint32* order, uint32* scratch) noexcept
+{
+    // Files are often written in id order already.
+    uint32 sorted = 1;
+    while (sorted < count && idAt(sorted - 1) <= idAt(sorted))
+        ++sorted;
+    if (sorted >= count || count > 0x10000) {
+        for (uint32 r = 0; r < count; ++r)
+            order[r] = r;
+        // Two digits carry the position in the low half of a word: a type of more (a map holds
+        // no more) is sorted in one piece, and with nothing to spare in place.
+        if (sorted < count)
+            std::stable_sort(order, order + count, [&idAt](uint32 a, uint32 b) { return idAt(a) < idAt(b); });
+        return;
+    }
+    int32 lowest = idAt(0);
+    int32 highest = lowest;
+    for (uint32 r = 1; r < count; ++r) {
+        lowest = std::min<int32>(lowest, idAt(r));
+        highest = std::max<int32>(highest, idAt(r));
+    }
+    auto key = [&idAt, lowest](uint32 r) { return uint32(idAt(r) - lowest); };
+    // Out of order, so the spread is at least 1.
+    const uint32 bits = uint32(std::bit_width(uint32(highest - lowest)));
+    const uint32 lowBits = bits <= 8 ? bits : bits / 2;
+    const uint32 lowMask = (1u << lowBits) - 1;
+    uint32 low[256];
+    uint32 high[256];
+    std::fill_n(low, lowMask + 1, 0u);
+    // Starts of the buckets from their counts.
+    auto toStarts = [](uint32* buckets, uint32 n) {
+        uint32 start = 0;
+        for (uint32 b = 0; b < n; ++b)
+            start += std::exchange(buckets[b], start);
+    };
+    if (bits <= 8) {
+        for (uint32 r = 0; r < count; ++r)
+            ++low[key(r)];
+        toStarts(low, lowMask + 1);
+        for (uint32 r = 0; r < count; ++r)
+            order[low[key(r)]++] = r;
+        return;
+    }
+    const uint32 highBuckets = 1u << (bits - lowBits);
+    std::fill_n(high, highBuckets, 0u);
+    for (uint32 r = 0; r < count; ++r) {
+        ++low[key(r) & lowMask];
+        ++high[key(r) >> lowBits];
+    }
+    toStarts(low, lowMask + 1);
+    toStarts(high, highBuckets);
+    // The key above the position, so that the second digit needs no second look at the listing.
+    for (uint32 r = 0; r < count; ++r)
+        scratch[low[key(r) & lowMask]++] = (key(r) << 16) | r;
+    for (uint32 i = 0; i < count; ++i)
+        order[high[scratch[i] >> (16 + lowBits)]++] = scratch[i] & 0xFFFF;
+}
 
 } // namespace
 
@@ -136,8 +203,7 @@ public:
     ~TVLListedType() override { DropListing(); }
 
     // Everything the making needs is taken here, so that it cannot fail later.
-    void Keep(const std::vector<TQRResourceFile::TListing>& listings, const std::vector<uint32>& order,
-              size_t nameBytes);
+    void Keep(const std::vector<TQRResourceFile::TListing>& listings, size_t nameBytes);
     void MakeEntries() noexcept;
     void DropListing() noexcept;
 
@@ -146,55 +212,61 @@ public:
     uint32 fSizeTotal = 0;
 
 private:
+    uint32* OrderArea() const noexcept { return reinterpret_cast<uint32*>(fKept + fCount); }
+    char* Names() const noexcept { return reinterpret_cast<char*>(OrderArea() + 2 * size_t(fCount)); }
+
     // The type's when listed, as the entries would have taken it then.
     TQRFourCC fEntryKind;
     TVLEntryBlock* fBlock = nullptr;
-    // QRMemMgr: the kept listings, then the names' bytes.
+    // QRMemMgr: the kept listings, the order and scratch room, the names.
     TKeptListing* fKept = nullptr;
 };
 
-void TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings, const std::vector<uint32>& order,
-                         size_t nameBytes)
+void TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings, size_t nameBytes)
 {
-    const uint32 count = uint32(order.size());
+    const uint32 count = uint32(listings.size());
     fChildren.reserve(count);
-    fKept = static_cast<TKeptListing*>(QRMemMgr::Allocate(count * sizeof(TKeptListing) + nameBytes));
+    fKept = static_cast<TKeptListing*>(
+        QRMemMgr::Allocate(count * (sizeof(TKeptListing) + 2 * sizeof(uint32)) + nameBytes));
+    fCount = count;
     fBlock = TVLEntryBatch::NewBlock(count);
-    char* names = reinterpret_cast<char*>(fKept + count);
+    char* names = Names();
+    uint32 offset = 0;
     uint32 total = 0;
     TKeptListing* kept = fKept;
-    for (uint32 r : order) {
-        const TQRResourceFile::TListing& listing = listings[r];
+    for (const TQRResourceFile::TListing& listing : listings) {
         const int32 length = listing.named ? std::max(listing.nameLength, 0) : 0;
-        *kept++ = {listing.size, listing.id, listing.attributes, listing.named, uint8(length)};
+        *kept++ = {listing.size, offset, listing.id, listing.attributes, listing.named ? uint8(length) : kUnnamed};
         total += uint32(listing.size);
         if (length > 0) {
-            std::memcpy(names, listing.nameBytes, size_t(length));
-            names += length;
+            std::memcpy(names + offset, listing.nameBytes, size_t(length));
+            offset += uint32(length);
         }
     }
-    fCount = count;
     fSizeTotal = total;
     fListed = true;
 }
 
 void TVLListedType::MakeEntries() noexcept
 {
-    // Nothing here allocates: the block has a slot for each entry, the array its room, and
-    // every name fits in its entry.
+    // Nothing here allocates: the sort has its room, the block a slot for each entry, the array
+    // its room, and every name fits in its entry.
     fListed = false;
-    const char* names = reinterpret_cast<const char*>(fKept + fCount);
+    uint32* order = OrderArea();
+    const TKeptListing* kept = fKept;
+    OrderByID(fCount, [kept](uint32 r) { return kept[r].id; }, order, order + fCount);
+    const char* names = Names();
     {
         TVLEntryBatch batch{TVLEntryBatch::TTaken{std::exchange(fBlock, nullptr)}};
-        for (const TKeptListing* kept = fKept; kept != fKept + fCount; ++kept) {
+        for (uint32 k = 0; k < fCount; ++k) {
+            const TKeptListing& from = kept[order[k]];
             TQRResourceFile::TListing listing;
-            listing.id = kept->id;
-            listing.attributes = kept->attributes;
-            listing.named = kept->named;
-            listing.size = kept->size;
-            listing.nameBytes = names;
-            listing.nameLength = kept->nameLength;
-            names += kept->nameLength;
+            listing.id = from.id;
+            listing.attributes = from.attributes;
+            listing.named = from.nameLength != kUnnamed;
+            listing.size = from.size;
+            listing.nameBytes = names + from.nameOffset;
+            listing.nameLength = listing.named ? from.nameLength : 0;
             fChildren.push_back(new TVLDBResource(fEntryKind, listing));
         }
     }
@@ -208,25 +280,29 @@ void TVLListedType::DropListing() noexcept
     QRMemMgr::Free(std::exchange(fKept, nullptr));
 }
 
-std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings,
-                                           const std::vector<uint32>& order)
+std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings)
 {
     const int32 held = TQRCompactString().GetCapacity();
     size_t nameBytes = 0;
-    bool fits = !order.empty();
+    bool fits = !listings.empty();
     for (const TQRResourceFile::TListing& listing : listings) {
         if (listing.named && listing.nameLength > 0) {
             fits = fits && listing.nameLength <= held;
             nameBytes += size_t(listing.nameLength);
         }
     }
-    if (!fits) {
-        auto node = std::make_unique<TVLDBNode>(type);
-        node->AddListedEntries(listings, order);
+    if (fits) {
+        auto node = std::make_unique<TVLListedType>(type);
+        node->Keep(listings, nameBytes);
         return node;
     }
-    auto node = std::make_unique<TVLListedType>(type);
-    node->Keep(listings, order, nameBytes);
+    // Sorted before any entry exists, so that the entries are made in their order.
+    const uint32 count = uint32(listings.size());
+    std::vector<uint32> order(count);
+    std::vector<uint32> scratch(count);
+    OrderByID(count, [&listings](uint32 r) { return listings[r].id; }, order.data(), scratch.data());
+    auto node = std::make_unique<TVLDBNode>(type);
+    node->AddListedEntries(listings, order);
     return node;
 }
 

@@ -120,12 +120,12 @@ private:
     bool fListed = false;
 };
 
-// The node of a listed type, whose entries (fresh, as AddListedEntries makes them) are made
-// the first time anything but the count, the size total or the save and close paths asks for
-// them: a file's open shows one type's entries of many. A type with a name too long to be held
-// in an entry without an allocation has its entries made at once.
-std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings,
-                                           const std::vector<uint32>& order);
+// The node of a listed type, whose entries (fresh, as AddListedEntries makes them, in ascending
+// ids, equal ids in the listing's order) are made the first time anything but the count, the
+// size total or the save and close paths asks for them: a file's open shows one type's entries
+// of many. A type with a name too long to be held in an entry without an allocation has its
+// entries made at once.
+std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings);
 
 struct TVLEntryBlock;
 

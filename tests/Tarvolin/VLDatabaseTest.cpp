@@ -400,8 +400,8 @@ TEST(VLListedType, EveryOperationMatchesTheTypeMadeWhole)
             TListingFixture listing(rows);
             auto whole = std::make_unique<TVLDBNode>(kTest);
             whole->AddListedEntries(listing.fListings, listing.fOrder);
-            std::unique_ptr<TVLDBNode> fresh = VLNewListedType(kTest, listing.fListings, listing.fOrder);
-            std::unique_ptr<TVLDBNode> shown = VLNewListedType(kTest, listing.fListings, listing.fOrder);
+            std::unique_ptr<TVLDBNode> fresh = VLNewListedType(kTest, listing.fListings);
+            std::unique_ptr<TVLDBNode> shown = VLNewListedType(kTest, listing.fListings);
             shown->ChildAt(0);
             listing.Scramble();
             const std::string expected = op.run(*whole);
@@ -425,7 +425,7 @@ TEST(VLListedType, MemoryIsTakenWithTheListingAndTheShowingAllocatesNothing)
     const std::string expected = Dump(*whole);
     std::unique_ptr<TVLDBNode> node;
     const uint32 attempts = QRSweepAllocationFailures(
-        true, [&] { node.reset(); }, [&] { node = VLNewListedType(kTest, listing.fListings, listing.fOrder); },
+        true, [&] { node.reset(); }, [&] { node = VLNewListedType(kTest, listing.fListings); },
         [&](bool complete) {
             EXPECT_EQ(node != nullptr, complete);
             if (!node)
@@ -440,7 +440,7 @@ TEST(VLListedType, MemoryIsTakenWithTheListingAndTheShowingAllocatesNothing)
             EXPECT_EQ(Dump(*node), expected);
         });
     EXPECT_GE(attempts, 3u) << "the array's room, the kept listing and the entries' block";
-    std::unique_ptr<TVLDBNode> unshown = VLNewListedType(kTest, listing.fListings, listing.fOrder);
+    std::unique_ptr<TVLDBNode> unshown = VLNewListedType(kTest, listing.fListings);
     EXPECT_EQ(unshown->CountChildren(), 3u);
 }
 
