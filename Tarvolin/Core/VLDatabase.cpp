@@ -202,8 +202,9 @@ public:
     explicit TVLListedType(TQRFourCC type) : TVLDBNode(type), fEntryKind(type) {}
     ~TVLListedType() override { DropListing(); }
 
-    // Everything the making needs is taken here, so that it cannot fail later.
-    void Keep(const std::vector<TQRResourceFile::TListing>& listings, size_t nameBytes);
+    // Everything the making needs is taken here, so that it cannot fail later; false, keeping
+    // nothing, when a name is longer than held.
+    bool Keep(const std::vector<TQRResourceFile::TListing>& listings, int32 held);
     void MakeEntries() noexcept;
     void DropListing() noexcept;
 
@@ -222,12 +223,14 @@ private:
     TKeptListing* fKept = nullptr;
 };
 
-void TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings, size_t nameBytes)
+bool TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings, int32 held)
 {
     const uint32 count = uint32(listings.size());
     fChildren.reserve(count);
+    // Room for every name at its longest, so that the names are not measured first: what is not
+    // written is never touched.
     fKept = static_cast<TKeptListing*>(
-        QRMemMgr::Allocate(count * (sizeof(TKeptListing) + 2 * sizeof(uint32)) + nameBytes));
+        QRMemMgr::Allocate(count * (sizeof(TKeptListing) + 2 * sizeof(uint32) + size_t(held))));
     fCount = count;
     fBlock = TVLEntryBatch::NewBlock(count);
     char* names = Names();
@@ -236,6 +239,10 @@ void TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings,
     TKeptListing* kept = fKept;
     for (const TQRResourceFile::TListing& listing : listings) {
         const int32 length = listing.named ? std::max(listing.nameLength, 0) : 0;
+        if (length > held) {
+            DropListing();
+            return false;
+        }
         *kept++ = {listing.size, offset, listing.id, listing.attributes, listing.named ? uint8(length) : kUnnamed};
         total += uint32(listing.size);
         if (length > 0) {
@@ -245,6 +252,7 @@ void TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings,
     }
     fSizeTotal = total;
     fListed = true;
+    return true;
 }
 
 void TVLListedType::MakeEntries() noexcept
@@ -282,19 +290,10 @@ void TVLListedType::DropListing() noexcept
 
 std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings)
 {
-    const int32 held = TQRCompactString().GetCapacity();
-    size_t nameBytes = 0;
-    bool fits = !listings.empty();
-    for (const TQRResourceFile::TListing& listing : listings) {
-        if (listing.named && listing.nameLength > 0) {
-            fits = fits && listing.nameLength <= held;
-            nameBytes += size_t(listing.nameLength);
-        }
-    }
-    if (fits) {
+    if (!listings.empty()) {
         auto node = std::make_unique<TVLListedType>(type);
-        node->Keep(listings, nameBytes);
-        return node;
+        if (node->Keep(listings, TQRCompactString().GetCapacity()))
+            return node;
     }
     // Sorted before any entry exists, so that the entries are made in their order.
     const uint32 count = uint32(listings.size());
