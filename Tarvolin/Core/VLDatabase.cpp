@@ -239,7 +239,7 @@ bool TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings,
     TKeptListing* kept = fKept;
     for (const TQRResourceFile::TListing& listing : listings) {
         const int32 length = listing.named ? std::max(listing.nameLength, 0) : 0;
-        if (length > held) {
+        if (length > held || length >= kUnnamed) {
             DropListing();
             return false;
         }
