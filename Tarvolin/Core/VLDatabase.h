@@ -56,7 +56,8 @@ public:
     virtual uint32 CountChildren() const noexcept;
     virtual TVLDBNode* ChildAt(uint32 index) const noexcept;
     // The sizes of the children, which are entries, added in 32 bits (wrapping): a type's row
-    // shows it on every draw, so it walks the array without a call per child.
+    // shows it on every draw, so it walks the array without a call per child, and a type whose
+    // entries are not made yet answers from its listing.
     int32 ChildSizeTotal() const noexcept;
     virtual TVLDBNode* FindChildByKind(TQRFourCC kind) const noexcept;
     virtual bool IndexOf(const TVLDBNode* child, uint32& index) const noexcept;
@@ -122,8 +123,8 @@ private:
 
 // The node of a listed type, whose entries (fresh, as AddListedEntries makes them, in ascending
 // ids, equal ids in the listing's order) are made the first time anything but the count, the
-// size total or the save and close paths asks for them: a file's open shows one type's entries
-// of many. A type with a name too long to be held in an entry without an allocation has its
+// size total, the modified test or the save and close paths asks for them: a file's open shows
+// one type's entries of many. A type with a name too long to be held in an entry without an allocation has its
 // entries made at once.
 std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings);
 
