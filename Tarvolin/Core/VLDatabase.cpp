@@ -7,8 +7,10 @@
 #include "VLEditor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -54,13 +56,24 @@ void FreeBlock(TVLEntryBlock* block) noexcept
 
 } // namespace
 
-TVLEntryBatch::TVLEntryBatch(uint32 count) : fOuter(gOpenBlock)
+TVLEntryBlock* TVLEntryBatch::NewBlock(uint32 count)
 {
     if (count == 0)
-        return;
+        return nullptr;
     // Not filled as new objects are: every entry carved from it is constructed whole.
-    fBlock = new (QRMemMgr::Allocate(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
-    gOpenBlock = fBlock;
+    return new (QRMemMgr::Allocate(kBlockHeader + size_t(count) * kEntrySlot)) TVLEntryBlock{count};
+}
+
+void TVLEntryBatch::FreeUnused(TVLEntryBlock* block) noexcept
+{
+    if (block)
+        FreeBlock(block);
+}
+
+TVLEntryBatch::TVLEntryBatch(TTaken taken) noexcept : fBlock(taken.block), fOuter(gOpenBlock)
+{
+    if (fBlock)
+        gOpenBlock = fBlock;
 }
 
 TVLEntryBatch::~TVLEntryBatch()
@@ -102,7 +115,209 @@ void TVLDBResource::operator delete(void* entry) noexcept
         FreeBlock(block);
 }
 
+// ---- Listed types --------------------------------------------------------------------------
+
+namespace {
+
+// What an entry is made from, in the file's order. Behind the array lie room for the entries'
+// order and for the sort's scratch, then the names' bytes.
+struct TKeptListing {
+    int32 size;
+    // Into the names' bytes.
+    uint32 nameOffset;
+    int16 id;
+    uint8 attributes;
+    // At most the inline capacity of a name, or kUnnamed.
+    uint8 nameLength;
+};
+constexpr uint8 kUnnamed = 0xFF;
+
+// The positions 0..count-1 in ascending order of idAt(position), equal ids (a damaged map) in
+// position order: a stable counting sort on the id's offset from the lowest id, in one digit or
+// two of as few bits as the ids' spread needs, so that a type's few hundred entries are not
+// sorted over 256 buckets twice. Scratch has room for count positions.
+template <class TIdAt>
+void OrderByID(uint32 count, TIdAt idAt, uint32* order, uint32* scratch) noexcept
+{
+    // Files are often written in id order already.
+    uint32 sorted = 1;
+    while (sorted < count && idAt(sorted - 1) <= idAt(sorted))
+        ++sorted;
+    if (sorted >= count || count > 0x10000) {
+        for (uint32 r = 0; r < count; ++r)
+            order[r] = r;
+        // Two digits carry the position in the low half of a word: a type of more (a map holds
+        // no more) is sorted in one piece, and with nothing to spare in place.
+        if (sorted < count)
+            std::stable_sort(order, order + count, [&idAt](uint32 a, uint32 b) { return idAt(a) < idAt(b); });
+        return;
+    }
+    int32 lowest = idAt(0);
+    int32 highest = lowest;
+    for (uint32 r = 1; r < count; ++r) {
+        lowest = std::min<int32>(lowest, idAt(r));
+        highest = std::max<int32>(highest, idAt(r));
+    }
+    auto key = [&idAt, lowest](uint32 r) { return uint32(idAt(r) - lowest); };
+    // Out of order, so the spread is at least 1.
+    const uint32 bits = uint32(std::bit_width(uint32(highest - lowest)));
+    const uint32 lowBits = bits <= 8 ? bits : bits / 2;
+    const uint32 lowMask = (1u << lowBits) - 1;
+    uint32 low[256];
+    uint32 high[256];
+    std::fill_n(low, lowMask + 1, 0u);
+    // Starts of the buckets from their counts.
+    auto toStarts = [](uint32* buckets, uint32 n) {
+        uint32 start = 0;
+        for (uint32 b = 0; b < n; ++b)
+            start += std::exchange(buckets[b], start);
+    };
+    if (bits <= 8) {
+        for (uint32 r = 0; r < count; ++r)
+            ++low[key(r)];
+        toStarts(low, lowMask + 1);
+        for (uint32 r = 0; r < count; ++r)
+            order[low[key(r)]++] = r;
+        return;
+    }
+    const uint32 highBuckets = 1u << (bits - lowBits);
+    std::fill_n(high, highBuckets, 0u);
+    for (uint32 r = 0; r < count; ++r) {
+        ++low[key(r) & lowMask];
+        ++high[key(r) >> lowBits];
+    }
+    toStarts(low, lowMask + 1);
+    toStarts(high, highBuckets);
+    // The key above the position, so that the second digit needs no second look at the listing.
+    for (uint32 r = 0; r < count; ++r)
+        scratch[low[key(r) & lowMask]++] = (key(r) << 16) | r;
+    for (uint32 i = 0; i < count; ++i)
+        order[high[scratch[i] >> (16 + lowBits)]++] = scratch[i] & 0xFFFF;
+}
+
+} // namespace
+
+class TVLListedType final : public TVLDBNode {
+public:
+    explicit TVLListedType(TQRFourCC type) : TVLDBNode(type), fEntryKind(type) {}
+    ~TVLListedType() override { DropListing(); }
+
+    // Everything the making needs is taken here, so that it cannot fail later; false, keeping
+    // nothing, when a name is longer than held.
+    bool Keep(const std::vector<TQRResourceFile::TListing>& listings, int32 held);
+    void MakeEntries() noexcept;
+    void DropListing() noexcept;
+
+    uint32 fCount = 0;
+    // Wrapping, as the entries' total does.
+    uint32 fSizeTotal = 0;
+
+private:
+    uint32* OrderArea() const noexcept { return reinterpret_cast<uint32*>(fKept + fCount); }
+    char* Names() const noexcept { return reinterpret_cast<char*>(OrderArea() + 2 * size_t(fCount)); }
+
+    // The type's when listed, as the entries would have taken it then.
+    TQRFourCC fEntryKind;
+    TVLEntryBlock* fBlock = nullptr;
+    // QRMemMgr: the kept listings, the order and scratch room, the names.
+    TKeptListing* fKept = nullptr;
+};
+
+bool TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings, int32 held)
+{
+    const uint32 count = uint32(listings.size());
+    fChildren.reserve(count);
+    // Room for every name at its longest, so that the names are not measured first: what is not
+    // written is never touched.
+    fKept = static_cast<TKeptListing*>(
+        QRMemMgr::Allocate(count * (sizeof(TKeptListing) + 2 * sizeof(uint32) + size_t(held))));
+    fCount = count;
+    fBlock = TVLEntryBatch::NewBlock(count);
+    char* names = Names();
+    uint32 offset = 0;
+    uint32 total = 0;
+    TKeptListing* kept = fKept;
+    for (const TQRResourceFile::TListing& listing : listings) {
+        const int32 length = listing.named ? std::max(listing.nameLength, 0) : 0;
+        if (length > held || length >= kUnnamed) {
+            DropListing();
+            return false;
+        }
+        *kept++ = {listing.size, offset, listing.id, listing.attributes, listing.named ? uint8(length) : kUnnamed};
+        total += uint32(listing.size);
+        if (length > 0) {
+            std::memcpy(names + offset, listing.nameBytes, size_t(length));
+            offset += uint32(length);
+        }
+    }
+    fSizeTotal = total;
+    fListed = true;
+    return true;
+}
+
+void TVLListedType::MakeEntries() noexcept
+{
+    // Nothing here allocates: the sort has its room, the block a slot for each entry, the array
+    // its room, and every name fits in its entry.
+    fListed = false;
+    uint32* order = OrderArea();
+    const TKeptListing* kept = fKept;
+    OrderByID(fCount, [kept](uint32 r) { return kept[r].id; }, order, order + fCount);
+    const char* names = Names();
+    {
+        TVLEntryBatch batch{TVLEntryBatch::TTaken{std::exchange(fBlock, nullptr)}};
+        for (uint32 k = 0; k < fCount; ++k) {
+            const TKeptListing& from = kept[order[k]];
+            TQRResourceFile::TListing listing;
+            listing.id = from.id;
+            listing.attributes = from.attributes;
+            listing.named = from.nameLength != kUnnamed;
+            listing.size = from.size;
+            listing.nameBytes = names + from.nameOffset;
+            listing.nameLength = listing.named ? from.nameLength : 0;
+            fChildren.push_back(new TVLDBResource(fEntryKind, listing));
+        }
+    }
+    QRMemMgr::Free(std::exchange(fKept, nullptr));
+}
+
+void TVLListedType::DropListing() noexcept
+{
+    fListed = false;
+    TVLEntryBatch::FreeUnused(std::exchange(fBlock, nullptr));
+    QRMemMgr::Free(std::exchange(fKept, nullptr));
+}
+
+std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings)
+{
+    if (!listings.empty()) {
+        auto node = std::make_unique<TVLListedType>(type);
+        if (node->Keep(listings, TQRCompactString().GetCapacity()))
+            return node;
+    }
+    // Sorted before any entry exists, so that the entries are made in their order.
+    const uint32 count = uint32(listings.size());
+    std::vector<uint32> order(count);
+    std::vector<uint32> scratch(count);
+    OrderByID(count, [&listings](uint32 r) { return listings[r].id; }, order.data(), scratch.data());
+    auto node = std::make_unique<TVLDBNode>(type);
+    node->AddListedEntries(listings, order);
+    return node;
+}
+
 // ---- Nodes ---------------------------------------------------------------------------------
+
+void TVLDBNode::MakeListedEntries() const noexcept
+{
+    // Logically const: the entries stand for what the kept listing already tells.
+    const_cast<TVLListedType&>(Listed()).MakeEntries();
+}
+
+const TVLListedType& TVLDBNode::Listed() const noexcept
+{
+    // Only a listed type keeps a listing.
+    return static_cast<const TVLListedType&>(*this);
+}
 
 TVLDBNode::~TVLDBNode()
 {
@@ -111,6 +326,8 @@ TVLDBNode::~TVLDBNode()
 
 void TVLDBNode::DeleteChildren() noexcept
 {
+    if (fListed)
+        const_cast<TVLListedType&>(Listed()).DropListing();
     std::vector<TVLDBNode*> children;
     children.swap(fChildren);
     for (TVLDBNode* child : children)
@@ -133,13 +350,21 @@ void TVLDBNode::StoreName(const char* bytes, int32 length)
     fNamed = true;
 }
 
+uint32 TVLDBNode::CountChildren() const noexcept
+{
+    return fListed ? Listed().fCount : uint32(fChildren.size());
+}
+
 TVLDBNode* TVLDBNode::ChildAt(uint32 index) const noexcept
 {
+    MakeListed();
     return index < fChildren.size() ? fChildren[index] : nullptr;
 }
 
 int32 TVLDBNode::ChildSizeTotal() const noexcept
 {
+    if (fListed)
+        return int32(Listed().fSizeTotal);
     uint32 total = 0;
     for (const TVLDBNode* child : fChildren)
         total += uint32(static_cast<const TVLDBResource*>(child)->GetSize());
@@ -148,6 +373,7 @@ int32 TVLDBNode::ChildSizeTotal() const noexcept
 
 TVLDBNode* TVLDBNode::FindChildByKind(TQRFourCC kind) const noexcept
 {
+    MakeListed();
     for (TVLDBNode* child : fChildren) {
         if (child->GetKind() == kind)
             return child;
@@ -157,6 +383,7 @@ TVLDBNode* TVLDBNode::FindChildByKind(TQRFourCC kind) const noexcept
 
 bool TVLDBNode::IndexOf(const TVLDBNode* child, uint32& index) const noexcept
 {
+    MakeListed();
     auto found = std::find(fChildren.begin(), fChildren.end(), child);
     if (found == fChildren.end())
         return false;
@@ -166,12 +393,15 @@ bool TVLDBNode::IndexOf(const TVLDBNode* child, uint32& index) const noexcept
 
 void TVLDBNode::AddChild(TVLDBNode* child)
 {
+    // Made first: a listed type's array is empty until then.
+    MakeListed();
     InsertChild(child, uint32(fChildren.size()));
 }
 
 void TVLDBNode::InsertChild(TVLDBNode* child, uint32 index)
 {
     std::unique_ptr<TVLDBNode> owned(child);
+    MakeListed();
     fChildren.insert(fChildren.begin() + std::min<size_t>(index, fChildren.size()), child);
     owned.release();
 }
@@ -179,6 +409,7 @@ void TVLDBNode::InsertChild(TVLDBNode* child, uint32 index)
 void TVLDBNode::AddListedEntries(const std::vector<TQRResourceFile::TListing>& listings,
                                  const std::vector<uint32>& order)
 {
+    MakeListed();
     // Room first, so that no append throws once an entry exists.
     fChildren.reserve(fChildren.size() + order.size());
     TVLEntryBatch batch{uint32(order.size())};
@@ -188,11 +419,16 @@ void TVLDBNode::AddListedEntries(const std::vector<TQRResourceFile::TListing>& l
 
 void TVLDBNode::RemoveChild(TVLDBNode* child) noexcept
 {
+    MakeListed();
     fChildren.erase(std::remove(fChildren.begin(), fChildren.end(), child), fChildren.end());
 }
 
+// Fresh entries have no bytes, no editor and no flag of their own: a type whose entries are
+// not made yet has nothing to save, end, clear or close, and is modified by its own flag alone.
 int32 TVLDBNode::SaveDB(TQRResourceFile* file)
 {
+    if (fListed)
+        return kQRNoError;
     for (TVLDBNode* child : fChildren) {
         if (!child->IsModified(2))
             continue;
@@ -205,6 +441,8 @@ int32 TVLDBNode::SaveDB(TQRResourceFile* file)
 
 void TVLDBNode::EndSave(bool saved) noexcept
 {
+    if (fListed)
+        return;
     for (TVLDBNode* child : fChildren)
         child->EndSave(saved);
 }
@@ -213,6 +451,8 @@ bool TVLDBNode::IsModified(int32 mask)
 {
     if (fFlags & kVLNodeModified)
         return true;
+    if (fListed)
+        return false;
     return std::any_of(fChildren.begin(), fChildren.end(), [mask](TVLDBNode* c) { return c->IsModified(mask); });
 }
 
@@ -224,6 +464,8 @@ void TVLDBNode::SetModified(bool modified)
 void TVLDBNode::ClearModified()
 {
     SetModified(false);
+    if (fListed)
+        return;
     for (TVLDBNode* child : fChildren)
         child->ClearModified();
 }
@@ -244,12 +486,14 @@ int32 TVLDBNode::UniqueId(int32 start, int32 low, int32 high)
 
 bool TVLDBNode::IsIdFree(int32 id, const TVLDBNode* except)
 {
+    MakeListed();
     return std::all_of(fChildren.begin(), fChildren.end(),
                        [&](TVLDBNode* child) { return child == except || child->IsIdFree(id, except); });
 }
 
 void TVLDBNode::SortChildren(TVLNodeComparator comparator)
 {
+    MakeListed();
     auto& a = fChildren;
     if (a.size() < kExchangeSortLimit) {
         for (size_t j = 0; j < a.size(); ++j) {
@@ -265,6 +509,8 @@ void TVLDBNode::SortChildren(TVLNodeComparator comparator)
 
 int32 TVLDBNode::CloseEditors()
 {
+    if (fListed)
+        return kQRNoError;
     for (TVLDBNode* child : fChildren) {
         int32 error = child->CloseEditors();
         if (error != kQRNoError)
@@ -279,6 +525,7 @@ void TVLDBNode::DeepCopy(const TVLDBNode& source)
     fKind = source.fKind;
     SetName(source.GetName());
     DeleteChildren();
+    source.MakeListed();
     for (TVLDBNode* child : source.fChildren) {
         auto copy = std::make_unique<TVLDBNode>();
         copy->DeepCopy(*child);

@@ -34,6 +34,7 @@ constexpr int32 kVLEditorHex = 1;
 constexpr int32 kVLEditorTextual = 2;
 
 class TVLDBNode;
+class TVLListedType;
 // Below 0: a and b (in array order) must change places.
 using TVLNodeComparator = int32 (*)(TVLDBNode* a, TVLDBNode* b);
 
@@ -52,10 +53,11 @@ public:
     virtual void SetName(const TQRString* name);
     virtual void SetKind(TQRFourCC kind) noexcept { fKind = kind; }
 
-    virtual uint32 CountChildren() const noexcept { return uint32(fChildren.size()); }
+    virtual uint32 CountChildren() const noexcept;
     virtual TVLDBNode* ChildAt(uint32 index) const noexcept;
     // The sizes of the children, which are entries, added in 32 bits (wrapping): a type's row
-    // shows it on every draw, so it walks the array without a call per child.
+    // shows it on every draw, so it walks the array without a call per child, and a type whose
+    // entries are not made yet answers from its listing.
     int32 ChildSizeTotal() const noexcept;
     virtual TVLDBNode* FindChildByKind(TQRFourCC kind) const noexcept;
     virtual bool IndexOf(const TVLDBNode* child, uint32& index) const noexcept;
@@ -98,13 +100,33 @@ protected:
     int32 fFlags = 0;
 
 private:
+    friend class TVLListedType;
+
+    // A type that still keeps its listing makes its entries first.
+    void MakeListed() const noexcept
+    {
+        if (fListed)
+            MakeListedEntries();
+    }
+    void MakeListedEntries() const noexcept;
+    const TVLListedType& Listed() const noexcept;
+
     // Beside the flags, in what would be padding: a file's listing makes thousands of nodes.
     TQRFourCC fKind;
     std::vector<TVLDBNode*> fChildren;
     // Held in the node: a file's listing makes thousands of nodes, each named.
     TQRCompactString fName;
     bool fNamed = false;
+    // The entries are not made yet: the node keeps a copy of its type's listing instead.
+    bool fListed = false;
 };
+
+// The node of a listed type, whose entries (fresh, as AddListedEntries makes them, in ascending
+// ids, equal ids in the listing's order) are made the first time anything but the count, the
+// size total, the modified test or the save and close paths asks for them: a file's open shows
+// one type's entries of many. A type with a name too long to be held in an entry without an allocation has its
+// entries made at once.
+std::unique_ptr<TVLDBNode> VLNewListedType(TQRFourCC type, const std::vector<TQRResourceFile::TListing>& listings);
 
 struct TVLEntryBlock;
 
@@ -114,13 +136,24 @@ struct TVLEntryBlock;
 // without a batch, or beyond its room, come from the heap one by one.
 class TVLEntryBatch {
 public:
-    explicit TVLEntryBatch(uint32 count);
+    // A block taken before (null for none), which the batch then owns.
+    struct TTaken {
+        TVLEntryBlock* block;
+    };
+
+    explicit TVLEntryBatch(uint32 count) : TVLEntryBatch(TTaken{NewBlock(count)}) {}
+    explicit TVLEntryBatch(TTaken taken) noexcept;
     TVLEntryBatch(const TVLEntryBatch&) = delete;
     TVLEntryBatch& operator=(const TVLEntryBatch&) = delete;
     ~TVLEntryBatch();
 
+    // Room for count entries, untouched but for its header; null for none.
+    static TVLEntryBlock* NewBlock(uint32 count);
+    // A block no entry was carved from.
+    static void FreeUnused(TVLEntryBlock* block) noexcept;
+
 private:
-    TVLEntryBlock* fBlock = nullptr;
+    TVLEntryBlock* fBlock;
     TVLEntryBlock* fOuter;
 };
 

@@ -23,7 +23,6 @@
 #include "VLStringsExport.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
 namespace {
@@ -92,77 +91,6 @@ uint32 CaseFoldedType(TQRFourCC code)
         key = (key << 8) | c;
     }
     return key;
-}
-
-// The listings' positions in ascending id order, equal ids (a damaged map) in the file's order:
-// a stable counting sort on the id's offset from the lowest id, in one digit or two of as few
-// bits as the ids' spread needs, so that a type's few hundred entries are not sorted over 256
-// buckets twice.
-void OrderByID(const std::vector<TQRResourceFile::TListing>& listings, std::vector<uint32>& order,
-               std::vector<uint32>& scratch)
-{
-    const uint32 count = uint32(listings.size());
-    order.resize(count);
-    // Files are often written in id order already.
-    uint32 sorted = 1;
-    while (sorted < count && listings[sorted - 1].id <= listings[sorted].id)
-        ++sorted;
-    if (sorted >= count) {
-        for (uint32 r = 0; r < count; ++r)
-            order[r] = r;
-        return;
-    }
-    // Two digits carry the position in the low half of a word: a type of more (a map holds no
-    // more) is sorted in one piece.
-    if (count > 0x10000) {
-        for (uint32 r = 0; r < count; ++r)
-            order[r] = r;
-        std::stable_sort(order.begin(), order.end(),
-                         [&listings](uint32 a, uint32 b) { return listings[a].id < listings[b].id; });
-        return;
-    }
-    int32 lowest = listings[0].id;
-    int32 highest = lowest;
-    for (uint32 r = 1; r < count; ++r) {
-        lowest = std::min<int32>(lowest, listings[r].id);
-        highest = std::max<int32>(highest, listings[r].id);
-    }
-    auto key = [&listings, lowest](uint32 r) { return uint32(listings[r].id - lowest); };
-    // Out of order, so the spread is at least 1.
-    const uint32 bits = uint32(std::bit_width(uint32(highest - lowest)));
-    const uint32 lowBits = bits <= 8 ? bits : bits / 2;
-    const uint32 lowMask = (1u << lowBits) - 1;
-    uint32 low[256];
-    uint32 high[256];
-    std::fill_n(low, lowMask + 1, 0u);
-    // Starts of the buckets from their counts.
-    auto toStarts = [](uint32* buckets, uint32 n) {
-        uint32 start = 0;
-        for (uint32 b = 0; b < n; ++b)
-            start += std::exchange(buckets[b], start);
-    };
-    if (bits <= 8) {
-        for (uint32 r = 0; r < count; ++r)
-            ++low[key(r)];
-        toStarts(low, lowMask + 1);
-        for (uint32 r = 0; r < count; ++r)
-            order[low[key(r)]++] = r;
-        return;
-    }
-    const uint32 highBuckets = 1u << (bits - lowBits);
-    std::fill_n(high, highBuckets, 0u);
-    for (uint32 r = 0; r < count; ++r) {
-        ++low[key(r) & lowMask];
-        ++high[key(r) >> lowBits];
-    }
-    toStarts(low, lowMask + 1);
-    toStarts(high, highBuckets);
-    // The key above the position, so that the second digit needs no second look at the listing.
-    scratch.resize(count);
-    for (uint32 r = 0; r < count; ++r)
-        scratch[low[key(r) & lowMask]++] = (key(r) << 16) | r;
-    for (uint32 packed : scratch)
-        order[high[packed >> (16 + lowBits)]++] = packed & 0xFFFF;
 }
 
 } // namespace
@@ -242,17 +170,11 @@ void TVLRootNode::BuildTree()
         return;
     const int32 types = file->CountTypes();
     std::vector<TQRResourceFile::TListing> listings;
-    std::vector<uint32> order;
-    std::vector<uint32> scratch;
     for (int32 t = 1; t <= types; ++t) {
         TQRFourCC type = 0;
         Check(file->GetIndType(&type, t));
         Check(file->GetListings(type, listings));
-        // Sorted before any entry exists, so that the entries are made in their order.
-        OrderByID(listings, order, scratch);
-        auto node = std::make_unique<TVLDBNode>(type);
-        node->AddListedEntries(listings, order);
-        AddChild(node.release());
+        AddChild(VLNewListedType(type, listings).release());
     }
     SortChildren(VLCompareTypeNodes);
 }

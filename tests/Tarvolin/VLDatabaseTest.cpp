@@ -2,8 +2,11 @@
 // an entry to its editor and back.
 #include "VLDocumentTestSupport.h"
 
+#include "support/QRAllocationSweep.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -216,6 +219,229 @@ TEST(VLDBNode, ChildrenNamesAndDeepCopies)
     EXPECT_TRUE(a->GetName()->IsEmpty());
     a->SetName(nullptr);
     EXPECT_EQ(a->GetName(), nullptr);
+}
+
+// ---- Listed types ---------------------------------------------------------------------------
+
+// A type's listing as a file's map gives it, out of id order; the names' bytes live in the
+// fixture, so that overwriting them shows whether a node still points at them.
+class TListingFixture {
+public:
+    struct TRow {
+        int16 id;
+        uint8 attributes;
+        int32 size;
+        const char* name;
+    };
+    explicit TListingFixture(const std::vector<TRow>& rows)
+    {
+        fNames.reserve(rows.size());
+        for (const TRow& row : rows) {
+            fNames.emplace_back(row.name ? row.name : "");
+            TQRResourceFile::TListing listing;
+            listing.id = row.id;
+            listing.attributes = row.attributes;
+            listing.size = row.size;
+            listing.named = row.name != nullptr;
+            listing.nameBytes = row.name ? fNames.back().data() : nullptr;
+            listing.nameLength = int32(fNames.back().size());
+            fListings.push_back(listing);
+        }
+        fOrder.resize(rows.size());
+        std::iota(fOrder.begin(), fOrder.end(), 0u);
+        std::stable_sort(fOrder.begin(), fOrder.end(),
+                         [this](uint32 a, uint32 b) { return fListings[a].id < fListings[b].id; });
+    }
+    // As a rename or a save that moves the map's names would.
+    void Scramble()
+    {
+        for (std::string& name : fNames)
+            std::fill(name.begin(), name.end(), '#');
+    }
+
+    std::vector<std::string> fNames;
+    std::vector<TQRResourceFile::TListing> fListings;
+    std::vector<uint32> fOrder;
+};
+
+// The node and its entries as everything outside it sees them, what needs no entry first. The
+// total adds entries' sizes: a deep copy's plain children have none.
+std::string Dump(TVLDBNode& node, bool plainChildren = false)
+{
+    std::string text = std::to_string(node.CountChildren()) + " total " +
+                       (plainChildren ? "-" : std::to_string(node.ChildSizeTotal())) + " flags " + std::to_string(node.GetFlags()) + " modified " +
+                       std::to_string(node.IsModified(0)) + std::to_string(node.IsModified(1)) +
+                       std::to_string(node.IsModified(2)) + ":";
+    for (uint32 i = 0; i < node.CountChildren(); ++i) {
+        auto* e = dynamic_cast<TVLDBResource*>(node.ChildAt(i));
+        if (!e) {
+            text += " [plain " + std::to_string(node.ChildAt(i)->GetKind()) + "]";
+            continue;
+        }
+        text += " [" + std::to_string(e->GetKind() == kTest) + " " + std::to_string(e->GetID()) + " " +
+                std::to_string(e->GetStoredID()) + " " +
+                (e->GetName() ? "'" + std::string(e->GetName()->Buffer(), size_t(e->GetName()->GetByteLength())) + "'"
+                              : std::string("-")) +
+                " " + std::to_string(e->GetAttributes()) + " " + std::to_string(e->GetSize()) + " " +
+                std::to_string(e->GetFlags()) + " " + std::to_string(e->GetData() != nullptr) + "]";
+    }
+    return text;
+}
+
+const std::string kLongest(23, 'q');
+const std::string kTooLong(24, 'r');
+const std::string kLongestInFile(255, 's');
+
+// Every operation on a type's node answers and leaves the same whether its entries were never
+// asked for, were asked for before, or were made whole at once as a plain node makes them; and
+// the listing the node was made from can change under it. The same over a type whose long names
+// make it take its entries at once.
+TEST(VLListedType, EveryOperationMatchesTheTypeMadeWhole)
+{
+    const std::vector<std::vector<TListingFixture::TRow>> types = {
+        {{130, 0x20, 7, "third"}, {128, 0x04, 100, nullptr}, {-5, 0, 0, ""}, {129, 0x08, -3, kLongest.c_str()},
+         {128, 0x02, 0x7FFFFFFF, "twice"}, {4, 0x40, 9, "x"}},
+        {{2, 0, 1, "short"}, {1, 0x20, 2, kTooLong.c_str()}, {3, 0, 3, kLongestInFile.c_str()}}};
+    using TOperation = std::function<std::string(TVLDBNode&)>;
+    auto entry = [](int32 id, int32 size) { return new TVLDBResource(kTest, id, id, 0, size, Block("new"), nullptr, false); };
+    auto first = [](TVLDBNode& node) { return static_cast<TVLDBResource*>(node.ChildAt(0)); };
+    const struct {
+        const char* what;
+        TOperation run;
+        bool plainChildren = false;
+    } operations[] = {
+        {"nothing", [](TVLDBNode&) { return std::string(); }},
+        {"count and total",
+         [](TVLDBNode& n) { return std::to_string(n.CountChildren()) + " " + std::to_string(n.ChildSizeTotal()); }},
+        {"a child and one past the end", [](TVLDBNode& n) {
+             return std::to_string(n.ChildAt(n.CountChildren()) == nullptr) + Dump(*n.ChildAt(1));
+         }},
+        {"index of", [](TVLDBNode& n) {
+             uint32 index = 99;
+             TVLDBNode other(kTest);
+             const bool absent = n.IndexOf(&other, index);
+             const bool found = n.IndexOf(n.ChildAt(2), index);
+             return std::to_string(absent) + std::to_string(found) + std::to_string(index);
+         }},
+        {"find by kind", [](TVLDBNode& n) {
+             uint32 index = 99;
+             n.IndexOf(n.FindChildByKind(kTest), index);
+             return std::to_string(index) + std::to_string(n.FindChildByKind('none') == nullptr);
+         }},
+        {"add", [&](TVLDBNode& n) { n.AddChild(entry(7, 11)); return std::string(); }},
+        {"insert first and in the middle", [&](TVLDBNode& n) {
+             n.InsertChild(entry(8, 1), 0);
+             n.InsertChild(entry(9, 2), 2);
+             return std::string();
+         }},
+        {"remove", [&](TVLDBNode& n) {
+             TVLDBResource* gone = first(n);
+             n.RemoveChild(gone);
+             delete gone;
+             return std::string();
+         }},
+        {"delete all", [](TVLDBNode& n) { n.DeleteChildren(); return std::string(); }},
+        {"delete all and add", [&](TVLDBNode& n) {
+             n.DeleteChildren();
+             n.AddChild(entry(5, 5));
+             return std::string();
+         }},
+        {"sort descending", [](TVLDBNode& n) {
+             n.SortChildren([](TVLDBNode* a, TVLDBNode* b) { return -VLCompareResourceIds(a, b); });
+             return std::string();
+         }},
+        {"ids free", [&](TVLDBNode& n) {
+             return std::to_string(n.IsIdFree(1, nullptr)) + std::to_string(n.IsIdFree(2, nullptr)) +
+                    std::to_string(n.IsIdFree(130, nullptr)) + std::to_string(n.IsIdFree(6, nullptr)) +
+                    std::to_string(n.IsIdFree(first(n)->GetID(), first(n))) + " " +
+                    std::to_string(n.UniqueId(128, 0, 0x7FFF)) + " " + std::to_string(n.UniqueId(1, 1, 4));
+         }},
+        {"modified flag set and cleared", [](TVLDBNode& n) {
+             n.SetModified(true);
+             std::string text = Dump(n);
+             n.ClearModified();
+             return text;
+         }},
+        {"an entry changed, then cleared", [&](TVLDBNode& n) {
+             TQRHeapString name("renamed");
+             first(n)->SetInfo(300, 0x20, &name);
+             std::string text = std::to_string(n.IsModified(0)) + std::to_string(n.IsModified(2));
+             n.ClearModified();
+             return text;
+         }},
+        {"a size changed", [&](TVLDBNode& n) {
+             first(n)->SetSize(1000);
+             return std::to_string(n.ChildSizeTotal());
+         }},
+        {"save, end and close with nothing changed", [](TVLDBNode& n) {
+             const int32 saved = n.SaveDB(nullptr);
+             n.EndSave(true);
+             n.EndSave(false);
+             return std::to_string(saved) + " " + std::to_string(n.CloseEditors());
+         }},
+        {"deep copy of it", [](TVLDBNode& n) {
+             TVLDBNode copy;
+             copy.DeepCopy(n);
+             return std::to_string(copy.CountChildren()) + " " + std::to_string(copy.ChildAt(0)->GetKind() == kTest) +
+                    std::to_string(copy.ChildAt(0)->GetName() != nullptr);
+         }},
+        {"deep copy into it", [](TVLDBNode& n) {
+             TVLDBNode source(kTest);
+             source.AddChild(new TVLDBNode('one '));
+             n.DeepCopy(source);
+             return std::to_string(n.CountChildren()) + std::to_string(n.ChildAt(0)->GetKind() == 'one ');
+         },
+         true},
+    };
+    for (const auto& rows : types) {
+        SCOPED_TRACE(rows.size());
+        for (const auto& op : operations) {
+            SCOPED_TRACE(op.what);
+            TListingFixture listing(rows);
+            auto whole = std::make_unique<TVLDBNode>(kTest);
+            whole->AddListedEntries(listing.fListings, listing.fOrder);
+            std::unique_ptr<TVLDBNode> fresh = VLNewListedType(kTest, listing.fListings);
+            std::unique_ptr<TVLDBNode> shown = VLNewListedType(kTest, listing.fListings);
+            shown->ChildAt(0);
+            listing.Scramble();
+            const std::string expected = op.run(*whole);
+            const std::string expectedAfter = Dump(*whole, op.plainChildren);
+            EXPECT_EQ(op.run(*fresh), expected) << "never shown";
+            EXPECT_EQ(Dump(*fresh, op.plainChildren), expectedAfter) << "never shown";
+            EXPECT_EQ(op.run(*shown), expected) << "shown";
+            EXPECT_EQ(Dump(*shown, op.plainChildren), expectedAfter) << "shown";
+        }
+    }
+}
+
+// A type is listed whole or not at all, and its first showing allocates nothing: every block
+// it needs was taken with its listing. One never shown frees what it kept (a leak shows to the
+// sanitizers).
+TEST(VLListedType, MemoryIsTakenWithTheListingAndTheShowingAllocatesNothing)
+{
+    TListingFixture listing({{3, 0, 30, "c"}, {1, 0x20, 10, nullptr}, {2, 0, 20, kLongest.c_str()}});
+    auto whole = std::make_unique<TVLDBNode>(kTest);
+    whole->AddListedEntries(listing.fListings, listing.fOrder);
+    const std::string expected = Dump(*whole);
+    std::unique_ptr<TVLDBNode> node;
+    const uint32 attempts = QRSweepAllocationFailures(
+        true, [&] { node.reset(); }, [&] { node = VLNewListedType(kTest, listing.fListings); },
+        [&](bool complete) {
+            EXPECT_EQ(node != nullptr, complete);
+            if (!node)
+                return;
+            EXPECT_EQ(node->CountChildren(), 3u);
+            EXPECT_EQ(node->ChildSizeTotal(), 60);
+            QRMemMgr::FailAllocation(1, true);
+            TVLDBNode* child = node->ChildAt(2);
+            EXPECT_FALSE(QRMemMgr::AllocationFailed()) << "the showing allocated";
+            QRMemMgr::FailAllocation(0);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(Dump(*node), expected);
+        });
+    EXPECT_GE(attempts, 3u) << "the array's room, the kept listing and the entries' block";
+    std::unique_ptr<TVLDBNode> unshown = VLNewListedType(kTest, listing.fListings);
+    EXPECT_EQ(unshown->CountChildren(), 3u);
 }
 
 // ---- Entries and their editors on a document --------------------------------------------

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <map>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -77,6 +79,31 @@ std::vector<std::string> Raw(const std::vector<TRaw>& contents)
 
 class VLResourceDocument : public TOpenDocumentsFixture {
 protected:
+    // The tree rebuilt with each allocation failing in turn (and, when asked, every one after
+    // it): it holds the types whole, with the counts given, each entry as the file has it,
+    // asked for after the failure; and all of it when nothing failed. The number of attempts.
+    uint32 SweepRebuild(TVLDocument& document, bool alsoEveryLater, const std::map<TQRFourCC, uint32>& counts)
+    {
+        const std::vector<std::string> whole = Tree(document.GetRoot());
+        return QRSweepAllocationFailures(
+            alsoEveryLater, [] {}, [&] { document.GetRoot().Revert(); },
+            [&](bool complete) {
+                TVLRootNode& root = document.GetRoot();
+                const std::vector<std::string> made = Tree(root);
+                if (complete) {
+                    EXPECT_EQ(made, whole);
+                    return;
+                }
+                for (uint32 t = 0; t < root.CountChildren(); ++t) {
+                    TVLDBNode* type = root.ChildAt(t);
+                    SCOPED_TRACE(Type(type->GetKind()));
+                    EXPECT_EQ(type->CountChildren(), counts.at(type->GetKind()));
+                }
+                for (const std::string& line : made)
+                    EXPECT_NE(std::find(whole.begin(), whole.end(), line), whole.end()) << line;
+            });
+    }
+
     // Edits of every kind: new bytes, a renumbered and renamed entry, a deleted protected
     // resource, a deleted plain one, and a new entry; the count as an editor would leave it.
     void Edit(TVLDocument& document)
@@ -739,23 +766,118 @@ TEST_F(VLResourceDocument, ATreeRebuiltShortOfMemoryHoldsOnlyWholeTypes)
         resources.push_back({kIcon, id, "i", longName.c_str()});
     TVLDocument& document = Open(MakeFile("short.rsr", resources));
     const std::vector<std::string> whole = Tree(document.GetRoot());
-    const uint32 attempts = QRSweepAllocationFailures(
-        false, [] {}, [&] { document.GetRoot().Revert(); },
-        [&](bool complete) {
-            TVLRootNode& root = document.GetRoot();
-            if (complete) {
-                EXPECT_EQ(Tree(root), whole);
-                return;
-            }
-            for (uint32 t = 0; t < root.CountChildren(); ++t) {
-                TVLDBNode* type = root.ChildAt(t);
-                SCOPED_TRACE(Type(type->GetKind()));
-                EXPECT_EQ(type->CountChildren(), type->GetKind() == kText ? 3u : 4u);
-            }
-        });
+    const uint32 attempts = SweepRebuild(document, false, {{kText, 3}, {kIcon, 4}});
     EXPECT_GT(attempts, 7u) << "every entry allocates";
     document.GetRoot().Revert();
     EXPECT_EQ(Tree(document.GetRoot()), whole);
+}
+
+// A file whose types the window shows one at a time: ICON first; STR# holds the longest name an
+// entry keeps in place, PICT a longer one.
+std::vector<TFixtureResource> SeveralTypes()
+{
+    static const std::string longest(23, 'l');
+    static const std::string longer(30, 'L');
+    return {{kText, 130, "c", "third"},  {kText, 128, "a", "first", 0x20}, {kText, 129, "b"},
+            {kIcon, 6, "six", "i6", 0x08}, {kIcon, 5, "five"},                {'STR#', 2, "s2", longest.c_str()},
+            {'STR#', 1, "s1", ""},         {'PICT', 9, "p9", longer.c_str()},  {'PICT', 3, "p3", "p"}};
+}
+
+// Whatever is done first to a type the window never showed, the document, its rows and its file
+// end as they do when every type was made whole at the open.
+TEST_F(VLResourceDocument, ATypeNeverShownActsAsOneMadeWhole)
+{
+    using TOperation = std::function<std::string(TVLDocument&)>;
+    auto save = [](TVLDocument& d) {
+        d.DoFileCommand(kGWCmdSave);
+        return std::to_string(d.GetChangeCount());
+    };
+    const struct {
+        const char* what;
+        TOperation run;
+    } operations[] = {
+        {"nothing", [](TVLDocument& d) { return std::to_string(d.GetRoot().IsModified(2)); }},
+        {"the type rows drawn", [](TVLDocument& d) {
+             TVLDBNode* strings = d.GetRoot().FindChildByKind('STR#');
+             return std::to_string(strings->CountChildren()) + " " + std::to_string(strings->ChildSizeTotal());
+         }},
+        {"a shown type edited and saved", [&](TVLDocument& d) {
+             SetBytes(FindEntry(d.GetRoot(), kIcon, 5), "new five");
+             d.CountChange(23000);
+             return save(d);
+         }},
+        {"another type edited and saved", [&](TVLDocument& d) {
+             TQRHeapString name("renamed");
+             FindEntry(d.GetRoot(), kText, 129)->SetInfo(200, 0x20, &name);
+             d.CountChange(23000);
+             return save(d);
+         }},
+        {"an entry added to a type never shown, saved", [&](TVLDocument& d) {
+             TVLDBNode* strings = d.GetRoot().FindChildByKind('STR#');
+             strings->AddChild(new TVLDBResource('STR#', strings->UniqueId(1, 0, 0x7FFF), 0, 0, 3, Block("new"),
+                                                 nullptr, false));
+             d.CountChange(23000);
+             return save(d);
+         }},
+        {"an entry deleted from a type never shown, saved", [&](TVLDocument& d) {
+             TVLDBResource* gone = FindEntry(d.GetRoot(), 'PICT', 9);
+             d.GetRoot().AddDeleted('PICT', gone->GetStoredID());
+             d.GetRoot().FindChildByKind('PICT')->RemoveChild(gone);
+             delete gone;
+             d.CountChange(23000);
+             return save(d);
+         }},
+        {"saved as", [&](TVLDocument& d) {
+             SetBytes(FindEntry(d.GetRoot(), kIcon, 6), "new six");
+             d.CountChange(23000);
+             const std::string copy = d.GetNameText().Buffer() + std::string(".copy.rsr");
+             fChooser.answers = {copy};
+             d.DoFileCommand(kGWCmdSaveAs);
+             return std::to_string(d.GetChangeCount()) + " " + ::testing::PrintToString(Raw(ContentsOf(copy)));
+         }},
+        {"reverted", [&](TVLDocument& d) {
+             SetBytes(FindEntry(d.GetRoot(), kText, 128), "gone");
+             d.CountChange(23000);
+             d.Revert();
+             return std::to_string(d.GetChangeCount());
+         }},
+        {"another type shown", [&](TVLDocument& d) {
+             SelectResources(*d.GetWindow(), 'STR#', {1});
+             return std::to_string(d.GetWindow()->GetResourceList()->GetRowCount());
+         }},
+    };
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.what);
+        std::string results[2];
+        std::vector<std::string> trees[2];
+        std::vector<std::string> files[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            const std::string path = MakeFile(whole ? "whole.rsr" : "lazy.rsr", SeveralTypes());
+            TVLDocument& document = Open(path);
+            if (whole)
+                Tree(document.GetRoot());
+            results[whole] = op.run(document);
+            EXPECT_FALSE(document.GetRoot().IsModified(2));
+            trees[whole] = Tree(document.GetRoot());
+            files[whole] = Raw(ContentsOf(path));
+            document.CloseAllWindows();
+            fDocuments.clear();
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(trees[0], trees[1]);
+        EXPECT_EQ(files[0], files[1]);
+        EXPECT_EQ(trees[0].size(), 9u - (std::string(op.what).find("deleted") != std::string::npos) +
+                                       (std::string(op.what).find("added") != std::string::npos));
+    }
+}
+
+// A tree built short of memory at any step holds whole types only, those that keep their listing
+// too: asked for after the failure, their entries are the file's.
+TEST_F(VLResourceDocument, ATreeBuiltShortOfMemoryKeepsWholeListings)
+{
+    TVLDocument& document = Open(MakeFile("several.rsr", SeveralTypes()));
+    const uint32 attempts = SweepRebuild(document, true, {{kText, 3}, {kIcon, 2}, {'STR#', 2}, {'PICT', 2}});
+    EXPECT_GT(attempts, 12u) << "each type takes its array, its listing and its block";
 }
 
 TEST_F(VLResourceDocument, TheFallbackProviderAsksOpenDocumentsInOpeningOrder)

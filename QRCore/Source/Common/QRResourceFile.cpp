@@ -534,12 +534,16 @@ int32 TQRResourceFile::GetListings(TQRFourCC type, std::vector<TListing>& out)
     // as a new one would be.
     out.resize(t->refs.size());
     // The entries lie apart on the heap, and the length pass may have pushed them out of the
-    // cache: the ones a few places on are asked for early.
+    // cache: the ones a few places on are asked for early, both ends, as an entry mostly
+    // straddles two lines.
     constexpr size_t kAhead = 8;
     const size_t n = out.size();
     for (size_t k = 0; k < n; ++k) {
-        if (k + kAhead < n)
-            __builtin_prefetch(t->refs[k + kAhead].get());
+        if (k + kAhead < n) {
+            const TQRResourceRef* ahead = t->refs[k + kAhead].get();
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->handle);
+        }
         out[k] = TListing{};
         if (const int32 error = List(*t->refs[k], out[k])) {
             std::fill(out.begin() + ptrdiff_t(k + 1), out.end(), TListing{});
