@@ -176,10 +176,12 @@ void Underline(const TQRTextCanvas& canvas, const TQRFixedPoint& pen, TQRFixed a
 }
 
 // One line of characters from the pen at (u, v), clipped to clip. Upright glyphs go to the
-// cache in runs; an underline is drawn between the glyphs before and after it.
-void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
-              const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
-              const std::vector<int32>* underlined)
+// cache in runs; an underline is drawn between the glyphs before and after it. Upright text
+// without underlines, nearly all, is placed without the tests for either.
+template <bool kUprightOnly>
+void DrawLineAs(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
+                const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
+                const std::vector<int32>* underlined)
 {
     TQRGlyphCache& cache = *face.cache;
     const TQRFixed size = face.FixedSize();
@@ -195,16 +197,20 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
         const uint8 c = text[i];
         if (Skipped(c))
             continue;
-        const TQRFixed advance = Scaled(size, EmAdvance(face, c));
-        const bool underline =
-            underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end();
-        if (underline) {
-            drawQueued();
-            Underline(canvas, frame.ToTarget(u, v), advance, clip);
+        const TQRFixed advance = Scaled(size, cache.AdvanceX(c));
+        if constexpr (!kUprightOnly) {
+            const bool underline = underlined && frame.turn == 0 &&
+                                   std::find(underlined->begin(), underlined->end(), i) != underlined->end();
+            if (underline) {
+                drawQueued();
+                Underline(canvas, frame.ToTarget(u, v), advance, clip);
+            }
         }
         if (c != kMoveOnly && c != ' ') {
-            const TQRFixedPoint pen = frame.ToTarget(u, v);
-            if (frame.turn == 0) {
+            const TQRFixedPoint pen =
+                kUprightOnly ? TQRFixedPoint{QRWrapAdd(frame.origin.x, u), QRWrapAdd(frame.origin.y, v)}
+                             : frame.ToTarget(u, v);
+            if (kUprightOnly || frame.turn == 0) {
                 run[queued++] = {c, pen};
                 if (queued == kRun)
                     drawQueued();
@@ -218,6 +224,16 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
         u = Saturated(int64(u) + advance);
     }
     drawQueued();
+}
+
+void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
+              const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
+              const std::vector<int32>* underlined)
+{
+    if (frame.turn == 0 && !underlined)
+        DrawLineAs<true>(face, canvas, frame, text, line, u, v, clip, underlined);
+    else
+        DrawLineAs<false>(face, canvas, frame, text, line, u, v, clip, underlined);
 }
 
 // Every line, each from its start along the baseline, through every clip piece that meets
