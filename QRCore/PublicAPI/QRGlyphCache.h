@@ -164,6 +164,9 @@ private:
         TQRGlyphSize* records[256] = {};
     };
     TSizeTable& SizeTable(TQRFixed size) noexcept;
+    // The bitmap of a glyph at the table's size and a phase, its size record made and the
+    // bitmap rendered where the table lacks them.
+    TQRGlyphBitmap* FirstBitmap(TSizeTable& table, uint16 code, TQRFixed size, int32 phase, int32 shift);
 
     TQRFontPtr fFont;
     int32 fPoolLimit;

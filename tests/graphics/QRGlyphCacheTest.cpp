@@ -420,6 +420,46 @@ TEST_F(QRGlyphCacheTest, DrawingIsClippedToTheClipAndTheTarget)
     }
 }
 
+// A target whose rows run bottom-up gets the rows a top-down one gets, in its own order, for
+// runs of both plain kinds and the composited one, cut by a clip and by the target's edges.
+TEST_F(QRGlyphCacheTest, BottomUpTargetsGetTheRowsOfTopDownOnes)
+{
+    const char* const text = "Wg@ il._Mj";
+    constexpr int32 kWidth = 70, kHeight = 30;
+    const TQRRect clips[] = {{0, 0, kWidth, kHeight}, {5, 9, 51, 26}};
+    for (int32 kind : {kQRBlendNormal, kQRBlendNormalAlpha, kQRBlendMultiply}) {
+        for (const TQRRect& clip : clips) {
+            for (int32 top : {24, 12, 33}) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << " clip left " << clip.left << " top " << top);
+                TQRGlyphCache cache(*fFont.Get());
+                std::vector<TQRGlyphPlace> places;
+                TQRFixed x = Fixed(-2.4);
+                for (const char* c = text; *c; ++c, x += Fixed(6.3))
+                    places.push_back({uint16(uint8(*c)), {x, Fixed(top) + Fixed(0.4)}});
+                TRandom random{uint32(kind * 31 + top)};
+                TCanvas downward(kWidth, kHeight), upward(kWidth, kHeight);
+                for (int32 y = 0; y < kHeight; ++y)
+                    for (int32 px = 0; px < kWidth; ++px)
+                        downward.pixels[size_t(y * kWidth + px)] =
+                            upward.pixels[size_t((kHeight - 1 - y) * kWidth + px)] = random();
+                upward.map.Set(upward.pixels.data(), kWidth * 4, kWidth, kHeight, 32, 32, 4, false,
+                               kQRPixelFormatPlain);
+                const uint32 colour = random() & 0xFFFFFF;
+                const std::vector<uint32> before = downward.pixels;
+                for (TCanvas* target : {&downward, &upward})
+                    cache.DrawGlyphs(target->map, places.data(), int32(places.size()), Fixed(13), colour, 0x10000,
+                                     kind, &clip);
+                EXPECT_NE(downward.pixels, before);
+                for (int32 y = 0; y < kHeight; ++y)
+                    for (int32 px = 0; px < kWidth; ++px)
+                        ASSERT_EQ(upward.pixels[size_t((kHeight - 1 - y) * kWidth + px)],
+                                  downward.pixels[size_t(y * kWidth + px)])
+                            << px << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(QRGlyphCacheTest, HugeAndNonsenseSizesDrawWithinBounds)
 {
     TQRGlyphCache cache(*fFont.Get());

@@ -130,7 +130,7 @@ struct TPortableBlock {
 // for every row: the loop does no work per row beyond its blocks. The job comes by value, so
 // that its fields stay in registers while the pixels are written.
 template <class TBlock>
-void BlendRows(const TGlyphBlend job, const TBlock& blend)
+[[gnu::always_inline]] inline void BlendRows(const TGlyphBlend job, const TBlock& blend)
 {
     const uint32 covered = 0xFF000000 | (job.colour & 0x00FFFFFF);
     constexpr int32 kBlock = TQRGlyphBitmap::kRowAlign;
@@ -158,20 +158,6 @@ void BlendRows(const TGlyphBlend job, const TBlock& blend)
         if (tail - job.left < count)
             blend.Tail(pixels + (tail - job.left), coverage + (tail - job.left), count - (tail - job.left));
     }
-}
-
-// Jobs of one colour and blend kind, in order, with the blending set up once for them all.
-template <class TBlock>
-void BlendAll(const TGlyphBlend* jobs, int32 count)
-{
-    const TBlock block(jobs[0]);
-    for (int32 i = 0; i < count; ++i)
-        BlendRows(jobs[i], block);
-}
-
-void BlendGlyphsPortable(const TGlyphBlend* jobs, int32 count)
-{
-    BlendAll<TPortableBlock>(jobs, count);
 }
 
 #if defined(__x86_64__)
@@ -233,26 +219,7 @@ struct TAvx2Block {
     __m256i colour;
 };
 
-__attribute__((target("avx2"), flatten)) void BlendGlyphsAvx2(const TGlyphBlend* jobs, int32 count)
-{
-    if (jobs[0].accumulate)
-        BlendAll<TAvx2Block<true>>(jobs, count);
-    else
-        BlendAll<TAvx2Block<false>>(jobs, count);
-}
 #endif
-
-void BlendGlyphs(const TGlyphBlend* jobs, int32 count)
-{
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        BlendGlyphsAvx2(jobs, count);
-        return;
-    }
-#endif
-    BlendGlyphsPortable(jobs, count);
-}
 
 bool IsPlainBlend(TQRFixed opacity, int32 blendKind)
 {
@@ -298,6 +265,86 @@ TPenColumn PenColumn(TQRFixed penX, int32 shift)
 {
     const int64 h = ((int64(penX) << shift) + 0x8000) >> 16;
     return {int32(h >> shift), int32(h & ((1 << shift) - 1))};
+}
+
+// The bitmap's rect with the pen at pixelX and penY, and its part inside area; false when no
+// part is.
+[[gnu::always_inline]] inline bool PlaceBitmap(const TQRGlyphBitmap& bitmap, int32 pixelX, TQRFixed penY,
+                                               const TQRRect& area, TQRRect& placed, TQRRect& visible)
+{
+    placed = bitmap.bounds;
+    placed.Offset(pixelX, int32((int64(penY) + 0x8000) >> 16));
+    visible = placed;
+    return visible.Intersect(area);
+}
+
+// A run of upright glyphs blended plainly: the size's records, the drawing area and the paint,
+// and what gives a bitmap the records lack.
+struct TPlainRun {
+    TQRGlyphSize* const* records;
+    int32 shift;
+    TQRRect area;
+    TQRPixelMap* target;
+    uint32 colour;
+    int32 blendKind;
+    TQRGlyphBitmap* (*missing)(void* cache, uint16 code, int32 phase);
+    void* cache;
+};
+
+// Each glyph is blended as soon as it is placed, its job held in registers: a bitmap made on
+// the way may take over the node of one drawn before it, never of one still to draw.
+template <class TBlock>
+[[gnu::always_inline]] inline void BlendRun(const TPlainRun& run, const TQRGlyphPlace* places, int32 count)
+{
+    TGlyphBlend paint{};
+    paint.colour = run.colour;
+    paint.accumulate = run.blendKind == kQRBlendNormalAlpha;
+    const TBlock block(paint);
+    for (int32 i = 0; i < count; ++i) {
+        const TQRGlyphPlace& place = places[i];
+        if (place.code == ' ' || place.code > 0xFF)
+            continue;
+        const TPenColumn column = PenColumn(place.pen.x, run.shift);
+        const TQRGlyphSize* record = run.records[place.code];
+        TQRGlyphBitmap* bitmap = record ? record->slots[column.phase] : nullptr;
+        if (!bitmap) [[unlikely]] {
+            bitmap = run.missing(run.cache, place.code, column.phase);
+            if (!bitmap)
+                continue;
+        }
+        TQRRect placed, visible;
+        if (!PlaceBitmap(*bitmap, column.pixel, place.pen.y, run.area, placed, visible))
+            continue;
+        BlendRows(BlendJob(*bitmap, placed, visible, run.area, *run.target, run.colour, run.blendKind), block);
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void BlendRunAvx2(const TPlainRun& run, const TQRGlyphPlace* places,
+                                                             int32 count)
+{
+    if (run.blendKind == kQRBlendNormalAlpha)
+        BlendRun<TAvx2Block<true>>(run, places, count);
+    else
+        BlendRun<TAvx2Block<false>>(run, places, count);
+}
+#endif
+
+void BlendRunPortable(const TPlainRun& run, const TQRGlyphPlace* places, int32 count)
+{
+    BlendRun<TPortableBlock>(run, places, count);
+}
+
+void BlendPlainRun(const TPlainRun& run, const TQRGlyphPlace* places, int32 count)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        BlendRunAvx2(run, places, count);
+        return;
+    }
+#endif
+    BlendRunPortable(run, places, count);
 }
 
 // Builds a glyph's contours from the outline callbacks: points at the font's size scaled to
@@ -659,6 +706,21 @@ void TQRGlyphCache::DrawGlyph(TQRPixelMap& target, uint16 code, TQRFixed size, T
         pen.y = QRAdvancedPen(pen.y, size, glyph->advanceY);
 }
 
+TQRGlyphBitmap* TQRGlyphCache::FirstBitmap(TSizeTable& table, uint16 code, TQRFixed size, int32 phase, int32 shift)
+{
+    TQRGlyphSize*& record = table.records[code];
+    if (!record) {
+        TQRGlyph* glyph = Glyph(code);
+        record = glyph ? SizeRecord(*glyph, size) : nullptr;
+        if (!record)
+            return nullptr;
+    }
+    if (TQRGlyphBitmap* kept = record->slots[phase])
+        return kept;
+    // A glyph with a size record is loaded.
+    return Render(fGlyphs[code], *record, phase, shift);
+}
+
 void TQRGlyphCache::DrawGlyphs(TQRPixelMap& target, const TQRGlyphPlace* places, int32 count, TQRFixed size,
                                uint32 colour, TQRFixed opacity, int32 blendKind, const TQRRect* clip)
 {
@@ -675,51 +737,33 @@ void TQRGlyphCache::DrawGlyphs(TQRPixelMap& target, const TQRGlyphPlace* places,
     if (size <= 0 || area.IsEmpty())
         return;
     const int32 shift = QRGlyphPhaseShift(size);
-    const bool plain = IsPlainBlend(opacity, blendKind);
-    constexpr int32 kBatch = 32;
-    TGlyphBlend jobs[kBatch];
-    int32 queued = 0;
-    const auto blendQueued = [&] {
-        if (queued > 0)
-            BlendGlyphs(jobs, queued);
-        queued = 0;
-    };
     TSizeTable& table = SizeTable(size);
+    if (IsPlainBlend(opacity, blendKind)) {
+        struct TMissing {
+            TQRGlyphCache& cache;
+            TSizeTable& table;
+            TQRFixed size;
+            int32 shift;
+        } missing = {*this, table, size, shift};
+        const auto bitmapOf = [](void* context, uint16 code, int32 phase) {
+            auto& m = *static_cast<TMissing*>(context);
+            return m.cache.FirstBitmap(m.table, code, m.size, phase, m.shift);
+        };
+        BlendPlainRun({table.records, shift, area, &target, colour, blendKind, bitmapOf, &missing}, places, count);
+        return;
+    }
     for (int32 i = 0; i < count; ++i) {
         const TQRGlyphPlace& place = places[i];
         if (place.code == ' ' || place.code > 0xFF)
             continue;
-        TQRGlyphSize*& record = table.records[place.code];
-        if (!record) {
-            TQRGlyph* glyph = Glyph(place.code);
-            record = glyph ? SizeRecord(*glyph, size) : nullptr;
-            if (!record)
-                continue;
-        }
         const TPenColumn column = PenColumn(place.pen.x, shift);
-        TQRGlyphBitmap* bitmap = record->slots[column.phase];
-        if (!bitmap) {
-            // A new bitmap may take over the node of one still queued. A glyph with a size
-            // record is loaded.
-            blendQueued();
-            bitmap = Render(fGlyphs[place.code], *record, column.phase, shift);
-            if (!bitmap)
-                continue;
-        }
-        TQRRect placed = bitmap->bounds;
-        placed.Offset(column.pixel, int32((int64(place.pen.y) + 0x8000) >> 16));
-        TQRRect visible = placed;
-        if (!visible.Intersect(area))
+        TQRGlyphBitmap* bitmap = FirstBitmap(table, place.code, size, column.phase, shift);
+        if (!bitmap)
             continue;
-        if (!plain) {
+        TQRRect placed, visible;
+        if (PlaceBitmap(*bitmap, column.pixel, place.pen.y, area, placed, visible))
             CompositeCoverage(*bitmap, placed, visible, target, colour, opacity, blendKind);
-            continue;
-        }
-        jobs[queued++] = BlendJob(*bitmap, placed, visible, area, target, colour, blendKind);
-        if (queued == kBatch)
-            blendQueued();
     }
-    blendQueued();
 }
 
 // ---- The cache list ----

@@ -7,9 +7,25 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// A whole value held to the int32 range: what QRSaturateIntegral<int32> gives for it as a
+// double, without going through one. Boxes and line steps are whole pixels.
+TQRFixed Saturated(int64 v)
+{
+    return TQRFixed(std::clamp<int64>(v, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
+}
+
+TQRFixed PixelsToFixed(int64 pixels)
+{
+    return Saturated(pixels * 65536);
+}
+
+} // namespace
+
 TQRFixed TQRTextFace::FixedSize() const noexcept
 {
-    return QRSaturateIntegral<int32>(double(size) * 65536.0);
+    return PixelsToFixed(size);
 }
 
 namespace {
@@ -44,7 +60,7 @@ class TLineBreaker {
 public:
     TLineBreaker(const TQRTextFace& face, const TQRString& text, int32 width, bool wrap,
                  std::vector<TQRTextLine>& lines)
-        : fFace(face), fText(Bytes(text)), fLimit(QRSaturateIntegral<int32>(double(width) * 65536.0)), fWrap(wrap),
+        : fFace(face), fText(Bytes(text)), fLimit(PixelsToFixed(width)), fWrap(wrap),
           fLines(lines)
     {
     }
@@ -160,10 +176,12 @@ void Underline(const TQRTextCanvas& canvas, const TQRFixedPoint& pen, TQRFixed a
 }
 
 // One line of characters from the pen at (u, v), clipped to clip. Upright glyphs go to the
-// cache in runs; an underline is drawn between the glyphs before and after it.
-void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
-              const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
-              const std::vector<int32>* underlined)
+// cache in runs; an underline is drawn between the glyphs before and after it. Upright text
+// without underlines, nearly all, is placed without the tests for either.
+template <bool kUprightOnly>
+void DrawLineAs(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
+                const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
+                const std::vector<int32>* underlined)
 {
     TQRGlyphCache& cache = *face.cache;
     const TQRFixed size = face.FixedSize();
@@ -179,16 +197,20 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
         const uint8 c = text[i];
         if (Skipped(c))
             continue;
-        const TQRFixed advance = Scaled(size, EmAdvance(face, c));
-        const bool underline =
-            underlined && frame.turn == 0 && std::find(underlined->begin(), underlined->end(), i) != underlined->end();
-        if (underline) {
-            drawQueued();
-            Underline(canvas, frame.ToTarget(u, v), advance, clip);
+        const TQRFixed advance = Scaled(size, cache.AdvanceX(c));
+        if constexpr (!kUprightOnly) {
+            const bool underline = underlined && frame.turn == 0 &&
+                                   std::find(underlined->begin(), underlined->end(), i) != underlined->end();
+            if (underline) {
+                drawQueued();
+                Underline(canvas, frame.ToTarget(u, v), advance, clip);
+            }
         }
         if (c != kMoveOnly && c != ' ') {
-            const TQRFixedPoint pen = frame.ToTarget(u, v);
-            if (frame.turn == 0) {
+            const TQRFixedPoint pen =
+                kUprightOnly ? TQRFixedPoint{QRWrapAdd(frame.origin.x, u), QRWrapAdd(frame.origin.y, v)}
+                             : frame.ToTarget(u, v);
+            if (kUprightOnly || frame.turn == 0) {
                 run[queued++] = {c, pen};
                 if (queued == kRun)
                     drawQueued();
@@ -199,10 +221,19 @@ void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame
                 cache.FillGlyph(*canvas.target, c, matrix, canvas.colour, canvas.opacity, canvas.blendKind, clip);
             }
         }
-        u = TQRFixed(std::clamp<int64>(int64(u) + advance, std::numeric_limits<int32>::min(),
-                                       std::numeric_limits<int32>::max()));
+        u = Saturated(int64(u) + advance);
     }
     drawQueued();
+}
+
+void DrawLine(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFrame& frame, const uint8* text,
+              const TQRTextLine& line, TQRFixed u, TQRFixed v, const TQRRect& clip,
+              const std::vector<int32>* underlined)
+{
+    if (frame.turn == 0 && !underlined)
+        DrawLineAs<true>(face, canvas, frame, text, line, u, v, clip, underlined);
+    else
+        DrawLineAs<false>(face, canvas, frame, text, line, u, v, clip, underlined);
 }
 
 // Every line, each from its start along the baseline, through every clip piece that meets
@@ -213,7 +244,7 @@ void DrawLines(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFram
 {
     if (!face.cache || !canvas.target)
         return;
-    const TQRFixed lineStep = QRSaturateIntegral<int32>(double(face.LineHeight()) * 65536.0);
+    const TQRFixed lineStep = PixelsToFixed(face.LineHeight());
     for (int32 p = 0; p < canvas.clipCount; ++p) {
         TQRRect clip = canvas.clips[p];
         if (bound && !clip.Intersect(*bound))
@@ -221,7 +252,7 @@ void DrawLines(const TQRTextFace& face, const TQRTextCanvas& canvas, const TFram
         TQRFixed v = firstBaseline;
         for (size_t k = 0; k < count; ++k) {
             DrawLine(face, canvas, frame, Bytes(text), lines[k], starts[k], v, clip, underlined);
-            v = QRSaturateIntegral<int32>(double(v) + lineStep);
+            v = Saturated(int64(v) + lineStep);
         }
     }
 }
@@ -277,7 +308,7 @@ int32 QRWrappedTextHeight(const TQRTextFace& face, const TQRString& text, int32 
         return face.LineHeight();
     std::vector<TQRTextLine> lines;
     QRBreakLines(face, text, width, TQRLineBreaks::kWrap, lines);
-    return QRSaturateIntegral<int32>(double(lines.size()) * face.LineHeight());
+    return Saturated(int64(lines.size()) * face.LineHeight());
 }
 
 void QRDrawString(const TQRTextFace& face, const TQRTextCanvas& canvas, const TQRFixedPoint& start,
@@ -320,35 +351,33 @@ int32 QRDrawTextBox(const TQRTextFace& face, const TQRTextCanvas& canvas, const 
         lines = broken.data();
         count = broken.size();
     }
-    const int32 height = QRSaturateIntegral<int32>(double(count) * face.LineHeight());
+    const int32 height = Saturated(int64(count) * face.LineHeight());
     if (box.IsEmpty())
         return height;
 
-    const double room = double(along) * 65536.0;
+    const int64 room = int64(along) * 65536;
     TQRFixed singleStart = 0;
     std::vector<TQRFixed> brokenStarts(count > 1 ? count : 0);
     TQRFixed* starts = count == 1 ? &singleStart : brokenStarts.data();
     for (size_t k = 0; k < count; ++k) {
-        double u = 0;
+        int64 u = 0;
         if (position == 1)
-            u = std::max(0.0, std::trunc((room - lines[k].width) / 2));
+            u = std::max<int64>(0, (room - lines[k].width) / 2);
         else if (position == 2)
             u = room - lines[k].width;
-        starts[k] = QRSaturateIntegral<int32>(u);
+        starts[k] = Saturated(u);
     }
     int64 top = 0;
     if (flags & kQRRunCenteredLine)
         top = (int64(across) - int64(count) * face.LineHeight()) / 2;
-    const TQRFixed firstBaseline = QRSaturateIntegral<int32>(double(top + face.ascent) * 65536.0);
+    const TQRFixed firstBaseline = PixelsToFixed(top + face.ascent);
 
     TQRPoint corner = {box.left, box.top};
     if (turn == 1)
         corner = {box.right, box.top};
     else if (turn == -1)
         corner = {box.left, box.bottom};
-    const TFrame frame = {{QRSaturateIntegral<int32>(double(corner.x) * 65536.0),
-                           QRSaturateIntegral<int32>(double(corner.y) * 65536.0)},
-                          turn};
+    const TFrame frame = {{PixelsToFixed(corner.x), PixelsToFixed(corner.y)}, turn};
     DrawLines(face, canvas, frame, text, lines, starts, count, firstBaseline, &box, underlined);
     return height;
 }
