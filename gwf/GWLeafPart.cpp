@@ -629,8 +629,12 @@ bool TGWLeafPart::PopUpContextMenu()
 
 void TGWLeafPart::DrawClipped(TQRPort& port, const TQRRect& area)
 {
-    if (!IsVisible())
-        return;
+    if (IsVisible())
+        DrawVisibleClipped(port, area);
+}
+
+void TGWLeafPart::DrawVisibleClipped(TQRPort& port, const TQRRect& area)
+{
     TQRRect visible;
     GetVisibleRect(visible);
     TQRRect rootArea = area;

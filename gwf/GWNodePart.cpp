@@ -9,6 +9,7 @@
 #include "QRToken.h"
 
 #include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -406,7 +407,10 @@ void TGWNodePart::DrawClipped(TQRPort& port, const TQRRect& area)
 {
     if (!IsVisible())
         return;
-    TGWLeafPart::DrawClipped(port, area);
+    // A plain node without an image draws nothing of its own unless it erases: its children
+    // set the port up for themselves.
+    if (GetPErB() || !HasNoImage() || typeid(*this) != typeid(TGWNodePart))
+        DrawVisibleClipped(port, area);
     if (area.IsEmpty())
         return;
     // The children's visible rects are kept in root coordinates: they meet the area there, so

@@ -1505,6 +1505,12 @@ TShadowPieceCache& ShadowPieceCache()
 
 } // namespace
 
+namespace {
+
+constexpr size_t kDescriptionBytes = 1024;
+
+} // namespace
+
 void TGWShadowAdornment::MakePieces()
 {
     TGWWindoidPart* windoid = GetWindoid();
@@ -1526,9 +1532,12 @@ void TGWShadowAdornment::MakePieces()
     TShadowPieceCache::TKey key{area.Width(), area.Height(), fBlurRadius, fCutOut, block, LocalBoundsOf(*this),
                                 fContent, {}};
     std::vector<size_t> told, untold;
+    key.drawn.reserve(drawn.size());
     for (size_t i = 0; i < drawn.size(); ++i) {
         TShadowPieceCache::TKey::TDrawn& entry = key.drawn.emplace_back();
         entry.rect = drawn[i];
+        // A description is a few dozen values and maybe a small image: one allocation.
+        entry.bytes.reserve(kDescriptionBytes);
         if (auto* adornment = dynamic_cast<TGWWindoidAdornment*>(parts[i])) {
             const char* kind = typeid(*adornment).name();
             DescribeBytes(entry.bytes, kind, int32(std::strlen(kind)));
@@ -1554,6 +1563,7 @@ void TGWShadowAdornment::MakePieces()
     for (size_t i : untold) {
         const TQRPixelMap& map = *pictures[i]->GetPixelMap();
         std::vector<uint8>& alpha = key.drawn[i].bytes;
+        alpha.reserve(size_t(map.width) * size_t(map.height));
         for (int32 y = 0; y < map.height; ++y) {
             const uint32* row = map.Row32(y);
             for (int32 x = 0; x < map.width; ++x)

@@ -43,6 +43,19 @@ private:
     TQRPlatformWindow& fWindow;
 };
 
+// Holds the platform window's visibility for the window while its parts draw; after them, or
+// after a show or hide, it is asked again.
+class TDrawingVisibility {
+public:
+    TDrawingVisibility(int8& held, bool visible) : fHeld(held) { fHeld = visible ? 1 : 0; }
+    ~TDrawingVisibility() { fHeld = -1; }
+    TDrawingVisibility(const TDrawingVisibility&) = delete;
+    TDrawingVisibility& operator=(const TDrawingVisibility&) = delete;
+
+private:
+    int8& fHeld;
+};
+
 } // namespace
 
 TGWWindow::TGWWindow(const TQRWindowInfo& info)
@@ -138,6 +151,7 @@ void TGWWindow::ShowFrame(bool show, bool activate)
         SetPlaced(true);
         PlaceOnOpen();
     }
+    fDrawingVisibility = -1;
     fPlatformWindow->Show(show, activate);
 }
 
@@ -243,18 +257,23 @@ bool TGWWindow::Update(bool copyToScreen, const TQRRect& area)
         GetBounds(bounds);
         if (limited)
             bounds.Intersect(area);
-        UpdateRegions();
         std::vector<TQRRect> rects;
-        for (int32 i = 0; i < drawn->BoxCount(); ++i) {
-            TQRRect rect = drawn->Boxes()[i];
-            if (!rect.Intersect(bounds))
-                continue;
-            rects.push_back(rect);
-            try {
-                DrawClipped(*port.Get(), rect);
-            } catch (const TQRException& e) {
-                if (!failure)
-                    failure = e.GetCode();
+        {
+            // Every part asks whether the window is visible as the regions are made and as it
+            // draws: the platform window is asked once.
+            const TDrawingVisibility visibility(fDrawingVisibility, fPlatformWindow->IsVisible());
+            UpdateRegions();
+            for (int32 i = 0; i < drawn->BoxCount(); ++i) {
+                TQRRect rect = drawn->Boxes()[i];
+                if (!rect.Intersect(bounds))
+                    continue;
+                rects.push_back(rect);
+                try {
+                    DrawClipped(*port.Get(), rect);
+                } catch (const TQRException& e) {
+                    if (!failure)
+                        failure = e.GetCode();
+                }
             }
         }
         TQRPortPtr screen;
@@ -413,7 +432,7 @@ void TGWWindow::GetVisibleRect(TQRRect& out)
 
 bool TGWWindow::IsVisible()
 {
-    return IsShown() && fPlatformWindow->IsVisible();
+    return IsShown() && (fDrawingVisibility >= 0 ? fDrawingVisibility == 1 : fPlatformWindow->IsVisible());
 }
 
 void TGWWindow::LocalToScreenRect(TQRRect& rect)

@@ -148,7 +148,7 @@ private:
     QRShim::POINT fSavedViewport = {0, 0};
 };
 
-// None only when the object cannot be allocated; check IsCreated.
+// None only when the object cannot be allocated; check IsCreated. The pixels start cleared.
 TQROffscreen* QRNewOffscreen(int32 width, int32 height, int32 depth, int32 originX, int32 originY, bool topDown,
                              bool dibSection);
 // The source's size, depth, origin and orientation, always as a DIB section, with its pixels

@@ -57,6 +57,8 @@ public:
     const TQRImageRef& GetImageRef() const noexcept { return fImage; }
     int16 GetImageID() const noexcept { return fImage.GetImageID(); }
     int16 GetHitImageID() const noexcept { return fImage.GetHitImageID(); }
+    // Draw would neither draw nor load an image: none is set, and none waits for its file.
+    bool HasNoImage() const noexcept { return !fImage.GetImage() && GetImageID() == 0 && GetHitImageID() == 0; }
     float GetTransparency() const noexcept { return fImage.GetTransparency(); }
     uint32 GetChop() const noexcept { return fImage.GetTransferKind(); }
     bool IsTiled() const noexcept { return fTile; }

@@ -381,6 +381,8 @@ protected:
     // from the source and line given.
     void MakeRegions(const TQRRegion& opaque, const TQRRegion& exposure, const TQRRegion* changed,
                      const char* source, int32 exposedLine, int32 drawingLine);
+    // DrawClipped for a part known to be visible.
+    void DrawVisibleClipped(TQRPort& port, const TQRRect& area);
 
 private:
     void InitDefaults(const TQRPoint& position, const TQRPoint& size);

@@ -163,6 +163,9 @@ private:
     bool fRegionsVisible = false;
     bool fDeferredUpdate = true;
     bool fWantsBackBuffer = false;
+    // While the parts draw, whether the platform window is visible (1 or 0), asked once;
+    // -1 asks it each time.
+    int8 fDrawingVisibility = -1;
 };
 
 // Every TGWWindow, in creation order; not counted.

@@ -443,7 +443,8 @@ TEST(QRBlitter, OpacityTableAcrossTransfers)
 }
 
 // A mask painted at its own size goes through the row kernels, which take the pixels several
-// at a time and do the rest under a lane mask: every width around the vector widths, each
+// at a time (a vector or two, the row's end by an overlapping one) and do the rest under a lane
+// mask: every width around the vector widths and their pairs, each
 // start within a vector, masks of no, full and mixed coverage (with blank runs the kernels may
 // skip), at several transparencies.
 // Both the kernel the processor allows and the plain one are run.
@@ -472,7 +473,7 @@ TEST(QRBlitter, SameSizeMaskRowsMatchTheReference)
     for (const bool plain : {false, true})
         for (const TMask& mask : masks)
             for (const float t : transparencies)
-                for (const int32 width : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 33, 44})
+                for (const int32 width : {1, 3, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 44})
                     for (const int32 start : {0, 1, 3})
                         for (const uint32 color : colors) {
                             QRUsePlainBlitterKernels(plain);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace ShimTest;
 
 namespace {
@@ -57,6 +60,27 @@ TEST(OffscreenTest, DescribesItsBitmap)
     EXPECT_EQ(table[0].rgbRed, 255);
     EXPECT_EQ(table[255].rgbRed, 0);
     EXPECT_EQ(grey->GetBitmapInfo()->bmiHeader.biClrUsed, 256u);
+}
+
+// Masks are drawn into new offscreens as they come: their pixels start cleared, also where a
+// released one of the same size, painted, left its memory.
+TEST(OffscreenTest, NewPixelsStartCleared)
+{
+    for (const int32 depth : {8, 32})
+        for (const bool dibSection : {true, false})
+            for (const bool topDown : {true, false})
+                for (int32 round = 0; round < 2; ++round) {
+                    TOffscreenRef o(QRNewOffscreen(37, 11, depth, 0, 0, topDown, dibSection));
+                    ASSERT_TRUE(o->IsCreated());
+                    const TQRPixelMap& map = *o->GetPixelMap();
+                    const size_t row = size_t(map.width) * size_t(map.bytesPerPixel);
+                    for (int32 y = 0; y < map.height; ++y) {
+                        const uint8* bytes = map.Row(y);
+                        EXPECT_TRUE(std::all_of(bytes, bytes + row, [](uint8 b) { return b == 0; }))
+                            << "depth " << depth << " dib " << dibSection << " row " << y << " round " << round;
+                        std::memset(map.Row(y), 0xA5, row);
+                    }
+                }
 }
 
 TEST(OffscreenTest, DeviceContextsNestAndRestore)

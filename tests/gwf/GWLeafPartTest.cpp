@@ -652,4 +652,22 @@ TEST_F(GWLeafPartTest, APictureOfPartsInTheWindow)
     EXPECT_EQ(PixelAt({250, 30}), 0x808000u);
 }
 
+// A plain node leaves what lies below it unless it erases; its children draw either way.
+TEST_F(GWLeafPartTest, PlainNodesDrawOnlyWhenTheyErase)
+{
+    TQRCountedPtr<TRecordingPart> below = Add<TRecordingPart>(*fWindow.Get(), {20, 20, 220, 120});
+    for (const bool erases : {false, true}) {
+        const int32 left = erases ? 120 : 20;
+        TQRCountedPtr<TGWNodePart> node = Add<TGWNodePart>(*fWindow.Get(), {left, 20, left + 100, 120});
+        node->SetPErB(erases);
+        TQRCountedPtr<TRecordingPart> child = Add<TRecordingPart>(*node.Get(), {10, 10, 30, 30});
+        child->color = kQRGreen;
+    }
+    DrawWindow();
+    EXPECT_EQ(PixelAt({60, 80}), 0xFF0000u) << "below the plain node";
+    EXPECT_NE(PixelAt({160, 80}), 0xFF0000u) << "below the erasing node";
+    EXPECT_EQ(PixelAt({40, 40}), 0x00FF00u);
+    EXPECT_EQ(PixelAt({140, 40}), 0x00FF00u);
+}
+
 } // namespace

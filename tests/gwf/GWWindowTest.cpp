@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     void Draw(TQRPort& port, const TQRRect& area) override
     {
         draws.push_back(area);
+        if (onDraw)
+            onDraw();
         if (fails)
             QRThrow(int32(0x80010077), "test", __LINE__);
         port.FillRect(area, color);
@@ -45,6 +48,7 @@ public:
     }
     TQRRGB48 color = kQRBlue;
     bool fails = false;
+    std::function<void()> onDraw;
     std::vector<TQRRect> draws;
     TGWBaseWindow* frontAtClick = nullptr;
     uint32 clickModifiers = 0;
@@ -206,6 +210,26 @@ TEST_F(GWWindowTest, APartTreeInASecondWindowAndAPartialRedraw)
     GWUpdateAllWindows();
     EXPECT_EQ(SecondPixel({280, 180}), 0xFF00FFu);
     EXPECT_FALSE(fSecond->HasPendingArea());
+}
+
+// The window's visibility is asked once for all its parts as they draw: a part that hides the
+// window while it draws leaves the parts after it undrawn, as they see the window hidden.
+TEST_F(GWWindowTest, APartThatHidesTheWindowAsItDrawsLeavesThePartsAfterItUndrawn)
+{
+    fSecond->Open();
+    fLeft->onDraw = [&] { fSecond->ShowFrame(false, false); };
+    fLeft->draws.clear();
+    fRight->draws.clear();
+    InvalidateAll();
+    EXPECT_TRUE(fSecond->Update(true, Everything()));
+    EXPECT_FALSE(fLeft->draws.empty());
+    EXPECT_TRUE(fRight->draws.empty());
+    EXPECT_FALSE(fSecond->IsVisible());
+    fLeft->onDraw = nullptr;
+    fSecond->ShowFrame(true, false);
+    InvalidateAll();
+    EXPECT_TRUE(fSecond->Update(true, Everything()));
+    EXPECT_FALSE(fRight->draws.empty());
 }
 
 TEST_F(GWWindowTest, InvalidationStaysInsideTheBoundsAndNothingPendingDrawsNothing)

@@ -980,7 +980,7 @@ struct TAvx2MaskBlend {
 // gives for q = 0 and q = 255, in the lanes the row blend uses: the pixels are not unpacked.
 struct TAvx2BlackMaskBlend {
     __attribute__((target("avx2"))) explicit TAvx2BlackMaskBlend(uint32 opacity)
-        : scale(_mm256_set1_epi32(int32(opacity)))
+        : scale(_mm256_set1_epi32(int32(opacity))), scale16(_mm256_set1_epi16(int16(opacity)))
     {
     }
     __attribute__((target("avx2"))) __m256i operator()(__m128i bytes, __m256i d) const
@@ -988,11 +988,32 @@ struct TAvx2BlackMaskBlend {
         const __m256i w = Avx2Weights(_mm256_cvtepu8_epi32(bytes), scale);
         const __m256i keep = Avx2SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), w));
         const __m256i alpha = _mm256_slli_epi32(_mm256_mullo_epi16(w, _mm256_set1_epi32(255)), 16);
+        return Apply(d, keep, alpha);
+    }
+    // Sixteen pixels, the weights made once for both vectors in 16-bit lanes (each m * opacity
+    // fits): the multiplies bound the kernel, and this spares two of every six.
+    __attribute__((target("avx2"))) void Pair(__m128i bytes, __m256i& first, __m256i& second) const
+    {
+        __m256i w = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(bytes), scale16), 8);
+        w = _mm256_sub_epi16(w, _mm256_cmpeq_epi16(w, _mm256_set1_epi16(255)));
+        // Pixels 0-3, 8-11 | 4-7, 12-15, so that unpacking within the halves puts 0-7 in the
+        // low words and 8-15 in the high ones.
+        w = _mm256_permute4x64_epi64(w, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+        const __m256i alpha = _mm256_mullo_epi16(w, _mm256_set1_epi16(255));
+        const __m256i zero = _mm256_setzero_si256();
+        first = Apply(first, _mm256_unpacklo_epi16(keep, keep), _mm256_unpacklo_epi16(zero, alpha));
+        second = Apply(second, _mm256_unpackhi_epi16(keep, keep), _mm256_unpackhi_epi16(zero, alpha));
+    }
+    // keep in both lanes of each pixel, 255 w in its high lane.
+    __attribute__((target("avx2"))) static __m256i Apply(__m256i d, __m256i keep, __m256i alpha)
+    {
         const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(d, _mm256_set1_epi32(0x00FF00FF)), keep);
         const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), keep), alpha);
         return Avx2PackSums(even, odd);
     }
     __m256i scale;
+    __m256i scale16;
 };
 
 // Runs of no coverage are left alone, as a weight of 0 keeps the pixel. A row's last few
@@ -1003,6 +1024,7 @@ struct TAvx2BlackMaskBlend {
 template <class Blend>
 __attribute__((target("avx2"))) inline void PaintMaskRowsAvx2(const TMaskRows& r, const Blend& blend)
 {
+    constexpr bool kPairs = requires(__m256i v) { blend.Pair(__m128i(), v, v); };
     const int32 n = r.width;
     const int32 whole = n & ~7;
     const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -1024,7 +1046,21 @@ __attribute__((target("avx2"))) inline void PaintMaskRowsAvx2(const TMaskRows& r
             continue;
         }
         const int32 end = whole == n ? n : whole - 8;
-        for (int32 x = 0; x < end; x += 8) {
+        int32 x = 0;
+        if constexpr (kPairs) {
+            // A blank half is blended too: weight 0 gives its pixels back as they were.
+            for (; x + 16 <= end; x += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + x));
+                if (_mm_testz_si128(bytes, bytes))
+                    continue;
+                __m256i* at = reinterpret_cast<__m256i*>(pixels + x);
+                __m256i first = _mm256_loadu_si256(at), second = _mm256_loadu_si256(at + 1);
+                blend.Pair(bytes, first, second);
+                _mm256_storeu_si256(at, first);
+                _mm256_storeu_si256(at + 1, second);
+            }
+        }
+        for (; x < end; x += 8) {
             const uint64 bytes = load(mask + x);
             if (bytes == 0)
                 continue;
@@ -1038,6 +1074,15 @@ __attribute__((target("avx2"))) inline void PaintMaskRowsAvx2(const TMaskRows& r
         __m256i* const wholeAt = reinterpret_cast<__m256i*>(pixels + end);
         __m256i* const tailAt = reinterpret_cast<__m256i*>(pixels + n - 8);
         const __m256i wholePixels = _mm256_loadu_si256(wholeAt);
+        if constexpr (kPairs) {
+            if (lastWhole != 0 && tail != 0) {
+                __m256i first = wholePixels, second = _mm256_loadu_si256(tailAt);
+                blend.Pair(_mm_set_epi64x(int64(tail), int64(lastWhole)), first, second);
+                _mm256_storeu_si256(tailAt, second);
+                _mm256_storeu_si256(wholeAt, first);
+                continue;
+            }
+        }
         if (tail != 0)
             _mm256_storeu_si256(tailAt, blend(_mm_cvtsi64_si128(int64(tail)), _mm256_loadu_si256(tailAt)));
         if (lastWhole != 0 || tail != 0)

@@ -182,12 +182,11 @@ TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDow
     if (width <= 0 || height <= 0 || maskWidth > kQRImageMaxBytes || maskHeight > kQRImageMaxBytes ||
         4 * maskWidth * maskHeight > kQRImageMaxBytes)
         return nullptr;
+    // A new offscreen's pixels start cleared.
     TQROffscreen* mask = NewOffscreen(maskWidth, maskHeight, 8, topDown, dibSection);
     if (!mask)
         return nullptr;
     TQRPixelMap& coverage = *mask->GetPixelMap();
-    for (int32 y = 0; y < coverage.height; ++y)
-        std::memset(coverage.Row(y), 0, size_t(coverage.width) * size_t(coverage.bytesPerPixel));
     coverage.format = kQRPixelFormatCoverage;
     inside = {2 * radius, 2 * radius, 2 * radius + width, 2 * radius + height};
     return mask;
