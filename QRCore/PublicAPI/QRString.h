@@ -6,6 +6,9 @@
 #include "QRArray.h"
 #include "QRTypes.h"
 
+#include <algorithm>
+#include <type_traits>
+
 class TQRString {
 public:
     TQRString(const TQRString&) = delete;
@@ -139,7 +142,15 @@ void AssignRange(TQRString& target, const TQRString& source, int32 start, int32 
 template <int32 N>
 class TQRFixedString : public TQRString {
 public:
-    constexpr TQRFixedString() noexcept : TQRString(fStorage, N), fStorage{} {}
+    // Only the NUL: every edit writes the bytes up to its new end, and nothing reads past it.
+    // A constant (the empty string) must be initialised whole.
+    constexpr TQRFixedString() noexcept : TQRString(fStorage, N)
+    {
+        if (std::is_constant_evaluated())
+            std::fill_n(fStorage, N + 1, char(0));
+        else
+            fStorage[0] = 0;
+    }
     TQRFixedString(const char* text) : TQRFixedString() { AssignCString(text); }
     TQRFixedString(const void* bytes, int32 n) : TQRFixedString() { AssignBytes(bytes, n); }
     TQRFixedString(const TQRString& other) : TQRFixedString() { Assign(other); }

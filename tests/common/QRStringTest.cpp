@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,78 @@ TEST(QRString, CompactStorageAcrossItsInPlaceRoom)
     TQRCompactString copy;
     copy = TQRHeapString("named");
     EXPECT_EQ(Text(copy), "named");
+}
+
+// A fixed string keeps no promise about the bytes past its end, so every edit must give the same
+// bytes, length and count whatever its storage held before it was made.
+template <class TFixed>
+void ExpectSameOverAnyStorage()
+{
+    using TEdit = void (*)(TQRString&);
+    const TEdit edits[] = {
+        [](TQRString&) {},
+        [](TQRString& s) { s.AssignBytes(nullptr, 0); },
+        [](TQRString& s) {
+            for (char c : {'a', 'b', 'c'})
+                s.AppendChar(uint8(c));
+        },
+        [](TQRString& s) { s.AppendBytes("abc\0de", 6); },
+        [](TQRString& s) {
+            s.AssignCString("abcdefghij");
+            s.SetLength(3);
+            s.AppendBytes("XY", 2);
+        },
+        [](TQRString& s) {
+            s.AssignCString("hello world");
+            s.Delete(2, 4);
+            s.Insert(TQRHeapString("--"), 1);
+        },
+        [](TQRString& s) {
+            s.AssignCString("a long text that a short form cuts at its capacity");
+            s.Mid(2, 5);
+            s.ToUpper();
+        },
+        [](TQRString& s) { s.AssignNumber(-123456); },
+        [](TQRString& s) { s.AssignType(0x57696E64); },
+        [](TQRString& s) {
+            s.AssignNumber(325);
+            s.SetCharAt('x', 0);
+        },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(testing::Message() << "edit " << i << ", capacity " << sizeof(TFixed));
+        alignas(TFixed) unsigned char clean[sizeof(TFixed)] = {};
+        alignas(TFixed) unsigned char dirty[sizeof(TFixed)];
+        std::memset(dirty, 0xA5, sizeof dirty);
+        auto* a = new (clean) TFixed;
+        auto* b = new (dirty) TFixed;
+        EXPECT_EQ(b->Buffer()[0], 0);
+        edits[i](*a);
+        edits[i](*b);
+        ASSERT_EQ(b->GetByteLength(), a->GetByteLength());
+        EXPECT_EQ(b->GetCharCount(), a->GetCharCount());
+        EXPECT_EQ(std::memcmp(b->Buffer(), a->Buffer(), size_t(a->GetByteLength()) + 1), 0);
+        uint8 countedA[256] = {};
+        uint8 countedB[256] = {};
+        a->CopyToCounted(countedA);
+        b->CopyToCounted(countedB);
+        EXPECT_EQ(std::memcmp(countedA, countedB, sizeof countedA), 0);
+        // A copy made over dirty storage too.
+        alignas(TFixed) unsigned char again[sizeof(TFixed)];
+        std::memset(again, 0x5A, sizeof again);
+        auto* c = new (again) TFixed(*b);
+        EXPECT_EQ(Text(*c), Text(*a));
+        EXPECT_EQ(c->GetCharCount(), a->GetCharCount());
+        a->~TFixed();
+        b->~TFixed();
+        c->~TFixed();
+    }
+}
+
+TEST(QRString, FixedFormsAlikeOverAnyStorage)
+{
+    ExpectSameOverAnyStorage<TQRString15>();
+    ExpectSameOverAnyStorage<TQRString255>();
 }
 
 } // namespace
