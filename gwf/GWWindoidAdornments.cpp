@@ -1503,10 +1503,7 @@ TShadowPieceCache& ShadowPieceCache()
     return cache;
 }
 
-} // namespace
-
-namespace {
-
+// A description is a few dozen values and maybe a small image.
 constexpr size_t kDescriptionBytes = 1024;
 
 } // namespace
@@ -1536,9 +1533,9 @@ void TGWShadowAdornment::MakePieces()
     for (size_t i = 0; i < drawn.size(); ++i) {
         TShadowPieceCache::TKey::TDrawn& entry = key.drawn.emplace_back();
         entry.rect = drawn[i];
-        // A description is a few dozen values and maybe a small image: one allocation.
-        entry.bytes.reserve(kDescriptionBytes);
         if (auto* adornment = dynamic_cast<TGWWindoidAdornment*>(parts[i])) {
+            // One allocation for the description; other parts' alpha gets its own room below.
+            entry.bytes.reserve(kDescriptionBytes);
             const char* kind = typeid(*adornment).name();
             DescribeBytes(entry.bytes, kind, int32(std::strlen(kind)));
             entry.told = adornment->DescribeDrawing(entry.bytes);

@@ -162,6 +162,8 @@ int32 TGWWindow::GetSizeState()
 
 void TGWWindow::WindowInfoChanged()
 {
+    // The platform window may be made anew, hidden.
+    fDrawingVisibility = -1;
     fPlatformWindow->ApplySpec(GetWindowInfo());
 }
 

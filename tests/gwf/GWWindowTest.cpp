@@ -33,7 +33,8 @@ public:
             onDraw();
         if (fails)
             QRThrow(int32(0x80010077), "test", __LINE__);
-        port.FillRect(area, color);
+        if (paints)
+            port.FillRect(area, color);
     }
     int32 TakeClick(const TQRPoint&, uint32 modifiers) override
     {
@@ -48,6 +49,7 @@ public:
     }
     TQRRGB48 color = kQRBlue;
     bool fails = false;
+    bool paints = true;
     std::function<void()> onDraw;
     std::vector<TQRRect> draws;
     TGWBaseWindow* frontAtClick = nullptr;
@@ -213,23 +215,39 @@ TEST_F(GWWindowTest, APartTreeInASecondWindowAndAPartialRedraw)
 }
 
 // The window's visibility is asked once for all its parts as they draw: a part that hides the
-// window while it draws leaves the parts after it undrawn, as they see the window hidden.
+// window while it draws, or changes its kind so that the platform window is made anew (hidden
+// until shown), leaves the parts after it undrawn, as they see the window hidden and must leave
+// the old window's pixels alone. Shown again, they draw.
 TEST_F(GWWindowTest, APartThatHidesTheWindowAsItDrawsLeavesThePartsAfterItUndrawn)
 {
+    // The part that remakes the window paints nothing after: its port is the old window's.
+    struct TCase {
+        const char* what;
+        std::function<void()> change;
+        bool paints;
+    };
+    const TCase cases[] = {
+        {"hides", [&] { fSecond->ShowFrame(false, false); }, true},
+        {"remakes", [&] { fSecond->SetWindowType(kQRWindowKindFloating); }, false},
+    };
     fSecond->Open();
-    fLeft->onDraw = [&] { fSecond->ShowFrame(false, false); };
-    fLeft->draws.clear();
-    fRight->draws.clear();
-    InvalidateAll();
-    EXPECT_TRUE(fSecond->Update(true, Everything()));
-    EXPECT_FALSE(fLeft->draws.empty());
-    EXPECT_TRUE(fRight->draws.empty());
-    EXPECT_FALSE(fSecond->IsVisible());
-    fLeft->onDraw = nullptr;
-    fSecond->ShowFrame(true, false);
-    InvalidateAll();
-    EXPECT_TRUE(fSecond->Update(true, Everything()));
-    EXPECT_FALSE(fRight->draws.empty());
+    for (const TCase& c : cases) {
+        fLeft->onDraw = c.change;
+        fLeft->paints = c.paints;
+        for (TColourPart* part : {fLeft.Get(), fRight.Get(), fInner.Get()})
+            part->draws.clear();
+        InvalidateAll();
+        EXPECT_TRUE(fSecond->Update(true, Everything())) << c.what;
+        EXPECT_FALSE(fLeft->draws.empty()) << c.what;
+        EXPECT_TRUE(fRight->draws.empty()) << c.what;
+        EXPECT_TRUE(fInner->draws.empty()) << c.what;
+        EXPECT_FALSE(fSecond->IsVisible()) << c.what;
+        fLeft->onDraw = nullptr;
+        fSecond->ShowFrame(true, false);
+        InvalidateAll();
+        EXPECT_TRUE(fSecond->Update(true, Everything())) << c.what;
+        EXPECT_FALSE(fRight->draws.empty()) << c.what;
+    }
 }
 
 TEST_F(GWWindowTest, InvalidationStaysInsideTheBoundsAndNothingPendingDrawsNothing)
