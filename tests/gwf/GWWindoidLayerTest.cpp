@@ -352,10 +352,11 @@ TEST_F(GWWindoidLayerTest, TheFramePartsPlaceThemselvesOnTheFrameRectTheScreenGi
             for (bool joined : {true, false}) {
                 SCOPED_TRACE(std::to_string(layer) + " at " + std::to_string(place.left) + "," +
                              std::to_string(place.top) + (joined ? " in its layer" : " out of it"));
-                TGWWindoidPart& windoid = StyledWindoid(fWindoids, layer, 63, kLayoutStates[0], false);
+                TGWWindoidPart& windoid = StyledWindoid(fWindoids, layer, 63, kLayoutStates[0], true);
                 windoid.SetBounds(place, false, true);
                 if (!joined)
                     windoid.SetLayer(kGWLayerNone);
+                ASSERT_EQ(windoid.GetParent() != nullptr, joined);
                 std::vector<TGWLeafPart*> parts;
                 windoid.GetFrameParts(parts);
                 int32 placed = 0;
@@ -409,25 +410,28 @@ TEST_F(GWWindoidLayerTest, AMovedWindoidLiesAsLaidOutAgainAfterTheMove)
     for (int32 layer : kLayoutLayers) {
         for (int32 style = 0; style < kLayoutStyles; ++style) {
             for (const TLayoutState& state : kLayoutStates) {
-                SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name);
-                TGWWindoidPart& moved = StyledWindoid(fWindoids, layer, style, state, false);
-                fill(moved);
-                LayOutAgain(moved);
-                const std::vector<std::string> before = Layout(moved);
-                TQRRect frame;
-                moved.GetFrameRect(frame);
-                moved.SetFramePosition({frame.left + 37, frame.top - 11});
-                std::vector<std::string> after = Layout(moved);
-                LayOutAgain(moved);
-                EXPECT_EQ(after, Layout(moved));
-                // The move itself: the windoid's and the frame's places alone changed.
-                ASSERT_EQ(after.size(), before.size());
-                for (size_t i = 1; i + 2 < after.size(); ++i)
-                    EXPECT_EQ(after[i], before[i]);
-                moved.GetFrameRect(frame);
-                EXPECT_EQ(after[after.size() - 2], "frame " + std::to_string(frame.left) + "," +
-                                                       std::to_string(frame.top) + "," + std::to_string(frame.right) +
-                                                       "," + std::to_string(frame.bottom));
+                for (bool inLayer : {false, true}) {
+                    SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name +
+                                 (inLayer ? " in" : " made"));
+                    TGWWindoidPart& moved = StyledWindoid(fWindoids, layer, style, state, inLayer);
+                    fill(moved);
+                    LayOutAgain(moved);
+                    const std::vector<std::string> before = Layout(moved);
+                    TQRRect frame;
+                    moved.GetFrameRect(frame);
+                    moved.SetFramePosition({frame.left + 37, frame.top - 11});
+                    std::vector<std::string> after = Layout(moved);
+                    LayOutAgain(moved);
+                    EXPECT_EQ(after, Layout(moved));
+                    // The move itself: the windoid's and the frame's places alone changed.
+                    ASSERT_EQ(after.size(), before.size());
+                    for (size_t i = 1; i + 2 < after.size(); ++i)
+                        EXPECT_EQ(after[i], before[i]);
+                    moved.GetFrameRect(frame);
+                    EXPECT_EQ(after[after.size() - 2], "frame " + std::to_string(frame.left) + "," +
+                                                           std::to_string(frame.top) + "," + std::to_string(frame.right) +
+                                                           "," + std::to_string(frame.bottom));
+                }
             }
         }
     }
