@@ -372,6 +372,7 @@ TEST_F(GWWindoidLayerTest, TheFramePartsPlaceThemselvesOnTheFrameRectTheScreenGi
                     EXPECT_EQ(placing, through) << part->GetClassName();
                 }
                 EXPECT_GT(placed, 0);
+                windoid.Close();
             }
         }
     }
@@ -431,6 +432,7 @@ TEST_F(GWWindoidLayerTest, AMovedWindoidLiesAsLaidOutAgainAfterTheMove)
                     EXPECT_EQ(after[after.size() - 2], "frame " + std::to_string(frame.left) + "," +
                                                            std::to_string(frame.top) + "," + std::to_string(frame.right) +
                                                            "," + std::to_string(frame.bottom));
+                    moved.Close();
                 }
             }
         }
