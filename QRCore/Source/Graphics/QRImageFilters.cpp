@@ -211,8 +211,14 @@ public:
         fPlain.resize(width * height);
         for (size_t y = 0; y < height; ++y)
             std::memcpy(&fPlain[y * width], coverage.Row(int32(y)), width);
+        // The latest shape of this size is the likeliest to differ from this one in a few rows.
+        size_t near = fEntries.size();
         for (auto it = fEntries.begin(); it != fEntries.end(); ++it) {
-            if (it->radius != radius || it->width != width || it->plain != fPlain)
+            if (it->radius != radius || it->width != width || it->plain.size() != fPlain.size())
+                continue;
+            if (near == fEntries.size())
+                near = size_t(it - fEntries.begin());
+            if (it->plain != fPlain)
                 continue;
             for (size_t y = 0; y < height; ++y)
                 std::memcpy(coverage.Row(int32(y)), &it->blurred[y * width], width);
@@ -221,9 +227,11 @@ public:
         }
         // A blur that fails half way leaves the coverage as it came, to be blurred once by the
         // caller or not at all.
+        const TEntry* from = nullptr;
         const auto blurOnce = [&] {
             try {
-                QRBlurMask(coverage, nullptr, radius, true, true);
+                if (!from || !BlurNear(coverage, radius, *from))
+                    QRBlurMask(coverage, nullptr, radius, true, true);
             } catch (...) {
                 for (size_t y = 0; y < height; ++y)
                     std::memcpy(coverage.Row(int32(y)), &fPlain[y * width], width);
@@ -231,9 +239,14 @@ public:
             }
         };
         TEntry entry;
+        if (near < fEntries.size())
+            from = &fEntries[near];
         if (fEntries.size() == kEntries) {
             entry = std::move(fEntries.back());
             fEntries.pop_back();
+            // The entry that leaves keeps its bytes until the new blur is written into them.
+            if (near == kEntries - 1)
+                from = &entry;
         }
         bool keep = true;
         try {
@@ -261,6 +274,69 @@ private:
         std::vector<uint8> plain;
         std::vector<uint8> blurred;
     };
+
+    // The coverage (held in fPlain too) blurred from a kept shape of its size and radius that
+    // differs from it in a few rows, or false to blur it whole. Every row and every column is
+    // filtered on its own: a column whose row-filtered pixels are those of the kept shape
+    // comes out as the kept blur's column, to the byte. So the changed rows are filtered old
+    // and new to find the columns they change, and only those are filtered down.
+    bool BlurNear(TQRPixelMap& coverage, int32 radius, const TEntry& kept)
+    {
+        const size_t width = size_t(coverage.width);
+        const int32 height = coverage.height;
+        std::vector<int32> changed;
+        for (int32 y = 0; y < height; ++y)
+            if (std::memcmp(&fPlain[size_t(y) * width], &kept.plain[size_t(y) * width], width) != 0)
+                changed.push_back(y);
+        if (changed.empty() || changed.size() > size_t(height) / 2)
+            return false;
+        const int32 rows = int32(changed.size());
+        std::vector<uint8> lines(2 * size_t(rows) * width);
+        for (int32 i = 0; i < rows; ++i) {
+            const size_t at = size_t(changed[size_t(i)]) * width;
+            std::memcpy(&lines[size_t(i) * width], &kept.plain[at], width);
+            std::memcpy(&lines[size_t(rows + i) * width], &fPlain[at], width);
+        }
+        TQRPixelMap both = coverage;
+        both.data = lines.data();
+        both.rowBytes = int32(width);
+        both.height = 2 * rows;
+        both.topDown = 1;
+        const int32 k = QRBlurWeight(radius);
+        BlurRows(both, both, k);
+        size_t left = width, right = 0;
+        for (int32 i = 0; i < rows; ++i) {
+            const uint8* old = both.Row(i);
+            const uint8* now = both.Row(rows + i);
+            size_t x = 0;
+            while (x < left && old[x] == now[x])
+                ++x;
+            left = std::min(left, x);
+            size_t end = width;
+            while (end > right && old[end - 1] == now[end - 1])
+                --end;
+            right = std::max(right, end);
+        }
+        if (left >= right) {
+            for (int32 y = 0; y < height; ++y)
+                std::memcpy(coverage.Row(y), &kept.blurred[size_t(y) * width], width);
+            return true;
+        }
+        if (4 * (right - left) > 3 * width)
+            return false;
+        BlurRows(coverage, coverage, k);
+        TQRPixelMap columns = coverage;
+        columns.data += left;
+        columns.width = int32(right - left);
+        BlurColumns(columns, columns, k);
+        for (int32 y = 0; y < height; ++y) {
+            uint8* row = coverage.Row(y);
+            const uint8* blurred = &kept.blurred[size_t(y) * width];
+            std::memcpy(row, blurred, left);
+            std::memcpy(row + right, blurred + right, width - right);
+        }
+        return true;
+    }
     std::mutex fMutex;
     std::vector<TEntry> fEntries;
     std::vector<uint8> fPlain;
