@@ -228,17 +228,25 @@ public:
         // A blur that fails half way leaves the coverage as it came, to be blurred once by the
         // caller or not at all.
         const TEntry* from = nullptr;
+        TEntry entry;
+        bool keep = true;
         const auto blurOnce = [&] {
             try {
-                if (!from || !BlurNear(coverage, radius, *from))
+                if (!keep) {
                     QRBlurMask(coverage, nullptr, radius, true, true);
+                } else if (!from || !BlurNear(coverage, radius, *from, entry.rows)) {
+                    // The rows filtered across are kept for the next shape that differs in a few.
+                    QRBlurMask(coverage, nullptr, radius, true, false);
+                    for (size_t y = 0; y < height; ++y)
+                        std::memcpy(&entry.rows[y * width], coverage.Row(int32(y)), width);
+                    QRBlurMask(coverage, nullptr, radius, false, true);
+                }
             } catch (...) {
                 for (size_t y = 0; y < height; ++y)
                     std::memcpy(coverage.Row(int32(y)), &fPlain[y * width], width);
                 throw;
             }
         };
-        TEntry entry;
         if (near < fEntries.size())
             from = &fEntries[near];
         if (fEntries.size() == kEntries) {
@@ -248,9 +256,9 @@ public:
             if (near == kEntries - 1)
                 from = &entry;
         }
-        bool keep = true;
         try {
             entry.blurred.resize(width * height);
+            entry.rows.resize(width * height);
         } catch (const TQRException&) {
             keep = false;
         }
@@ -272,15 +280,17 @@ private:
         int32 radius = 0;
         size_t width = 0;
         std::vector<uint8> plain;
+        std::vector<uint8> rows; // plain filtered across
         std::vector<uint8> blurred;
     };
 
     // The coverage (held in fPlain too) blurred from a kept shape of its size and radius that
-    // differs from it in a few rows, or false to blur it whole. Every row and every column is
-    // filtered on its own: a column whose row-filtered pixels are those of the kept shape
-    // comes out as the kept blur's column, to the byte. So the changed rows are filtered old
-    // and new to find the columns they change, and only those are filtered down.
-    bool BlurNear(TQRPixelMap& coverage, int32 radius, const TEntry& kept)
+    // differs from it in a few rows, with its rows filtered across (which may be the kept
+    // entry's), or false to blur it whole. Every row and every column is filtered on its own:
+    // a column whose row-filtered pixels are those of the kept shape comes out as the kept
+    // blur's column, to the byte. So the changed rows are filtered across and set against the
+    // kept ones to find the columns they change, and only those are filtered down.
+    bool BlurNear(TQRPixelMap& coverage, int32 radius, const TEntry& kept, std::vector<uint8>& rowsOut)
     {
         const size_t width = size_t(coverage.width);
         const int32 height = coverage.height;
@@ -291,23 +301,19 @@ private:
         if (changed.empty() || changed.size() > size_t(height) / 2)
             return false;
         const int32 rows = int32(changed.size());
-        std::vector<uint8> lines(2 * size_t(rows) * width);
-        for (int32 i = 0; i < rows; ++i) {
-            const size_t at = size_t(changed[size_t(i)]) * width;
-            std::memcpy(&lines[size_t(i) * width], &kept.plain[at], width);
-            std::memcpy(&lines[size_t(rows + i) * width], &fPlain[at], width);
-        }
-        TQRPixelMap both = coverage;
-        both.data = lines.data();
-        both.rowBytes = int32(width);
-        both.height = 2 * rows;
-        both.topDown = 1;
-        const int32 k = QRBlurWeight(radius);
-        BlurRows(both, both, k);
+        std::vector<uint8> lines(size_t(rows) * width);
+        for (int32 i = 0; i < rows; ++i)
+            std::memcpy(&lines[size_t(i) * width], &fPlain[size_t(changed[size_t(i)]) * width], width);
+        TQRPixelMap fresh = coverage;
+        fresh.data = lines.data();
+        fresh.rowBytes = int32(width);
+        fresh.height = rows;
+        fresh.topDown = 1;
+        QRBlurMask(fresh, nullptr, radius, true, false);
         size_t left = width, right = 0;
         for (int32 i = 0; i < rows; ++i) {
-            const uint8* old = both.Row(i);
-            const uint8* now = both.Row(rows + i);
+            const uint8* old = &kept.rows[size_t(changed[size_t(i)]) * width];
+            const uint8* now = fresh.Row(i);
             size_t x = 0;
             while (x < left && old[x] == now[x])
                 ++x;
@@ -317,18 +323,25 @@ private:
                 --end;
             right = std::max(right, end);
         }
+        if (left < right && 4 * (right - left) > 3 * width)
+            return false;
+        if (&rowsOut != &kept.rows)
+            std::memcpy(rowsOut.data(), kept.rows.data(), rowsOut.size());
+        for (int32 i = 0; i < rows; ++i)
+            std::memcpy(&rowsOut[size_t(changed[size_t(i)]) * width], fresh.Row(i), width);
         if (left >= right) {
             for (int32 y = 0; y < height; ++y)
                 std::memcpy(coverage.Row(y), &kept.blurred[size_t(y) * width], width);
             return true;
         }
-        if (4 * (right - left) > 3 * width)
-            return false;
-        BlurRows(coverage, coverage, k);
+        TQRPixelMap across = fresh;
+        across.data = rowsOut.data() + left;
+        across.width = int32(right - left);
+        across.height = height;
         TQRPixelMap columns = coverage;
         columns.data += left;
-        columns.width = int32(right - left);
-        BlurColumns(columns, columns, k);
+        columns.width = across.width;
+        QRBlurMask(columns, &across, radius, false, true);
         for (int32 y = 0; y < height; ++y) {
             uint8* row = coverage.Row(y);
             const uint8* blurred = &kept.blurred[size_t(y) * width];
