@@ -96,14 +96,14 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 }
 
 // The same line filter down every column, a row of columns at a time, so that memory is read
-// in its order and the columns' steps can run side by side.
-QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+// in its order and the columns' steps can run side by side; acc holds a step per column. It
+// allocates nothing and so cannot throw: GCC takes a call through the target_clones dispatcher
+// for one that never throws, and an exception out of it would end the program.
+QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k, int32* acc)
 {
     const int32 width = destination.width, n = destination.height;
     if (n <= 0 || width <= 0)
         return;
-    std::vector<int32> accumulators(static_cast<size_t>(width));
-    int32* acc = accumulators.data();
     const uint8* first = from.Row(0);
     for (int32 x = 0; x < width; ++x)
         acc[x] = first[x] * 256;
@@ -151,8 +151,10 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
         BlurRows(*from, destination, k);
         from = &destination;
     }
-    if (vertical)
-        BlurColumns(*from, destination, k);
+    if (vertical && destination.width > 0 && destination.height > 0) {
+        std::vector<int32> accumulators(static_cast<size_t>(destination.width));
+        BlurColumns(*from, destination, k, accumulators.data());
+    }
 }
 
 namespace {
