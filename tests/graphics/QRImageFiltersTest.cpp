@@ -473,3 +473,43 @@ TEST(QRShadowMask, AFailedAllocationBlurringFromAKeptShapeStillGivesTheWholeBlur
     }
     EXPECT_TRUE(passedTheLast);
 }
+
+// A run of shapes of a few sizes and radii, each a few rows' change from one before it, so that
+// kept entries are blurred from, moved to the front and evicted (the one blurred from among
+// them): every mask is its own whole blur.
+TEST(QRShadowMask, ARunOfShapesChangedInAFewRowsAreEachTheirOwnWholeBlur)
+{
+    std::mt19937 random(5);
+    const struct {
+        int32 width, height, radius;
+        bool topDown;
+    } kinds[] = {{40, 30, 2, true}, {40, 30, 3, true}, {40, 30, 2, false}, {33, 24, 1, true}, {40, 31, 2, true}, {60, 20, 5, false}};
+    std::vector<std::vector<uint32>> last(std::size(kinds));
+    for (int32 step = 0; step < 300; ++step) {
+        const size_t kind = random() % std::size(kinds);
+        const auto& k = kinds[kind];
+        std::vector<uint32>& alphas = last[kind];
+        if (alphas.empty()) {
+            alphas.resize(size_t(k.width * k.height));
+            for (uint32& a : alphas)
+                a = random() % 2 ? 255u : 0u;
+        }
+        const int32 rows = int32(random() % 4);
+        for (int32 r = 0; r < rows; ++r) {
+            const int32 y = int32(random() % uint32(k.height));
+            const int32 x0 = int32(random() % uint32(k.width)), x1 = x0 + int32(random() % 6);
+            for (int32 x = x0; x < std::min(x1, k.width); ++x)
+                alphas[size_t(y * k.width + x)] = random() % 4 == 0 ? 0u : uint32(random() % 256);
+        }
+        SCOPED_TRACE(testing::Message() << "step " << step << ", kind " << kind);
+        TTestMap picture(k.width, k.height, 32, k.topDown);
+        picture.Each([&](int32 x, int32 y) { return alphas[size_t(y * k.width + x)] << 24; });
+        const TTestMap expected = WholeBlur(picture, k.radius);
+        TQROffscreen* mask = QRCreateShadowMask(&picture.map, nullptr, k.radius);
+        ASSERT_NE(mask, nullptr);
+        const TQRPixelMap& made = *mask->GetPixelMap();
+        for (int32 y = 0; y < made.height; ++y)
+            ASSERT_EQ(std::memcmp(made.Row(y), expected.map.Row(y), size_t(made.width)), 0) << "row " << y;
+        mask->Release();
+    }
+}
