@@ -195,7 +195,8 @@ TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDow
 }
 
 // The blurred masks of the last few shapes. Windows of one kind share a shape, and the blur is
-// the costly step of a window's first draw; an entry is used only for the very same coverage.
+// the costly step of a window's first draw. An entry serves the very same coverage as it is, and a
+// shape of its size and radius that differs from it in a few rows as the blur to start from.
 class TShadowCache {
 public:
     // Throws without memory only before the coverage is blurred.
