@@ -326,6 +326,44 @@ TEST(QRShadowMask, EachMaskIsTheBlurOfItsOwnPictureWhateverCameBefore)
     }
 }
 
+namespace {
+
+// The mask of a 32-bit picture made by hand: its alpha 2 x radius in, blurred whole.
+TTestMap WholeBlur(const TTestMap& picture, int32 radius)
+{
+    const int32 margin = 2 * radius;
+    TTestMap expected(picture.Width() + 2 * margin, picture.Height() + 2 * margin, 8, picture.map.topDown != 0);
+    expected.Each([&](int32 x, int32 y) {
+        const bool inside = x >= margin && x < margin + picture.Width() && y >= margin && y < margin + picture.Height();
+        return inside ? picture.Get(x - margin, y - margin) >> 24 : 0u;
+    });
+    QRBlurMask(expected.map, nullptr, radius, true, true);
+    return expected;
+}
+
+// Makes the picture's mask with the nth allocation failing: a mask made must be the expected
+// one. True once no allocation failed.
+bool MakesTheMaskFailingAt(uint32 nth, const TTestMap& picture, const TTestMap& expected, int32 radius)
+{
+    QRMemMgr::FailAllocation(nth);
+    TQROffscreen* mask = QRCreateShadowMask(&picture.map, nullptr, radius);
+    const bool passed = !QRMemMgr::AllocationFailed();
+    QRMemMgr::FailAllocation(0);
+    if (!mask)
+        return passed;
+    const TQRPixelMap& made = *mask->GetPixelMap();
+    for (int32 y = 0; y < made.height; ++y) {
+        if (std::memcmp(made.Row(y), expected.map.Row(y), size_t(made.width)) != 0) {
+            ADD_FAILURE() << "row " << y;
+            break;
+        }
+    }
+    mask->Release();
+    return passed;
+}
+
+} // namespace
+
 // Short of memory at any step, a mask is still blurred once: the blurred masks kept for shapes
 // seen before take their buffers from the one that leaves, and a failure to keep one never
 // blurs it again.
@@ -343,16 +381,135 @@ TEST(QRShadowMask, EveryFailedAllocationStillGivesTheMaskBlurredOnce)
         TTestMap expected(width + 2 * margin, height + 2 * margin, 8);
         expected.Each([&](int32 x, int32 y) { return block.Contains({x - margin, y - margin}) ? 255u : 0u; });
         QRBlurMask(expected.map, nullptr, radius, true, true);
-        QRMemMgr::FailAllocation(nth);
-        TQROffscreen* mask = QRCreateShadowMask(&picture.map, nullptr, radius);
-        passedTheLast = !QRMemMgr::AllocationFailed();
-        QRMemMgr::FailAllocation(0);
-        if (!mask)
+        passedTheLast = MakesTheMaskFailingAt(nth, picture, expected, radius);
+    }
+    EXPECT_TRUE(passedTheLast);
+}
+
+// A shape that differs from the last one of its size only in some rects (a window's new title)
+// is blurred from that one's mask; it must still be its own whole blur to the byte: changes that
+// are tiny, empty, overlapping, at each edge, inside the opaque body, as wide or as tall as the
+// picture, or the whole of it, in both row orders.
+TEST(QRShadowMask, AShapeChangedInAFewRectsIsStillItsOwnWholeBlur)
+{
+    const int32 width = 90, height = 60;
+    const TQRRect body = {4, 14, 86, 58};
+    const struct {
+        const char* name;
+        std::vector<TQRRect> rects;
+    } cases[] = {
+        {"title", {{20, 2, 70, 12}}},
+        {"tiny", {{30, 5, 31, 6}}},
+        {"empty", {{30, 5, 30, 9}}},
+        {"overlapping", {{20, 2, 50, 10}, {40, 6, 70, 12}}},
+        {"left top", {{0, 0, 10, 8}}},
+        {"right", {{80, 20, 90, 30}}},
+        {"bottom", {{10, 50, 40, 60}}},
+        {"in the body", {{30, 30, 40, 35}}},
+        {"apart", {{2, 2, 6, 4}, {84, 40, 88, 44}}},
+        {"full width", {{0, 3, 90, 6}}},
+        {"full height", {{45, 0, 46, 60}}},
+        {"whole", {{0, 0, 90, 60}}},
+    };
+    std::mt19937 random(23);
+    const auto draw = [&](TTestMap& picture, const std::vector<TQRRect>& rects, bool glyphs) {
+        picture.Each([&](int32 x, int32 y) {
+            bool changed = false;
+            for (const TQRRect& rect : rects)
+                changed = changed || rect.Contains({x, y});
+            uint32 alpha = body.Contains({x, y}) ? 255u : 0u;
+            if (glyphs && changed)
+                alpha = random() % 3 == 0 ? 0u : uint32(random() % 256);
+            else if (x >= 20 && x < 70 && y >= 2 && y < 12)
+                alpha = (x + y) % 5 == 0 ? 200u : 0u;
+            return alpha << 24 | 0x336699u;
+        });
+    };
+    for (bool topDown : {true, false}) {
+        for (int32 radius : {1, 3, 8}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.name << ", radius " << radius << ", top down " << topDown);
+                TTestMap before(width, height, 32, topDown), after(width, height, 32, topDown);
+                draw(before, c.rects, false);
+                draw(after, c.rects, true);
+                TQROffscreen* first = QRCreateShadowMask(&before.map, nullptr, radius);
+                ASSERT_NE(first, nullptr);
+                first->Release();
+                const TTestMap expected = WholeBlur(after, radius);
+                TQROffscreen* mask = QRCreateShadowMask(&after.map, nullptr, radius);
+                ASSERT_NE(mask, nullptr);
+                const TQRPixelMap& made = *mask->GetPixelMap();
+                for (int32 y = 0; y < made.height; ++y)
+                    ASSERT_EQ(std::memcmp(made.Row(y), expected.map.Row(y), size_t(made.width)), 0) << "row " << y;
+                mask->Release();
+            }
+        }
+    }
+}
+
+// Short of memory at any step of blurring a shape from a kept one it differs from in a few
+// rows, the mask is still its whole blur, or none.
+TEST(QRShadowMask, AFailedAllocationBlurringFromAKeptShapeStillGivesTheWholeBlur)
+{
+    const int32 width = 48, height = 30, radius = 2;
+    bool passedTheLast = false;
+    for (uint32 nth = 1; nth < 64 && !passedTheLast; ++nth) {
+        SCOPED_TRACE(nth);
+        // A title of its own each time over the same body.
+        const auto alpha = [&](int32 x, int32 y) -> uint32 {
+            if (y >= 2 && y < 8 && x >= 10 && x < 30)
+                return (x * 7 + y * 3 + int32(nth)) % 4 == 0 ? 255u : 0u;
+            return x >= 2 && x < width - 2 && y >= 10 && y < height - 2 ? 255u : 0u;
+        };
+        TTestMap picture(width, height, 32);
+        picture.Each([&](int32 x, int32 y) { return alpha(x, y) << 24; });
+        if (nth == 1) {
+            TQROffscreen* first = QRCreateShadowMask(&picture.map, nullptr, radius);
+            ASSERT_NE(first, nullptr);
+            first->Release();
             continue;
+        }
+        passedTheLast = MakesTheMaskFailingAt(nth - 1, picture, WholeBlur(picture, radius), radius);
+    }
+    EXPECT_TRUE(passedTheLast);
+}
+
+// A run of shapes of a few sizes and radii, each a few rows' change from one before it, so that
+// kept entries are blurred from, moved to the front and evicted (the one blurred from among
+// them): every mask is its own whole blur.
+TEST(QRShadowMask, ARunOfShapesChangedInAFewRowsAreEachTheirOwnWholeBlur)
+{
+    std::mt19937 random(5);
+    const struct {
+        int32 width, height, radius;
+        bool topDown;
+    } kinds[] = {{40, 30, 2, true}, {40, 30, 3, true}, {40, 30, 2, false}, {33, 24, 1, true}, {40, 31, 2, true}, {60, 20, 5, false}};
+    std::vector<std::vector<uint32>> last(std::size(kinds));
+    for (int32 step = 0; step < 300; ++step) {
+        const size_t kind = random() % std::size(kinds);
+        const auto& k = kinds[kind];
+        std::vector<uint32>& alphas = last[kind];
+        if (alphas.empty()) {
+            alphas.resize(size_t(k.width * k.height));
+            for (uint32& a : alphas)
+                a = random() % 2 ? 255u : 0u;
+        }
+        const int32 rows = int32(random() % 4);
+        for (int32 r = 0; r < rows; ++r) {
+            const int32 y = int32(random() % uint32(k.height));
+            const int32 x0 = int32(random() % uint32(k.width)), x1 = x0 + int32(random() % 6);
+            for (int32 x = x0; x < std::min(x1, k.width); ++x)
+                alphas[size_t(y * k.width + x)] = random() % 4 == 0 ? 0u : uint32(random() % 256);
+        }
+        SCOPED_TRACE(testing::Message() << "step " << step << ", kind " << kind);
+        TTestMap picture(k.width, k.height, 32, k.topDown);
+        picture.Each([&](int32 x, int32 y) { return alphas[size_t(y * k.width + x)] << 24; });
+        const TTestMap expected = WholeBlur(picture, k.radius);
+        TQROffscreen* mask = QRCreateShadowMask(&picture.map, nullptr, k.radius);
+        ASSERT_NE(mask, nullptr);
         const TQRPixelMap& made = *mask->GetPixelMap();
         for (int32 y = 0; y < made.height; ++y)
             ASSERT_EQ(std::memcmp(made.Row(y), expected.map.Row(y), size_t(made.width)), 0) << "row " << y;
         mask->Release();
     }
-    EXPECT_TRUE(passedTheLast);
 }

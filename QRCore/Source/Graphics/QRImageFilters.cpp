@@ -96,14 +96,14 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
 }
 
 // The same line filter down every column, a row of columns at a time, so that memory is read
-// in its order and the columns' steps can run side by side.
-QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+// in its order and the columns' steps can run side by side; acc holds a step per column. It
+// allocates nothing and so cannot throw: GCC takes a call through the target_clones dispatcher
+// for one that never throws, and an exception out of it would end the program.
+QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k, int32* acc)
 {
     const int32 width = destination.width, n = destination.height;
     if (n <= 0 || width <= 0)
         return;
-    std::vector<int32> accumulators(static_cast<size_t>(width));
-    int32* acc = accumulators.data();
     const uint8* first = from.Row(0);
     for (int32 x = 0; x < width; ++x)
         acc[x] = first[x] * 256;
@@ -151,8 +151,10 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
         BlurRows(*from, destination, k);
         from = &destination;
     }
-    if (vertical)
-        BlurColumns(*from, destination, k);
+    if (vertical && destination.width > 0 && destination.height > 0) {
+        std::vector<int32> accumulators(static_cast<size_t>(destination.width));
+        BlurColumns(*from, destination, k, accumulators.data());
+    }
 }
 
 namespace {
@@ -193,7 +195,8 @@ TQROffscreen* NewShadowMask(int32 width, int32 height, int32 radius, bool topDow
 }
 
 // The blurred masks of the last few shapes. Windows of one kind share a shape, and the blur is
-// the costly step of a window's first draw; an entry is used only for the very same coverage.
+// the costly step of a window's first draw. An entry serves the very same coverage as it is, and a
+// shape of its size and radius that differs from it in a few rows as the blur to start from.
 class TShadowCache {
 public:
     // Throws without memory only before the coverage is blurred.
@@ -211,8 +214,14 @@ public:
         fPlain.resize(width * height);
         for (size_t y = 0; y < height; ++y)
             std::memcpy(&fPlain[y * width], coverage.Row(int32(y)), width);
+        // The latest shape of this size is the likeliest to differ from this one in a few rows.
+        size_t near = fEntries.size();
         for (auto it = fEntries.begin(); it != fEntries.end(); ++it) {
-            if (it->radius != radius || it->width != width || it->plain != fPlain)
+            if (it->radius != radius || it->width != width || it->plain.size() != fPlain.size())
+                continue;
+            if (near == fEntries.size())
+                near = size_t(it - fEntries.begin());
+            if (it->plain != fPlain)
                 continue;
             for (size_t y = 0; y < height; ++y)
                 std::memcpy(coverage.Row(int32(y)), &it->blurred[y * width], width);
@@ -221,23 +230,38 @@ public:
         }
         // A blur that fails half way leaves the coverage as it came, to be blurred once by the
         // caller or not at all.
+        const TEntry* from = nullptr;
+        TEntry entry;
+        bool keep = true;
         const auto blurOnce = [&] {
             try {
-                QRBlurMask(coverage, nullptr, radius, true, true);
+                if (!keep) {
+                    QRBlurMask(coverage, nullptr, radius, true, true);
+                } else if (!from || !BlurNear(coverage, radius, *from, entry.rows)) {
+                    // The rows filtered across are kept for the next shape that differs in a few.
+                    QRBlurMask(coverage, nullptr, radius, true, false);
+                    for (size_t y = 0; y < height; ++y)
+                        std::memcpy(&entry.rows[y * width], coverage.Row(int32(y)), width);
+                    QRBlurMask(coverage, nullptr, radius, false, true);
+                }
             } catch (...) {
                 for (size_t y = 0; y < height; ++y)
                     std::memcpy(coverage.Row(int32(y)), &fPlain[y * width], width);
                 throw;
             }
         };
-        TEntry entry;
+        if (near < fEntries.size())
+            from = &fEntries[near];
         if (fEntries.size() == kEntries) {
             entry = std::move(fEntries.back());
             fEntries.pop_back();
+            // The entry that leaves keeps its bytes until the new blur is written into them.
+            if (near == kEntries - 1)
+                from = &entry;
         }
-        bool keep = true;
         try {
             entry.blurred.resize(width * height);
+            entry.rows.resize(width * height);
         } catch (const TQRException&) {
             keep = false;
         }
@@ -259,8 +283,76 @@ private:
         int32 radius = 0;
         size_t width = 0;
         std::vector<uint8> plain;
+        std::vector<uint8> rows; // plain filtered across
         std::vector<uint8> blurred;
     };
+
+    // The coverage (held in fPlain too) blurred from a kept shape of its size and radius that
+    // differs from it in a few rows, with its rows filtered across (which may be the kept
+    // entry's), or false to blur it whole. Every row and every column is filtered on its own:
+    // a column whose row-filtered pixels are those of the kept shape comes out as the kept
+    // blur's column, to the byte. So the changed rows are filtered across and set against the
+    // kept ones to find the columns they change, and only those are filtered down.
+    bool BlurNear(TQRPixelMap& coverage, int32 radius, const TEntry& kept, std::vector<uint8>& rowsOut)
+    {
+        const size_t width = size_t(coverage.width);
+        const int32 height = coverage.height;
+        std::vector<int32> changed;
+        for (int32 y = 0; y < height; ++y)
+            if (std::memcmp(&fPlain[size_t(y) * width], &kept.plain[size_t(y) * width], width) != 0)
+                changed.push_back(y);
+        if (changed.empty() || changed.size() > size_t(height) / 2)
+            return false;
+        const int32 rows = int32(changed.size());
+        std::vector<uint8> lines(size_t(rows) * width);
+        for (int32 i = 0; i < rows; ++i)
+            std::memcpy(&lines[size_t(i) * width], &fPlain[size_t(changed[size_t(i)]) * width], width);
+        TQRPixelMap fresh = coverage;
+        fresh.data = lines.data();
+        fresh.rowBytes = int32(width);
+        fresh.height = rows;
+        fresh.topDown = 1;
+        QRBlurMask(fresh, nullptr, radius, true, false);
+        size_t left = width, right = 0;
+        for (int32 i = 0; i < rows; ++i) {
+            const uint8* old = &kept.rows[size_t(changed[size_t(i)]) * width];
+            const uint8* now = fresh.Row(i);
+            size_t x = 0;
+            while (x < left && old[x] == now[x])
+                ++x;
+            left = std::min(left, x);
+            size_t end = width;
+            while (end > right && old[end - 1] == now[end - 1])
+                --end;
+            right = std::max(right, end);
+        }
+        if (left < right && 4 * (right - left) > 3 * width)
+            return false;
+        if (&rowsOut != &kept.rows)
+            std::memcpy(rowsOut.data(), kept.rows.data(), rowsOut.size());
+        for (int32 i = 0; i < rows; ++i)
+            std::memcpy(&rowsOut[size_t(changed[size_t(i)]) * width], fresh.Row(i), width);
+        if (left >= right) {
+            for (int32 y = 0; y < height; ++y)
+                std::memcpy(coverage.Row(y), &kept.blurred[size_t(y) * width], width);
+            return true;
+        }
+        TQRPixelMap across = fresh;
+        across.data = rowsOut.data() + left;
+        across.width = int32(right - left);
+        across.height = height;
+        TQRPixelMap columns = coverage;
+        columns.data += left;
+        columns.width = across.width;
+        QRBlurMask(columns, &across, radius, false, true);
+        for (int32 y = 0; y < height; ++y) {
+            uint8* row = coverage.Row(y);
+            const uint8* blurred = &kept.blurred[size_t(y) * width];
+            std::memcpy(row, blurred, left);
+            std::memcpy(row + right, blurred + right, width - right);
+        }
+        return true;
+    }
     std::mutex fMutex;
     std::vector<TEntry> fEntries;
     std::vector<uint8> fPlain;
