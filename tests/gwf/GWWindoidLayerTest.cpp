@@ -305,6 +305,24 @@ TGWWindoidPart& StyledWindoid(std::vector<TQRCountedPtr<TGWWindoidPart>>& kept, 
     return *windoid.Get();
 }
 
+// Runs a layout case for each layer, set of frame parts, layout state, and a windoid made for its
+// layer or entering it after being made.
+template <class TCase>
+void ForEachLayoutCase(TCase&& run)
+{
+    for (int32 layer : kLayoutLayers) {
+        for (int32 style = 0; style < kLayoutStyles; ++style) {
+            for (const TLayoutState& state : kLayoutStates) {
+                for (bool inLayer : {false, true}) {
+                    SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name +
+                                 (inLayer ? " in" : " made"));
+                    run(layer, style, state, inLayer);
+                }
+            }
+        }
+    }
+}
+
 // Lays the windoid out again where it stands, as entering its layer ends.
 void LayOutAgain(TGWWindoidPart& windoid)
 {
@@ -320,24 +338,16 @@ void LayOutAgain(TGWWindoidPart& windoid)
 // zoom states, and a windoid made for its layer or already in it.
 TEST_F(GWWindoidLayerTest, EnteringTheLayerAgainLaysTheWindoidOutAsLeavingAndEnteringDid)
 {
-    for (int32 layer : kLayoutLayers) {
-        for (int32 style = 0; style < kLayoutStyles; ++style) {
-            for (const TLayoutState& state : kLayoutStates) {
-                for (bool inLayer : {false, true}) {
-                    SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name +
-                                 (inLayer ? " in" : " made"));
-                    TGWWindoidPart& stepwise = StyledWindoid(fWindoids, layer, style, state, inLayer);
-                    TGWWindoidPart& again = StyledWindoid(fWindoids, layer, style, state, inLayer);
-                    stepwise.SetLayer(kGWLayerNone);
-                    stepwise.SetLayer(layer);
-                    LayOutAgain(stepwise);
-                    again.ReenterLayer();
-                    EXPECT_EQ(Layout(again), Layout(stepwise));
-                    EXPECT_EQ(again.GetLayerNode(), stepwise.GetLayerNode());
-                }
-            }
-        }
-    }
+    ForEachLayoutCase([&](int32 layer, int32 style, const TLayoutState& state, bool inLayer) {
+        TGWWindoidPart& stepwise = StyledWindoid(fWindoids, layer, style, state, inLayer);
+        TGWWindoidPart& again = StyledWindoid(fWindoids, layer, style, state, inLayer);
+        stepwise.SetLayer(kGWLayerNone);
+        stepwise.SetLayer(layer);
+        LayOutAgain(stepwise);
+        again.ReenterLayer();
+        EXPECT_EQ(Layout(again), Layout(stepwise));
+        EXPECT_EQ(again.GetLayerNode(), stepwise.GetLayerNode());
+    });
 }
 
 // The frame rect that places a windoid's frame parts is the one the screen gives back: taken
@@ -408,35 +418,27 @@ TEST_F(GWWindoidLayerTest, AMovedWindoidLiesAsLaidOutAgainAfterTheMove)
         corner->SetBounds({area.right - 36, area.bottom - 36, area.right - 20, area.bottom - 20}, false, true);
         corner->SetEdgeBinding({false, false, true, true});
     };
-    for (int32 layer : kLayoutLayers) {
-        for (int32 style = 0; style < kLayoutStyles; ++style) {
-            for (const TLayoutState& state : kLayoutStates) {
-                for (bool inLayer : {false, true}) {
-                    SCOPED_TRACE(std::to_string(layer) + " style " + std::to_string(style) + " " + state.name +
-                                 (inLayer ? " in" : " made"));
-                    TGWWindoidPart& moved = StyledWindoid(fWindoids, layer, style, state, inLayer);
-                    fill(moved);
-                    LayOutAgain(moved);
-                    const std::vector<std::string> before = Layout(moved);
-                    TQRRect frame;
-                    moved.GetFrameRect(frame);
-                    moved.SetFramePosition({frame.left + 37, frame.top - 11});
-                    std::vector<std::string> after = Layout(moved);
-                    LayOutAgain(moved);
-                    EXPECT_EQ(after, Layout(moved));
-                    // The move itself: the windoid's and the frame's places alone changed.
-                    ASSERT_EQ(after.size(), before.size());
-                    for (size_t i = 1; i + 2 < after.size(); ++i)
-                        EXPECT_EQ(after[i], before[i]);
-                    moved.GetFrameRect(frame);
-                    EXPECT_EQ(after[after.size() - 2], "frame " + std::to_string(frame.left) + "," +
-                                                           std::to_string(frame.top) + "," + std::to_string(frame.right) +
-                                                           "," + std::to_string(frame.bottom));
-                    moved.Close();
-                }
-            }
-        }
-    }
+    ForEachLayoutCase([&](int32 layer, int32 style, const TLayoutState& state, bool inLayer) {
+        TGWWindoidPart& moved = StyledWindoid(fWindoids, layer, style, state, inLayer);
+        fill(moved);
+        LayOutAgain(moved);
+        const std::vector<std::string> before = Layout(moved);
+        TQRRect frame;
+        moved.GetFrameRect(frame);
+        moved.SetFramePosition({frame.left + 37, frame.top - 11});
+        std::vector<std::string> after = Layout(moved);
+        LayOutAgain(moved);
+        EXPECT_EQ(after, Layout(moved));
+        // The move itself: the windoid's and the frame's places alone changed.
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 1; i + 2 < after.size(); ++i)
+            EXPECT_EQ(after[i], before[i]);
+        moved.GetFrameRect(frame);
+        EXPECT_EQ(after[after.size() - 2], "frame " + std::to_string(frame.left) + "," +
+                                               std::to_string(frame.top) + "," + std::to_string(frame.right) +
+                                               "," + std::to_string(frame.bottom));
+        moved.Close();
+    });
 }
 
 // A move lays no part out, but an html part's delegate, kept in screen coordinates, still
