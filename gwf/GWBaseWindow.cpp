@@ -911,7 +911,10 @@ void TGWBaseWindow::DrawClipped(TQRPort& port, const TQRRect& area)
     } catch (const TQRException& e) {
         if (fDrawErrors < 2) {
             GWRecordDrawError(e.GetCode());
-            port.EraseRect(area);
+            // A part that failed after making the platform window anew leaves the port on the
+            // old window's pixels: the new window, hidden until shown, is drawn whole then.
+            if (IsVisible())
+                port.EraseRect(area);
             ++fDrawErrors;
         }
     }

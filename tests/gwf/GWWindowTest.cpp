@@ -221,28 +221,41 @@ TEST_F(GWWindowTest, APartTreeInASecondWindowAndAPartialRedraw)
 TEST_F(GWWindowTest, APartThatHidesTheWindowAsItDrawsLeavesThePartsAfterItUndrawn)
 {
     // The part that remakes the window paints nothing after: its port is the old window's.
+    // One that fails after the remake leaves the old window's pixels alone too: its failure is
+    // recorded, and nothing is erased in their place.
     struct TCase {
         const char* what;
         std::function<void()> change;
         bool paints;
+        bool fails;
     };
     const TCase cases[] = {
-        {"hides", [&] { fSecond->ShowFrame(false, false); }, true},
-        {"remakes", [&] { fSecond->SetWindowType(kQRWindowKindFloating); }, false},
+        {"hides", [&] { fSecond->ShowFrame(false, false); }, true, false},
+        {"remakes", [&] { fSecond->SetWindowType(kQRWindowKindFloating); }, false, false},
+        {"remakes and fails", [&] { fSecond->SetWindowType(kQRWindowKindDialog); }, false, true},
     };
     fSecond->Open();
     for (const TCase& c : cases) {
         fLeft->onDraw = c.change;
         fLeft->paints = c.paints;
+        fLeft->fails = c.fails;
         for (TColourPart* part : {fLeft.Get(), fRight.Get(), fInner.Get()})
             part->draws.clear();
         InvalidateAll();
-        EXPECT_TRUE(fSecond->Update(true, Everything())) << c.what;
+        GWClearDrawErrors();
+        if (c.fails) {
+            EXPECT_THROW(fSecond->Update(true, Everything()), TQRException) << c.what;
+            EXPECT_EQ(GWGetDrawErrors(), std::vector<int32>{int32(0x80010077)}) << c.what;
+            GWClearDrawErrors();
+        } else {
+            EXPECT_TRUE(fSecond->Update(true, Everything())) << c.what;
+        }
         EXPECT_FALSE(fLeft->draws.empty()) << c.what;
         EXPECT_TRUE(fRight->draws.empty()) << c.what;
         EXPECT_TRUE(fInner->draws.empty()) << c.what;
         EXPECT_FALSE(fSecond->IsVisible()) << c.what;
         fLeft->onDraw = nullptr;
+        fLeft->fails = false;
         fSecond->ShowFrame(true, false);
         InvalidateAll();
         EXPECT_TRUE(fSecond->Update(true, Everything())) << c.what;
