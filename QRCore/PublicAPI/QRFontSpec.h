@@ -70,6 +70,9 @@ private:
 
 // The standard font at an index from 0 to 9 (not checked).
 TQRFontSpec& QRGetStandardFont(int32 index);
+// Counts the changes of the standard fonts' values: a spec that inherits one keeps its index
+// through a change, so that what was found for it must be found again.
+uint32 QRStandardFontChanges() noexcept;
 // Set 0 gives standard fonts 0 to 4 the font's name and style bits, set 1 fonts 5 to 9.
 void QRSetStandardFontFamily(int32 set, const TQRFont& font);
 // Each standard font takes the name and style of the font the font list finds for it (or of

@@ -114,8 +114,10 @@ private:
     TQRPoint fPenPosition = kQRZeroPoint;
     TQRPortPtr fSecondPort;
     TQRBlitter fBlitter;
-    // The current font's cache, looked up on first need after the font changes.
+    // The current font's cache, looked up on first need after the font or the standard fonts
+    // change.
     TQRGlyphCache* fGlyphCache = nullptr;
+    uint32 fGlyphCacheFontChanges = 0;
     TQREdgeSink* fShapeSink = nullptr;
 };
 

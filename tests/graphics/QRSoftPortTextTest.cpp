@@ -286,6 +286,30 @@ TEST_F(QRSoftPortText, AFontAddedOrGoneBetweenTwoDrawsIsSeen)
     EXPECT_EQ(drawnAfterAnother(), upright) << "gone with its list";
 }
 
+// A port that drew in a standard font draws in its new family once the family changes, though
+// the spec it is given compares equal to the one it holds (the same index), as a port made
+// after the change does.
+TEST_F(QRSoftPortText, AStandardFontsNewFamilyIsSeenByAPortThatHeldIt)
+{
+    const TQRHeapString text("Rows");
+    const TQRRect box = {0, 0, 80, 24};
+    TTarget held(80, 24);
+    const auto drawn = [&](TTarget& target) {
+        target.Fill(kWhitePixel);
+        target->SetFont(TQRFontSpec());
+        target->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
+        return target.Pixels();
+    };
+    const std::vector<uint32> upright = drawn(held);
+    for (const auto& [set, font] : {std::pair{"italic", 1}, std::pair{"upright again", 0}}) {
+        QRSetStandardFontFamily(0, *fScope->fFonts[uint32(font)].Get());
+        TTarget fresh(80, 24);
+        const std::vector<uint32> expected = drawn(fresh);
+        EXPECT_EQ(expected == upright, font == 0) << set;
+        EXPECT_EQ(drawn(held), expected) << set;
+    }
+}
+
 TEST_F(QRSoftPortText, SamplePage)
 {
     constexpr int32 kWidth = 420, kHeight = 300;

@@ -10,10 +10,13 @@ constexpr int16 kFallbackSize = 11;
 TQRFontSpec* gStandardFonts = nullptr;
 
 // Each standard font inherits itself, with its own values.
+uint32 gStandardFontChanges = 0;
+
 void RefreshStandardIndexes()
 {
     for (int32 i = 0; i < kQRStandardFontCount; ++i)
         gStandardFonts[i].SetStandardIndex(i);
+    ++gStandardFontChanges;
 }
 
 // Five sizes, plain and italic, of the interface family, named as on the newer platform.
@@ -41,6 +44,11 @@ TQRFontSpec& QRGetStandardFont(int32 index)
         MakeStandardFonts();
     }
     return gStandardFonts[index];
+}
+
+uint32 QRStandardFontChanges() noexcept
+{
+    return gStandardFontChanges;
 }
 
 void QRSetStandardFontFamily(int32 set, const TQRFont& font)

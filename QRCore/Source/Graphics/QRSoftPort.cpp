@@ -511,8 +511,12 @@ bool TQRSoftPort::TextFace(TQRTextFace& face)
     // A size of 0 or less has no glyphs: such text draws nothing and measures 0.
     if (fFont.GetSize() <= 0)
         return false;
-    if (!fGlyphCache)
+    // A standard font given another family keeps its index, so the spec compares equal.
+    const uint32 changes = QRStandardFontChanges();
+    if (!fGlyphCache || fGlyphCacheFontChanges != changes) {
         fGlyphCache = QRGlyphCacheList::CacheFor(fFont);
+        fGlyphCacheFontChanges = changes;
+    }
     if (!fGlyphCache)
         return false;
     TQRFontInfo info;
