@@ -301,6 +301,41 @@ TEST(QRRegion, WorkedCases)
 
 // More boxes than the iterator holds without an allocation: a column that runs through every
 // band comes out once, merged, and each band's own box after it.
+// A part's rect less the one region in front of it: the cut's edges each before, on, inside,
+// on or beyond the rect's edges, alone and with boxes of its own band and below it elsewhere.
+TEST(QRRegion, OneRectLessEveryPlacementOfACut)
+{
+    std::mt19937 rng(7);
+    const TQRRect part = {10, 10, 20, 20};
+    const int32 edges[] = {5, 10, 15, 20, 25};
+    for (int32 left : edges)
+        for (int32 right : edges)
+            for (int32 top : edges)
+                for (int32 bottom : edges) {
+                    if (left >= right || top >= bottom)
+                        continue;
+                    const TQRRect cut = {left, top, right, bottom};
+                    for (bool others : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << testing::PrintToString(cut) << " others " << others);
+                        TQRRegion front = RegionOf({cut});
+                        TModel m = {{0, 0}, {}};
+                        m.Fill(part, true);
+                        m.Fill(cut, false);
+                        if (others) {
+                            for (const TQRRect& r : {TQRRect{40, top, 50, bottom}, TQRRect{0, 30, 60, 40}}) {
+                                front.UnionRect(r);
+                                m.Fill(r, false);
+                            }
+                        }
+                        TQRRegion region = RegionOf({part});
+                        region.Subtract(front);
+                        ExpectMatchesModel(region, m, rng);
+                        if (testing::Test::HasFatalFailure())
+                            return;
+                    }
+                }
+}
+
 TEST(QRRegion, IteratorOverManyBoxes)
 {
     constexpr int32 kBands = 12;

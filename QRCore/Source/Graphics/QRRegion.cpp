@@ -471,9 +471,45 @@ void TQRRegion::Subtract(const TQRRegion& other)
         ++box;
     if (box == end || box->top >= fExtents.bottom)
         return;
+    // A part behind one in front of it: a box of the other's holding this one leaves nothing.
+    // Such a box starts in a band at or above this one's top.
+    for (const TQRRect* b = box; b != end && b->top <= fExtents.top; ++b) {
+        if (Covers(*b, fExtents)) {
+            SetEmpty();
+            return;
+        }
+    }
+    if (fCount == 1 && other.fCount == 1) {
+        SubtractOneRect(*box);
+        return;
+    }
     TBoxBuffer out;
     Combine(out, kSubtractOp, ListOf(*this), ListOf(other));
     Adopt(out);
+}
+
+// One rect less another that cuts into it without holding it: at most a band above the cut,
+// one beside it (a box on either side) and one below. The side band is narrower than the
+// whole width, so no two bands merge, and the boxes come out canonical.
+void TQRRegion::SubtractOneRect(const TQRRect& cut)
+{
+    const TQRRect a = fBoxes[0];
+    TQRRect boxes[4];
+    int32 count = 0;
+    if (cut.top > a.top)
+        boxes[count++] = {a.left, a.top, a.right, cut.top};
+    const int32 top = std::max(a.top, cut.top);
+    const int32 bottom = std::min(a.bottom, cut.bottom);
+    if (cut.left > a.left)
+        boxes[count++] = {a.left, top, cut.left, bottom};
+    if (cut.right < a.right)
+        boxes[count++] = {cut.right, top, a.right, bottom};
+    if (cut.bottom < a.bottom)
+        boxes[count++] = {a.left, cut.bottom, a.right, a.bottom};
+    TQRRect extents = boxes[0];
+    for (int32 i = 1; i < count; ++i)
+        extents.Union(boxes[i]);
+    CopyFrom(boxes, count, extents);
 }
 
 void TQRRegion::IntersectRect(const TQRRect& rect)
