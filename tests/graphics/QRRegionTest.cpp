@@ -336,6 +336,33 @@ TEST(QRRegion, OneRectLessEveryPlacementOfACut)
                 }
 }
 
+// One rect less regions of many boxes in many bands, some beside the rect or above it.
+TEST(QRRegion, OneRectLessRandomRegions)
+{
+    std::mt19937 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        const TQRPoint origin = {0, 0};
+        TQRRect part = RandomRect(rng, origin);
+        if (part.IsEmpty())
+            part = {8, 8, 40, 40};
+        TRegionAndModel front = RandomRegion(rng, origin);
+        for (int extra = i % 4; extra > 0; --extra) {
+            const TQRRect r = RandomRect(rng, origin);
+            front.region.UnionRect(r);
+            front.model.Fill(r, true);
+        }
+        SCOPED_TRACE(testing::Message() << "case " << i << " " << testing::PrintToString(part));
+        TModel m = {origin, {}};
+        m.Fill(part, true);
+        m.bits &= ~front.model.bits;
+        TQRRegion region = RegionOf({part});
+        region.Subtract(front.region);
+        ExpectMatchesModel(region, m, rng);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 TEST(QRRegion, IteratorOverManyBoxes)
 {
     constexpr int32 kBands = 12;
@@ -507,6 +534,16 @@ TEST(QRRegion, FailedAllocationLeavesTheRegionAsItWas)
         region.Subtract(holes);
         EXPECT_EQ(region.BoxCount(), 1 + 8 * 2 + 7);
     }
+
+    // One rect less a few holes: a result of more boxes than the rect's array holds.
+    const TQRRegion few = RegionOf({{10, 0, 12, 2}, {10, 4, 12, 6}, {10, 8, 12, 10}});
+    TQRRegion cut = RegionOf({{0, 0, 20, 40}});
+    QRMemMgr::FailAllocation(1);
+    EXPECT_THROW(cut.Subtract(few), TQRException);
+    QRMemMgr::FailAllocation(0);
+    EXPECT_EQ(BoxesOf(cut), BoxesOf(original));
+    cut.Subtract(few);
+    EXPECT_EQ(cut.BoxCount(), 3 * 2 + 3);
 
     // A copy into a region whose array is too small.
     TQRRegion small = original;
