@@ -299,8 +299,6 @@ TEST(QRRegion, WorkedCases)
     EXPECT_EQ(bounds, kQRZeroRect);
 }
 
-// More boxes than the iterator holds without an allocation: a column that runs through every
-// band comes out once, merged, and each band's own box after it.
 // A part's rect less the one region in front of it: the cut's edges each before, on, inside,
 // on or beyond the rect's edges, alone and with boxes of its own band and below it elsewhere.
 TEST(QRRegion, OneRectLessEveryPlacementOfACut)
@@ -363,6 +361,8 @@ TEST(QRRegion, OneRectLessRandomRegions)
     }
 }
 
+// More boxes than the iterator holds without an allocation: a column that runs through every
+// band comes out once, merged, and each band's own box after it.
 TEST(QRRegion, IteratorOverManyBoxes)
 {
     constexpr int32 kBands = 12;
