@@ -361,6 +361,55 @@ TEST(QRRegion, OneRectLessRandomRegions)
     }
 }
 
+// One rect less rows of one-pixel holes, each row a band of the other's: results of about as
+// many boxes as fit without an allocation, one more, and bands that fit only once they merge
+// (the second row's extra hole lies beside the rect).
+TEST(QRRegion, OneRectLessRowsOfHoles)
+{
+    struct TCase {
+        TQRRect part;
+        std::vector<int> holesPerRow; // row i spans y 4i to 4i + 4
+        bool besideInSecondRow;
+        int boxes;
+    };
+    const TCase cases[] = {
+        {{0, 0, 60, 4}, {14}, false, 15},
+        {{0, 0, 60, 4}, {15}, false, 16},
+        {{0, 0, 60, 4}, {16}, false, 17},
+        {{0, 0, 60, 8}, {7, 7}, true, 8},
+        {{0, 0, 60, 8}, {15, 15}, true, 16},
+        {{0, 0, 60, 8}, {16, 16}, true, 17},
+        {{0, 0, 60, 8}, {7, 8}, false, 8 + 9},
+        {{0, 0, 60, 12}, {0, 14}, false, 1 + 15 + 1},
+        {{0, 0, 60, 12}, {0, 13}, false, 1 + 14 + 1},
+        {{0, 2, 60, 14}, {6, 0, 6}, false, 7 + 1 + 7 + 1},
+    };
+    std::mt19937 rng(5);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.part) << " rows " << c.holesPerRow.size()
+                                        << " first " << c.holesPerRow[0]);
+        TQRRegion front;
+        TModel m = {{0, 0}, {}};
+        m.Fill(c.part, true);
+        for (size_t row = 0; row < c.holesPerRow.size(); ++row) {
+            const int32 top = int32(row) * 4;
+            for (int32 i = 0; i < c.holesPerRow[row]; ++i) {
+                const TQRRect hole = {1 + 3 * i, top, 2 + 3 * i, top + 4};
+                front.UnionRect(hole);
+                m.Fill(hole, false);
+            }
+            if (row == 1 && c.besideInSecondRow)
+                front.UnionRect({62, top, 63, top + 4});
+        }
+        TQRRegion region = RegionOf({c.part});
+        region.Subtract(front);
+        EXPECT_EQ(region.BoxCount(), c.boxes);
+        ExpectMatchesModel(region, m, rng);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // More boxes than the iterator holds without an allocation: a column that runs through every
 // band comes out once, merged, and each band's own box after it.
 TEST(QRRegion, IteratorOverManyBoxes)
