@@ -58,6 +58,8 @@ public:
 private:
     void CopyFrom(const TQRRect* boxes, int32 count, const TQRRect& extents);
     void UnionWith(const TQRRect* boxes, int32 count, const TQRRect& extents);
+    void SubtractOneRect(const TQRRect& cut);
+    void SubtractFromOneRect(const TQRRegion& other, const TQRRect* box, const TQRRect* end);
     void Adopt(TQRRegionBuffer& boxes) noexcept;
     void SwapWith(TQRRegion& other) noexcept;
 

@@ -299,6 +299,117 @@ TEST(QRRegion, WorkedCases)
     EXPECT_EQ(bounds, kQRZeroRect);
 }
 
+// A part's rect less the one region in front of it: the cut's edges each before, on, inside,
+// on or beyond the rect's edges, alone and with boxes of its own band and below it elsewhere.
+TEST(QRRegion, OneRectLessEveryPlacementOfACut)
+{
+    std::mt19937 rng(7);
+    const TQRRect part = {10, 10, 20, 20};
+    const int32 edges[] = {5, 10, 15, 20, 25};
+    for (int32 left : edges)
+        for (int32 right : edges)
+            for (int32 top : edges)
+                for (int32 bottom : edges) {
+                    if (left >= right || top >= bottom)
+                        continue;
+                    const TQRRect cut = {left, top, right, bottom};
+                    for (bool others : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << testing::PrintToString(cut) << " others " << others);
+                        TQRRegion front = RegionOf({cut});
+                        TModel m = {{0, 0}, {}};
+                        m.Fill(part, true);
+                        m.Fill(cut, false);
+                        if (others) {
+                            for (const TQRRect& r : {TQRRect{40, top, 50, bottom}, TQRRect{0, 30, 60, 40}}) {
+                                front.UnionRect(r);
+                                m.Fill(r, false);
+                            }
+                        }
+                        TQRRegion region = RegionOf({part});
+                        region.Subtract(front);
+                        ExpectMatchesModel(region, m, rng);
+                        if (testing::Test::HasFatalFailure())
+                            return;
+                    }
+                }
+}
+
+// One rect less regions of many boxes in many bands, some beside the rect or above it.
+TEST(QRRegion, OneRectLessRandomRegions)
+{
+    std::mt19937 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        const TQRPoint origin = {0, 0};
+        TQRRect part = RandomRect(rng, origin);
+        if (part.IsEmpty())
+            part = {8, 8, 40, 40};
+        TRegionAndModel front = RandomRegion(rng, origin);
+        for (int extra = i % 4; extra > 0; --extra) {
+            const TQRRect r = RandomRect(rng, origin);
+            front.region.UnionRect(r);
+            front.model.Fill(r, true);
+        }
+        SCOPED_TRACE(testing::Message() << "case " << i << " " << testing::PrintToString(part));
+        TModel m = {origin, {}};
+        m.Fill(part, true);
+        m.bits &= ~front.model.bits;
+        TQRRegion region = RegionOf({part});
+        region.Subtract(front.region);
+        ExpectMatchesModel(region, m, rng);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+// One rect less rows of one-pixel holes, each row a band of the other's: results of about as
+// many boxes as fit without an allocation, one more, and bands that fit only once they merge
+// (the second row's extra hole lies beside the rect).
+TEST(QRRegion, OneRectLessRowsOfHoles)
+{
+    struct TCase {
+        TQRRect part;
+        std::vector<int> holesPerRow; // row i spans y 4i to 4i + 4
+        bool besideInSecondRow;
+        int boxes;
+    };
+    const TCase cases[] = {
+        {{0, 0, 60, 4}, {14}, false, 15},
+        {{0, 0, 60, 4}, {15}, false, 16},
+        {{0, 0, 60, 4}, {16}, false, 17},
+        {{0, 0, 60, 8}, {7, 7}, true, 8},
+        {{0, 0, 60, 8}, {15, 15}, true, 16},
+        {{0, 0, 60, 8}, {16, 16}, true, 17},
+        {{0, 0, 60, 8}, {7, 8}, false, 8 + 9},
+        {{0, 0, 60, 12}, {0, 14}, false, 1 + 15 + 1},
+        {{0, 0, 60, 12}, {0, 13}, false, 1 + 14 + 1},
+        {{0, 2, 60, 14}, {6, 0, 6}, false, 7 + 1 + 7 + 1},
+    };
+    std::mt19937 rng(5);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.part) << " rows " << c.holesPerRow.size()
+                                        << " first " << c.holesPerRow[0]);
+        TQRRegion front;
+        TModel m = {{0, 0}, {}};
+        m.Fill(c.part, true);
+        for (size_t row = 0; row < c.holesPerRow.size(); ++row) {
+            const int32 top = int32(row) * 4;
+            for (int32 i = 0; i < c.holesPerRow[row]; ++i) {
+                const TQRRect hole = {1 + 3 * i, top, 2 + 3 * i, top + 4};
+                front.UnionRect(hole);
+                m.Fill(hole, false);
+            }
+            if (row == 1 && c.besideInSecondRow)
+                front.UnionRect({62, top, 63, top + 4});
+        }
+        TQRRegion region = RegionOf({c.part});
+        region.Subtract(front);
+        EXPECT_EQ(region.BoxCount(), c.boxes);
+        ExpectMatchesModel(region, m, rng);
+        if (testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // More boxes than the iterator holds without an allocation: a column that runs through every
 // band comes out once, merged, and each band's own box after it.
 TEST(QRRegion, IteratorOverManyBoxes)
@@ -472,6 +583,16 @@ TEST(QRRegion, FailedAllocationLeavesTheRegionAsItWas)
         region.Subtract(holes);
         EXPECT_EQ(region.BoxCount(), 1 + 8 * 2 + 7);
     }
+
+    // One rect less a few holes: a result of more boxes than the rect's array holds.
+    const TQRRegion few = RegionOf({{10, 0, 12, 2}, {10, 4, 12, 6}, {10, 8, 12, 10}});
+    TQRRegion cut = RegionOf({{0, 0, 20, 40}});
+    QRMemMgr::FailAllocation(1);
+    EXPECT_THROW(cut.Subtract(few), TQRException);
+    QRMemMgr::FailAllocation(0);
+    EXPECT_EQ(BoxesOf(cut), BoxesOf(original));
+    cut.Subtract(few);
+    EXPECT_EQ(cut.BoxCount(), 3 * 2 + 3);
 
     // A copy into a region whose array is too small.
     TQRRegion small = original;

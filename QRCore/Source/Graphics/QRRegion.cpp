@@ -173,9 +173,31 @@ bool Covers(const TQRRect& box, const TQRRect& r)
     return box.left <= r.left && box.top <= r.top && box.right >= r.right && box.bottom >= r.bottom;
 }
 
+// A result of a few boxes built on the stack; Append answers false when it is full.
+class TStackBoxes {
+public:
+    static constexpr int32 kRoom = 16;
+    int32 Count() const { return fCount; }
+    TQRRect& operator[](int32 i) { return fBoxes[i]; }
+    const TQRRect* Boxes() const { return fBoxes; }
+    void Truncate(int32 count) { fCount = count; }
+    bool Append(int32 left, int32 top, int32 right, int32 bottom)
+    {
+        if (fCount == kRoom)
+            return false;
+        fBoxes[fCount++] = {left, top, right, bottom};
+        return true;
+    }
+
+private:
+    TQRRect fBoxes[kRoom];
+    int32 fCount = 0;
+};
+
 // Merges the band starting at curStart (the last one) into the band starting at prevStart
 // when they touch and have the same x spans; answers where the last band now starts.
-int32 Coalesce(TBoxBuffer& out, int32 prevStart, int32 curStart)
+template <typename TOut>
+int32 Coalesce(TOut& out, int32 prevStart, int32 curStart)
 {
     const int32 count = out.Count() - curStart;
     if (count != curStart - prevStart || out[prevStart].bottom != out[curStart].top)
@@ -471,9 +493,108 @@ void TQRRegion::Subtract(const TQRRegion& other)
         ++box;
     if (box == end || box->top >= fExtents.bottom)
         return;
+    // A part behind one in front of it: a box of the other's holding this one leaves nothing.
+    // Such a box starts in a band at or above this one's top.
+    for (const TQRRect* b = box; b != end && b->top <= fExtents.top; ++b) {
+        if (Covers(*b, fExtents)) {
+            SetEmpty();
+            return;
+        }
+    }
+    if (fCount == 1) {
+        if (other.fCount == 1)
+            SubtractOneRect(*box);
+        else
+            SubtractFromOneRect(other, box, end);
+        return;
+    }
     TBoxBuffer out;
     Combine(out, kSubtractOp, ListOf(*this), ListOf(other));
     Adopt(out);
+}
+
+// One rect less another that cuts into it without holding it: at most a band above the cut,
+// one beside it (a box on either side) and one below. The side band is narrower than the
+// whole width, so no two bands merge, and the boxes come out canonical.
+void TQRRegion::SubtractOneRect(const TQRRect& cut)
+{
+    const TQRRect a = fBoxes[0];
+    TQRRect boxes[4];
+    int32 count = 0;
+    if (cut.top > a.top)
+        boxes[count++] = {a.left, a.top, a.right, cut.top};
+    const int32 top = std::max(a.top, cut.top);
+    const int32 bottom = std::min(a.bottom, cut.bottom);
+    if (cut.left > a.left)
+        boxes[count++] = {a.left, top, cut.left, bottom};
+    if (cut.right < a.right)
+        boxes[count++] = {cut.right, top, a.right, bottom};
+    if (cut.bottom < a.bottom)
+        boxes[count++] = {a.left, cut.bottom, a.right, a.bottom};
+    TQRRect extents = boxes[0];
+    for (int32 i = 1; i < count; ++i)
+        extents.Union(boxes[i]);
+    CopyFrom(boxes, count, extents);
+}
+
+// This one rect less the other's boxes from the first that meets it on: the band walk with a
+// single box on one side, each of the other's bands cutting its span into the gaps between
+// its boxes, and the rect's whole span between and around those bands. The few boxes of the
+// result are gathered on the stack and copied into the region's own array; a result too large
+// for that takes the general walk.
+void TQRRegion::SubtractFromOneRect(const TQRRegion& other, const TQRRect* box, const TQRRect* end)
+{
+    const TQRRect a = fBoxes[0];
+    TStackBoxes out;
+    int32 prevBand = 0;
+    const auto closeBand = [&](int32 curBand) {
+        if (out.Count() != curBand)
+            prevBand = Coalesce(out, prevBand, curBand);
+    };
+    bool fits = true;
+    int32 y = a.top;
+    while (fits && box != end && box->top < a.bottom) {
+        const TQRRect* const bandEnd = BandEnd(box, end);
+        if (box->top > y) {
+            const int32 curBand = out.Count();
+            fits = out.Append(a.left, y, a.right, box->top);
+            closeBand(curBand);
+        }
+        const int32 top = std::max(box->top, y);
+        const int32 bottom = std::min(box->bottom, a.bottom);
+        const int32 curBand = out.Count();
+        int32 x = a.left;
+        for (const TQRRect* r = box; fits && r != bandEnd && r->left < a.right && x < a.right; ++r) {
+            if (r->right <= x)
+                continue;
+            if (r->left > x)
+                fits = out.Append(x, top, r->left, bottom);
+            x = r->right;
+        }
+        if (fits && x < a.right)
+            fits = out.Append(x, top, a.right, bottom);
+        closeBand(curBand);
+        y = bottom;
+        box = bandEnd;
+    }
+    if (fits && y < a.bottom) {
+        const int32 curBand = out.Count();
+        fits = out.Append(a.left, y, a.right, a.bottom);
+        closeBand(curBand);
+    }
+    if (!fits) {
+        TBoxBuffer whole;
+        Combine(whole, kSubtractOp, ListOf(*this), ListOf(other));
+        Adopt(whole);
+        return;
+    }
+    TQRRect extents = kQRZeroRect;
+    if (out.Count() > 0) {
+        extents = out[0];
+        for (int32 i = 1; i < out.Count(); ++i)
+            extents.Union(out[i]);
+    }
+    CopyFrom(out.Boxes(), out.Count(), extents);
 }
 
 void TQRRegion::IntersectRect(const TQRRect& rect)
