@@ -1012,6 +1012,8 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
         "10,20,30,40 1,2 , 3 1,2,3",
         "0A1B2C\r\n3D4E5F 0a",
         "ab,cd efgh' ijklm",
+        "  x,y\r\n abcd,e abc\tz '''' {\"}, a b\r\nlast",
+        "PExt ''''\r\n PIDT 'TScr'\r\n UMID RBar\r\n abc",
         "{ A { B \"}\" } } }",
         std::string(300, 'w') + " " + std::string(300, 'q'),
         "\"" + std::string(300, 's') + "\" " + std::string(299, 't'),
