@@ -15,7 +15,7 @@
 #include "QRStream.h"
 
 #include <algorithm>
-
+#include <cstring>
 #include <new>
 
 namespace {
@@ -724,6 +724,11 @@ const TQRString& TGWLeafPart::GetRegistryName()
 void TGWLeafPart::SetRegistryName(const TQRString& name)
 {
     if (!fRegistryName) {
+        // The usual name, the class's own, is what the getter makes when asked.
+        const char* own = GetClassName();
+        if (size_t(name.GetByteLength()) == std::strlen(own) &&
+            std::memcmp(name.Buffer(), own, size_t(name.GetByteLength())) == 0)
+            return;
         fRegistryName.reset(new (std::nothrow) TQRHeapString);
         if (!fRegistryName)
             QRThrow(kQRErrNoMemory, kSource, 1080);

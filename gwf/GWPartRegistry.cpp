@@ -53,6 +53,7 @@
 #include "GWWindow.h"
 #include "GWWindoidPart.h"
 #include "GWWindoidAdornments.h"
+#include "QRCodePage.h"
 #include "QRException.h"
 #include "QRResource.h"
 #include "QRResourceChain.h"
@@ -60,6 +61,7 @@
 #include "QRStream.h"
 #include "QRToken.h"
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -109,16 +111,34 @@ TQRArray<TGWPartRegistrar*>& BucketOf(const TQRString& upper)
     return Table().buckets[hash % kBucketCount];
 }
 
-// Walks the name's registrations from the earliest.
+// Walks the name's registrations from the earliest. A name that fits and holds no zero byte
+// (every name a stream gives) is upper-cased into a buffer on the way, without a string.
 template <class F>
 void ForEachOfName(const TQRString& name, F visit)
 {
-    TQRString255 upper;
-    UpperCaseCopy(name, upper);
-    TQRArray<TGWPartRegistrar*>& bucket = BucketOf(upper);
-    for (uint32 i = 0; i < bucket.GetCount(); ++i)
-        if (bucket[i]->GetName().Equals(upper) && !visit(*bucket[i]))
+    const int32 length = name.GetByteLength();
+    if (length > 255 || std::memchr(name.Buffer(), 0, size_t(length))) {
+        TQRString255 upper;
+        UpperCaseCopy(name, upper);
+        TQRArray<TGWPartRegistrar*>& bucket = BucketOf(upper);
+        for (uint32 i = 0; i < bucket.GetCount(); ++i)
+            if (bucket[i]->GetName().Equals(upper) && !visit(*bucket[i]))
+                return;
+        return;
+    }
+    char upper[256];
+    uint32 hash = 2166136261u;
+    for (int32 i = 0; i < length; ++i) {
+        upper[i] = char(QRCharUpper(uint8(name.Buffer()[i])));
+        hash = (hash ^ uint8(upper[i])) * 16777619u;
+    }
+    TQRArray<TGWPartRegistrar*>& bucket = Table().buckets[hash % kBucketCount];
+    for (uint32 i = 0; i < bucket.GetCount(); ++i) {
+        const TQRString255& registered = bucket[i]->GetName();
+        if (registered.GetByteLength() == length && std::memcmp(registered.Buffer(), upper, size_t(length)) == 0 &&
+            !visit(*bucket[i]))
             return;
+    }
 }
 
 void ReadTokenOrThrow(TQRStream& stream, TQRTokenBuffer& token)
@@ -227,9 +247,10 @@ TGWPartReader::~TGWPartReader() = default;
 
 void TGWPartReader::ReadBlock(TQRStream& stream)
 {
-    TQRTokenBuffer token;
-    ReadTokenOrThrow(stream, token);
-    if (TokenTag(token) == kGWTagPartRecord)
+    TQRFourCC tag;
+    if (int32 result = TokenReadNextTag(stream, tag); result != kQRNoError)
+        QRThrow(result, kSource, __LINE__);
+    if (tag == kGWTagPartRecord)
         TQRTokenHandler::ReadBlock(stream);
 }
 

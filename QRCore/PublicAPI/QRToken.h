@@ -49,6 +49,8 @@ void TokenSetDefaultState(TQRStream& stream);
 // With keep the quotes, escapes and comment texts stay in the token as they stood.
 // Answers 0, or 0x80010027 when the data ends before a token is complete.
 int32 TokenReadNext(TQRStream& stream, TQRTokenBuffer& buffer, bool keep = false);
+// TokenTag of the token TokenReadNext would read, with its answer.
+int32 TokenReadNextTag(TQRStream& stream, TQRFourCC& tag);
 
 // Packs up to four characters high byte first: "'" is a zero byte, missing ones are spaces.
 TQRFourCC TokenTag(const char* token) noexcept;

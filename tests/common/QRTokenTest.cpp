@@ -922,6 +922,11 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
              int32 end = TokenReadNext(s, token, true);
              return std::to_string(end) + " " + token;
          }},
+        {"token tag", [](TQRStream& s) {
+             TQRFourCC tag = 0;
+             int32 end = TokenReadNextTag(s, tag);
+             return std::to_string(end) + " " + std::to_string(uint32(tag));
+         }},
         {"tag", number([](TQRStream& s) { return uint32(TokenReadTag(s)); })},
         {"long", number(TokenReadLong)},
         {"short", number(TokenReadShort)},
@@ -1007,6 +1012,8 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
         "10,20,30,40 1,2 , 3 1,2,3",
         "0A1B2C\r\n3D4E5F 0a",
         "ab,cd efgh' ijklm",
+        "  x,y\r\n abcd,e abc\tz '''' {\"}, a b\r\nlast",
+        "PExt ''''\r\n PIDT 'TScr'\r\n UMID RBar\r\n abc",
         "{ A { B \"}\" } } }",
         std::string(300, 'w') + " " + std::string(300, 'q'),
         "\"" + std::string(300, 's') + "\" " + std::string(299, 't'),
@@ -1040,6 +1047,9 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
         "\"" + std::string(255, 'e') + "\" \"" + std::string(256, 'f') + "\" \"" + std::string(400, 'g') + "\" x",
         "\"" + std::string(40, 'h') + "\\\"i\" \"" + std::string(20, 'j') + "\x01k\" x",
         std::string(40, ' ') + "\r\n\"Save\" \"Last\"",
+        // Quoted text after bytes that are not blanks, and longer than the slow reader's first
+        // block.
+        "Titl x{}#\"Quoted text\" y \"" + std::string(1500, 'l') + "\" z",
     };
     for (const std::string& text : texts) {
         for (const auto& [name, read] : readers) {
@@ -1047,6 +1057,44 @@ TEST(QRToken, ReadingInPlaceMatchesReadingByteByByte)
             TCallByCallReader byCalls(text);
             EXPECT_EQ(ReaderTrace(inPlace.stream, read), ReaderTrace(byCalls, read))
                 << name << " over \"" << text.substr(0, 40) << "\"";
+        }
+    }
+}
+
+// The tag reader answers what the token reader does, with the token's tag: the same codes,
+// and the stream left at the same place with the same flags, call for call.
+TEST(QRToken, NextTagIsTheNextTokensTag)
+{
+    const std::vector<std::string> texts = {
+        "",
+        "  PCls {\r\n ClsN \"TGWNodePart\"\r\n }",
+        "\"PCls\" \"{\" \"}\" # note\r\n PCls",
+        "$00000002 ab$ PCls $0000",
+        std::string("ab\0cd a'b ABCDE { } {x}", 24),
+        "A",
+        "PCls",
+        "\"open",
+        std::string(300, 'w') + " x",
+    };
+    for (const std::string& text : texts) {
+        for (bool inPlace : {true, false}) {
+            TQRTextReader tags(text);
+            TQRTextReader tokens(text);
+            TCallByCallReader tagsByCalls(text);
+            TCallByCallReader tokensByCalls(text);
+            TQRStream& tagStream = inPlace ? static_cast<TQRStream&>(tags.stream) : tagsByCalls;
+            TQRStream& tokenStream = inPlace ? static_cast<TQRStream&>(tokens.stream) : tokensByCalls;
+            auto tagTrace = ReaderTrace(tagStream, [](TQRStream& s) {
+                TQRFourCC tag = 0;
+                int32 end = TokenReadNextTag(s, tag);
+                return std::to_string(end) + " " + std::to_string(uint32(tag));
+            });
+            auto tokenTrace = ReaderTrace(tokenStream, [](TQRStream& s) {
+                TQRTokenBuffer token;
+                int32 end = TokenReadNext(s, token);
+                return std::to_string(end) + " " + std::to_string(uint32(TokenTag(token)));
+            });
+            EXPECT_EQ(tagTrace, tokenTrace) << "over \"" << text.substr(0, 40) << "\"" << (inPlace ? " in place" : "");
         }
     }
 }

@@ -266,6 +266,54 @@ TEST_F(GWPartStreamTest, CreateAndCreateCreatable)
     EXPECT_EQ(TGWPartRegistry::Find("TNoSuchPart", false), nullptr);
 }
 
+// A name is found whatever the case of its letters and only as a whole; the registry keeps
+// 255 bytes of a name, so a longer one is looked up by those.
+TEST_F(GWPartStreamTest, ANameIsFoundInAnyCaseAndOnlyWhole)
+{
+    const std::string longName = "TLong" + std::string(250, 'n');
+    GWRegisterPart<TOwnNode>(longName.c_str());
+    TGWPartRegistrar* node = TGWPartRegistry::Find("TGWNodePart", false);
+    TGWPartRegistrar* own = TGWPartRegistry::Find(longName.c_str(), false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(own, nullptr);
+    const struct {
+        std::string name;
+        TGWPartRegistrar* found;
+    } cases[] = {
+        {"TGWNodePart", node},
+        {"tgwnodepart", node},
+        {"TGWNODEPART", node},
+        {"tGwNoDePaRt", node},
+        {"TGWNodePar", nullptr},
+        {"TGWNodePartX", nullptr},
+        {" TGWNodePart", nullptr},
+        {"", nullptr},
+        {"tlong" + std::string(250, 'N'), own},
+        {longName + "more", own},
+        {longName.substr(0, 254), nullptr},
+    };
+    for (const auto& c : cases) {
+        const TQRHeapString name(c.name.data(), int32(c.name.size()));
+        EXPECT_EQ(TGWPartRegistry::Find(name, false), c.found) << c.name.substr(0, 20) << " of " << c.name.size();
+    }
+}
+
+// A part read under its own class name gives that name back as one read under another does.
+TEST_F(GWPartStreamTest, TheRegistryNameReadIsTheOneWritten)
+{
+    for (const char* name : {"TGWLeafPart", "tgwleafpart", "TGWLeafPar"}) {
+        GWRegisterPart<TGWLeafPart>(name);
+        TTree part = ReadPartText(std::string("PCls { ClsN \"") + name + "\" RClN \"x\" Part { PIDT 3 } }");
+        ASSERT_TRUE(part) << name;
+        EXPECT_STREQ(part->GetRegistryName().Buffer(), name);
+        EXPECT_NE(WrittenPart(*part.Get()).find(std::string("ClsN \"") + name + "\""), std::string::npos) << name;
+        part->SetRegistryName(TQRString255("TOther"));
+        EXPECT_STREQ(part->GetRegistryName().Buffer(), "TOther");
+        part->SetRegistryName(TQRString255("TGWLeafPart"));
+        EXPECT_STREQ(part->GetRegistryName().Buffer(), "TGWLeafPart");
+    }
+}
+
 TEST_F(GWPartStreamTest, ADoubledNameFollowsItsFlagsAndTheGuardRestoresThem)
 {
     // As the program's windows stand at start-up: the own class off, the substitute on.

@@ -412,6 +412,28 @@ bool ReadPlainQuoted(TQRStream& stream, TQRString& string)
     return true;
 }
 
+// TokenReadQuotedText's string when it has no escapes, read straight from the bytes of a
+// stream that holds them and left as the character reads leave it. False, with nothing read,
+// for anything else, and for a closing quote the data ends with.
+bool ReadPlainQuotedText(TQRStream& stream, TQRString& string)
+{
+    int32 count = 0;
+    const uint8* start = stream.PeekUnread(count);
+    if (!start)
+        return false;
+    const uint8* end = start + count;
+    const auto* open = static_cast<const uint8*>(std::memchr(start, '"', size_t(count)));
+    if (!open)
+        return false;
+    const uint8* text = open + 1;
+    const uint8* close = FindQuotedRunEnd(text, end);
+    if (close == end || *close != '"' || close + 1 == end)
+        return false;
+    string.AssignBytes(text, int32(close - text));
+    stream.SkipUnread(int32(close + 1 - start), 0);
+    return true;
+}
+
 // The next token's kind and tag, through the plain reader where it can.
 TTokenKind RequireTag(TQRStream& stream, TQRFourCC& tag, const char* path, int32 line)
 {
@@ -575,6 +597,17 @@ int32 TokenReadNext(TQRStream& stream, TQRTokenBuffer& buffer, bool keep)
 {
     TTokenKind kind;
     return ReadToken(stream, buffer, keep, kind);
+}
+
+int32 TokenReadNextTag(TQRStream& stream, TQRFourCC& tag)
+{
+    TTokenKind kind;
+    if (ReadPlainToken(stream, kind, tag))
+        return kQRNoError;
+    TQRTokenBuffer buffer;
+    const int32 result = ReadToken(stream, buffer, false, kind);
+    tag = TokenTag(buffer);
+    return result;
 }
 
 TQRFourCC TokenTag(const char* token) noexcept
@@ -748,6 +781,11 @@ void TokenReadStringInto(TQRStream& stream, TQRString& string)
 
 void TokenReadQuotedText(TQRStream& source, TQRString& string, bool convert)
 {
+    if (ReadPlainQuotedText(source, string)) {
+        if (convert)
+            string.ExternalToNative();
+        return;
+    }
     TQRStreamCursor stream(source);
     char c;
     do {
