@@ -300,6 +300,22 @@ template <class TBlock>
     paint.colour = run.colour;
     paint.accumulate = run.blendKind == kQRBlendNormalAlpha;
     const TBlock block(paint);
+    // The records, slots and bitmaps are mostly out of the caches by the time a window draws
+    // again: their loads are issued for every glyph first, where they overlap, instead of one
+    // chain after another in the blend loop.
+    for (int32 i = 0; i < count; ++i) {
+        const TQRGlyphPlace& place = places[i];
+        if (place.code > 0xFF)
+            continue;
+        if (const TQRGlyphSize* record = run.records[place.code]) {
+            if (const TQRGlyphBitmap* bitmap = record->slots[PenColumn(place.pen.x, run.shift).phase]) {
+                const char* bytes = reinterpret_cast<const char*>(bitmap);
+                __builtin_prefetch(bytes);
+                __builtin_prefetch(bytes + 64);
+                __builtin_prefetch(bytes + 128);
+            }
+        }
+    }
     for (int32 i = 0; i < count; ++i) {
         const TQRGlyphPlace& place = places[i];
         if (place.code == ' ' || place.code > 0xFF)
