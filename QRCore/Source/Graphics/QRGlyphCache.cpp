@@ -3,9 +3,9 @@
 #include "QRBlockOps.h"
 #include "QRComposite.h"
 #include "QRException.h"
-#include "QRFontList.h"
 #include "QRFontSpec.h"
 #include "QRPathDrawing.h"
+#include "QRSpecFontLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -796,15 +796,15 @@ TQRGlyphCache* gCaches = nullptr;
 
 TQRGlyphCache* QRGlyphCacheList::CacheFor(const TQRFontSpec& spec)
 {
-    TQRFontPtr font;
-    QRFindSpecFont(spec, font);
+    // Held by the list while the look-up stands; a new cache takes its own reference.
+    TQRFont* font = QRFindSpecFontHeld(spec);
     if (!font)
         return nullptr;
     TQRGlyphCache** link = &gCaches;
     for (; *link; link = &(*link)->next)
-        if (&(*link)->Font() == font.Get())
+        if (&(*link)->Font() == font)
             return *link;
-    *link = new TQRGlyphCache(*font.Get());
+    *link = new TQRGlyphCache(*font);
     return *link;
 }
 
