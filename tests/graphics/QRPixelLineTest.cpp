@@ -132,7 +132,8 @@ TEST(QRPixelLine, ChainedSegmentsCoverAFrameOnce)
 }
 
 // Rows and columns are written straight: the same pixels as plotting each point of the run
-// from the first up to the last before the end, inside the clip, weighted by the opacity.
+// from the first up to the last before the end, inside the clip, weighted by the opacity, in
+// maps stored top-down and bottom-up.
 TEST(QRPixelLine, RowsAndColumnsWriteEachPixelOfTheirRunOnce)
 {
     struct TCase {
@@ -148,31 +149,33 @@ TEST(QRPixelLine, RowsAndColumnsWriteEachPixelOfTheirRunOnce)
     };
     const TQRRect clips[] = {{0, 0, 19, 15}, {3, 2, 9, 11}, {6, 6, 6, 6}, {8, 0, 3, 15}};
     std::mt19937 random(7);
-    for (const TCase& c : cases)
-        for (const TQRRect& clip : clips)
-            for (const int32 opacity : {255, 400, 128, 1, 0, -3}) {
-                TTestMap m(20, 16);
-                m.Randomize(random);
-                const TTestMap before = m;
-                EXPECT_TRUE(Draw(m, c.a, c.b, opacity, &clip, 0xFF3366CC));
-                const bool across = c.a.y == c.b.y;
-                const int64 from = across ? c.a.x : c.a.y, to = across ? c.b.x : c.b.y;
-                const int32 weight = std::clamp(opacity, 0, 255);
-                for (int32 y = 0; y < 16; ++y)
-                    for (int32 x = 0; x < 20; ++x) {
-                        const int64 along = across ? x : y, fixed = across ? y : x;
-                        const bool onRun = fixed == (across ? c.a.y : c.a.x) &&
-                                           (from < to ? along >= from && along < to : along <= from && along > to);
-                        const bool shown = onRun && weight > 0 && x >= clip.left && x <= clip.right &&
-                                           y >= clip.top && y <= clip.bottom;
-                        const uint32 old = before.Get(x, y);
-                        const uint32 expected =
-                            !shown ? old : weight >= 255 ? 0xFF3366CCu : RefBlendTruncated(old, 0xFF3366CC, weight);
-                        ASSERT_EQ(m.Get(x, y), expected) << c.what << " opacity " << opacity << " clip " << clip.left
-                                                         << "," << clip.top << " at " << x << "," << y;
-                    }
-                ASSERT_TRUE(m.PaddingIntact());
-            }
+    for (const bool topDown : {true, false})
+        for (const TCase& c : cases)
+            for (const TQRRect& clip : clips)
+                for (const int32 opacity : {255, 400, 128, 1, 0, -3}) {
+                    TTestMap m(20, 16, 32, topDown);
+                    m.Randomize(random);
+                    const TTestMap before = m;
+                    EXPECT_TRUE(Draw(m, c.a, c.b, opacity, &clip, 0xFF3366CC));
+                    const bool across = c.a.y == c.b.y;
+                    const int64 from = across ? c.a.x : c.a.y, to = across ? c.b.x : c.b.y;
+                    const int32 weight = std::clamp(opacity, 0, 255);
+                    for (int32 y = 0; y < 16; ++y)
+                        for (int32 x = 0; x < 20; ++x) {
+                            const int64 along = across ? x : y, fixed = across ? y : x;
+                            const bool onRun = fixed == (across ? c.a.y : c.a.x) &&
+                                               (from < to ? along >= from && along < to : along <= from && along > to);
+                            const bool shown = onRun && weight > 0 && x >= clip.left && x <= clip.right &&
+                                               y >= clip.top && y <= clip.bottom;
+                            const uint32 old = before.Get(x, y);
+                            const uint32 expected =
+                                !shown ? old : weight >= 255 ? 0xFF3366CCu : RefBlendTruncated(old, 0xFF3366CC, weight);
+                            ASSERT_EQ(m.Get(x, y), expected)
+                                << c.what << (topDown ? "" : " bottom-up") << " opacity " << opacity << " clip "
+                                << clip.left << "," << clip.top << " at " << x << "," << y;
+                        }
+                    ASSERT_TRUE(m.PaddingIntact());
+                }
 }
 
 // Opacity weights every pixel a line writes, ends included; 0 draws nothing.

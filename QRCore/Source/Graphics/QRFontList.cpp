@@ -6,6 +6,7 @@
 #include "QRFontEngine.h"
 #include "QRFontSpec.h"
 #include "QRResourceChain.h"
+#include "QRSpecFontLookup.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -254,7 +255,7 @@ uint32 gNextSpecLookup = 0;
 
 } // namespace
 
-void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out)
+TQRFont* QRFindSpecFontHeld(const TQRFontSpec& spec)
 {
     // The names are copied up to their first 0 byte, so comparing the texts is exact.
     const char* text = spec.GetNameText();
@@ -262,17 +263,22 @@ void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out)
     TQRFontList* list = QRGetFontList();
     const uint64 changes = list->GetChangeCount();
     for (const TSpecLookup& lookup : gSpecLookups) {
-        if (lookup.changes == changes && lookup.style == style && std::strcmp(lookup.name.Buffer(), text) == 0) {
-            out = lookup.font;
-            return;
-        }
+        if (lookup.changes == changes && lookup.style == style && std::strcmp(lookup.name.Buffer(), text) == 0)
+            return lookup.font;
     }
     TQRString63 name;
     name.AssignCString(text);
-    list->FindFont(name, kQRAnyFontKind, style, kQRAnyPitchAndFamily, out);
+    TQRFontPtr found;
+    list->FindFont(name, kQRAnyFontKind, style, kQRAnyPitchAndFamily, found);
     TSpecLookup& kept = gSpecLookups[gNextSpecLookup];
     gNextSpecLookup = (gNextSpecLookup + 1) % kSpecLookups;
-    kept = {changes, style, name, out.Get()};
+    kept = {changes, style, name, found.Get()};
+    return found.Get();
+}
+
+void QRFindSpecFont(const TQRFontSpec& spec, TQRFontPtr& out)
+{
+    out = QRFindSpecFontHeld(spec);
 }
 
 bool QRGetSpecMetrics(const TQRFontSpec& spec, TQRFontMetrics& out)

@@ -32,18 +32,31 @@ void MakeStandardFonts()
     RefreshStandardIndexes();
 }
 
+// Made on first use; the table is reachable before it is filled, since filling it asks for
+// its own entries.
+[[gnu::noinline]] TQRFontSpec* FirstStandardFonts()
+{
+    static TQRFontSpec fonts[kQRStandardFontCount];
+    gStandardFonts = fonts;
+    MakeStandardFonts();
+    return gStandardFonts;
+}
+
+// Specs that inherit ask for their standard font for each field they answer: the table is at
+// hand without a call.
+[[gnu::always_inline]] inline TQRFontSpec& StandardFont(int32 index)
+{
+    TQRFontSpec* fonts = gStandardFonts;
+    if (!fonts) [[unlikely]]
+        fonts = FirstStandardFonts();
+    return fonts[index];
+}
+
 } // namespace
 
 TQRFontSpec& QRGetStandardFont(int32 index)
 {
-    // Made on first use; the table is reachable before it is filled, since filling it asks
-    // for its own entries.
-    if (!gStandardFonts) {
-        static TQRFontSpec fonts[kQRStandardFontCount];
-        gStandardFonts = fonts;
-        MakeStandardFonts();
-    }
-    return gStandardFonts[index];
+    return StandardFont(index);
 }
 
 uint32 QRStandardFontChanges() noexcept
@@ -92,7 +105,7 @@ const TQRFontSpec* TQRFontSpec::Inherited() const
 {
     if (fOwnValues || fStandardIndex == kQRNoStandardFont)
         return this;
-    const TQRFontSpec& standard = QRGetStandardFont(fStandardIndex);
+    const TQRFontSpec& standard = StandardFont(fStandardIndex);
     return standard.fOwnValues ? &standard : nullptr;
 }
 

@@ -3,9 +3,9 @@
 #include "QRBlockOps.h"
 #include "QRComposite.h"
 #include "QRException.h"
-#include "QRFontList.h"
 #include "QRFontSpec.h"
 #include "QRPathDrawing.h"
+#include "QRSpecFontLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,8 +163,8 @@ template <class TBlock>
 #if defined(__x86_64__)
 // The same eight pixels in 16-bit lanes, all four channels of two pixels per half: the rounding
 // multiply gives ((s - d) * w + 0x4000) >> 15 exactly, as s - d fits in 9 bits and w in 15.
-// The alpha bytes are the saturated sum, taken over the blended ones; plain blending keeps
-// them as they are.
+// The alpha lanes weigh nothing and keep the pixel's alpha, to which accumulating blending
+// adds the coverage, saturated.
 template <bool kAccumulate>
 struct TAvx2Block {
     __attribute__((target("avx2"))) explicit TAvx2Block(const TGlyphBlend& job)
@@ -194,27 +194,31 @@ struct TAvx2Block {
     }
     __attribute__((target("avx2"))) __m256i Blend(__m256i d, uint64 block) const
     {
-        // Each pixel's weight into its four channels: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, the
-        // order in which the bytes unpack to 16 bits.
-        const __m256i lowSpread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8, 9,
-                                                   10, 11, 10, 11, 10, 11, 10, 11);
-        const __m256i highSpread = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12,
-                                                    13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-        const __m256i alphaBytes = _mm256_set1_epi32(int32(0xFF000000));
-        const __m128i c8 = _mm_cvtsi64_si128(int64(block));
-        const __m128i c16 = _mm_cvtepu8_epi16(c8);
-        const __m256i w = _mm256_broadcastsi128_si256(_mm_srli_epi16(_mm_or_si128(_mm_slli_epi16(c16, 8), c16), 1));
+        // Each pixel's coverage twice, c * 257, in the 16-bit lanes of its colour channels and
+        // none in its alpha lane, which so keeps the pixel's alpha: pixels 0, 1 | 4, 5 and 2,
+        // 3 | 6, 7, the order in which the bytes unpack to 16 bits.
+        constexpr char z = char(0x80);
+        const __m256i lowSpread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, z, z, 1, 1, 1, 1, 1, 1, z, z, 4, 4, 4, 4, 4, 4, z,
+                                                   z, 5, 5, 5, 5, 5, 5, z, z);
+        const __m256i highSpread = _mm256_setr_epi8(2, 2, 2, 2, 2, 2, z, z, 3, 3, 3, 3, 3, 3, z, z, 6, 6, 6, 6, 6, 6,
+                                                    z, z, 7, 7, 7, 7, 7, 7, z, z);
+        const __m256i c = _mm256_set1_epi64x(int64(block));
         const __m256i zero = _mm256_setzero_si256();
         const __m256i dLow = _mm256_unpacklo_epi8(d, zero);
         const __m256i dHigh = _mm256_unpackhi_epi8(d, zero);
         const __m256i low = _mm256_add_epi16(
-            dLow, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dLow), _mm256_shuffle_epi8(w, lowSpread)));
+            dLow, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dLow),
+                                      _mm256_srli_epi16(_mm256_shuffle_epi8(c, lowSpread), 1)));
         const __m256i high = _mm256_add_epi16(
-            dHigh, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dHigh), _mm256_shuffle_epi8(w, highSpread)));
-        __m256i alpha = d;
-        if constexpr (kAccumulate)
-            alpha = _mm256_adds_epu8(d, _mm256_slli_epi32(_mm256_cvtepu8_epi32(c8), 24));
-        return _mm256_blendv_epi8(_mm256_packus_epi16(low, high), alpha, alphaBytes);
+            dHigh, _mm256_mulhrs_epi16(_mm256_sub_epi16(colour, dHigh),
+                                       _mm256_srli_epi16(_mm256_shuffle_epi8(c, highSpread), 1)));
+        const __m256i blended = _mm256_packus_epi16(low, high);
+        if constexpr (!kAccumulate)
+            return blended;
+        // The coverage added to the alpha byte alone, saturated.
+        const __m256i alphaSpread = _mm256_setr_epi8(z, z, z, 0, z, z, z, 1, z, z, z, 2, z, z, z, 3, z, z, z, 4, z, z,
+                                                     z, 5, z, z, z, 6, z, z, z, 7);
+        return _mm256_adds_epu8(blended, _mm256_shuffle_epi8(c, alphaSpread));
     }
     __m256i colour;
 };
@@ -300,6 +304,22 @@ template <class TBlock>
     paint.colour = run.colour;
     paint.accumulate = run.blendKind == kQRBlendNormalAlpha;
     const TBlock block(paint);
+    // The records, slots and bitmaps are mostly out of the caches by the time a window draws
+    // again: their loads are issued for every glyph first, where they overlap, instead of one
+    // chain after another in the blend loop.
+    for (int32 i = 0; i < count; ++i) {
+        const TQRGlyphPlace& place = places[i];
+        if (place.code > 0xFF)
+            continue;
+        if (const TQRGlyphSize* record = run.records[place.code]) {
+            if (const TQRGlyphBitmap* bitmap = record->slots[PenColumn(place.pen.x, run.shift).phase]) {
+                const char* bytes = reinterpret_cast<const char*>(bitmap);
+                __builtin_prefetch(bytes);
+                __builtin_prefetch(bytes + 64);
+                __builtin_prefetch(bytes + 128);
+            }
+        }
+    }
     for (int32 i = 0; i < count; ++i) {
         const TQRGlyphPlace& place = places[i];
         if (place.code == ' ' || place.code > 0xFF)
@@ -776,15 +796,15 @@ TQRGlyphCache* gCaches = nullptr;
 
 TQRGlyphCache* QRGlyphCacheList::CacheFor(const TQRFontSpec& spec)
 {
-    TQRFontPtr font;
-    QRFindSpecFont(spec, font);
+    // Held by the list while the look-up stands; a new cache takes its own reference.
+    TQRFont* font = QRFindSpecFontHeld(spec);
     if (!font)
         return nullptr;
     TQRGlyphCache** link = &gCaches;
     for (; *link; link = &(*link)->next)
-        if (&(*link)->Font() == font.Get())
+        if (&(*link)->Font() == font)
             return *link;
-    *link = new TQRGlyphCache(*font.Get());
+    *link = new TQRGlyphCache(*font);
     return *link;
 }
 

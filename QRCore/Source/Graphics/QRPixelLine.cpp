@@ -59,8 +59,18 @@ public:
                 row[i] = BlendTruncated(row[i], color, fOpacity);
             return;
         }
-        for (int64 i = low; i <= high; ++i)
-            Put(fMap.Row32(int32(i)) + fixed, color);
+        // Down the column a row's bytes at a time, upward in memory for a bottom-up map.
+        const ptrdiff_t stride = fMap.topDown ? ptrdiff_t(fMap.rowBytes) : -ptrdiff_t(fMap.rowBytes);
+        uint8* at = reinterpret_cast<uint8*>(fMap.Row32(int32(low)) + fixed);
+        if (fOpacity >= 255) {
+            for (int64 i = low; i <= high; ++i, at += stride)
+                *reinterpret_cast<uint32*>(at) = color;
+            return;
+        }
+        for (int64 i = low; i <= high; ++i, at += stride) {
+            auto* p = reinterpret_cast<uint32*>(at);
+            *p = BlendTruncated(*p, color, fOpacity);
+        }
     }
 
 private:
