@@ -190,4 +190,6 @@ namespace QRGlyphCacheList {
 // made on first use; null when the list hands out none. Caches live until Free.
 TQRGlyphCache* CacheFor(const TQRFontSpec& spec);
 void Free();
+// Counts the frees: a cache handed out before the count moved is gone.
+uint32 Frees() noexcept;
 } // namespace QRGlyphCacheList

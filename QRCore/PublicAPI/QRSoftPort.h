@@ -115,9 +115,10 @@ private:
     TQRPortPtr fSecondPort;
     TQRBlitter fBlitter;
     // The current font's cache, looked up on first need after the font or the standard fonts
-    // change.
+    // change, or after the caches were freed.
     TQRGlyphCache* fGlyphCache = nullptr;
     uint32 fGlyphCacheFontChanges = 0;
+    uint32 fGlyphCacheFrees = 0;
     TQREdgeSink* fShapeSink = nullptr;
 };
 

@@ -310,6 +310,23 @@ TEST_F(QRSoftPortText, AStandardFontsNewFamilyIsSeenByAPortThatHeldIt)
     }
 }
 
+// A port that drew before the glyph caches were freed draws again from a new cache.
+TEST_F(QRSoftPortText, APortOutlivesTheGlyphCaches)
+{
+    const TQRHeapString text("Rows");
+    TTarget held(80, 24);
+    const auto drawn = [&] {
+        held.Fill(kWhitePixel);
+        held->SetFont(TQRFontSpec());
+        held->DrawText({0, 0, 80, 24}, text, kQRAlignLeft, kQRTextSingleLine);
+        return held.Pixels();
+    };
+    const std::vector<uint32> first = drawn();
+    QRGlyphCacheList::Free();
+    EXPECT_EQ(drawn(), first);
+    EXPECT_EQ(held->TextWidth(text), QRMeasureText(text, TQRFontSpec()));
+}
+
 TEST_F(QRSoftPortText, SamplePage)
 {
     constexpr int32 kWidth = 420, kHeight = 300;

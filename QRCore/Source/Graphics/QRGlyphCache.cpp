@@ -791,6 +791,7 @@ void TQRGlyphCache::DrawGlyphs(TQRPixelMap& target, const TQRGlyphPlace* places,
 namespace {
 
 TQRGlyphCache* gCaches = nullptr;
+uint32 gCacheFrees = 0;
 
 } // namespace
 
@@ -810,8 +811,14 @@ TQRGlyphCache* QRGlyphCacheList::CacheFor(const TQRFontSpec& spec)
 
 void QRGlyphCacheList::Free()
 {
+    ++gCacheFrees;
     while (TQRGlyphCache* cache = gCaches) {
         gCaches = cache->next;
         delete cache;
     }
+}
+
+uint32 QRGlyphCacheList::Frees() noexcept
+{
+    return gCacheFrees;
 }

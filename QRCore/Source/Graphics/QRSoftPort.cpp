@@ -511,11 +511,14 @@ bool TQRSoftPort::TextFace(TQRTextFace& face)
     // A size of 0 or less has no glyphs: such text draws nothing and measures 0.
     if (fFont.GetSize() <= 0)
         return false;
-    // A standard font given another family keeps its index, so the spec compares equal.
+    // A standard font given another family keeps its index, so the spec compares equal; a
+    // port may outlive the caches.
     const uint32 changes = QRStandardFontChanges();
-    if (!fGlyphCache || fGlyphCacheFontChanges != changes) {
+    const uint32 frees = QRGlyphCacheList::Frees();
+    if (!fGlyphCache || fGlyphCacheFontChanges != changes || fGlyphCacheFrees != frees) {
         fGlyphCache = QRGlyphCacheList::CacheFor(fFont);
         fGlyphCacheFontChanges = changes;
+        fGlyphCacheFrees = frees;
     }
     if (!fGlyphCache)
         return false;
