@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -132,6 +133,33 @@ struct TKeptListing {
 };
 constexpr uint8 kUnnamed = 0xFF;
 
+// A kept name is short: two overlapping moves of a fixed width copy it, where a copy of unknown
+// length starts a string move that costs more than the bytes.
+inline void CopyShortName(char* to, const char* from, uint32 length) noexcept
+{
+    auto copyEnds = [&]<size_t width>(std::integral_constant<size_t, width>) {
+        char head[width];
+        char tail[width];
+        std::memcpy(head, from, width);
+        std::memcpy(tail, from + length - width, width);
+        std::memcpy(to, head, width);
+        std::memcpy(to + length - width, tail, width);
+    };
+    if (length > 32)
+        std::memcpy(to, from, length);
+    else if (length >= 16)
+        copyEnds(std::integral_constant<size_t, 16>{});
+    else if (length >= 8)
+        copyEnds(std::integral_constant<size_t, 8>{});
+    else if (length >= 4)
+        copyEnds(std::integral_constant<size_t, 4>{});
+    else if (length > 0) {
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
+    }
+}
+
 // The positions 0..count-1 in ascending order of idAt(position), equal ids (a damaged map) in
 // position order: a stable counting sort on the id's offset from the lowest id, in one digit or
 // two of as few bits as the ids' spread needs, so that a type's few hundred entries are not
@@ -245,10 +273,8 @@ bool TVLListedType::Keep(const std::vector<TQRResourceFile::TListing>& listings,
         }
         *kept++ = {listing.size, offset, listing.id, listing.attributes, listing.named ? uint8(length) : kUnnamed};
         total += uint32(listing.size);
-        if (length > 0) {
-            std::memcpy(names + offset, listing.nameBytes, size_t(length));
-            offset += uint32(length);
-        }
+        CopyShortName(names + offset, listing.nameBytes, uint32(length));
+        offset += uint32(length);
     }
     fSizeTotal = total;
     fListed = true;

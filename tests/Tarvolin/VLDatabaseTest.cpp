@@ -292,16 +292,28 @@ const std::string kLongest(23, 'q');
 const std::string kTooLong(24, 'r');
 const std::string kLongestInFile(255, 's');
 
+// Names of every length a type keeps, each the end of one text of different letters, so that a
+// byte put in the wrong place shows.
+std::vector<TListingFixture::TRow> EveryKeptNameLength()
+{
+    static const std::string text = "abcdefghijklmnopqrstuvw";
+    std::vector<TListingFixture::TRow> rows;
+    for (size_t length = 0; length <= text.size(); ++length)
+        rows.push_back({int16(100 - int32(length) * 3 % 25), uint8(length), int32(length), text.c_str() + text.size() - length});
+    return rows;
+}
+
 // Every operation on a type's node answers and leaves the same whether its entries were never
 // asked for, were asked for before, or were made whole at once as a plain node makes them; and
 // the listing the node was made from can change under it. The same over a type whose long names
-// make it take its entries at once.
+// make it take its entries at once, and over names of every length a type keeps.
 TEST(VLListedType, EveryOperationMatchesTheTypeMadeWhole)
 {
     const std::vector<std::vector<TListingFixture::TRow>> types = {
         {{130, 0x20, 7, "third"}, {128, 0x04, 100, nullptr}, {-5, 0, 0, ""}, {129, 0x08, -3, kLongest.c_str()},
          {128, 0x02, 0x7FFFFFFF, "twice"}, {4, 0x40, 9, "x"}},
-        {{2, 0, 1, "short"}, {1, 0x20, 2, kTooLong.c_str()}, {3, 0, 3, kLongestInFile.c_str()}}};
+        {{2, 0, 1, "short"}, {1, 0x20, 2, kTooLong.c_str()}, {3, 0, 3, kLongestInFile.c_str()}},
+        EveryKeptNameLength()};
     using TOperation = std::function<std::string(TVLDBNode&)>;
     auto entry = [](int32 id, int32 size) { return new TVLDBResource(kTest, id, id, 0, size, Block("new"), nullptr, false); };
     auto first = [](TVLDBNode& node) { return static_cast<TVLDBResource*>(node.ChildAt(0)); };
