@@ -60,13 +60,15 @@ TEST(QRBlurMask, ASeparateSourceGivesTheInPlaceResult)
     std::mt19937 random(5);
     for (int32 radius : {1, 2, 5}) {
         for (int32 passes = 1; passes <= 3; ++passes) {
-            const TTestMap source = PixelTest::RandomCoverage(random, 17, 9);
-            TTestMap inPlace = source;
-            QRBlurMask(inPlace.map, nullptr, radius, passes & 1, passes & 2);
-            TTestMap separate(17, 9, 8, false);
-            separate.Each([](int32, int32) { return 0x77u; });
-            QRBlurMask(separate.map, &source.map, radius, passes & 1, passes & 2);
-            EXPECT_EQ(PixelTest::FirstDifference(inPlace, separate), "") << radius << " " << passes;
+            for (int32 width : {17, 40, 121}) {
+                const TTestMap source = PixelTest::RandomCoverage(random, width, 9);
+                TTestMap inPlace = source;
+                QRBlurMask(inPlace.map, nullptr, radius, passes & 1, passes & 2);
+                TTestMap separate(width, 9, 8, false);
+                separate.Each([](int32, int32) { return 0x77u; });
+                QRBlurMask(separate.map, &source.map, radius, passes & 1, passes & 2);
+                EXPECT_EQ(PixelTest::FirstDifference(inPlace, separate), "") << radius << " " << passes << " " << width;
+            }
         }
     }
 }
@@ -74,14 +76,17 @@ TEST(QRBlurMask, ASeparateSourceGivesTheInPlaceResult)
 // Rows run a few at a time (a row like the one above reuses its result), columns side by side:
 // both must give the one line filter, so blurring only across a map is blurring only down its
 // transpose. The maps mix random rows, runs of equal rows and rows differing in one pixel, in
-// numbers that leave the last few rows short of a group or not.
+// numbers that leave the last few rows short of a group or not, and the transposes' widths
+// fill strips of columns whole, in part and with a few columns left over.
 TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
 {
     std::mt19937 random(11);
     for (int32 radius : {1, 3, 8}) {
         for (const auto& [topDown, width, height] :
              {std::tuple{true, 23, 14}, std::tuple{false, 23, 14}, std::tuple{true, 37, 29}, std::tuple{false, 1, 9},
-              std::tuple{true, 12, 1}}) {
+              std::tuple{true, 12, 1}, std::tuple{true, 19, 7}, std::tuple{false, 19, 8}, std::tuple{true, 9, 24},
+              std::tuple{false, 9, 31}, std::tuple{true, 9, 32}, std::tuple{false, 9, 33}, std::tuple{true, 9, 57},
+              std::tuple{false, 9, 70}, std::tuple{true, 9, 121}}) {
             std::vector<uint32> rows(static_cast<size_t>(height));
             for (int32 y = 0; y < height; ++y)
                 rows[size_t(y)] = y % 4 == 0 ? uint32(random()) : rows[size_t(y - 1)] + (y % 3 == 0);
@@ -94,12 +99,18 @@ TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
             TTestMap down(height, width, 8, !topDown);
             down.Each([&](int32 x, int32 y) { return value(y, x); });
             QRBlurMask(across.map, nullptr, radius, true, false);
-            QRBlurMask(down.map, nullptr, radius, false, true);
-            for (int32 y = 0; y < height; ++y)
-                for (int32 x = 0; x < width; ++x)
-                    ASSERT_EQ(across.Get(x, y), down.Get(y, x)) << radius << " " << topDown << " " << x << "," << y;
             EXPECT_TRUE(across.PaddingIntact());
-            EXPECT_TRUE(down.PaddingIntact());
+            for (bool plain : {false, true}) {
+                TTestMap filtered = down;
+                QRUsePlainBlitterKernels(plain);
+                QRBlurMask(filtered.map, nullptr, radius, false, true);
+                QRUsePlainBlitterKernels(false);
+                for (int32 y = 0; y < height; ++y)
+                    for (int32 x = 0; x < width; ++x)
+                        ASSERT_EQ(across.Get(x, y), filtered.Get(y, x))
+                            << radius << " " << topDown << " " << plain << " " << x << "," << y;
+                EXPECT_TRUE(filtered.PaddingIntact());
+            }
         }
     }
 }

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 bool IsEightBit(const TQRPixelMap& map)
@@ -130,6 +134,113 @@ QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destinat
     }
 }
 
+#if defined(__x86_64__)
+// The column filter in 32-bit lanes, the same steps as above, down a strip of columns at a time
+// with the strip's steps held in registers: each row's step waits on the one above only, and
+// a strip of a few vectors keeps the processor busy. A shape that changed in a few rows is
+// filtered down only the columns it changed, a count seldom of whole vectors: the last few
+// columns take a vector of their own, their bytes gathered and spread in a register (bytes
+// stored through memory and read back wider would wait on the stores).
+template <int32 kVectors>
+struct TColumnStripAvx2 {
+    int32 x, rest;  // kVectors 0: the last rest columns
+    __m256i k;
+
+    __attribute__((target("avx2"))) __m256i Load(const uint8* row, int32 v) const
+    {
+        if constexpr (kVectors == 0) {
+            uint64 bytes = 0;
+            for (int32 i = 0; i < rest; ++i)
+                bytes |= uint64(row[x + i]) << (8 * i);
+            return _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64(bytes))), 8);
+        } else {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x + 8 * v));
+            return _mm256_slli_epi32(_mm256_cvtepu8_epi32(bytes), 8);
+        }
+    }
+    __attribute__((target("avx2"))) void Store(uint8* row, int32 v, __m256i acc) const
+    {
+        const __m256i high = _mm256_srli_epi32(acc, 8);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+        const __m128i bytes = _mm_packus_epi16(words, words);
+        if constexpr (kVectors == 0) {
+            uint64 values = uint64(_mm_cvtsi128_si64(bytes));
+            for (int32 i = 0; i < rest; ++i, values >>= 8)
+                row[x + i] = uint8(values);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x + 8 * v), bytes);
+        }
+    }
+    __attribute__((target("avx2"))) __m256i Step(__m256i acc, __m256i toward) const
+    {
+        return _mm256_add_epi32(acc, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(toward, acc), k), 15));
+    }
+    // The destination's last row already holds the source's.
+    __attribute__((target("avx2"))) void Filter(const TQRPixelMap& from, TQRPixelMap& destination, int32 n) const
+    {
+        constexpr int32 kCount = kVectors == 0 ? 1 : kVectors;
+        __m256i acc[kCount];
+        for (int32 v = 0; v < kCount; ++v)
+            acc[v] = Load(from.Row(0), v);
+        for (int32 y = 0; y + 1 < n; ++y) {
+            uint8* target = destination.Row(y);
+            const uint8* next = from.Row(y + 1);
+            for (int32 v = 0; v < kCount; ++v) {
+                Store(target, v, acc[v]);
+                acc[v] = Step(acc[v], Load(next, v));
+            }
+        }
+        for (int32 v = 0; v < kCount; ++v)
+            acc[v] = Load(destination.Row(n - 1), v);
+        for (int32 y = n - 1; y >= 1; --y) {
+            uint8* target = destination.Row(y);
+            const uint8* above = destination.Row(y - 1);
+            for (int32 v = 0; v < kCount; ++v) {
+                Store(target, v, acc[v]);
+                acc[v] = Step(acc[v], Load(above, v));
+            }
+        }
+    }
+};
+
+__attribute__((target("avx2"))) void BlurColumnsAvx2(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+    const int32 width = destination.width, n = destination.height;
+    if (n <= 0 || width <= 0)
+        return;
+    uint8* last = destination.Row(n - 1);
+    if (last != from.Row(n - 1))
+        std::memcpy(last, from.Row(n - 1), size_t(width));
+    const __m256i weight = _mm256_set1_epi32(k);
+    int32 x = 0;
+    for (; x + 32 <= width; x += 32)
+        TColumnStripAvx2<4>{x, 0, weight}.Filter(from, destination, n);
+    switch ((width - x) / 8) {
+    case 3: TColumnStripAvx2<3>{x, 0, weight}.Filter(from, destination, n); break;
+    case 2: TColumnStripAvx2<2>{x, 0, weight}.Filter(from, destination, n); break;
+    case 1: TColumnStripAvx2<1>{x, 0, weight}.Filter(from, destination, n); break;
+    default: break;
+    }
+    x += (width - x) & ~7;
+    if (x < width)
+        TColumnStripAvx2<0>{x, width - x, weight}.Filter(from, destination, n);
+}
+#endif
+
+// The columns filtered by the AVX2 kernel where it is taken; only the plain one needs room for
+// its steps.
+void FilterColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+#if defined(__x86_64__)
+    if (QRUsesAvx2Kernels()) {
+        BlurColumnsAvx2(from, destination, k);
+        return;
+    }
+#endif
+    std::vector<int32> accumulators(static_cast<size_t>(destination.width));
+    BlurColumns(from, destination, k, accumulators.data());
+}
+
 } // namespace
 
 int32 QRBlurWeight(int32 radius)
@@ -152,8 +263,7 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
         from = &destination;
     }
     if (vertical && destination.width > 0 && destination.height > 0) {
-        std::vector<int32> accumulators(static_cast<size_t>(destination.width));
-        BlurColumns(*from, destination, k, accumulators.data());
+        FilterColumns(*from, destination, k);
     }
 }
 
