@@ -98,18 +98,26 @@ TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
             across.Each(value);
             TTestMap down(height, width, 8, !topDown);
             down.Each([&](int32 x, int32 y) { return value(y, x); });
-            QRBlurMask(across.map, nullptr, radius, true, false);
-            EXPECT_TRUE(across.PaddingIntact());
+            // The plain row filter is the reference for both kernels in both directions.
+            TTestMap reference = across;
+            QRUsePlainBlitterKernels(true);
+            QRBlurMask(reference.map, nullptr, radius, true, false);
+            QRUsePlainBlitterKernels(false);
             for (bool plain : {false, true}) {
-                TTestMap filtered = down;
+                TTestMap lines = across, columns = down;
                 QRUsePlainBlitterKernels(plain);
-                QRBlurMask(filtered.map, nullptr, radius, false, true);
+                QRBlurMask(lines.map, nullptr, radius, true, false);
+                QRBlurMask(columns.map, nullptr, radius, false, true);
                 QRUsePlainBlitterKernels(false);
                 for (int32 y = 0; y < height; ++y)
-                    for (int32 x = 0; x < width; ++x)
-                        ASSERT_EQ(across.Get(x, y), filtered.Get(y, x))
+                    for (int32 x = 0; x < width; ++x) {
+                        ASSERT_EQ(reference.Get(x, y), lines.Get(x, y))
                             << radius << " " << topDown << " " << plain << " " << x << "," << y;
-                EXPECT_TRUE(filtered.PaddingIntact());
+                        ASSERT_EQ(reference.Get(x, y), columns.Get(y, x))
+                            << radius << " " << topDown << " " << plain << " " << x << "," << y;
+                    }
+                EXPECT_TRUE(lines.PaddingIntact());
+                EXPECT_TRUE(columns.PaddingIntact());
             }
         }
     }

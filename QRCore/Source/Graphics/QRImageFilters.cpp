@@ -56,9 +56,11 @@ void BlurLines(int32 n, int32 k, const uint8* const (&source)[kLines], uint8* co
 }
 
 // Each row on its own. A row equal to the one above gets that row's result: a shape's rows
-// mostly repeat, and the line filter is the costly part. The other rows are copied aside before
-// any is written, a few at a time, as the source may be the destination.
-void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+// mostly repeat, and the line filter is the costly part. The other rows go to blur in groups of
+// up to kGroup (their indices and count), which reads them aside before writing any, as the
+// source may be the destination.
+template <int32 kGroup, class Blur>
+void ForEachRowGroup(const TQRPixelMap& from, TQRPixelMap& destination, Blur blur)
 {
     const size_t width = size_t(destination.width);
     const int32 height = destination.height;
@@ -67,14 +69,32 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
     std::vector<uint8> repeats(static_cast<size_t>(height));
     for (int32 y = 1; y < height; ++y)
         repeats[size_t(y)] = std::memcmp(from.Row(y), from.Row(y - 1), width) == 0;
-    // A last group short of rows fills up with a copy of its first, blurred into a spare row.
+    int32 rows[kGroup];
+    int32 held = 0;
+    for (int32 y = 0; y < height; ++y) {
+        if (repeats[size_t(y)])
+            continue;
+        rows[held++] = y;
+        if (held == kGroup) {
+            blur(rows, held);
+            held = 0;
+        }
+    }
+    if (held > 0)
+        blur(rows, held);
+    for (int32 y = 1; y < height; ++y)
+        if (repeats[size_t(y)])
+            std::memcpy(destination.Row(y), destination.Row(y - 1), width);
+}
+
+// The rows kLines at a time, copied aside; a last group short of rows fills up with a copy of
+// its first, blurred into a spare row.
+void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+    const size_t width = size_t(destination.width);
     std::vector<uint8> copies(width * (kLines + 1));
     uint8* const spare = &copies[width * kLines];
-    int32 rows[kLines];
-    int32 held = 0;
-    const auto blurHeld = [&] {
-        if (held == 0)
-            return;
+    ForEachRowGroup<kLines>(from, destination, [&](const int32* rows, int32 held) {
         for (int32 l = 0; l < held; ++l)
             std::memcpy(&copies[size_t(l) * width], from.Row(rows[l]), width);
         const uint8* sources[kLines];
@@ -84,19 +104,7 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
             targets[l] = l < held ? destination.Row(rows[l]) : spare;
         }
         BlurLines(destination.width, k, sources, targets);
-        held = 0;
-    };
-    for (int32 y = 0; y < height; ++y) {
-        if (repeats[size_t(y)])
-            continue;
-        rows[held++] = y;
-        if (held == kLines)
-            blurHeld();
-    }
-    blurHeld();
-    for (int32 y = 1; y < height; ++y)
-        if (repeats[size_t(y)])
-            std::memcpy(destination.Row(y), destination.Row(y - 1), width);
+    });
 }
 
 // The same line filter down every column, a row of columns at a time, so that memory is read
@@ -225,18 +233,53 @@ __attribute__((target("avx2"))) void BlurColumnsAvx2(const TQRPixelMap& from, TQ
     if (x < width)
         TColumnStripAvx2<0>{x, width - x, weight}.Filter(from, destination, n);
 }
+
+// The row filter as the column filter of the rows laid side by side, up to 32 at a time, so
+// that the lines' steps run in vector lanes rather than four lines side by side.
+void BlurRowsAvx2(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+    const int32 width = destination.width;
+    constexpr int32 kGroup = 32;
+    std::vector<uint8> lines(size_t(width) * kGroup);
+    ForEachRowGroup<kGroup>(from, destination, [&](const int32* rows, int32 held) {
+        for (int32 l = 0; l < held; ++l) {
+            const uint8* row = from.Row(rows[l]);
+            for (int32 x = 0; x < width; ++x)
+                lines[size_t(x) * size_t(held) + size_t(l)] = row[x];
+        }
+        TQRPixelMap side = destination;
+        side.data = lines.data();
+        side.rowBytes = held;
+        side.width = held;
+        side.height = width;
+        side.topDown = 1;
+        BlurColumnsAvx2(side, side, k);
+        for (int32 l = 0; l < held; ++l) {
+            uint8* row = destination.Row(rows[l]);
+            for (int32 x = 0; x < width; ++x)
+                row[x] = lines[size_t(x) * size_t(held) + size_t(l)];
+        }
+    });
+}
 #endif
 
-// The columns filtered by the AVX2 kernel where it is taken; only the plain one needs room for
-// its steps.
-void FilterColumns(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+// The rows (across) or the columns filtered by the AVX2 kernels where they are taken; only the
+// plain column filter needs room for its steps.
+void FilterLines(const TQRPixelMap& from, TQRPixelMap& destination, int32 k, bool across)
 {
 #if defined(__x86_64__)
     if (QRUsesAvx2Kernels()) {
-        BlurColumnsAvx2(from, destination, k);
+        if (across)
+            BlurRowsAvx2(from, destination, k);
+        else
+            BlurColumnsAvx2(from, destination, k);
         return;
     }
 #endif
+    if (across) {
+        BlurRows(from, destination, k);
+        return;
+    }
     std::vector<int32> accumulators(static_cast<size_t>(destination.width));
     BlurColumns(from, destination, k, accumulators.data());
 }
@@ -259,11 +302,11 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
     const int32 k = QRBlurWeight(radius);
     const TQRPixelMap* from = source ? source : &destination;
     if (horizontal) {
-        BlurRows(*from, destination, k);
+        FilterLines(*from, destination, k, true);
         from = &destination;
     }
     if (vertical && destination.width > 0 && destination.height > 0) {
-        FilterColumns(*from, destination, k);
+        FilterLines(*from, destination, k, false);
     }
 }
 
