@@ -77,7 +77,7 @@ TEST(QRBlurMask, ASeparateSourceGivesTheInPlaceResult)
 // both must give the one line filter, so blurring only across a map is blurring only down its
 // transpose. The maps mix random rows, runs of equal rows and rows differing in one pixel, in
 // numbers that leave the last few rows short of a group or not, and the transposes' widths
-// fill strips of columns whole, in part and with a few columns left over.
+// fill strips of columns and blocks of rows whole, in part and with a few left over.
 TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
 {
     std::mt19937 random(11);
@@ -86,7 +86,7 @@ TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
              {std::tuple{true, 23, 14}, std::tuple{false, 23, 14}, std::tuple{true, 37, 29}, std::tuple{false, 1, 9},
               std::tuple{true, 12, 1}, std::tuple{true, 19, 7}, std::tuple{false, 19, 8}, std::tuple{true, 9, 24},
               std::tuple{false, 9, 31}, std::tuple{true, 9, 32}, std::tuple{false, 9, 33}, std::tuple{true, 9, 57},
-              std::tuple{false, 9, 70}, std::tuple{true, 9, 121}}) {
+              std::tuple{false, 9, 70}, std::tuple{true, 9, 121}, std::tuple{true, 40, 70}, std::tuple{false, 41, 121}}) {
             std::vector<uint32> rows(static_cast<size_t>(height));
             for (int32 y = 0; y < height; ++y)
                 rows[size_t(y)] = y % 4 == 0 ? uint32(random()) : rows[size_t(y - 1)] + (y % 3 == 0);

@@ -234,6 +234,46 @@ __attribute__((target("avx2"))) void BlurColumnsAvx2(const TQRPixelMap& from, TQ
         TColumnStripAvx2<0>{x, width - x, weight}.Filter(from, destination, n);
 }
 
+// A 16 x 16 block of bytes turned about its diagonal: four rounds of interleaving each vector
+// with the one eight on.
+inline void Transpose16(__m128i (&v)[16])
+{
+    for (int32 round = 0; round < 4; ++round) {
+        __m128i mixed[16];
+        for (int32 i = 0; i < 8; ++i) {
+            mixed[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+            mixed[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+        }
+        std::copy(std::begin(mixed), std::end(mixed), std::begin(v));
+    }
+}
+
+// Byte x of each of count lines (lines[l]) to byte l of row x of side (count bytes a row), or
+// back (kBack), in 16 x 16 blocks where they fit.
+template <bool kBack>
+void TransposeLines(uint8* const* lines, int32 count, int32 width, uint8* side)
+{
+    const int32 blockLines = count & ~15, blockColumns = width & ~15;
+    const auto at = [&](int32 x, int32 l) { return side + size_t(x) * size_t(count) + size_t(l); };
+    for (int32 l = 0; l < blockLines; l += 16) {
+        for (int32 x = 0; x < blockColumns; x += 16) {
+            __m128i v[16];
+            for (int32 i = 0; i < 16; ++i)
+                v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBack ? at(x + i, l) : lines[l + i] + x));
+            Transpose16(v);
+            for (int32 i = 0; i < 16; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(kBack ? lines[l + i] + x : at(x + i, l)), v[i]);
+        }
+    }
+    for (int32 l = 0; l < count; ++l)
+        for (int32 x = l < blockLines ? blockColumns : 0; x < width; ++x) {
+            if constexpr (kBack)
+                lines[l][x] = *at(x, l);
+            else
+                *at(x, l) = lines[l][x];
+        }
+}
+
 // The row filter as the column filter of the rows laid side by side, up to 32 at a time, so
 // that the lines' steps run in vector lanes rather than four lines side by side.
 void BlurRowsAvx2(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
@@ -242,11 +282,10 @@ void BlurRowsAvx2(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
     constexpr int32 kGroup = 32;
     std::vector<uint8> lines(size_t(width) * kGroup);
     ForEachRowGroup<kGroup>(from, destination, [&](const int32* rows, int32 held) {
-        for (int32 l = 0; l < held; ++l) {
-            const uint8* row = from.Row(rows[l]);
-            for (int32 x = 0; x < width; ++x)
-                lines[size_t(x) * size_t(held) + size_t(l)] = row[x];
-        }
+        uint8* pointers[kGroup];
+        for (int32 l = 0; l < held; ++l)
+            pointers[l] = from.Row(rows[l]);
+        TransposeLines<false>(pointers, held, width, lines.data());
         TQRPixelMap side = destination;
         side.data = lines.data();
         side.rowBytes = held;
@@ -254,11 +293,9 @@ void BlurRowsAvx2(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
         side.height = width;
         side.topDown = 1;
         BlurColumnsAvx2(side, side, k);
-        for (int32 l = 0; l < held; ++l) {
-            uint8* row = destination.Row(rows[l]);
-            for (int32 x = 0; x < width; ++x)
-                row[x] = lines[size_t(x) * size_t(held) + size_t(l)];
-        }
+        for (int32 l = 0; l < held; ++l)
+            pointers[l] = destination.Row(rows[l]);
+        TransposeLines<true>(pointers, held, width, lines.data());
     });
 }
 #endif
