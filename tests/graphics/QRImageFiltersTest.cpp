@@ -5,6 +5,7 @@
 #include "QRPort.h"
 
 #include "PixelTestSupport.h"
+#include "support/QRGuardedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,40 @@ TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
                     }
                 EXPECT_TRUE(lines.PaddingIntact());
                 EXPECT_TRUE(columns.PaddingIntact());
+            }
+        }
+    }
+}
+
+// Maps whose rows are exactly their width, the last byte of the map (top-down or bottom-up)
+// followed by an unreadable page: neither kernel reads or writes past it, a vector short of its
+// width or a block of rows cut at the map's edge included, and both give the plain filter's bytes.
+TEST(QRBlurMask, TouchesNoByteBeyondATightMap)
+{
+    std::mt19937 random(23);
+    for (int32 width : {1, 2, 7, 9, 15, 16, 17, 31, 33, 40}) {
+        for (int32 height : {1, 2, 17, 33}) {
+            for (bool topDown : {true, false}) {
+                std::string bytes(size_t(width) * size_t(height), '\0');
+                for (char& byte : bytes)
+                    byte = char(random());
+                for (int32 passes = 1; passes <= 3; ++passes) {
+                    std::vector<uint8> results[2];
+                    for (bool plain : {true, false}) {
+                        // The guarded pages are writable up to the unreadable one.
+                        TQRGuardedBytes source(bytes), destination(bytes);
+                        TQRPixelMap from, to;
+                        from.Set(const_cast<uint8*>(source.Get()), width, width, topDown ? height : -height, 8, 8, 1,
+                                 topDown, kQRPixelFormatCoverage);
+                        to = from;
+                        to.data = const_cast<uint8*>(destination.Get());
+                        QRUsePlainBlitterKernels(plain);
+                        QRBlurMask(to, passes == 3 ? &from : nullptr, 2, passes & 1, passes & 2);
+                        QRUsePlainBlitterKernels(false);
+                        results[plain].assign(to.data, to.data + bytes.size());
+                    }
+                    EXPECT_EQ(results[0], results[1]) << width << " x " << height << " " << topDown << " " << passes;
+                }
             }
         }
     }
