@@ -21,6 +21,9 @@ int32 QRTransparencyWeight(float transparency);
 
 // Test hook: true makes the blitter use its plain row kernels whatever the processor offers.
 void QRUsePlainBlitterKernels(bool plain) noexcept;
+// Whether AVX2 kernels are taken: the processor offers them and the hook above does not forbid
+// them. The image filters ask it too.
+bool QRUsesAvx2Kernels() noexcept;
 
 // The first fields of every record a port hands to a blitter operation for one visible piece.
 struct TQRBlitterRecord {

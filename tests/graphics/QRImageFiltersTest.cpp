@@ -5,6 +5,7 @@
 #include "QRPort.h"
 
 #include "PixelTestSupport.h"
+#include "support/QRGuardedBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +61,15 @@ TEST(QRBlurMask, ASeparateSourceGivesTheInPlaceResult)
     std::mt19937 random(5);
     for (int32 radius : {1, 2, 5}) {
         for (int32 passes = 1; passes <= 3; ++passes) {
-            const TTestMap source = PixelTest::RandomCoverage(random, 17, 9);
-            TTestMap inPlace = source;
-            QRBlurMask(inPlace.map, nullptr, radius, passes & 1, passes & 2);
-            TTestMap separate(17, 9, 8, false);
-            separate.Each([](int32, int32) { return 0x77u; });
-            QRBlurMask(separate.map, &source.map, radius, passes & 1, passes & 2);
-            EXPECT_EQ(PixelTest::FirstDifference(inPlace, separate), "") << radius << " " << passes;
+            for (int32 width : {17, 40, 121}) {
+                const TTestMap source = PixelTest::RandomCoverage(random, width, 9);
+                TTestMap inPlace = source;
+                QRBlurMask(inPlace.map, nullptr, radius, passes & 1, passes & 2);
+                TTestMap separate(width, 9, 8, false);
+                separate.Each([](int32, int32) { return 0x77u; });
+                QRBlurMask(separate.map, &source.map, radius, passes & 1, passes & 2);
+                EXPECT_EQ(PixelTest::FirstDifference(inPlace, separate), "") << radius << " " << passes << " " << width;
+            }
         }
     }
 }
@@ -74,14 +77,17 @@ TEST(QRBlurMask, ASeparateSourceGivesTheInPlaceResult)
 // Rows run a few at a time (a row like the one above reuses its result), columns side by side:
 // both must give the one line filter, so blurring only across a map is blurring only down its
 // transpose. The maps mix random rows, runs of equal rows and rows differing in one pixel, in
-// numbers that leave the last few rows short of a group or not.
+// numbers that leave the last few rows short of a group or not, and the transposes' widths
+// fill strips of columns and blocks of rows whole, in part and with a few left over.
 TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
 {
     std::mt19937 random(11);
     for (int32 radius : {1, 3, 8}) {
         for (const auto& [topDown, width, height] :
              {std::tuple{true, 23, 14}, std::tuple{false, 23, 14}, std::tuple{true, 37, 29}, std::tuple{false, 1, 9},
-              std::tuple{true, 12, 1}}) {
+              std::tuple{true, 12, 1}, std::tuple{true, 19, 7}, std::tuple{false, 19, 8}, std::tuple{true, 9, 24},
+              std::tuple{false, 9, 31}, std::tuple{true, 9, 32}, std::tuple{false, 9, 33}, std::tuple{true, 9, 57},
+              std::tuple{false, 9, 70}, std::tuple{true, 9, 121}, std::tuple{true, 40, 70}, std::tuple{false, 41, 121}}) {
             std::vector<uint32> rows(static_cast<size_t>(height));
             for (int32 y = 0; y < height; ++y)
                 rows[size_t(y)] = y % 4 == 0 ? uint32(random()) : rows[size_t(y - 1)] + (y % 3 == 0);
@@ -93,13 +99,61 @@ TEST(QRBlurMask, EachDirectionFiltersItsLinesAlike)
             across.Each(value);
             TTestMap down(height, width, 8, !topDown);
             down.Each([&](int32 x, int32 y) { return value(y, x); });
-            QRBlurMask(across.map, nullptr, radius, true, false);
-            QRBlurMask(down.map, nullptr, radius, false, true);
-            for (int32 y = 0; y < height; ++y)
-                for (int32 x = 0; x < width; ++x)
-                    ASSERT_EQ(across.Get(x, y), down.Get(y, x)) << radius << " " << topDown << " " << x << "," << y;
-            EXPECT_TRUE(across.PaddingIntact());
-            EXPECT_TRUE(down.PaddingIntact());
+            // The plain row filter is the reference for both kernels in both directions.
+            TTestMap reference = across;
+            QRUsePlainBlitterKernels(true);
+            QRBlurMask(reference.map, nullptr, radius, true, false);
+            QRUsePlainBlitterKernels(false);
+            for (bool plain : {false, true}) {
+                TTestMap lines = across, columns = down;
+                QRUsePlainBlitterKernels(plain);
+                QRBlurMask(lines.map, nullptr, radius, true, false);
+                QRBlurMask(columns.map, nullptr, radius, false, true);
+                QRUsePlainBlitterKernels(false);
+                for (int32 y = 0; y < height; ++y)
+                    for (int32 x = 0; x < width; ++x) {
+                        ASSERT_EQ(reference.Get(x, y), lines.Get(x, y))
+                            << radius << " " << topDown << " " << plain << " " << x << "," << y;
+                        ASSERT_EQ(reference.Get(x, y), columns.Get(y, x))
+                            << radius << " " << topDown << " " << plain << " " << x << "," << y;
+                    }
+                EXPECT_TRUE(lines.PaddingIntact());
+                EXPECT_TRUE(columns.PaddingIntact());
+            }
+        }
+    }
+}
+
+// Maps whose rows are exactly their width, the last byte of the map (top-down or bottom-up)
+// followed by an unreadable page: neither kernel reads or writes past it, a vector short of its
+// width or a block of rows cut at the map's edge included, and both give the plain filter's bytes.
+TEST(QRBlurMask, TouchesNoByteBeyondATightMap)
+{
+    std::mt19937 random(23);
+    for (int32 width : {1, 2, 7, 9, 15, 16, 17, 31, 33, 40}) {
+        for (int32 height : {1, 2, 17, 33}) {
+            for (bool topDown : {true, false}) {
+                std::string bytes(size_t(width) * size_t(height), '\0');
+                for (char& byte : bytes)
+                    byte = char(random());
+                for (int32 passes = 1; passes <= 3; ++passes) {
+                    std::vector<uint8> results[2];
+                    for (bool plain : {true, false}) {
+                        // The guarded pages are writable up to the unreadable one.
+                        TQRGuardedBytes source(bytes), destination(bytes);
+                        TQRPixelMap from, to;
+                        from.Set(const_cast<uint8*>(source.Get()), width, width, topDown ? height : -height, 8, 8, 1,
+                                 topDown, kQRPixelFormatCoverage);
+                        to = from;
+                        to.data = const_cast<uint8*>(destination.Get());
+                        QRUsePlainBlitterKernels(plain);
+                        QRBlurMask(to, passes == 3 ? &from : nullptr, 2, passes & 1, passes & 2);
+                        QRUsePlainBlitterKernels(false);
+                        results[plain].assign(to.data, to.data + bytes.size());
+                    }
+                    EXPECT_EQ(results[0], results[1]) << width << " x " << height << " " << topDown << " " << passes;
+                }
+            }
         }
     }
 }

@@ -1167,6 +1167,15 @@ void QRUsePlainBlitterKernels(bool plain) noexcept
     gPlainKernels.store(plain, std::memory_order_relaxed);
 }
 
+bool QRUsesAvx2Kernels() noexcept
+{
+#if defined(__x86_64__)
+    return UseAvx2Kernels();
+#else
+    return false;
+#endif
+}
+
 bool TQRBlitter::PaintMask(TQRPixelMap& destination, const TQRRect* destinationArea,
                            const TQRPixelMap& mask, const TQRRect* maskArea, uint32 color)
 {

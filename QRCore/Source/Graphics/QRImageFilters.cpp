@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 bool IsEightBit(const TQRPixelMap& map)
@@ -52,9 +56,11 @@ void BlurLines(int32 n, int32 k, const uint8* const (&source)[kLines], uint8* co
 }
 
 // Each row on its own. A row equal to the one above gets that row's result: a shape's rows
-// mostly repeat, and the line filter is the costly part. The other rows are copied aside before
-// any is written, a few at a time, as the source may be the destination.
-void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+// mostly repeat, and the line filter is the costly part. The other rows go to blur in groups of
+// up to kGroup (their indices and count), which reads them aside before writing any, as the
+// source may be the destination.
+template <int32 kGroup, class Blur>
+void ForEachRowGroup(const TQRPixelMap& from, TQRPixelMap& destination, Blur blur)
 {
     const size_t width = size_t(destination.width);
     const int32 height = destination.height;
@@ -63,14 +69,32 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
     std::vector<uint8> repeats(static_cast<size_t>(height));
     for (int32 y = 1; y < height; ++y)
         repeats[size_t(y)] = std::memcmp(from.Row(y), from.Row(y - 1), width) == 0;
-    // A last group short of rows fills up with a copy of its first, blurred into a spare row.
+    int32 rows[kGroup];
+    int32 held = 0;
+    for (int32 y = 0; y < height; ++y) {
+        if (repeats[size_t(y)])
+            continue;
+        rows[held++] = y;
+        if (held == kGroup) {
+            blur(rows, held);
+            held = 0;
+        }
+    }
+    if (held > 0)
+        blur(rows, held);
+    for (int32 y = 1; y < height; ++y)
+        if (repeats[size_t(y)])
+            std::memcpy(destination.Row(y), destination.Row(y - 1), width);
+}
+
+// The rows kLines at a time, copied aside; a last group short of rows fills up with a copy of
+// its first, blurred into a spare row.
+void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+    const size_t width = size_t(destination.width);
     std::vector<uint8> copies(width * (kLines + 1));
     uint8* const spare = &copies[width * kLines];
-    int32 rows[kLines];
-    int32 held = 0;
-    const auto blurHeld = [&] {
-        if (held == 0)
-            return;
+    ForEachRowGroup<kLines>(from, destination, [&](const int32* rows, int32 held) {
         for (int32 l = 0; l < held; ++l)
             std::memcpy(&copies[size_t(l) * width], from.Row(rows[l]), width);
         const uint8* sources[kLines];
@@ -80,19 +104,7 @@ void BlurRows(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
             targets[l] = l < held ? destination.Row(rows[l]) : spare;
         }
         BlurLines(destination.width, k, sources, targets);
-        held = 0;
-    };
-    for (int32 y = 0; y < height; ++y) {
-        if (repeats[size_t(y)])
-            continue;
-        rows[held++] = y;
-        if (held == kLines)
-            blurHeld();
-    }
-    blurHeld();
-    for (int32 y = 1; y < height; ++y)
-        if (repeats[size_t(y)])
-            std::memcpy(destination.Row(y), destination.Row(y - 1), width);
+    });
 }
 
 // The same line filter down every column, a row of columns at a time, so that memory is read
@@ -130,6 +142,185 @@ QR_VECTOR_CLONES void BlurColumns(const TQRPixelMap& from, TQRPixelMap& destinat
     }
 }
 
+#if defined(__x86_64__)
+// The column filter in 32-bit lanes, the same steps as above, down a strip of columns at a time
+// with the strip's steps held in registers: each row's step waits on the one above only, and
+// a strip of a few vectors keeps the processor busy. A shape that changed in a few rows is
+// filtered down only the columns it changed, a count seldom of whole vectors: the last few
+// columns take a vector of their own, their bytes gathered and spread in a register (bytes
+// stored through memory and read back wider would wait on the stores).
+template <int32 kVectors>
+struct TColumnStripAvx2 {
+    int32 x, rest;  // kVectors 0: the last rest columns
+    __m256i k;
+
+    __attribute__((target("avx2"))) __m256i Load(const uint8* row, int32 v) const
+    {
+        if constexpr (kVectors == 0) {
+            uint64 bytes = 0;
+            for (int32 i = 0; i < rest; ++i)
+                bytes |= uint64(row[x + i]) << (8 * i);
+            return _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64(bytes))), 8);
+        } else {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x + 8 * v));
+            return _mm256_slli_epi32(_mm256_cvtepu8_epi32(bytes), 8);
+        }
+    }
+    __attribute__((target("avx2"))) void Store(uint8* row, int32 v, __m256i acc) const
+    {
+        const __m256i high = _mm256_srli_epi32(acc, 8);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+        const __m128i bytes = _mm_packus_epi16(words, words);
+        if constexpr (kVectors == 0) {
+            uint64 values = uint64(_mm_cvtsi128_si64(bytes));
+            for (int32 i = 0; i < rest; ++i, values >>= 8)
+                row[x + i] = uint8(values);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x + 8 * v), bytes);
+        }
+    }
+    __attribute__((target("avx2"))) __m256i Step(__m256i acc, __m256i toward) const
+    {
+        return _mm256_add_epi32(acc, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(toward, acc), k), 15));
+    }
+    // The destination's last row already holds the source's.
+    __attribute__((target("avx2"))) void Filter(const TQRPixelMap& from, TQRPixelMap& destination, int32 n) const
+    {
+        constexpr int32 kCount = kVectors == 0 ? 1 : kVectors;
+        __m256i acc[kCount];
+        for (int32 v = 0; v < kCount; ++v)
+            acc[v] = Load(from.Row(0), v);
+        for (int32 y = 0; y + 1 < n; ++y) {
+            uint8* target = destination.Row(y);
+            const uint8* next = from.Row(y + 1);
+            for (int32 v = 0; v < kCount; ++v) {
+                Store(target, v, acc[v]);
+                acc[v] = Step(acc[v], Load(next, v));
+            }
+        }
+        for (int32 v = 0; v < kCount; ++v)
+            acc[v] = Load(destination.Row(n - 1), v);
+        for (int32 y = n - 1; y >= 1; --y) {
+            uint8* target = destination.Row(y);
+            const uint8* above = destination.Row(y - 1);
+            for (int32 v = 0; v < kCount; ++v) {
+                Store(target, v, acc[v]);
+                acc[v] = Step(acc[v], Load(above, v));
+            }
+        }
+    }
+};
+
+__attribute__((target("avx2"))) void BlurColumnsAvx2(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+    const int32 width = destination.width, n = destination.height;
+    if (n <= 0 || width <= 0)
+        return;
+    uint8* last = destination.Row(n - 1);
+    if (last != from.Row(n - 1))
+        std::memcpy(last, from.Row(n - 1), size_t(width));
+    const __m256i weight = _mm256_set1_epi32(k);
+    int32 x = 0;
+    for (; x + 32 <= width; x += 32)
+        TColumnStripAvx2<4>{x, 0, weight}.Filter(from, destination, n);
+    switch ((width - x) / 8) {
+    case 3: TColumnStripAvx2<3>{x, 0, weight}.Filter(from, destination, n); break;
+    case 2: TColumnStripAvx2<2>{x, 0, weight}.Filter(from, destination, n); break;
+    case 1: TColumnStripAvx2<1>{x, 0, weight}.Filter(from, destination, n); break;
+    default: break;
+    }
+    x += (width - x) & ~7;
+    if (x < width)
+        TColumnStripAvx2<0>{x, width - x, weight}.Filter(from, destination, n);
+}
+
+// A 16 x 16 block of bytes turned about its diagonal: four rounds of interleaving each vector
+// with the one eight on.
+inline void Transpose16(__m128i (&v)[16])
+{
+    for (int32 round = 0; round < 4; ++round) {
+        __m128i mixed[16];
+        for (int32 i = 0; i < 8; ++i) {
+            mixed[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+            mixed[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+        }
+        std::copy(std::begin(mixed), std::end(mixed), std::begin(v));
+    }
+}
+
+// Byte x of each of count lines (lines[l]) to byte l of row x of side (count bytes a row), or
+// back (kBack), in 16 x 16 blocks where they fit.
+template <bool kBack>
+void TransposeLines(uint8* const* lines, int32 count, int32 width, uint8* side)
+{
+    const int32 blockLines = count & ~15, blockColumns = width & ~15;
+    const auto at = [&](int32 x, int32 l) { return side + size_t(x) * size_t(count) + size_t(l); };
+    for (int32 l = 0; l < blockLines; l += 16) {
+        for (int32 x = 0; x < blockColumns; x += 16) {
+            __m128i v[16];
+            for (int32 i = 0; i < 16; ++i)
+                v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kBack ? at(x + i, l) : lines[l + i] + x));
+            Transpose16(v);
+            for (int32 i = 0; i < 16; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(kBack ? lines[l + i] + x : at(x + i, l)), v[i]);
+        }
+    }
+    for (int32 l = 0; l < count; ++l)
+        for (int32 x = l < blockLines ? blockColumns : 0; x < width; ++x) {
+            if constexpr (kBack)
+                lines[l][x] = *at(x, l);
+            else
+                *at(x, l) = lines[l][x];
+        }
+}
+
+// The row filter as the column filter of the rows laid side by side, up to 32 at a time, so
+// that the lines' steps run in vector lanes rather than four lines side by side.
+void BlurRowsAvx2(const TQRPixelMap& from, TQRPixelMap& destination, int32 k)
+{
+    const int32 width = destination.width;
+    constexpr int32 kGroup = 32;
+    std::vector<uint8> lines(size_t(width) * kGroup);
+    ForEachRowGroup<kGroup>(from, destination, [&](const int32* rows, int32 held) {
+        uint8* pointers[kGroup];
+        for (int32 l = 0; l < held; ++l)
+            pointers[l] = from.Row(rows[l]);
+        TransposeLines<false>(pointers, held, width, lines.data());
+        TQRPixelMap side = destination;
+        side.data = lines.data();
+        side.rowBytes = held;
+        side.width = held;
+        side.height = width;
+        side.topDown = 1;
+        BlurColumnsAvx2(side, side, k);
+        for (int32 l = 0; l < held; ++l)
+            pointers[l] = destination.Row(rows[l]);
+        TransposeLines<true>(pointers, held, width, lines.data());
+    });
+}
+#endif
+
+// The rows (across) or the columns filtered by the AVX2 kernels where they are taken; only the
+// plain column filter needs room for its steps.
+void FilterLines(const TQRPixelMap& from, TQRPixelMap& destination, int32 k, bool across)
+{
+#if defined(__x86_64__)
+    if (QRUsesAvx2Kernels()) {
+        if (across)
+            BlurRowsAvx2(from, destination, k);
+        else
+            BlurColumnsAvx2(from, destination, k);
+        return;
+    }
+#endif
+    if (across) {
+        BlurRows(from, destination, k);
+        return;
+    }
+    std::vector<int32> accumulators(static_cast<size_t>(destination.width));
+    BlurColumns(from, destination, k, accumulators.data());
+}
+
 } // namespace
 
 int32 QRBlurWeight(int32 radius)
@@ -148,12 +339,11 @@ void QRBlurMask(TQRPixelMap& destination, const TQRPixelMap* source, int32 radiu
     const int32 k = QRBlurWeight(radius);
     const TQRPixelMap* from = source ? source : &destination;
     if (horizontal) {
-        BlurRows(*from, destination, k);
+        FilterLines(*from, destination, k, true);
         from = &destination;
     }
     if (vertical && destination.width > 0 && destination.height > 0) {
-        std::vector<int32> accumulators(static_cast<size_t>(destination.width));
-        BlurColumns(*from, destination, k, accumulators.data());
+        FilterLines(*from, destination, k, false);
     }
 }
 
