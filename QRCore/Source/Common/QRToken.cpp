@@ -391,6 +391,14 @@ const uint8* FindQuotedRunEnd(const uint8* p, const uint8* end) noexcept
     return p;
 }
 
+// The quote that closes a run without escapes from text: null when an escape or the data's
+// end comes first, or when the data ends with the quote.
+const uint8* PlainQuoteClose(const uint8* text, const uint8* end) noexcept
+{
+    const uint8* close = FindQuotedRunEnd(text, end);
+    return close == end || *close != '"' || close + 1 == end ? nullptr : close;
+}
+
 // A quoted string without escapes, as ReadStringToken takes it from the token (its first 255
 // characters, up to a zero byte), read straight from the bytes of a stream that holds them and
 // left as ReadToken leaves it. False, with nothing read, for anything else, and for a closing
@@ -401,8 +409,8 @@ bool ReadPlainQuoted(TQRStream& stream, TQRString& string)
     if (!PeekPastDelimiters(stream, start, p, end) || *p != '"')
         return false;
     const uint8* text = p + 1;
-    const uint8* close = FindQuotedRunEnd(text, end);
-    if (close == end || *close != '"' || close + 1 == end)
+    const uint8* close = PlainQuoteClose(text, end);
+    if (!close)
         return false;
     size_t length = std::min<size_t>(size_t(close - text), kTokenCapacity);
     if (const void* zero = std::memchr(text, 0, length))
@@ -426,23 +434,32 @@ bool ReadPlainQuotedText(TQRStream& stream, TQRString& string)
     if (!open)
         return false;
     const uint8* text = open + 1;
-    const uint8* close = FindQuotedRunEnd(text, end);
-    if (close == end || *close != '"' || close + 1 == end)
+    const uint8* close = PlainQuoteClose(text, end);
+    if (!close)
         return false;
     string.AssignBytes(text, int32(close - text));
     stream.SkipUnread(int32(close + 1 - start), 0);
     return true;
 }
 
-// The next token's kind and tag, through the plain reader where it can.
+// The next token's kind and tag, through the plain reader where it can, with ReadToken's
+// answer.
+int32 ReadNextTag(TQRStream& stream, TTokenKind& kind, TQRFourCC& tag)
+{
+    if (ReadPlainToken(stream, kind, tag))
+        return kQRNoError;
+    TQRTokenBuffer buffer;
+    const int32 result = ReadToken(stream, buffer, false, kind);
+    tag = TokenTag(buffer);
+    return result;
+}
+
+// ReadNextTag, which throws what ReadToken answers from the source and line given.
 TTokenKind RequireTag(TQRStream& stream, TQRFourCC& tag, const char* path, int32 line)
 {
     TTokenKind kind;
-    if (ReadPlainToken(stream, kind, tag))
-        return kind;
-    TQRTokenBuffer buffer;
-    kind = RequireToken(stream, buffer, path, line);
-    tag = TokenTag(buffer);
+    if (const int32 result = ReadNextTag(stream, kind, tag); result != kQRNoError)
+        QRThrow(result, path, line);
     return kind;
 }
 
@@ -602,12 +619,7 @@ int32 TokenReadNext(TQRStream& stream, TQRTokenBuffer& buffer, bool keep)
 int32 TokenReadNextTag(TQRStream& stream, TQRFourCC& tag)
 {
     TTokenKind kind;
-    if (ReadPlainToken(stream, kind, tag))
-        return kQRNoError;
-    TQRTokenBuffer buffer;
-    const int32 result = ReadToken(stream, buffer, false, kind);
-    tag = TokenTag(buffer);
-    return result;
+    return ReadNextTag(stream, kind, tag);
 }
 
 TQRFourCC TokenTag(const char* token) noexcept
