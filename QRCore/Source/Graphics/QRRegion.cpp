@@ -173,6 +173,20 @@ bool Covers(const TQRRect& box, const TQRRect& r)
     return box.left <= r.left && box.top <= r.top && box.right >= r.right && box.bottom >= r.bottom;
 }
 
+// The bounds of boxes in band order: the first's top, the last's bottom, the widest sides; the
+// zero rect for none.
+TQRRect ExtentsOf(const TQRRect* boxes, int32 count) noexcept
+{
+    if (count == 0)
+        return kQRZeroRect;
+    TQRRect extents = {boxes[0].left, boxes[0].top, boxes[0].right, boxes[count - 1].bottom};
+    for (int32 i = 1; i < count; ++i) {
+        extents.left = std::min(extents.left, boxes[i].left);
+        extents.right = std::max(extents.right, boxes[i].right);
+    }
+    return extents;
+}
+
 // A result of a few boxes built on the stack; Append answers false when it is full.
 class TStackBoxes {
 public:
@@ -379,15 +393,7 @@ void TQRRegion::Adopt(TBoxBuffer& boxes) noexcept
     FreeBoxes(fBoxes, fCapacity);
     fCount = boxes.Count();
     fBoxes = boxes.Release(fCapacity);
-    if (fCount == 0) {
-        fExtents = kQRZeroRect;
-        return;
-    }
-    fExtents = {fBoxes[0].left, fBoxes[0].top, fBoxes[0].right, fBoxes[fCount - 1].bottom};
-    for (int32 i = 1; i < fCount; ++i) {
-        fExtents.left = std::min(fExtents.left, fBoxes[i].left);
-        fExtents.right = std::max(fExtents.right, fBoxes[i].right);
-    }
+    fExtents = ExtentsOf(fBoxes, fCount);
 }
 
 void TQRRegion::CopyFrom(const TQRRect* boxes, int32 count, const TQRRect& extents)
@@ -531,10 +537,7 @@ void TQRRegion::SubtractOneRect(const TQRRect& cut)
         boxes[count++] = {cut.right, top, a.right, bottom};
     if (cut.bottom < a.bottom)
         boxes[count++] = {a.left, cut.bottom, a.right, a.bottom};
-    TQRRect extents = boxes[0];
-    for (int32 i = 1; i < count; ++i)
-        extents.Union(boxes[i]);
-    CopyFrom(boxes, count, extents);
+    CopyFrom(boxes, count, ExtentsOf(boxes, count));
 }
 
 // This one rect less the other's boxes from the first that meets it on: the band walk with a
@@ -588,13 +591,7 @@ void TQRRegion::SubtractFromOneRect(const TQRRegion& other, const TQRRect* box, 
         Adopt(whole);
         return;
     }
-    TQRRect extents = kQRZeroRect;
-    if (out.Count() > 0) {
-        extents = out[0];
-        for (int32 i = 1; i < out.Count(); ++i)
-            extents.Union(out[i]);
-    }
-    CopyFrom(out.Boxes(), out.Count(), extents);
+    CopyFrom(out.Boxes(), out.Count(), ExtentsOf(out.Boxes(), out.Count()));
 }
 
 void TQRRegion::IntersectRect(const TQRRect& rect)
