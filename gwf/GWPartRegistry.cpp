@@ -103,12 +103,18 @@ void UpperCaseCopy(const TQRString& name, TQRString255& out)
     out.ToUpper();
 }
 
-TQRArray<TGWPartRegistrar*>& BucketOf(const TQRString& upper)
+// The bucket of an upper-cased name's bytes.
+TQRArray<TGWPartRegistrar*>& BucketOf(const char* upper, int32 length)
 {
     uint32 hash = 2166136261u;
-    for (int32 i = 0; i < upper.GetByteLength(); ++i)
-        hash = (hash ^ uint8(upper.Buffer()[i])) * 16777619u;
+    for (int32 i = 0; i < length; ++i)
+        hash = (hash ^ uint8(upper[i])) * 16777619u;
     return Table().buckets[hash % kBucketCount];
+}
+
+TQRArray<TGWPartRegistrar*>& BucketOf(const TQRString& upper)
+{
+    return BucketOf(upper.Buffer(), upper.GetByteLength());
 }
 
 // Walks the name's registrations from the earliest. A name that fits and holds no zero byte
@@ -127,12 +133,9 @@ void ForEachOfName(const TQRString& name, F visit)
         return;
     }
     char upper[256];
-    uint32 hash = 2166136261u;
-    for (int32 i = 0; i < length; ++i) {
+    for (int32 i = 0; i < length; ++i)
         upper[i] = char(QRCharUpper(uint8(name.Buffer()[i])));
-        hash = (hash ^ uint8(upper[i])) * 16777619u;
-    }
-    TQRArray<TGWPartRegistrar*>& bucket = Table().buckets[hash % kBucketCount];
+    TQRArray<TGWPartRegistrar*>& bucket = BucketOf(upper, length);
     for (uint32 i = 0; i < bucket.GetCount(); ++i) {
         const TQRString255& registered = bucket[i]->GetName();
         if (registered.GetByteLength() == length && std::memcmp(registered.Buffer(), upper, size_t(length)) == 0 &&
