@@ -9,9 +9,10 @@ constexpr int16 kFallbackSize = 11;
 
 TQRFontSpec* gStandardFonts = nullptr;
 
-// Each standard font inherits itself, with its own values.
+// Moves on with every refresh below: each change this file makes to the table ends with one.
 uint32 gStandardFontChanges = 0;
 
+// Each standard font inherits itself, with its own values.
 void RefreshStandardIndexes()
 {
     for (int32 i = 0; i < kQRStandardFontCount; ++i)
