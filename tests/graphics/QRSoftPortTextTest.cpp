@@ -44,6 +44,15 @@ int32 Darkest(const TTarget& target)
     return darkest;
 }
 
+// "Rows" in the default standard font over white, drawn by the target's port as it stands.
+std::vector<uint32> DrawnRows(TTarget& target)
+{
+    target.Fill(kWhitePixel);
+    target->SetFont(TQRFontSpec());
+    target->DrawText({0, 0, 80, 24}, TQRHeapString("Rows"), kQRAlignLeft, kQRTextSingleLine);
+    return target.Pixels();
+}
+
 using QRSoftPortText = TQRInterfaceFontFixture;
 
 } // namespace
@@ -291,22 +300,14 @@ TEST_F(QRSoftPortText, AFontAddedOrGoneBetweenTwoDrawsIsSeen)
 // after the change does.
 TEST_F(QRSoftPortText, AStandardFontsNewFamilyIsSeenByAPortThatHeldIt)
 {
-    const TQRHeapString text("Rows");
-    const TQRRect box = {0, 0, 80, 24};
     TTarget held(80, 24);
-    const auto drawn = [&](TTarget& target) {
-        target.Fill(kWhitePixel);
-        target->SetFont(TQRFontSpec());
-        target->DrawText(box, text, kQRAlignLeft, kQRTextSingleLine);
-        return target.Pixels();
-    };
-    const std::vector<uint32> upright = drawn(held);
+    const std::vector<uint32> upright = DrawnRows(held);
     for (const auto& [set, font] : {std::pair{"italic", 1}, std::pair{"upright again", 0}}) {
         QRSetStandardFontFamily(0, *fScope->fFonts[uint32(font)].Get());
         TTarget fresh(80, 24);
-        const std::vector<uint32> expected = drawn(fresh);
+        const std::vector<uint32> expected = DrawnRows(fresh);
         EXPECT_EQ(expected == upright, font == 0) << set;
-        EXPECT_EQ(drawn(held), expected) << set;
+        EXPECT_EQ(DrawnRows(held), expected) << set;
     }
 }
 
@@ -315,15 +316,9 @@ TEST_F(QRSoftPortText, APortOutlivesTheGlyphCaches)
 {
     const TQRHeapString text("Rows");
     TTarget held(80, 24);
-    const auto drawn = [&] {
-        held.Fill(kWhitePixel);
-        held->SetFont(TQRFontSpec());
-        held->DrawText({0, 0, 80, 24}, text, kQRAlignLeft, kQRTextSingleLine);
-        return held.Pixels();
-    };
-    const std::vector<uint32> first = drawn();
+    const std::vector<uint32> first = DrawnRows(held);
     QRGlyphCacheList::Free();
-    EXPECT_EQ(drawn(), first);
+    EXPECT_EQ(DrawnRows(held), first);
     EXPECT_EQ(held->TextWidth(text), QRMeasureText(text, TQRFontSpec()));
 }
 
